@@ -1,0 +1,61 @@
+# Build helpers shared by every folder.
+#
+# sonavik_library(<target> [DIR <dir>] [LINKS <targets>...])
+#   A static library from the .cpp/.h files of one folder (not its sub-folders). A folder that has
+#   no sources yet gives an interface library, so that the targets above it can link it already.
+function(sonavik_library target)
+  cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  file(GLOB resources CONFIGURE_DEPENDS ${ARG_DIR}/*.qrc)
+  if(sources)
+    add_library(${target} STATIC ${sources} ${headers} ${resources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_LINKS})
+  endif()
+endfunction()
+
+# sonavik_tests(<prefix> [LINKS <targets>...] [SUPPORT <sources>...])
+#   One test executable per tst_*.cpp of the current folder, each registered with ctest under
+#   <prefix>_<name>. SUPPORT sources (fakes, fixtures) are compiled into each of them.
+#   Tests run offscreen with a per-test timeout; the whole run happens inside the private
+#   network namespace (scripts/test).
+function(sonavik_tests prefix)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LINKS;SUPPORT;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(source ${tests})
+    get_filename_component(name ${source} NAME_WE)
+    string(REGEX REPLACE "^tst_" "" name ${name})
+    set(target ${prefix}_${name})
+    add_executable(${target} ${source} ${ARG_SUPPORT})
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} Qt6::Test)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
+      LABELS "${prefix};${ARG_LABELS}")
+  endforeach()
+endfunction()
+
+# sonavik_benchmarks([LINKS <targets>...])
+#   One Google Benchmark executable per bench_*.cpp of the current folder.
+function(sonavik_benchmarks)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
+  foreach(source ${benches})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+  endforeach()
+endfunction()
