@@ -1,0 +1,139 @@
+#include "core/ValueCompare.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cmath>
+#include <limits>
+
+namespace Orvo {
+namespace Utils {
+
+namespace {
+
+enum class NumberKind { None, Signed, Unsigned, Floating };
+
+NumberKind KindOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return NumberKind::Signed;
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return NumberKind::Unsigned;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return NumberKind::Floating;
+    default:
+        return NumberKind::None;
+    }
+}
+
+bool NumbersEqual(const QVariant &left, NumberKind leftKind, const QVariant &right, NumberKind rightKind)
+{
+    if (leftKind == NumberKind::Floating || rightKind == NumberKind::Floating) {
+        // An integer that a double cannot hold exactly is compared exactly against the double.
+        const double l = left.toDouble();
+        const double r = right.toDouble();
+        if (l != r)
+            return false;
+        const QVariant &integer = leftKind == NumberKind::Floating ? right : left;
+        const NumberKind integerKind = leftKind == NumberKind::Floating ? rightKind : leftKind;
+        const double real = leftKind == NumberKind::Floating ? l : r;
+        if (integerKind == NumberKind::Floating)
+            return true;
+        if (!std::isfinite(real) || std::trunc(real) != real)
+            return false;
+        if (integerKind == NumberKind::Signed) {
+            if (real < -9223372036854775808.0 || real >= 9223372036854775808.0)
+                return false;
+            return static_cast<qint64>(real) == integer.toLongLong();
+        }
+        if (real < 0.0 || real >= 18446744073709551616.0)
+            return false;
+        return static_cast<quint64>(real) == integer.toULongLong();
+    }
+    if (leftKind == rightKind) {
+        return leftKind == NumberKind::Signed ? left.toLongLong() == right.toLongLong()
+                                              : left.toULongLong() == right.toULongLong();
+    }
+    const qint64 s = leftKind == NumberKind::Signed ? left.toLongLong() : right.toLongLong();
+    const quint64 u = leftKind == NumberKind::Unsigned ? left.toULongLong() : right.toULongLong();
+    return s >= 0 && static_cast<quint64>(s) == u;
+}
+
+bool IsList(const QVariant &value)
+{
+    const int type = value.typeId();
+    return type == QMetaType::QVariantList || type == QMetaType::QStringList;
+}
+
+bool IsMap(const QVariant &value)
+{
+    const int type = value.typeId();
+    return type == QMetaType::QVariantMap || type == QMetaType::QVariantHash;
+}
+
+} // namespace
+
+bool IsNumericValue(const QVariant &value)
+{
+    return KindOf(value) != NumberKind::None;
+}
+
+bool IsSameValue(const QVariant &left, const QVariant &right)
+{
+    const bool leftValid = left.isValid();
+    const bool rightValid = right.isValid();
+    if (!leftValid || !rightValid)
+        return leftValid == rightValid;
+
+    const NumberKind leftKind = KindOf(left);
+    const NumberKind rightKind = KindOf(right);
+    if (leftKind != NumberKind::None || rightKind != NumberKind::None) {
+        if (leftKind == NumberKind::None || rightKind == NumberKind::None)
+            return false;
+        return NumbersEqual(left, leftKind, right, rightKind);
+    }
+
+    if (IsList(left) && IsList(right)) {
+        if (left.typeId() == QMetaType::QStringList && right.typeId() == QMetaType::QStringList)
+            return left.toStringList() == right.toStringList();
+        const QVariantList l = left.toList();
+        const QVariantList r = right.toList();
+        if (l.size() != r.size())
+            return false;
+        for (qsizetype i = 0; i < l.size(); ++i) {
+            if (!IsSameValue(l.at(i), r.at(i)))
+                return false;
+        }
+        return true;
+    }
+
+    if (IsMap(left) && IsMap(right)) {
+        const QVariantMap l = left.toMap();
+        const QVariantMap r = right.toMap();
+        if (l.size() != r.size())
+            return false;
+        for (auto it = l.cbegin(), jt = r.cbegin(); it != l.cend(); ++it, ++jt) {
+            if (it.key() != jt.key() || !IsSameValue(it.value(), jt.value()))
+                return false;
+        }
+        return true;
+    }
+
+    if (left.metaType() != right.metaType())
+        return false;
+    return left == right;
+}
+
+} // namespace Utils
+} // namespace Orvo
