@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/QSListModel.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <type_traits>
+#include <utility>
+
+namespace Orvo {
+namespace Utils {
+
+// Writes values into the row of the model whose uuid (the model's uuid key) is szUuid, with one
+// dataChanged for all of them. Returns false and changes nothing when no row has that uuid; true
+// otherwise, also for an empty map.
+bool SetModelValue(QSListModel *model, const QString &szUuid, const QVariantMap &values);
+
+// Removes the row whose uuid is szUuid; a uuid that no row holds changes nothing.
+void RemoveFromModel(QSListModel *model, const QString &szUuid);
+
+namespace Detail {
+// The row of the uuid, or -1.
+int FindModelRow(const QSListModel *model, const QString &szUuid);
+void WarnNestedAttribute(const QString &szListName);
+} // namespace Detail
+
+// Writes a list of attribute views into the row whose uuid is szUuid: the role named by each
+// top-level view's item id receives the view's value (the attribute's whole sub-item map as the
+// attribute tree reports it), a later view of the same item replacing an earlier one, all in one
+// dataChanged. Views inside nested lists have no role of their own in a row: each is skipped with
+// a warning naming its outermost list. Returns false and changes nothing when no row has that uuid.
+//
+// Any list of views works whose elements carry `path` (a list of (list id, element id) pairs,
+// empty at the top level), `item` (the attribute id) and `value`.
+template <typename ViewList>
+auto SetModelValue(QSListModel *model, const QString &szUuid, const ViewList &views)
+    -> decltype(std::declval<const ViewList &>().begin()->path.isEmpty(),
+                std::declval<const ViewList &>().begin()->item,
+                std::declval<const ViewList &>().begin()->value, bool())
+{
+    const int row = Detail::FindModelRow(model, szUuid);
+    if (row < 0)
+        return false;
+
+    QVariantMap values;
+    for (const auto &view : views) {
+        if (!view.path.isEmpty()) {
+            Detail::WarnNestedAttribute(view.path.first().first);
+            continue;
+        }
+        values.insert(view.item, view.value);
+    }
+    model->setProperties(row, values);
+    return true;
+}
+
+} // namespace Utils
+} // namespace Orvo

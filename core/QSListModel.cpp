@@ -1,0 +1,390 @@
+#include "core/QSListModel.h"
+
+#include "core/ValueCompare.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+const QString sDefaultUuidKey = QStringLiteral("modelUuid");
+} // namespace
+
+QSListModel::QSListModel(QObject *parent)
+    : QSListModel(sDefaultUuidKey, parent)
+{
+}
+
+QSListModel::QSListModel(const QString &uuidKey, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_uuidKey(uuidKey)
+{
+}
+
+QSListModel::~QSListModel() = default;
+
+int QSListModel::rowCount(const QModelIndex &parent) const
+{
+    // The rows of a list have no children of their own.
+    if (parent.isValid())
+        return 0;
+    return int(m_storage.size());
+}
+
+QVariant QSListModel::data(const QModelIndex &index, int role) const
+{
+    const int row = index.row();
+    if (row < 0 || row >= m_storage.size())
+        return QVariant();
+    const auto name = m_roleNameTexts.constFind(role);
+    if (name == m_roleNameTexts.constEnd())
+        return QVariant();
+    return m_storage.at(row).toMap().value(*name);
+}
+
+QHash<int, QByteArray> QSListModel::roleNames() const
+{
+    return m_roleNames;
+}
+
+int QSListModel::count() const
+{
+    return int(m_storage.size());
+}
+
+bool QSListModel::HoldsUuid(const QVariantMap &row) const
+{
+    const auto it = row.constFind(m_uuidKey);
+    return it != row.constEnd() && m_uuidCache.contains(it->toString());
+}
+
+QVariantList QSListModel::FilterDuplicates(const QVariantList &list) const
+{
+    QVariantList kept;
+    kept.reserve(list.size());
+    QSet<QString> seen;
+    for (const QVariant &element : list) {
+        const QVariantMap row = element.toMap();
+        const auto it = row.constFind(m_uuidKey);
+        if (it != row.constEnd()) {
+            const QString uuid = it->toString();
+            if (m_uuidCache.contains(uuid) || seen.contains(uuid))
+                continue;
+            seen.insert(uuid);
+        }
+        kept.append(QVariant(row));
+    }
+    return kept;
+}
+
+void QSListModel::CacheUuid(const QVariantMap &row, int index)
+{
+    const auto it = row.constFind(m_uuidKey);
+    if (it != row.constEnd())
+        m_uuidCache.insert(it->toString(), index);
+}
+
+void QSListModel::ShiftCachedIndices(int from, int delta)
+{
+    for (auto it = m_uuidCache.begin(); it != m_uuidCache.end(); ++it) {
+        if (it.value() >= from)
+            it.value() += delta;
+    }
+}
+
+int QSListModel::NoteRole(const QString &key)
+{
+    const auto it = m_roles.constFind(key);
+    if (it != m_roles.constEnd())
+        return it.value();
+    return addRoleName(key);
+}
+
+void QSListModel::append(const QVariantMap &value)
+{
+    if (HoldsUuid(value))
+        return;
+    if (m_roleNames.isEmpty())
+        setRoleNames(value);
+
+    const int index = int(m_storage.size());
+    beginInsertRows(QModelIndex(), index, index);
+    m_storage.append(QVariant(value));
+    CacheUuid(value, index);
+    endInsertRows();
+    emit countChanged();
+}
+
+void QSListModel::insert(int index, const QVariantMap &value)
+{
+    if (index < 0 || index > m_storage.size())
+        return;
+    if (HoldsUuid(value))
+        return;
+    if (m_roleNames.isEmpty())
+        setRoleNames(value);
+
+    beginInsertRows(QModelIndex(), index, index);
+    m_storage.insert(index, QVariant(value));
+    ShiftCachedIndices(index, 1);
+    CacheUuid(value, index);
+    endInsertRows();
+    emit countChanged();
+}
+
+void QSListModel::insert(int index, const QVariantList &value)
+{
+    if (index < 0 || index > m_storage.size() || value.isEmpty())
+        return;
+    if (value.size() == 1) {
+        insert(index, value.first().toMap());
+        return;
+    }
+    if (m_roleNames.isEmpty())
+        setRoleNames(value.first().toMap());
+
+    const QVariantList kept = FilterDuplicates(value);
+    if (kept.isEmpty())
+        return;
+
+    const int n = int(kept.size());
+    beginInsertRows(QModelIndex(), index, index + n - 1);
+    const QVariantList tail = m_storage.mid(index);
+    m_storage.resize(index);
+    m_storage.reserve(index + n + tail.size());
+    int row = index;
+    for (const QVariant &element : kept) {
+        m_storage.append(element);
+        CacheUuid(element.toMap(), row++);
+    }
+    for (const QVariant &element : tail) {
+        m_storage.append(element);
+        CacheUuid(element.toMap(), row++);
+    }
+    endInsertRows();
+    emit countChanged();
+}
+
+void QSListModel::clear()
+{
+    if (m_storage.isEmpty())
+        return;
+    beginRemoveRows(QModelIndex(), 0, int(m_storage.size()) - 1);
+    m_storage.clear();
+    m_uuidCache.clear();
+    endRemoveRows();
+    emit countChanged();
+}
+
+void QSListModel::move(int from, int to, int count)
+{
+    // A block moved towards the front is the same change as the rows it passes moved behind it.
+    int first = from;
+    int n = count;
+    int destination = to;
+    if (to < from) {
+        first = to;
+        n = from - to;
+        destination = to + count;
+    }
+
+    const int rows = int(m_storage.size());
+    if (n <= 0 || destination == first || first < 0 || destination < 0 || first + n > rows
+        || destination + n > rows)
+        return;
+
+    const int target = first < destination ? destination + n : destination;
+    if (!beginMoveRows(QModelIndex(), first, first + n - 1, QModelIndex(), target))
+        return;
+
+    QVariantList moved = m_storage.mid(first + n, destination - first);
+    moved.append(m_storage.mid(first, n));
+    int row = first;
+    for (const QVariant &element : std::as_const(moved)) {
+        m_storage[row] = element;
+        CacheUuid(element.toMap(), row);
+        ++row;
+    }
+    endMoveRows();
+}
+
+void QSListModel::remove(int i, int count)
+{
+    if (i < 0 || count <= 0 || i + count > m_storage.size())
+        return;
+
+    beginRemoveRows(QModelIndex(), i, i + count - 1);
+    for (int row = i; row < i + count; ++row) {
+        const QVariantMap map = m_storage.at(row).toMap();
+        const auto it = map.constFind(m_uuidKey);
+        if (it != map.constEnd())
+            m_uuidCache.remove(it->toString());
+    }
+    m_storage.remove(i, count);
+    ShiftCachedIndices(i + count, -count);
+    endRemoveRows();
+    emit countChanged();
+}
+
+int QSListModel::indexOf(const QString &field, const QVariant &value) const
+{
+    if (field == m_uuidKey)
+        return m_uuidCache.value(value.toString(), -1);
+
+    for (int row = 0; row < m_storage.size(); ++row) {
+        const QVariantMap map = m_storage.at(row).toMap();
+        const auto it = map.constFind(field);
+        if (it != map.constEnd() && Orvo::Utils::IsSameValue(*it, value))
+            return row;
+    }
+    return -1;
+}
+
+QVariantMap QSListModel::get(int i) const
+{
+    if (i < 0 || i >= m_storage.size())
+        return QVariantMap();
+    return m_storage.at(i).toMap();
+}
+
+void QSListModel::setProperty(int index, const QString &property, const QVariant &value)
+{
+    setProperties(index, QVariantMap{{property, value}});
+}
+
+void QSListModel::setProperties(int index, const QVariantMap &values)
+{
+    if (index < 0 || index >= m_storage.size())
+        return;
+
+    QVariant &slot = m_storage[index];
+    QVariantMap row = slot.toMap();
+
+    const auto uuid = values.constFind(m_uuidKey);
+    if (uuid != values.constEnd() && !Orvo::Utils::IsSameValue(*uuid, row.value(m_uuidKey)))
+        return;
+
+    // Let go of the stored copy so that the writes below do not copy the whole row.
+    slot = QVariant();
+    QList<int> roles;
+    roles.reserve(values.size());
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (it.key() == m_uuidKey)
+            continue;
+        roles.append(NoteRole(it.key()));
+        row.insert(it.key(), it.value());
+    }
+    slot = QVariant(row);
+
+    const QModelIndex changed = this->index(index);
+    emit dataChanged(changed, changed, roles);
+}
+
+void QSListModel::set(int index, const QVariantMap &data)
+{
+    const int rows = int(m_storage.size());
+    if (index < 0 || index > rows)
+        return;
+
+    const auto uuid = data.constFind(m_uuidKey);
+    if (uuid != data.constEnd()) {
+        const auto cached = m_uuidCache.constFind(uuid->toString());
+        if (cached != m_uuidCache.constEnd() && cached.value() != index)
+            return;
+    }
+
+    if (index == rows) {
+        append(data);
+        return;
+    }
+
+    QVariant &slot = m_storage[index];
+    QVariantMap row = slot.toMap();
+    slot = QVariant();
+
+    const auto oldUuid = row.constFind(m_uuidKey);
+    if (oldUuid != row.constEnd())
+        m_uuidCache.remove(oldUuid->toString());
+
+    QList<int> roles;
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+        const auto current = row.constFind(it.key());
+        if (current != row.constEnd() && Orvo::Utils::IsSameValue(*current, it.value()))
+            continue;
+        roles.append(NoteRole(it.key()));
+        row.insert(it.key(), it.value());
+    }
+    slot = QVariant(row);
+    CacheUuid(row, index);
+
+    const QModelIndex changed = this->index(index);
+    emit dataChanged(changed, changed, roles);
+}
+
+void QSListModel::setStorage(const QVariantList &value)
+{
+    if (m_roleNames.isEmpty() && !value.isEmpty())
+        setRoleNames(value.first().toMap());
+
+    const int oldCount = int(m_storage.size());
+    beginResetModel();
+    m_uuidCache.clear();
+    m_storage = FilterDuplicates(value);
+    for (int row = 0; row < m_storage.size(); ++row)
+        CacheUuid(m_storage.at(row).toMap(), row);
+    endResetModel();
+
+    if (m_storage.size() != oldCount)
+        emit countChanged();
+}
+
+QVariantList QSListModel::storage() const
+{
+    return m_storage;
+}
+
+void QSListModel::setRoleNames(const QVariantMap &value)
+{
+    setRoleNames(value.keys());
+}
+
+void QSListModel::setRoleNames(const QStringList &names)
+{
+    m_roleNames.clear();
+    m_roles.clear();
+    m_roleNameTexts.clear();
+    for (const QString &name : names)
+        addRoleName(name);
+}
+
+int QSListModel::addRoleName(const QString &name)
+{
+    const auto existing = m_roles.constFind(name);
+    if (existing != m_roles.constEnd())
+        return existing.value();
+
+    int role = Qt::UserRole;
+    if (!m_roleNames.isEmpty()) {
+        const QList<int> numbers = m_roleNames.keys();
+        role = *std::max_element(numbers.cbegin(), numbers.cend()) + 1;
+    }
+    m_roleNames.insert(role, name.toLocal8Bit());
+    m_roleNameTexts.insert(role, name);
+    m_roles.insert(name, role);
+    return role;
+}
+
+QString QSListModel::getModelUuidKey() const
+{
+    return m_uuidKey;
+}
+
+QString QSListModel::getRoleName(int role) const
+{
+    return m_roleNameTexts.value(role);
+}
+
+int QSListModel::getRole(const QString &roleName) const
+{
+    return m_roles.value(roleName, -1);
+}

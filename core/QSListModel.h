@@ -1,0 +1,111 @@
+#pragma once
+
+#include "lib/qsyncable/QSPatchable.h"
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+// The list model through which the stores publish their rows to QML.
+//
+// Every row is a QVariantMap and every key of the maps is a role that delegates read by name. One
+// key, the uuid key ("modelUuid" unless the constructor is given another), identifies a row: the
+// model refuses a second row with a uuid it already holds and keeps a hash from uuid text to row
+// index, so that a row is found by uuid without a scan of all rows.
+//
+// Roles are numbered from Qt::UserRole (256). They are taken from the first row (or the first
+// element of the first list) that arrives while the model has no roles, in ascending key order, and
+// extended by set, setProperty and setProperties for keys that have no role yet.
+//
+// All refusals (a duplicate uuid, an index out of range, an attempt to change a row's uuid through
+// setProperties) are silent: nothing changes and nothing is emitted.
+//
+// GUI thread only.
+class QSListModel : public QAbstractListModel, public QSPatchable
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    explicit QSListModel(QObject *parent = nullptr);
+    QSListModel(const QString &uuidKey, QObject *parent);
+    ~QSListModel() override;
+
+    // Model interface. A list has no children: rowCount of a valid parent is 0.
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const;
+
+    // Inserts the rows of the list at index (0 <= index <= count). Elements whose uuid the model
+    // already holds, or which repeat a uuid of an earlier element of the list, are dropped.
+    void insert(int index, const QVariantList &value) override;
+
+    // Replaces all rows (a model reset). Repeated uuids in the list are dropped, the first wins.
+    void setStorage(const QVariantList &value);
+    QVariantList storage() const;
+
+    // Empties the role table and gives the names 256, 257, ... (a map: its keys in key order).
+    void setRoleNames(const QVariantMap &value);
+    void setRoleNames(const QStringList &names);
+
+    // Gives the name the role one above the highest role in the table (256 for an empty table) and
+    // returns it. A name that already has a role keeps it.
+    int addRoleName(const QString &name);
+
+    QString getModelUuidKey() const;
+
+    // QObject's property setter stays reachable beside the row setter below.
+    using QObject::setProperty;
+
+public Q_SLOTS:
+    void append(const QVariantMap &value);
+    void insert(int index, const QVariantMap &value);
+    void clear();
+    void move(int from, int to, int count = 1) override;
+    void remove(int i, int count = 1) override;
+
+    // The index of the row with the uuid (a hash look-up) when field is the uuid key; otherwise of
+    // the first row whose field holds value. -1 when there is none.
+    int indexOf(const QString &field, const QVariant &value) const;
+
+    QVariantMap get(int i) const;
+
+    void setProperty(int index, const QString &property, const QVariant &value);
+
+    // Writes the values into the row and emits dataChanged for their roles, changed or not. A map
+    // that would change the row's uuid is ignored as a whole.
+    void setProperties(int index, const QVariantMap &values);
+
+    // Merges data into the row at index (or appends it when index is the row count) and emits
+    // dataChanged for the roles whose value changed. data may give the row a new uuid that no other
+    // row holds.
+    void set(int index, const QVariantMap &data) override;
+
+    QString getRoleName(int role) const;
+    int getRole(const QString &roleName) const;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    bool HoldsUuid(const QVariantMap &row) const;
+    QVariantList FilterDuplicates(const QVariantList &list) const;
+    void CacheUuid(const QVariantMap &row, int index);
+    void ShiftCachedIndices(int from, int delta);
+    int NoteRole(const QString &key);
+
+    QHash<int, QByteArray> m_roleNames;
+    QHash<QString, int> m_roles;
+    QHash<QString, int> m_uuidCache;
+    QVariantList m_storage;
+    QString m_uuidKey;
+    // Role names as QString, so that data() and getRoleName() need no conversion.
+    QHash<int, QString> m_roleNameTexts;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QSListModel;
+
+namespace Orvo {
+
+class DeviceLiveData;
+
+// Hands out one live-data object per row key to the QML views and keeps each object's properties
+// in step with its row of the model: filled when the object is made or its row is added, updated
+// role by role on every change of the row, emptied when the row goes away.
+//
+// Objects are counted by check-out and check-in; the check-in that brings the count to 0 removes
+// the object and deletes it once control returns to the event loop. Objects stay owned by the core
+// (QML never deletes them). The vault is a child of its model.
+//
+// GUI thread only.
+class UiModelObjectVault : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Mirrors the roles named in mirroredRoles into the objects; szKeyRole is the role whose value
+    // is a row's key (normally the model's uuid key).
+    UiModelObjectVault(QSListModel *model, const QStringList &mirroredRoles, const QString &szKeyRole);
+    ~UiModelObjectVault() override;
+
+    // The object for the key, made (and filled from its row, if there is one) on first use. Any
+    // key is accepted, also one that no row holds yet.
+    Q_INVOKABLE QObject *CheckOut(const QString &szUuid);
+    Q_INVOKABLE void CheckIn(const QString &szUuid);
+
+public Q_SLOTS:
+    void OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void OnRowsInserted(const QModelIndex &parent, int first, int last);
+    void OnRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void OnModelReset();
+
+private:
+    void Synchronise(DeviceLiveData *object) const;
+
+    QMap<QString, DeviceLiveData *> m_objects;
+    QSListModel *m_model;
+    QStringList m_mirroredRoles;
+    QString m_szKeyRole;
+    // The mirrored roles as a set, for the per-change membership test.
+    QSet<QString> m_mirroredRoleSet;
+};
+
+} // namespace Orvo

@@ -1,0 +1,551 @@
+#include "core/QSListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QVariantMap Row(const QString &uuid, const QVariant &a = QVariant(), const QVariant &b = QVariant())
+{
+    QVariantMap row{{QStringLiteral("modelUuid"), uuid}};
+    if (a.isValid())
+        row.insert(QStringLiteral("a"), a);
+    if (b.isValid())
+        row.insert(QStringLiteral("b"), b);
+    return row;
+}
+
+// The uuids of all rows, in row order.
+QStringList Uuids(const QSListModel &model)
+{
+    QStringList uuids;
+    for (int i = 0; i < model.count(); ++i)
+        uuids << model.get(i).value(QStringLiteral("modelUuid")).toString();
+    return uuids;
+}
+
+// Every row is found by its uuid at its own index.
+bool CacheMatchesRows(const QSListModel &model)
+{
+    for (int i = 0; i < model.count(); ++i) {
+        const QVariantMap row = model.get(i);
+        if (row.contains(QStringLiteral("modelUuid"))
+            && model.indexOf(QStringLiteral("modelUuid"), row.value(QStringLiteral("modelUuid"))) != i)
+            return false;
+    }
+    return true;
+}
+
+// Six rows "0" .. "5".
+void FillSix(QSListModel &model)
+{
+    for (int i = 0; i < 6; ++i)
+        model.append(Row(QString::number(i), i));
+}
+
+} // namespace
+
+class TestListModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QSListModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_model = std::make_unique<QSListModel>();
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    void cleanup()
+    {
+        m_tester.reset();
+        m_model.reset();
+    }
+
+    void rolesFromFirstRowInKeyOrder()
+    {
+        const QVariantMap first{{"b", 1}, {"a", 2}, {"modelUuid", "u1"}};
+        m_model->append(first);
+
+        const QHash<int, QByteArray> roles = m_model->roleNames();
+        QCOMPARE(roles.size(), 3);
+        QCOMPARE(roles.value(256), QByteArray("a"));
+        QCOMPARE(roles.value(257), QByteArray("b"));
+        QCOMPARE(roles.value(258), QByteArray("modelUuid"));
+        QCOMPARE(m_model->getRole("b"), 257);
+        QCOMPARE(m_model->getRoleName(258), QStringLiteral("modelUuid"));
+
+        // A later row with more keys does not extend the roles.
+        m_model->append(QVariantMap{{"c", 3}, {"modelUuid", "u2"}});
+        QCOMPARE(m_model->roleNames().size(), 3);
+        QCOMPARE(m_model->getRole("c"), -1);
+    }
+
+    void dataByRole()
+    {
+        m_model->append(Row("u1", 10, QStringLiteral("x")));
+        QCOMPARE(m_model->data(m_model->index(0), 256), QVariant(10));
+        QCOMPARE(m_model->data(m_model->index(0), 257), QVariant(QStringLiteral("x")));
+        QVERIFY(!m_model->data(m_model->index(0), 300).isValid());
+        QVERIFY(!m_model->data(m_model->index(0), Qt::DisplayRole).isValid());
+        QVERIFY(!m_model->data(m_model->index(1), 256).isValid());
+        QCOMPARE(m_model->rowCount(), 1);
+        QCOMPARE(m_model->rowCount(m_model->index(0)), 0);
+    }
+
+    void customUuidKey()
+    {
+        QSListModel model(QStringLiteral("id"), nullptr);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.getModelUuidKey(), QStringLiteral("id"));
+        model.append(QVariantMap{{"id", "x"}, {"modelUuid", "same"}});
+        model.append(QVariantMap{{"id", "y"}, {"modelUuid", "same"}});
+        model.append(QVariantMap{{"id", "x"}});
+        QCOMPARE(model.count(), 2);
+        QCOMPARE(model.indexOf("id", "y"), 1);
+        QCOMPARE(QSListModel().getModelUuidKey(), QStringLiteral("modelUuid"));
+    }
+
+    void appendRefusesDuplicateSilently()
+    {
+        m_model->append(Row("u1", 1));
+        QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy counted(m_model.get(), &QSListModel::countChanged);
+
+        m_model->append(Row("u1", 2));
+        QCOMPARE(m_model->count(), 1);
+        QCOMPARE(m_model->get(0).value("a"), QVariant(1));
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(counted.count(), 0);
+
+        // Rows without the key are never duplicates.
+        m_model->append(QVariantMap{{"a", 5}});
+        m_model->append(QVariantMap{{"a", 5}});
+        QCOMPARE(m_model->count(), 3);
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(counted.count(), 2);
+
+        // An empty uuid is a uuid like any other.
+        m_model->append(Row(QString()));
+        m_model->append(Row(QString()));
+        QCOMPARE(m_model->count(), 4);
+        QCOMPARE(m_model->indexOf("modelUuid", QString()), 3);
+    }
+
+    void insertShiftsCachedIndices()
+    {
+        for (const char *uuid : {"a", "b", "c", "d", "e"})
+            m_model->append(Row(uuid));
+        QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+
+        m_model->insert(0, Row("new"));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(Uuids(*m_model), QStringList({"new", "a", "b", "c", "d", "e"}));
+        QCOMPARE(m_model->indexOf("modelUuid", "a"), 1);
+        QCOMPARE(m_model->indexOf("modelUuid", "e"), 5);
+
+        m_model->insert(6, Row("last"));
+        QCOMPARE(m_model->indexOf("modelUuid", "last"), 6);
+
+        // Out of range and duplicates change nothing.
+        m_model->insert(-1, Row("x"));
+        m_model->insert(8, Row("x"));
+        m_model->insert(2, Row("c"));
+        QCOMPARE(m_model->count(), 7);
+        QCOMPARE(inserted.count(), 2);
+        QVERIFY(CacheMatchesRows(*m_model));
+    }
+
+    void removeShiftsCachedIndices()
+    {
+        for (const char *uuid : {"a", "b", "c", "d", "e"})
+            m_model->append(Row(uuid));
+        QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy counted(m_model.get(), &QSListModel::countChanged);
+
+        m_model->remove(1, 2);
+        QCOMPARE(Uuids(*m_model), QStringList({"a", "d", "e"}));
+        QCOMPARE(m_model->indexOf("modelUuid", "d"), 1);
+        QCOMPARE(m_model->indexOf("modelUuid", "e"), 2);
+        QCOMPARE(m_model->indexOf("modelUuid", "b"), -1);
+        QCOMPARE(m_model->indexOf("modelUuid", "c"), -1);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(counted.count(), 1);
+
+        // A removed uuid may come back.
+        m_model->append(Row("b"));
+        QCOMPARE(m_model->indexOf("modelUuid", "b"), 3);
+        QVERIFY(CacheMatchesRows(*m_model));
+    }
+
+    void removeOutOfRange_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("count");
+        QTest::newRow("negative index") << -1 << 1;
+        QTest::newRow("zero count") << 0 << 0;
+        QTest::newRow("negative count") << 1 << -1;
+        QTest::newRow("past the end") << 2 << 2;
+        QTest::newRow("at the end") << 3 << 1;
+    }
+
+    void removeOutOfRange()
+    {
+        QFETCH(int, index);
+        QFETCH(int, count);
+        for (const char *uuid : {"a", "b", "c"})
+            m_model->append(Row(uuid));
+        QSignalSpy removing(m_model.get(), &QAbstractItemModel::rowsAboutToBeRemoved);
+        m_model->remove(index, count);
+        QCOMPARE(m_model->count(), 3);
+        QCOMPARE(removing.count(), 0);
+    }
+
+    void insertListFiltersDuplicates()
+    {
+        QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy counted(m_model.get(), &QSListModel::countChanged);
+
+        m_model->insert(0, QVariantList{Row("A", 1), Row("B", 2), Row("A", 3)});
+        QCOMPARE(Uuids(*m_model), QStringList({"A", "B"}));
+        QCOMPARE(m_model->get(0).value("a"), QVariant(1));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(inserted.first().at(2).toInt(), 1);
+        QCOMPARE(counted.count(), 1);
+
+        // Every element already held: nothing at all.
+        m_model->insert(1, QVariantList{Row("B"), Row("A")});
+        QCOMPARE(m_model->count(), 2);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(counted.count(), 1);
+
+        // Into the middle: the tail moves behind the new rows and is found there.
+        m_model->insert(1, QVariantList{Row("C"), Row("A"), QVariantMap{{"a", 9}}, Row("D")});
+        QCOMPARE(Uuids(*m_model), QStringList({"A", "C", "", "D", "B"}));
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(inserted.last().at(1).toInt(), 1);
+        QCOMPARE(inserted.last().at(2).toInt(), 3);
+        QVERIFY(CacheMatchesRows(*m_model));
+
+        // One element goes the way of the single-row insert; out of range does nothing.
+        m_model->insert(5, QVariantList{Row("E")});
+        QCOMPARE(m_model->indexOf("modelUuid", "E"), 5);
+        m_model->insert(7, QVariantList{Row("F"), Row("G")});
+        m_model->insert(0, QVariantList{});
+        QCOMPARE(m_model->count(), 6);
+    }
+
+    void insertListTakesRolesFromFirstElement()
+    {
+        m_model->insert(0, QVariantList{QVariantMap{{"z", 1}, {"modelUuid", "A"}}, Row("B", 1)});
+        QCOMPARE(m_model->getRole("modelUuid"), 256);
+        QCOMPARE(m_model->getRole("z"), 257);
+        QCOMPARE(m_model->getRole("a"), -1);
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<bool>("moved");
+
+        const QStringList unchanged{"0", "1", "2", "3", "4", "5"};
+        QTest::newRow("5 to 2") << 5 << 2 << 1 << QStringList{"0", "1", "5", "2", "3", "4"} << true;
+        QTest::newRow("2 to 5") << 2 << 5 << 1 << QStringList{"0", "1", "3", "4", "5", "2"} << true;
+        QTest::newRow("2 to 2") << 2 << 2 << 1 << unchanged << false;
+        QTest::newRow("0 to 1") << 0 << 1 << 1 << QStringList{"1", "0", "2", "3", "4", "5"} << true;
+        QTest::newRow("block forward") << 1 << 3 << 2 << QStringList{"0", "3", "4", "1", "2", "5"} << true;
+        QTest::newRow("block back") << 4 << 1 << 2 << QStringList{"0", "4", "5", "1", "2", "3"} << true;
+        QTest::newRow("whole tail to front") << 3 << 0 << 3 << QStringList{"3", "4", "5", "0", "1", "2"} << true;
+        QTest::newRow("block past the end") << 0 << 5 << 2 << unchanged << false;
+        QTest::newRow("from past the end") << 6 << 2 << 1 << unchanged << false;
+        QTest::newRow("negative from") << -1 << 2 << 1 << unchanged << false;
+        QTest::newRow("negative to") << 2 << -1 << 1 << unchanged << false;
+        QTest::newRow("zero count") << 1 << 3 << 0 << unchanged << false;
+    }
+
+    void move()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, count);
+        QFETCH(QStringList, order);
+        QFETCH(bool, moved);
+
+        FillSix(*m_model);
+        QSignalSpy moves(m_model.get(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy counted(m_model.get(), &QSListModel::countChanged);
+
+        m_model->move(from, to, count);
+        QCOMPARE(Uuids(*m_model), order);
+        QCOMPARE(moves.count(), moved ? 1 : 0);
+        QCOMPARE(counted.count(), 0);
+        QVERIFY(CacheMatchesRows(*m_model));
+        // The rows travelled whole.
+        for (int i = 0; i < m_model->count(); ++i)
+            QCOMPARE(m_model->get(i).value("a").toString(), order.at(i));
+    }
+
+    void moveDefaultsToOneRow()
+    {
+        FillSix(*m_model);
+        QVERIFY(QMetaObject::invokeMethod(m_model.get(), "move", Q_ARG(int, 5), Q_ARG(int, 2)));
+        QCOMPARE(Uuids(*m_model), QStringList({"0", "1", "5", "2", "3", "4"}));
+    }
+
+    void setPropertyKeepsUuid()
+    {
+        m_model->append(Row("u1", 1, 2));
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+        m_model->setProperty(0, "modelUuid", "other");
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m_model->indexOf("modelUuid", "u1"), 0);
+
+        // The uuid and another value together: the whole call is ignored.
+        m_model->setProperties(0, QVariantMap{{"modelUuid", "other"}, {"a", 7}});
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m_model->get(0).value("a"), QVariant(1));
+
+        m_model->setProperty(0, "modelUuid", "u1");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>());
+
+        // A row without a uuid cannot be given one this way.
+        m_model->append(QVariantMap{{"a", 1}});
+        m_model->setProperty(1, "modelUuid", "u2");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_model->indexOf("modelUuid", "u2"), -1);
+    }
+
+    void setPropertyAddsRole()
+    {
+        m_model->append(Row("u1", 1, 2));
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+        m_model->setProperty(0, "c", 5);
+        QCOMPARE(m_model->getRole("c"), 259);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{259});
+        QCOMPARE(m_model->data(m_model->index(0), 259), QVariant(5));
+
+        QSListModel single;
+        single.append(QVariantMap{{"modelUuid", "x"}});
+        QCOMPARE(single.getRole("modelUuid"), 256);
+        single.setProperty(0, "c", 5);
+        QCOMPARE(single.getRole("c"), 257);
+    }
+
+    void setPropertiesReportsOnlyItsRow()
+    {
+        FillSix(*m_model);
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+        // Written and announced whether or not the value differs.
+        m_model->setProperties(3, QVariantMap{{"a", 3}, {"b", 9}});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 3);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 3);
+        QCOMPARE(m_model->getRole("b"), 258);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>({256, 258}));
+        QCOMPARE(m_model->get(3).value("b"), QVariant(9));
+
+        m_model->setProperties(3, QVariantMap());
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().at(2).value<QList<int>>(), QList<int>());
+
+        m_model->setProperties(6, QVariantMap{{"a", 1}});
+        m_model->setProperties(-1, QVariantMap{{"a", 1}});
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void setMergesChangedValuesOnly()
+    {
+        m_model->append(Row("u1", 1, QStringLiteral("5")));
+        m_model->append(Row("u2", 2));
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+        // Unchanged values: dataChanged without roles.
+        m_model->set(0, Row("u1", 1, QStringLiteral("5")));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.last().at(2).value<QList<int>>(), QList<int>());
+
+        // The number 5 is not the text "5"; a whole-number real is the same number as the int.
+        m_model->set(0, QVariantMap{{"a", 1.0}, {"b", 5}});
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().at(2).value<QList<int>>(), QList<int>{257});
+        QCOMPARE(m_model->get(0).value("b"), QVariant(5));
+
+        // Keys the data lacks stay; new keys get a role.
+        m_model->set(1, QVariantMap{{"c", true}});
+        QCOMPARE(changed.last().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.last().at(2).value<QList<int>>(), QList<int>{m_model->getRole("c")});
+        QCOMPARE(m_model->get(1), QVariantMap({{"modelUuid", "u2"}, {"a", 2}, {"c", true}}));
+    }
+
+    void setAtAndPastTheEnd()
+    {
+        m_model->append(Row("u1", 1));
+        QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+        m_model->set(1, Row("u2", 2));
+        QCOMPARE(m_model->count(), 2);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(m_model->indexOf("modelUuid", "u2"), 1);
+
+        m_model->set(3, Row("u3", 3));
+        m_model->set(-1, Row("u3", 3));
+        QCOMPARE(m_model->count(), 2);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void setUuidRules()
+    {
+        m_model->append(Row("u1", 1));
+        m_model->append(Row("u2", 2));
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+        // Another row's uuid: refused.
+        m_model->set(0, Row("u2", 7));
+        m_model->set(2, Row("u1", 7));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m_model->count(), 2);
+        QCOMPARE(m_model->get(0).value("a"), QVariant(1));
+
+        // A uuid no other row holds: the row takes it.
+        m_model->set(0, Row("u9"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.last().at(2).value<QList<int>>(), QList<int>{m_model->getRole("modelUuid")});
+        QCOMPARE(m_model->indexOf("modelUuid", "u9"), 0);
+        QCOMPARE(m_model->indexOf("modelUuid", "u1"), -1);
+        m_model->append(Row("u1"));
+        QCOMPARE(m_model->indexOf("modelUuid", "u1"), 2);
+    }
+
+    void setStorageReplacesRows()
+    {
+        m_model->append(Row("old", 1));
+        QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+        QSignalSpy counted(m_model.get(), &QSListModel::countChanged);
+
+        m_model->setStorage(QVariantList{Row("A", 1), Row("B", 2), Row("A", 3)});
+        QCOMPARE(Uuids(*m_model), QStringList({"A", "B"}));
+        QCOMPARE(m_model->get(0).value("a"), QVariant(1));
+        QCOMPARE(m_model->indexOf("modelUuid", "A"), 0);
+        QCOMPARE(m_model->indexOf("modelUuid", "B"), 1);
+        QCOMPARE(m_model->indexOf("modelUuid", "old"), -1);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(counted.count(), 1);
+
+        // The same number of rows: no countChanged.
+        m_model->setStorage(QVariantList{Row("C"), Row("D")});
+        QCOMPARE(reset.count(), 2);
+        QCOMPARE(counted.count(), 1);
+        QCOMPARE(m_model->storage(), QVariantList({Row("C"), Row("D")}));
+
+        m_model->setStorage(QVariantList());
+        QCOMPARE(m_model->count(), 0);
+        QCOMPARE(counted.count(), 2);
+        QCOMPARE(m_model->roleNames().size(), 2);
+    }
+
+    void setStorageTakesRolesWhenEmpty()
+    {
+        m_model->setStorage(QVariantList{QVariantMap{{"y", 1}, {"modelUuid", "A"}}});
+        QCOMPARE(m_model->getRole("modelUuid"), 256);
+        QCOMPARE(m_model->getRole("y"), 257);
+        m_model->setStorage(QVariantList{QVariantMap{{"z", 1}, {"modelUuid", "A"}}});
+        QCOMPARE(m_model->getRole("z"), -1);
+    }
+
+    void clearKeepsRoles()
+    {
+        QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy counted(m_model.get(), &QSListModel::countChanged);
+        m_model->clear();
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(counted.count(), 0);
+
+        FillSix(*m_model);
+        counted.clear();
+        m_model->clear();
+        QCOMPARE(m_model->count(), 0);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().at(2).toInt(), 5);
+        QCOMPARE(counted.count(), 1);
+        QCOMPARE(m_model->indexOf("modelUuid", "3"), -1);
+        QCOMPARE(m_model->getRole("a"), 256);
+        m_model->append(Row("3"));
+        QCOMPARE(m_model->indexOf("modelUuid", "3"), 0);
+    }
+
+    void indexOfOtherFields()
+    {
+        m_model->append(Row("u1", 5));
+        m_model->append(Row("u2", QStringLiteral("5")));
+        m_model->append(Row("u3", 5.0));
+        QCOMPARE(m_model->indexOf("a", QStringLiteral("5")), 1);
+        QCOMPARE(m_model->indexOf("a", 5u), 0);
+        QCOMPARE(m_model->indexOf("a", 6), -1);
+        QCOMPARE(m_model->indexOf("missing", QVariant()), -1);
+        QCOMPARE(m_model->indexOf("modelUuid", "u3"), 2);
+        QCOMPARE(m_model->indexOf("modelUuid", "nope"), -1);
+    }
+
+    void lookupsOutOfRange()
+    {
+        m_model->append(Row("u1", 1));
+        QCOMPARE(m_model->get(-1), QVariantMap());
+        QCOMPARE(m_model->get(1), QVariantMap());
+        QCOMPARE(m_model->getRoleName(999), QString());
+        QCOMPARE(m_model->getRole("nothing"), -1);
+    }
+
+    void roleNamesSetters()
+    {
+        m_model->setRoleNames(QStringList{"x", "y"});
+        QCOMPARE(m_model->getRole("x"), 256);
+        QCOMPARE(m_model->getRole("y"), 257);
+        m_model->setRoleNames(QVariantMap{{"q", 0}, {"p", 0}});
+        QCOMPARE(m_model->roleNames().size(), 2);
+        QCOMPARE(m_model->getRole("p"), 256);
+        QCOMPARE(m_model->getRole("x"), -1);
+        QCOMPARE(m_model->addRoleName("r"), 258);
+        QCOMPARE(m_model->addRoleName("p"), 256);
+        QCOMPARE(m_model->roleNames().size(), 3);
+
+        QSListModel empty;
+        QCOMPARE(empty.addRoleName("first"), 256);
+    }
+
+    void countProperty()
+    {
+        QSignalSpy counted(m_model.get(), &QSListModel::countChanged);
+        m_model->append(Row("u1"));
+        m_model->insert(0, Row("u0"));
+        QCOMPARE(m_model->property("count").toInt(), 2);
+        QCOMPARE(counted.count(), 2);
+        // QObject's own property setter is still there beside the row setter.
+        m_model->QObject::setProperty("extra", 3);
+        QCOMPARE(m_model->property("extra"), QVariant(3));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListModel)
+#include "tst_listmodel.moc"

@@ -1,0 +1,308 @@
+#include "core/DeviceLiveData.h"
+#include "core/ModelUtils.h"
+#include "core/QSListModel.h"
+#include "core/UiModelObjectVault.h"
+
+#include <QAbstractItemModelTester>
+#include <QJSEngine>
+#include <QPair>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Orvo;
+
+namespace {
+
+// The shape in which attribute changes travel: a path into nested lists, an attribute id and the
+// attribute's sub-item map.
+struct TestView
+{
+    QList<QPair<QString, QString>> path;
+    QString item;
+    QVariant value;
+};
+
+QVariantMap Row(const QString &uuid, const QVariant &name, const QVariant &level, const QVariant &other = 0)
+{
+    return QVariantMap{{"modelUuid", uuid}, {"name", name}, {"level", level}, {"other", other}};
+}
+
+void ProcessDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+DeviceLiveData *LiveData(QObject *object)
+{
+    return qobject_cast<DeviceLiveData *>(object);
+}
+
+} // namespace
+
+class TestVault : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QSListModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    UiModelObjectVault *m_vault = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_model = std::make_unique<QSListModel>();
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_vault = new UiModelObjectVault(m_model.get(), {"name", "level"}, "modelUuid");
+        m_model->append(Row("u1", "first", 1));
+        m_model->append(Row("u2", "second", 2));
+    }
+
+    void cleanup()
+    {
+        m_tester.reset();
+        m_model.reset();
+        ProcessDeferredDeletes();
+    }
+
+    void vaultIsChildOfModel()
+    {
+        QCOMPARE(m_vault->parent(), m_model.get());
+    }
+
+    void checkOutCountsUses()
+    {
+        QObject *first = m_vault->CheckOut("u1");
+        QObject *second = m_vault->CheckOut("u1");
+        QVERIFY(first);
+        QCOMPARE(first, second);
+        DeviceLiveData *data = LiveData(first);
+        QVERIFY(data);
+        QCOMPARE(data->GetUseCount(), 2);
+        QVERIFY(data->IsActive());
+        QCOMPARE(data->GetUuid(), QStringLiteral("u1"));
+        QCOMPARE(data->parent(), m_vault);
+        QCOMPARE(QJSEngine::objectOwnership(data), QJSEngine::CppOwnership);
+
+        QPointer<DeviceLiveData> watched(data);
+        m_vault->CheckIn("u1");
+        ProcessDeferredDeletes();
+        QVERIFY(watched);
+        QCOMPARE(data->GetUseCount(), 1);
+
+        m_vault->CheckIn("u1");
+        QVERIFY(watched); // deleted later, not at once
+        QCOMPARE(data->GetUseCount(), 0);
+        ProcessDeferredDeletes();
+        QVERIFY(!watched);
+
+        // A third check-in and a check-in of an unknown key are ignored.
+        m_vault->CheckIn("u1");
+        m_vault->CheckIn("nobody");
+
+        // The next check-out makes a fresh object.
+        DeviceLiveData *fresh = LiveData(m_vault->CheckOut("u1"));
+        QCOMPARE(fresh->GetUseCount(), 1);
+        QCOMPARE(fresh->value("name"), QVariant("first"));
+    }
+
+    void objectMirrorsOnlyItsRoles()
+    {
+        DeviceLiveData *data = LiveData(m_vault->CheckOut("u2"));
+        QCOMPARE(data->value("dataVaultId"), QVariant("u2"));
+        QCOMPARE(data->value("name"), QVariant("second"));
+        QCOMPARE(data->value("level"), QVariant(2));
+        QVERIFY(!data->contains("other"));
+        QVERIFY(!data->contains("modelUuid"));
+        QCOMPARE(data->count(), 3);
+    }
+
+    void checkOutBeforeRowExists()
+    {
+        DeviceLiveData *data = LiveData(m_vault->CheckOut("u3"));
+        QCOMPARE(data->keys(), QStringList{"dataVaultId"});
+        QCOMPARE(data->value("dataVaultId"), QVariant("u3"));
+
+        m_model->append(Row("u3", "third", 3));
+        QCOMPARE(data->value("name"), QVariant("third"));
+        QCOMPARE(data->value("level"), QVariant(3));
+
+        // Also the empty key is a key.
+        DeviceLiveData *empty = LiveData(m_vault->CheckOut(QString()));
+        QCOMPARE(empty->value("dataVaultId"), QVariant(QString()));
+        QCOMPARE(empty->count(), 1);
+    }
+
+    void dataChangedUpdatesMirroredRoles()
+    {
+        DeviceLiveData *data = LiveData(m_vault->CheckOut("u1"));
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+        m_model->setProperty(0, "level", 42);
+        QCOMPARE(data->value("level"), QVariant(42));
+
+        // A role that is not mirrored leaves the object as it is.
+        m_model->setProperty(0, "other", 7);
+        QVERIFY(!data->contains("other"));
+        QCOMPARE(data->count(), 3);
+
+        // Another row's change does not reach this object.
+        m_model->setProperty(1, "level", 99);
+        QCOMPARE(data->value("level"), QVariant(42));
+
+        // A role added after the vault was made is mirrored once its name is in the list.
+        m_model->set(0, QVariantMap{{"name", "renamed"}, {"level", 42}});
+        QCOMPARE(data->value("name"), QVariant("renamed"));
+        QCOMPARE(changed.count(), 4);
+    }
+
+    void emptyRoleListUpdatesNothing()
+    {
+        DeviceLiveData *data = LiveData(m_vault->CheckOut("u1"));
+        m_vault->OnDataChanged(m_model->index(0), m_model->index(1), {});
+        QCOMPARE(data->value("level"), QVariant(1));
+    }
+
+    void removedRowEmptiesAndReAddedRowRefills()
+    {
+        DeviceLiveData *data = LiveData(m_vault->CheckOut("u1"));
+        QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QVariantMap{{"level", 5}}));
+        QCOMPARE(data->value("level"), QVariant(5));
+
+        Utils::RemoveFromModel(m_model.get(), "u1");
+        QCOMPARE(m_model->count(), 1);
+        QCOMPARE(m_model->indexOf("modelUuid", "u2"), 0);
+        QVERIFY(data->contains("name"));
+        QVERIFY(!data->value("name").isValid());
+        QVERIFY(!data->value("level").isValid());
+        QCOMPARE(data->value("dataVaultId"), QVariant("u1"));
+        QCOMPARE(data->GetUseCount(), 1);
+
+        m_model->insert(0, Row("u1", "back", 8));
+        QCOMPARE(data->value("name"), QVariant("back"));
+        QCOMPARE(data->value("level"), QVariant(8));
+
+        m_model->clear();
+        QVERIFY(!data->value("name").isValid());
+        m_model->insert(0, QVariantList{Row("x", "x", 0), Row("u1", "list", 9)});
+        QCOMPARE(data->value("name"), QVariant("list"));
+    }
+
+    void moveLeavesObjects()
+    {
+        DeviceLiveData *data = LiveData(m_vault->CheckOut("u1"));
+        m_model->move(0, 1, 1);
+        QCOMPARE(m_model->indexOf("modelUuid", "u1"), 1);
+        QCOMPARE(data->value("name"), QVariant("first"));
+        m_model->setProperty(1, "level", 3);
+        QCOMPARE(data->value("level"), QVariant(3));
+    }
+
+    void storageReplacementRefreshesObjects()
+    {
+        DeviceLiveData *kept = LiveData(m_vault->CheckOut("u1"));
+        DeviceLiveData *gone = LiveData(m_vault->CheckOut("u2"));
+        DeviceLiveData *arriving = LiveData(m_vault->CheckOut("u3"));
+
+        m_model->setStorage(QVariantList{QVariantMap{{"modelUuid", "u1"}, {"level", 10}}, Row("u3", "third", 3)});
+        QCOMPARE(kept->value("level"), QVariant(10));
+        QVERIFY(!kept->value("name").isValid());
+        QVERIFY(!gone->value("name").isValid());
+        QVERIFY(!gone->value("level").isValid());
+        QCOMPARE(gone->value("dataVaultId"), QVariant("u2"));
+        QCOMPARE(arriving->value("name"), QVariant("third"));
+    }
+
+    void checkInBelowZeroWarns()
+    {
+        DeviceLiveData data("k1", nullptr);
+        QVERIFY(!data.IsActive());
+        QTest::ignoreMessage(QtWarningMsg, "\"Attempting to check-in an inactive live data model.\" :  \"k1\"");
+        data.CheckIn();
+        QCOMPARE(data.GetUseCount(), 0);
+        data.CheckOut();
+        QVERIFY(data.IsActive());
+    }
+
+    void clearKeepsKey()
+    {
+        DeviceLiveData data("k1", nullptr);
+        data.insert("a", 1);
+        data.insert("b", "x");
+        data.Clear();
+        QCOMPARE(data.count(), 3);
+        QVERIFY(!data.value("a").isValid());
+        QVERIFY(!data.value("b").isValid());
+        QCOMPARE(data.value("dataVaultId"), QVariant("k1"));
+    }
+
+    void destroyingVaultWarnsForActiveObjects()
+    {
+        QSListModel model;
+        auto *vault = new UiModelObjectVault(&model, {"name"}, "modelUuid");
+        QPointer<QObject> active = vault->CheckOut("busy");
+        QPointer<QObject> returned = vault->CheckOut("idle");
+        vault->CheckIn("idle");
+        QTest::ignoreMessage(QtWarningMsg, "The live data object with id ' \"busy\" ' is being deleted while still active.");
+        delete vault;
+        QVERIFY(!active);
+        QVERIFY(!returned);
+    }
+
+    void setModelValueWritesTopLevelViews()
+    {
+        DeviceLiveData *data = LiveData(m_vault->CheckOut("u1"));
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+        const QVariantMap levelMap{{"value", 17}, {"attributeType", "status"}, {"valueType", 1u}};
+        const QVariantMap nameMap{{"value", "mic"}, {"attributeType", "config"}, {"valueType", 4u}};
+        const QList<TestView> views{
+            {{}, "level", QVariantMap{{"value", 1}}},
+            {{{"channels", "1"}, {"slots", "2"}}, "gain", QVariantMap{{"value", 3}}},
+            {{}, "name", nameMap},
+            {{}, "level", levelMap},
+        };
+        QTest::ignoreMessage(QtWarningMsg, "\"Ignoring nested attribute\" :  \"channels\"");
+        QVERIFY(Utils::SetModelValue(m_model.get(), "u1", views));
+
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(),
+                 QList<int>({m_model->getRole("level"), m_model->getRole("name")}));
+        QCOMPARE(m_model->get(0).value("level"), QVariant(levelMap));
+        QVERIFY(!m_model->get(0).contains("gain"));
+        QCOMPARE(data->value("level"), QVariant(levelMap));
+        QCOMPARE(data->value("name"), QVariant(nameMap));
+    }
+
+    void setModelValueUnknownRow()
+    {
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+        QVERIFY(!Utils::SetModelValue(m_model.get(), "nobody", QList<TestView>{{{}, "level", 1}}));
+        QVERIFY(!Utils::SetModelValue(m_model.get(), "nobody", QVariantMap{{"level", 1}}));
+        QVERIFY(!Utils::SetModelValue(nullptr, "u1", QVariantMap{{"level", 1}}));
+        QCOMPARE(changed.count(), 0);
+
+        // A known row with nothing to write: true, and one dataChanged without roles.
+        QVERIFY(Utils::SetModelValue(m_model.get(), "u2", QList<TestView>()));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>());
+    }
+
+    void removeFromModelUnknownRow()
+    {
+        QSignalSpy removing(m_model.get(), &QAbstractItemModel::rowsAboutToBeRemoved);
+        Utils::RemoveFromModel(m_model.get(), "nobody");
+        Utils::RemoveFromModel(nullptr, "u1");
+        QCOMPARE(m_model->count(), 2);
+        QCOMPARE(removing.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVault)
+#include "tst_vault.moc"
