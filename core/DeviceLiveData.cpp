@@ -7,9 +7,7 @@ namespace Orvo {
 const QString DeviceLiveData::s_szKeyName = QStringLiteral("dataVaultId");
 
 DeviceLiveData::DeviceLiveData(const QString &szKey, QObject *parent)
-    : QQmlPropertyMap(this, parent)
-    , m_szKeyName(s_szKeyName)
-    , m_szKey(szKey)
+    : QQmlPropertyMap(this, parent), m_szKeyName(s_szKeyName), m_szKey(szKey)
 {
     insert(m_szKeyName, m_szKey);
 }

@@ -36,8 +36,7 @@ void WarnNestedAttribute(const QString &szListName);
 template <typename ViewList>
 auto SetModelValue(QSListModel *model, const QString &szUuid, const ViewList &views)
     -> decltype(std::declval<const ViewList &>().begin()->path.isEmpty(),
-                std::declval<const ViewList &>().begin()->item,
-                std::declval<const ViewList &>().begin()->value, bool())
+                std::declval<const ViewList &>().begin()->item, std::declval<const ViewList &>().begin()->value, bool())
 {
     const int row = Detail::FindModelRow(model, szUuid);
     if (row < 0)

@@ -10,16 +10,9 @@ namespace {
 const QString sDefaultUuidKey = QStringLiteral("modelUuid");
 } // namespace
 
-QSListModel::QSListModel(QObject *parent)
-    : QSListModel(sDefaultUuidKey, parent)
-{
-}
+QSListModel::QSListModel(QObject *parent) : QSListModel(sDefaultUuidKey, parent) {}
 
-QSListModel::QSListModel(const QString &uuidKey, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_uuidKey(uuidKey)
-{
-}
+QSListModel::QSListModel(const QString &uuidKey, QObject *parent) : QAbstractListModel(parent), m_uuidKey(uuidKey) {}
 
 QSListModel::~QSListModel() = default;
 
@@ -189,8 +182,7 @@ void QSListModel::move(int from, int to, int count)
     }
 
     const int rows = int(m_storage.size());
-    if (n <= 0 || destination == first || first < 0 || destination < 0 || first + n > rows
-        || destination + n > rows)
+    if (n <= 0 || destination == first || first < 0 || destination < 0 || first + n > rows || destination + n > rows)
         return;
 
     const int target = first < destination ? destination + n : destination;

@@ -10,13 +10,12 @@
 
 namespace Orvo {
 
-UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &mirroredRoles,
-                                       const QString &szKeyRole)
-    : QObject(model)
-    , m_model(model)
-    , m_mirroredRoles(mirroredRoles)
-    , m_szKeyRole(szKeyRole)
-    , m_mirroredRoleSet(mirroredRoles.cbegin(), mirroredRoles.cend())
+UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &mirroredRoles, const QString &szKeyRole)
+    : QObject(model),
+      m_model(model),
+      m_mirroredRoles(mirroredRoles),
+      m_szKeyRole(szKeyRole),
+      m_mirroredRoleSet(mirroredRoles.cbegin(), mirroredRoles.cend())
 {
     if (!m_model)
         return;

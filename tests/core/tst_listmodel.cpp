@@ -59,9 +59,10 @@ private:
 private Q_SLOTS:
     void init()
     {
+        QTest::failOnWarning(QRegularExpression(".*"));
         m_model = std::make_unique<QSListModel>();
-        m_tester = std::make_unique<QAbstractItemModelTester>(
-            m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
+                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     void cleanup()

@@ -50,13 +50,23 @@ private:
     std::unique_ptr<QSListModel> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     UiModelObjectVault *m_vault = nullptr;
+    QStringList m_checkedOut;
+
+    // A check-out that the test's clean-up returns.
+    DeviceLiveData *Take(const QString &key)
+    {
+        m_checkedOut << key;
+        return LiveData(m_vault->CheckOut(key));
+    }
 
 private Q_SLOTS:
     void init()
     {
+        // Every warning a test expects is announced with ignoreMessage; any other one fails it.
+        QTest::failOnWarning(QRegularExpression(".*"));
         m_model = std::make_unique<QSListModel>();
-        m_tester = std::make_unique<QAbstractItemModelTester>(
-            m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
+                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
         m_vault = new UiModelObjectVault(m_model.get(), {"name", "level"}, "modelUuid");
         m_model->append(Row("u1", "first", 1));
         m_model->append(Row("u2", "second", 2));
@@ -64,20 +74,20 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        for (const QString &key : std::as_const(m_checkedOut))
+            m_vault->CheckIn(key);
+        m_checkedOut.clear();
         m_tester.reset();
         m_model.reset();
         ProcessDeferredDeletes();
     }
 
-    void vaultIsChildOfModel()
-    {
-        QCOMPARE(m_vault->parent(), m_model.get());
-    }
+    void vaultIsChildOfModel() { QCOMPARE(m_vault->parent(), m_model.get()); }
 
     void checkOutCountsUses()
     {
-        QObject *first = m_vault->CheckOut("u1");
-        QObject *second = m_vault->CheckOut("u1");
+        QObject *first = Take("u1");
+        QObject *second = Take("u1");
         QVERIFY(first);
         QCOMPARE(first, second);
         DeviceLiveData *data = LiveData(first);
@@ -105,14 +115,14 @@ private Q_SLOTS:
         m_vault->CheckIn("nobody");
 
         // The next check-out makes a fresh object.
-        DeviceLiveData *fresh = LiveData(m_vault->CheckOut("u1"));
+        DeviceLiveData *fresh = Take("u1");
         QCOMPARE(fresh->GetUseCount(), 1);
         QCOMPARE(fresh->value("name"), QVariant("first"));
     }
 
     void objectMirrorsOnlyItsRoles()
     {
-        DeviceLiveData *data = LiveData(m_vault->CheckOut("u2"));
+        DeviceLiveData *data = Take("u2");
         QCOMPARE(data->value("dataVaultId"), QVariant("u2"));
         QCOMPARE(data->value("name"), QVariant("second"));
         QCOMPARE(data->value("level"), QVariant(2));
@@ -123,7 +133,7 @@ private Q_SLOTS:
 
     void checkOutBeforeRowExists()
     {
-        DeviceLiveData *data = LiveData(m_vault->CheckOut("u3"));
+        DeviceLiveData *data = Take("u3");
         QCOMPARE(data->keys(), QStringList{"dataVaultId"});
         QCOMPARE(data->value("dataVaultId"), QVariant("u3"));
 
@@ -132,14 +142,14 @@ private Q_SLOTS:
         QCOMPARE(data->value("level"), QVariant(3));
 
         // Also the empty key is a key.
-        DeviceLiveData *empty = LiveData(m_vault->CheckOut(QString()));
+        DeviceLiveData *empty = Take(QString());
         QCOMPARE(empty->value("dataVaultId"), QVariant(QString()));
         QCOMPARE(empty->count(), 1);
     }
 
     void dataChangedUpdatesMirroredRoles()
     {
-        DeviceLiveData *data = LiveData(m_vault->CheckOut("u1"));
+        DeviceLiveData *data = Take("u1");
         QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
 
         m_model->setProperty(0, "level", 42);
@@ -162,14 +172,14 @@ private Q_SLOTS:
 
     void emptyRoleListUpdatesNothing()
     {
-        DeviceLiveData *data = LiveData(m_vault->CheckOut("u1"));
+        DeviceLiveData *data = Take("u1");
         m_vault->OnDataChanged(m_model->index(0), m_model->index(1), {});
         QCOMPARE(data->value("level"), QVariant(1));
     }
 
     void removedRowEmptiesAndReAddedRowRefills()
     {
-        DeviceLiveData *data = LiveData(m_vault->CheckOut("u1"));
+        DeviceLiveData *data = Take("u1");
         QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QVariantMap{{"level", 5}}));
         QCOMPARE(data->value("level"), QVariant(5));
 
@@ -194,7 +204,7 @@ private Q_SLOTS:
 
     void moveLeavesObjects()
     {
-        DeviceLiveData *data = LiveData(m_vault->CheckOut("u1"));
+        DeviceLiveData *data = Take("u1");
         m_model->move(0, 1, 1);
         QCOMPARE(m_model->indexOf("modelUuid", "u1"), 1);
         QCOMPARE(data->value("name"), QVariant("first"));
@@ -204,9 +214,9 @@ private Q_SLOTS:
 
     void storageReplacementRefreshesObjects()
     {
-        DeviceLiveData *kept = LiveData(m_vault->CheckOut("u1"));
-        DeviceLiveData *gone = LiveData(m_vault->CheckOut("u2"));
-        DeviceLiveData *arriving = LiveData(m_vault->CheckOut("u3"));
+        DeviceLiveData *kept = Take("u1");
+        DeviceLiveData *gone = Take("u2");
+        DeviceLiveData *arriving = Take("u3");
 
         m_model->setStorage(QVariantList{QVariantMap{{"modelUuid", "u1"}, {"level", 10}}, Row("u3", "third", 3)});
         QCOMPARE(kept->value("level"), QVariant(10));
@@ -247,7 +257,8 @@ private Q_SLOTS:
         QPointer<QObject> active = vault->CheckOut("busy");
         QPointer<QObject> returned = vault->CheckOut("idle");
         vault->CheckIn("idle");
-        QTest::ignoreMessage(QtWarningMsg, "The live data object with id ' \"busy\" ' is being deleted while still active.");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "The live data object with id ' \"busy\" ' is being deleted while still active.");
         delete vault;
         QVERIFY(!active);
         QVERIFY(!returned);
@@ -255,7 +266,7 @@ private Q_SLOTS:
 
     void setModelValueWritesTopLevelViews()
     {
-        DeviceLiveData *data = LiveData(m_vault->CheckOut("u1"));
+        DeviceLiveData *data = Take("u1");
         QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
 
         const QVariantMap levelMap{{"value", 17}, {"attributeType", "status"}, {"valueType", 1u}};
