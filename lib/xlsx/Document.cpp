@@ -340,6 +340,7 @@ struct Document::Private
 
     QList<PackagePart> parts;
     QHash<QString, int> partIndex; // lower-case part name -> index in parts
+    QString contentTypesPart;
     QString workbookPart;
     QString workbookRelationshipsPart;
     QString stylesPart;
@@ -389,6 +390,7 @@ bool Document::Private::Load(const QList<PackagePart> &packageParts, QString *wh
     for (int i = 0; i < parts.size(); ++i)
         partIndex.insert(parts.at(i).name.toLower(), i);
 
+    contentTypesPart = ActualPartName(s_contentTypesPart);
     const QByteArray *types = Part(s_contentTypesPart);
     if (!types || !contentTypes.Parse(*types, why) || contentTypes.root.LocalName() != QLatin1String("Types")) {
         *why = QStringLiteral("no readable content types: ") + *why;
@@ -649,6 +651,9 @@ bool Document::Private::Build(QList<PackagePart> *result) const
                 part = freePartName(QStringLiteral("styles%1.xml"));
             takenNames.insert(part.toLower());
             styles.Parse(BlankStyles(mainNamespace), &why);
+            // A styles relationship whose part is missing gives way to the new one.
+            removeRelationship(
+                [](const XmlNode &node) { return HasTypeSuffix(node.Attribute(QStringLiteral("Type")), "styles"); });
             addRelationship("styles", part);
             addOverride(part, s_stylesContentType);
         } else if (!styles.Parse(*Part(part), &why)) {
@@ -753,12 +758,12 @@ bool Document::Private::Build(QList<PackagePart> *result) const
     if (relationshipsChanged)
         replace(workbookRelationshipsPart, bookRelationships.Serialize());
     if (typesChanged)
-        replace(s_contentTypesPart, types.Serialize());
+        replace(contentTypesPart, types.Serialize());
 
     // The content types come first, as readers of the format expect.
     result->clear();
     for (const PackagePart &part : output) {
-        if (part.name == s_contentTypesPart)
+        if (part.name == contentTypesPart)
             result->prepend(part);
         else if (!removed.contains(part.name.toLower()))
             result->append(part);

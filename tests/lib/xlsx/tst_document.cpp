@@ -140,6 +140,13 @@ print(json.dumps({"local": re.findall(r'localSheetId="(\d+)"', book),
 )PY";
 const char *s_cellKinds =
     R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="str"><f>A1</f><v>formula text</v></c><c r="D1" t="e"><v>#DIV/0!</v></c></row><row><c t="b"><v>1</v></c><c t="inlineStr"><is><t>line_x000D_end</t></is></c><c><v>1.5E+3</v></c><c r="F2" s="3"/><c r="G2" t="s"><v>99</v></c><c r="H2"><v>notanumber</v></c></row>)";
+const char *s_describeLayout = R"PY(
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    print(json.dumps({"names": z.namelist(), "first": z.read("book/sheets/first.xml").decode(),
+                      "types": z.read("[content_types].xml").decode(),
+                      "styleRelationships": z.read("book/_rels/main.xml.rels").decode().count("/styles" + chr(34))}))
+)PY";
 const char *s_oneCell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
 const char *s_secondSheetSameName = R"(<sheet name="DATA" sheetId="2" r:id="rId1"/></sheets>)";
 const char *s_noRelationships =
@@ -471,6 +478,56 @@ private Q_SLOTS:
             QVERIFY(document.saveAs(path));
         }
         QCOMPARE(Json(PartDigestsScript(), path)[QStringLiteral("xl/styles.xml")], stylesBefore);
+    }
+
+    void unusualPackageLayout()
+    {
+        // Part names in another letter case, the workbook in its own folder, an absolute sheet target and no
+        // style sheet: the edit follows the package's own names and adds what is missing.
+        const QString path = Path(QStringLiteral("layout.xlsx"));
+        QString types = s_types;
+        types.replace(QStringLiteral("/xl/workbook.xml"), QStringLiteral("/book/main.xml"))
+            .replace(QStringLiteral("/xl/worksheets/sheet1.xml"), QStringLiteral("/book/sheets/first.xml"));
+        QString rootRels = s_rootRels;
+        rootRels.replace(QStringLiteral("xl/workbook.xml"), QStringLiteral("book/main.xml"));
+        QString rels = s_workbookRels;
+        rels.replace(QStringLiteral("worksheets/sheet1.xml"), QStringLiteral("/book/sheets/first.xml"));
+        const QString sheet = s_sheetHead + QString::fromUtf8(s_oneCell) + s_sheetTail;
+        QVERIFY(MakeZip(path, {{QStringLiteral("[content_types].xml"), types},
+                               {QStringLiteral("_rels/.rels"), rootRels},
+                               {QStringLiteral("book/main.xml"), s_workbook},
+                               {QStringLiteral("book/_rels/main.xml.rels"), rels},
+                               {QStringLiteral("book/sharedStrings.xml"), s_sharedStrings},
+                               {QStringLiteral("book/sheets/first.xml"), sheet}}));
+        {
+            QXlsx::Document document(path);
+            QVERIFY2(document.isLoadPackage(), qPrintable(document.errorString()));
+            QVERIFY(document.selectSheet(QStringLiteral("Data")));
+            QCOMPARE(document.read(1, 1), QVariant(1.0));
+            QVERIFY(document.addSheet(QStringLiteral("Added")));
+            QXlsx::Format bold;
+            bold.setFontBold(true);
+            QVERIFY(document.write(1, 1, QStringLiteral("head"), bold));
+            QVERIFY(document.saveAs(path));
+        }
+        QXlsx::Document document(path);
+        QVERIFY2(document.isLoadPackage(), qPrintable(document.errorString()));
+        QCOMPARE(document.sheetNames(), (QStringList{QStringLiteral("Data"), QStringLiteral("Added")}));
+        QVERIFY(document.selectSheet(QStringLiteral("Added")));
+        QCOMPARE(document.read(1, 1), QVariant(QStringLiteral("head")));
+
+        bool ok = false;
+        const QJsonObject package = RunPythonJson(QString::fromUtf8(s_describeLayout), {path}, &ok).toObject();
+        QVERIFY(ok);
+        QCOMPARE(package[QStringLiteral("names")].toArray(),
+                 (QJsonArray{QStringLiteral("[content_types].xml"), QStringLiteral("_rels/.rels"),
+                             QStringLiteral("book/main.xml"), QStringLiteral("book/_rels/main.xml.rels"),
+                             QStringLiteral("book/sharedStrings.xml"), QStringLiteral("book/sheets/first.xml"),
+                             QStringLiteral("book/styles.xml"), QStringLiteral("book/worksheets/sheet1.xml")}));
+        QCOMPARE(package[QStringLiteral("first")].toString(), sheet);
+        QVERIFY(package[QStringLiteral("types")].toString().contains(QStringLiteral("/book/worksheets/sheet1.xml")));
+        QVERIFY(package[QStringLiteral("types")].toString().contains(QStringLiteral("/book/styles.xml")));
+        QCOMPARE(package[QStringLiteral("styleRelationships")].toInt(), 1);
     }
 
     void saveIsAtomic()
