@@ -47,16 +47,25 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QVariantMap &rawSub
     const uint nValueType = rawSubItemMap.value(SubItem::sValueType).toUInt(&fOk);
     const ValueType_e valueType = fOk ? static_cast<ValueType_e>(nValueType) : Variant;
 
-    BuildDefaultSubItems(attributeType.toString(), valueType, QVariant());
-
-    // The raw map is taken as it is: a map written by Convert comes back exactly, pending and failed
-    // requests and extra sub-items included.
-    for (auto it = rawSubItemMap.cbegin(); it != rawSubItemMap.cend(); ++it) {
-        if (it.key() == SubItem::sValueType)
-            Store(it.key(), QVariant(static_cast<uint>(valueType)));
-        else
-            Store(it.key(), it.value());
+    // The defaults of the attribute type, overridden by the raw map as it is: a map written by Convert
+    // comes back exactly, pending and failed requests and extra sub-items included. Starting from the
+    // raw map shares it instead of copying it; only missing defaults and a foreign "valueType" detach it.
+    m_subItemMap = rawSubItemMap;
+    const QVariant storedValueType = rawSubItemMap.value(SubItem::sValueType);
+    if (storedValueType.typeId() != QMetaType::UInt || storedValueType.toUInt() != static_cast<uint>(valueType))
+        m_subItemMap.insert(SubItem::sValueType, QVariant(static_cast<uint>(valueType)));
+    if (!m_subItemMap.contains(SubItem::sValue))
+        m_subItemMap.insert(SubItem::sValue, QVariant());
+    if (attributeType.toString() == Item::AttributeType::sConfig) {
+        for (const QString *pKey : {&SubItem::sFailedRequestValue, &SubItem::sRequestedValue, &SubItem::sLengthMax,
+                                    &SubItem::sValueMax, &SubItem::sValueMin, &SubItem::sValueStep}) {
+            if (!m_subItemMap.contains(*pKey))
+                m_subItemMap.insert(*pKey, QVariant());
+        }
     }
+    UpdateCachedFacts(SubItem::sValueType);
+    UpdateCachedFacts(SubItem::sAttributeType);
+    UpdateCachedFacts(SubItem::sValueMin);
 }
 
 MapAttributeItem::~MapAttributeItem() = default;

@@ -396,6 +396,17 @@ private Q_SLOTS:
         QCOMPARE(rebuilt.GetRequestedValue(), QVariant(3.0));
         QCOMPARE(rebuilt.GetValueType(), AttributeItem::Real);
 
+        // Missing defaults are added and a foreign "valueType" is held as an unsigned number.
+        MapAttributeItem partial(QStringLiteral("p"), QVariantMap{{SubItem::sAttributeType, AttributeType::sConfig},
+                                                                  {SubItem::sValueType, QStringLiteral("1")},
+                                                                  {SubItem::sValue, 7}});
+        QCOMPARE(partial.GetSubItemMap().size(), 9);
+        QCOMPARE(partial.GetSubItemValue(SubItem::sValueType), QVariant(1u));
+        QCOMPARE(partial.GetSubItemValue(SubItem::sValueType).typeId(), int(QMetaType::UInt));
+        QCOMPARE(partial.GetValueType(), AttributeItem::SignedInteger);
+        QVERIFY(partial.IsTypeConfig());
+        QCOMPARE(partial.SetRequestedValue(QStringLiteral("9")), QVariant(9));
+
         MessageCatcher catcher;
         MapAttributeItem broken(QStringLiteral("y"), QVariantMap{{SubItem::sValue, 1}});
         QVERIFY(broken.GetSubItemMap().isEmpty());
