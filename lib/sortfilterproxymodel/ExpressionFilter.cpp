@@ -116,8 +116,7 @@ ExpressionFilter::Evaluator *ExpressionFilter::nextEvaluator(const QModelIndex &
         evaluator.context = new QQmlContext(parentContext, this);
         evaluator.expression = new QQmlExpression(m_scriptString, evaluator.context, this, this);
         evaluator.expression->setNotifyOnValueChanged(true);
-        connect(evaluator.expression, &QQmlExpression::valueChanged, this,
-                &ExpressionFilter::onExpressionValueChanged);
+        connect(evaluator.expression, &QQmlExpression::valueChanged, this, &ExpressionFilter::onExpressionValueChanged);
         m_evaluators.push_back(evaluator);
     }
     Evaluator *evaluator = &m_evaluators[m_nextEvaluator++];

@@ -67,13 +67,15 @@ bool RangeFilter::filterRow(const QModelIndex &sourceIndex, const SortFilterProx
     const QVariant value = sourceData(sourceIndex, proxyModel);
     if (m_minimumValue.isValid()) {
         const QPartialOrdering order = QVariant::compare(value, m_minimumValue);
-        const bool inside = order == QPartialOrdering::Greater || (m_minimumInclusive && order == QPartialOrdering::Equivalent);
+        const bool inside =
+            order == QPartialOrdering::Greater || (m_minimumInclusive && order == QPartialOrdering::Equivalent);
         if (!inside)
             return false;
     }
     if (m_maximumValue.isValid()) {
         const QPartialOrdering order = QVariant::compare(value, m_maximumValue);
-        const bool inside = order == QPartialOrdering::Less || (m_maximumInclusive && order == QPartialOrdering::Equivalent);
+        const bool inside =
+            order == QPartialOrdering::Less || (m_maximumInclusive && order == QPartialOrdering::Equivalent);
         if (!inside)
             return false;
     }

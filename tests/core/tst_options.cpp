@@ -58,8 +58,8 @@ private Q_SLOTS:
         QTest::newRow("value holding =") << QStringList{"--renderer=a=b"} << QVariantMap{{"--renderer", "a=b"}};
         QTest::newRow("one dash and unknown name dropped")
             << QStringList{"-opengl=desktop", "--other=1"} << QVariantMap{};
-        QTest::newRow("later argument replaces") << QStringList{"--renderer=software", "--renderer=opengl"}
-                                                 << QVariantMap{{"--renderer", "opengl"}};
+        QTest::newRow("later argument replaces")
+            << QStringList{"--renderer=software", "--renderer=opengl"} << QVariantMap{{"--renderer", "opengl"}};
         QTest::newRow("empty value") << QStringList{"--scale-factor="} << QVariantMap{{"--scale-factor", ""}};
         QTest::newRow("longer key kept under its own text")
             << QStringList{"--openglx=software"} << QVariantMap{{"--openglx", "software"}};
@@ -67,8 +67,8 @@ private Q_SLOTS:
             << QStringList{"--temp-repo"} << QVariantMap{{"--temp-repo", true}};
         QTest::newRow("flag then value keeps the value")
             << QStringList{"--no-shadow", "--no-shadow=0"} << QVariantMap{{"--no-shadow", "0"}};
-        QTest::newRow("trailing = keeps empty parts") << QStringList{"--renderer=a="}
-                                                      << QVariantMap{{"--renderer", "a="}};
+        QTest::newRow("trailing = keeps empty parts")
+            << QStringList{"--renderer=a="} << QVariantMap{{"--renderer", "a="}};
     }
 
     void parse()
@@ -122,8 +122,10 @@ private Q_SLOTS:
         LoggerHub::Reset();
 
         QCOMPARE(handler.records.size(), 2);
-        QCOMPARE(handler.records.at(0).GetMessage(), QStringLiteral("\"[INF] Application option set: - --no-shadow - true\""));
-        QCOMPARE(handler.records.at(1).GetMessage(), QStringLiteral("\"[INF] Application option set: - --opengl - desktop\""));
+        QCOMPARE(handler.records.at(0).GetMessage(),
+                 QStringLiteral("\"[INF] Application option set: - --no-shadow - true\""));
+        QCOMPARE(handler.records.at(1).GetMessage(),
+                 QStringLiteral("\"[INF] Application option set: - --opengl - desktop\""));
         QCOMPARE(static_cast<int>(handler.records.at(1).GetType()), 4);
     }
 };

@@ -34,24 +34,40 @@ private Q_SLOTS:
         QTest::addColumn<bool>("numbers");
         QTest::addColumn<int>("order");
 
-        QTest::newRow("shorter fraction larger") << "470.1" << "470.05" << true << 1;
-        QTest::newRow("trailing zeros") << "470.10" << "470.1" << true << 0;
-        QTest::newRow("leading zeros") << "007" << "7" << true << 0;
-        QTest::newRow("integers") << "9" << "10" << true << -1;
-        QTest::newRow("negative") << "-10" << "-9" << true << -1;
-        QTest::newRow("sign across") << "-1" << "0.5" << true << -1;
-        QTest::newRow("minus zero") << "-0" << "0.0" << true << 0;
-        QTest::newRow("plus sign") << "+3" << "3" << true << 0;
-        QTest::newRow("bare fraction") << ".5" << "0.25" << true << 1;
-        QTest::newRow("beyond 64 bits") << "123456789012345678901234567890" << "123456789012345678901234567891"
-                                        << true << -1;
-        QTest::newRow("text") << "ch2" << "10" << false << 0;
-        QTest::newRow("exponent is text") << "1e3" << "5" << false << 0;
-        QTest::newRow("empty") << "" << "5" << false << 0;
-        QTest::newRow("sign only") << "-" << "5" << false << 0;
-        QTest::newRow("dot only") << "." << "5" << false << 0;
-        QTest::newRow("two dots") << "1.2.3" << "5" << false << 0;
-        QTest::newRow("blank around") << " 5" << "5" << false << 0;
+        QTest::newRow("shorter fraction larger") << "470.1"
+                                                 << "470.05" << true << 1;
+        QTest::newRow("trailing zeros") << "470.10"
+                                        << "470.1" << true << 0;
+        QTest::newRow("leading zeros") << "007"
+                                       << "7" << true << 0;
+        QTest::newRow("integers") << "9"
+                                  << "10" << true << -1;
+        QTest::newRow("negative") << "-10"
+                                  << "-9" << true << -1;
+        QTest::newRow("sign across") << "-1"
+                                     << "0.5" << true << -1;
+        QTest::newRow("minus zero") << "-0"
+                                    << "0.0" << true << 0;
+        QTest::newRow("plus sign") << "+3"
+                                   << "3" << true << 0;
+        QTest::newRow("bare fraction") << ".5"
+                                       << "0.25" << true << 1;
+        QTest::newRow("beyond 64 bits") << "123456789012345678901234567890"
+                                        << "123456789012345678901234567891" << true << -1;
+        QTest::newRow("text") << "ch2"
+                              << "10" << false << 0;
+        QTest::newRow("exponent is text") << "1e3"
+                                          << "5" << false << 0;
+        QTest::newRow("empty") << ""
+                               << "5" << false << 0;
+        QTest::newRow("sign only") << "-"
+                                   << "5" << false << 0;
+        QTest::newRow("dot only") << "."
+                                  << "5" << false << 0;
+        QTest::newRow("two dots") << "1.2.3"
+                                  << "5" << false << 0;
+        QTest::newRow("blank around") << " 5"
+                                      << "5" << false << 0;
     }
 
     void decimalTexts()
@@ -107,9 +123,12 @@ private Q_SLOTS:
     {
         MapListModel model;
         model.setRoles({"id", "frequency", "active"});
-        model.append({{"id", "a"}, {"frequency", QVariantMap{{"value", 470.1}}}, {"active", QVariantMap{{"value", true}}}});
-        model.append({{"id", "b"}, {"frequency", QVariantMap{{"value", 470.05}}}, {"active", QVariantMap{{"value", 1}}}});
-        model.append({{"id", "c"}, {"frequency", QVariantMap{{"value", 470.2}}}, {"active", QVariantMap{{"value", true}}}});
+        model.append(
+            {{"id", "a"}, {"frequency", QVariantMap{{"value", 470.1}}}, {"active", QVariantMap{{"value", true}}}});
+        model.append(
+            {{"id", "b"}, {"frequency", QVariantMap{{"value", 470.05}}}, {"active", QVariantMap{{"value", 1}}}});
+        model.append(
+            {{"id", "c"}, {"frequency", QVariantMap{{"value", 470.2}}}, {"active", QVariantMap{{"value", true}}}});
 
         SortFilterProxyModel proxy;
         proxy.setSourceModel(&model);
@@ -138,7 +157,8 @@ private Q_SLOTS:
         // A sorter destroyed while in use leaves the proxy, which stays usable.
         delete sorter;
         QVERIFY(proxy.sorters().isEmpty());
-        model.append({{"id", "d"}, {"frequency", QVariantMap{{"value", 1.0}}}, {"active", QVariantMap{{"value", true}}}});
+        model.append(
+            {{"id", "d"}, {"frequency", QVariantMap{{"value", 1.0}}}, {"active", QVariantMap{{"value", true}}}});
         QCOMPARE(Column(proxy, "id"), (QStringList{"a", "c", "d"}));
         QCOMPARE(proxy.mapToSource(2), 3);
     }

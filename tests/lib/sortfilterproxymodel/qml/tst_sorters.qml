@@ -30,6 +30,25 @@ TestCase {
         sourceModel: rows
     }
 
+    // A sorter list published as a JavaScript array, as the list views do.
+    QtObject {
+        id: bookkeeping
+        property var sorters: []
+    }
+
+    SortFilterProxyModel {
+        id: boundProxy
+        sourceModel: rows
+        delayed: true
+        sorters: bookkeeping.sorters
+    }
+
+    SortFilterProxyModel {
+        id: staticProxy
+        dynamicSortFilter: false
+        sorters: RoleSorter { id: staticSorter; roleName: "number" }
+    }
+
     Component {
         id: sorterComponent
         RoleSorter { roleName: "number" }
@@ -103,6 +122,38 @@ TestCase {
         proxy.sorters = [groupSorter, numberSorter]
         compare(proxy.sorters.length, 2)
         compare(proxy.sorters[1], numberSorter)
+    }
+
+    function test_boundArrayIsTakenAnew() {
+        bookkeeping.sorters = []
+        wait(0)
+        var list = [nameSorter]
+        bookkeeping.sorters = list
+        wait(0)
+        compare(values(boundProxy, "id"), ["r2", "r3", "r4", "r0", "r1"])
+        // Default sorter at the end, added sorters ahead of it.
+        list.unshift(groupSorter)
+        bookkeeping.sorters = list
+        wait(0)
+        compare(boundProxy.sorters.length, 2)
+        compare(boundProxy.sorters[0], groupSorter)
+        compare(values(boundProxy, "id"), ["r3", "r4", "r1", "r2", "r0"])
+        bookkeeping.sorters = []
+        wait(0)
+        compare(values(boundProxy, "id"), ["r0", "r1", "r2", "r3", "r4"])
+    }
+
+    function test_withoutDynamicSortingDataChangesDoNotMoveRows() {
+        // Without dynamic sorting the proxy sorts when its source or its sorters change.
+        staticProxy.sourceModel = rows
+        compare(values(staticProxy, "id"), ["r0", "r3", "r4", "r1", "r2"])
+        rows.setValue(0, "number", 5)
+        compare(values(staticProxy, "id"), ["r0", "r3", "r4", "r1", "r2"])
+        // A change of the sorter still sorts again.
+        staticSorter.sortOrder = Qt.DescendingOrder
+        compare(values(staticProxy, "id"), ["r0", "r1", "r2", "r3", "r4"])
+        staticSorter.sortOrder = Qt.AscendingOrder
+        staticProxy.sourceModel = null
     }
 
     function test_destroyedSorterLeavesTheList() {
