@@ -9,6 +9,21 @@
 
 namespace qqsfpm {
 
+namespace {
+
+bool IsSameSorterList(const QList<Sorter *> &sorters, const QList<QPointer<Sorter>> &applied)
+{
+    if (sorters.size() != applied.size())
+        return false;
+    for (qsizetype i = 0; i < sorters.size(); ++i) {
+        if (applied.at(i).data() != sorters.at(i))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 SortFilterProxyModel::SortFilterProxyModel(QObject *parent) : QSortFilterProxyModel(parent)
 {
     // Connected before any view, so that the role cache and the count are current when a view
@@ -140,13 +155,13 @@ void SortFilterProxyModel::appendSorter(Sorter *sorter)
         connect(sorter, &Sorter::invalidated, this, &SortFilterProxyModel::onSorterInvalidated);
         connect(sorter, &QObject::destroyed, this, [this, sorter]() {
             m_sorters.removeAll(sorter);
-            onSorterInvalidated();
+            onSorterListChanged();
         });
         if (m_completed)
             sorter->proxyModelCompleted(*this);
     }
     m_sorters.append(sorter);
-    onSorterInvalidated();
+    onSorterListChanged();
 }
 
 void SortFilterProxyModel::removeSorter(Sorter *sorter)
@@ -154,7 +169,7 @@ void SortFilterProxyModel::removeSorter(Sorter *sorter)
     if (m_sorters.removeAll(sorter) == 0)
         return;
     disconnect(sorter, nullptr, this, nullptr);
-    onSorterInvalidated();
+    onSorterListChanged();
 }
 
 void SortFilterProxyModel::clearSorters()
@@ -164,7 +179,7 @@ void SortFilterProxyModel::clearSorters()
     for (Sorter *sorter : std::as_const(m_sorters))
         disconnect(sorter, nullptr, this, nullptr);
     m_sorters.clear();
-    onSorterInvalidated();
+    onSorterListChanged();
 }
 
 int SortFilterProxyModel::roleForName(const QString &roleName) const
@@ -247,6 +262,7 @@ void SortFilterProxyModel::componentComplete()
     // proxy never see the rows unsorted.
     m_filterPending = false;
     m_sortPending = false;
+    m_sorterListPending = false;
     updateActiveSorters();
     applyFilters();
     applySorters();
@@ -290,6 +306,13 @@ void SortFilterProxyModel::onSorterInvalidated()
     scheduleApply();
 }
 
+void SortFilterProxyModel::onSorterListChanged()
+{
+    updateActiveSorters();
+    m_sorterListPending = true;
+    scheduleApply();
+}
+
 void SortFilterProxyModel::scheduleApply()
 {
     if (!m_completed)
@@ -311,7 +334,9 @@ void SortFilterProxyModel::applyPending()
         m_filterPending = false;
         applyFilters();
     }
-    if (m_sortPending) {
+    const bool sorterListChanged = m_sorterListPending && !IsSameSorterList(m_activeSorters, m_appliedSorters);
+    m_sorterListPending = false;
+    if (m_sortPending || sorterListChanged) {
         m_sortPending = false;
         applySorters();
     }
@@ -332,6 +357,7 @@ void SortFilterProxyModel::applyFilters()
 
 void SortFilterProxyModel::applySorters()
 {
+    m_appliedSorters = QList<QPointer<Sorter>>(m_activeSorters.cbegin(), m_activeSorters.cend());
     const int column = m_activeSorters.isEmpty() ? -1 : 0;
     if (column == -1 && sortColumn() == -1)
         return; // already in the source model's order

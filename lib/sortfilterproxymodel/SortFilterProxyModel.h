@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QQmlListProperty>
 #include <QQmlParserStatus>
 #include <QSortFilterProxyModel>
@@ -85,6 +86,7 @@ protected:
 private:
     void onFilterInvalidated();
     void onSorterInvalidated();
+    void onSorterListChanged();
     void scheduleApply();
     void applyPending();
     void applyFilters();
@@ -106,6 +108,9 @@ private:
     QList<Sorter *> m_sorters;
     // The enabled sorters in the order in which they are asked.
     QList<Sorter *> m_activeSorters;
+    // The same list as of the last sort: a list assigned anew with the same enabled sorters (a
+    // binding re-evaluated) needs no sort.
+    QList<QPointer<Sorter>> m_appliedSorters;
     QList<QMetaObject::Connection> m_sourceConnections;
     mutable QHash<QString, int> m_roleCache;
     mutable bool m_roleCacheValid = false;
@@ -114,6 +119,7 @@ private:
     bool m_applyScheduled = false;
     bool m_filterPending = false;
     bool m_sortPending = false;
+    bool m_sorterListPending = false;
     int m_count = 0;
 };
 

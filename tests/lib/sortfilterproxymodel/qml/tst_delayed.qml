@@ -100,6 +100,20 @@ TestCase {
         compare(layoutSpy.count, 0)
     }
 
+    function test_sameSortersAssignedAgainSortNothing() {
+        proxy.sorters = [groupSorter, nameSorter]
+        wait(0)
+        compare(layoutSpy.count, 1)
+        proxy.sorters = []
+        proxy.sorters = [groupSorter, nameSorter]
+        wait(0)
+        compare(layoutSpy.count, 1)
+        proxy.sorters = [nameSorter, groupSorter]
+        wait(0)
+        compare(layoutSpy.count, 2)
+        compare(values(proxy, "id"), ["r2", "r0", "r1"])
+    }
+
     function test_rowsStillFollowDataAtOnce() {
         proxy.sorters = [nameSorter]
         wait(0)
