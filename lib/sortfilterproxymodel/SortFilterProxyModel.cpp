@@ -282,6 +282,15 @@ bool SortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &so
 
 bool SortFilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
 {
+    // The base class puts a row first when lessThan holds in ascending direction, and when it
+    // holds with the rows swapped in descending direction (see applySorters).
+    if (sortOrder() == Qt::DescendingOrder)
+        return isBefore(sourceRight, sourceLeft);
+    return isBefore(sourceLeft, sourceRight);
+}
+
+bool SortFilterProxyModel::isBefore(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
+{
     for (Sorter *sorter : m_activeSorters) {
         const int order = sorter->compareRows(sourceLeft, sourceRight, *this);
         if (order != 0)
@@ -358,16 +367,19 @@ void SortFilterProxyModel::applyFilters()
 void SortFilterProxyModel::applySorters()
 {
     m_appliedSorters = QList<QPointer<Sorter>>(m_activeSorters.cbegin(), m_activeSorters.cend());
-    const int column = m_activeSorters.isEmpty() ? -1 : 0;
-    if (column == -1 && sortColumn() == -1)
-        return; // already in the source model's order
-    if (sortColumn() != column || !dynamicSortFilter()) {
-        sort(column, Qt::AscendingOrder);
+    if (m_activeSorters.isEmpty()) {
+        if (sortColumn() != -1)
+            sort(-1, sortOrder()); // back to the source model's order
         return;
     }
-    // sort() ignores a request for the column already sorted while sorting is dynamic; switching
-    // dynamic sorting on (again) sorts every row anew.
-    setDynamicSortFilter(true);
+    if (sortColumn() != 0 || !dynamicSortFilter()) {
+        sort(0, sortOrder());
+        return;
+    }
+    // While sorting is dynamic, sort() ignores a request for the column and direction already in
+    // force. The direction is turned instead, which sorts every row anew; lessThan answers for
+    // either direction so that the order of the rows is the same.
+    sort(0, sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void SortFilterProxyModel::updateActiveSorters()

@@ -84,6 +84,8 @@ protected:
     bool lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const override;
 
 private:
+    // The order of the sorters: the left row comes first.
+    bool isBefore(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const;
     void onFilterInvalidated();
     void onSorterInvalidated();
     void onSorterListChanged();

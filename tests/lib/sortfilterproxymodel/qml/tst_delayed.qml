@@ -28,8 +28,11 @@ TestCase {
         id: proxy
         sourceModel: rows
         delayed: true
+        dynamicSortFilter: testCase.dynamic
         filters: [nameFilter]
     }
+
+    property bool dynamic: true
 
     SignalSpy { id: layoutSpy; target: proxy; signalName: "layoutChanged" }
     SignalSpy { id: countSpy; target: proxy; signalName: "countChanged" }
@@ -112,6 +115,18 @@ TestCase {
         wait(0)
         compare(layoutSpy.count, 2)
         compare(values(proxy, "id"), ["r2", "r0", "r1"])
+    }
+
+    function test_resortingKeepsABoundDynamicSortFilter() {
+        proxy.sorters = [nameSorter]
+        wait(0)
+        nameSorter.sortOrder = Qt.DescendingOrder
+        wait(0)
+        compare(values(proxy, "id"), ["r1", "r0", "r2"])
+        testCase.dynamic = false
+        compare(proxy.dynamicSortFilter, false)
+        testCase.dynamic = true
+        compare(proxy.dynamicSortFilter, true)
     }
 
     function test_rowsStillFollowDataAtOnce() {
