@@ -1,0 +1,50 @@
+#pragma once
+
+#include "lib/sortfilterproxymodel/Sorter.h"
+
+#include <QPair>
+#include <QVariant>
+
+namespace qqsfpm {
+
+// Orders rows by the value of one role, or with a sub-key by the entry under the sub-key of the
+// role's value read as a map. Values are compared as themselves (numbers by value, texts by
+// character); values that cannot be ordered against each other, invalid ones included, count as
+// equal and leave the decision to the next sorter.
+class RoleSorter : public Sorter
+{
+    Q_OBJECT
+    Q_PROPERTY(QString roleName READ roleName WRITE setRoleName NOTIFY roleNameChanged)
+    Q_PROPERTY(QString subKey READ subKey WRITE setSubKey NOTIFY subKeyChanged)
+
+public:
+    explicit RoleSorter(QObject *parent = nullptr);
+
+    QString roleName() const;
+    void setRoleName(const QString &roleName);
+
+    QString subKey() const;
+    void setSubKey(const QString &subKey);
+
+    // -1, 0 or 1; 0 also for values that cannot be ordered.
+    static int compareVariants(const QVariant &left, const QVariant &right);
+
+Q_SIGNALS:
+    void roleNameChanged();
+    void subKeyChanged();
+
+protected:
+    // The two values compared: both invalid when the model has no such role; with a sub-key each
+    // side's entry under it (invalid when the data is not a map or lacks the entry).
+    QPair<QVariant, QVariant> sourceData(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                                         const SortFilterProxyModel &proxyModel) const;
+
+    int compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                const SortFilterProxyModel &proxyModel) const override;
+
+private:
+    QString m_roleName;
+    QString m_subKey;
+};
+
+} // namespace qqsfpm
