@@ -63,8 +63,7 @@ QString ReadText(const uint8_t *field, uint32_t width)
 }
 
 // Copies the wire record at the start of bytes into raw; false when bytes are shorter than it.
-template <typename Raw>
-bool CopyRaw(const QByteArray &bytes, Raw &raw, const char *recordName)
+template <typename Raw> bool CopyRaw(const QByteArray &bytes, Raw &raw, const char *recordName)
 {
     if (static_cast<size_t>(bytes.size()) < sizeof(Raw)) {
         Utils::LogDebug({QStringLiteral("Invalid ZELT Gateway %1 payload size").arg(QLatin1String(recordName)),
@@ -79,10 +78,10 @@ bool CopyRaw(const QByteArray &bytes, Raw &raw, const char *recordName)
 
 // ---- Configuration record ----
 
-Config_t::Config_t(const QVariant &name, const QVariant &rfChannel, const QVariant &rfPower,
-                   const QVariant &retryCount, const QVariant &retryInterval,
-                   const QVariant &ethernetDisconnectOnIdle, const QVariant &ethernetIdleDisconnectTime,
-                   const QVariant &visibleTransmitterExpireTime, const QVariant &backlightEnable)
+Config_t::Config_t(const QVariant &name, const QVariant &rfChannel, const QVariant &rfPower, const QVariant &retryCount,
+                   const QVariant &retryInterval, const QVariant &ethernetDisconnectOnIdle,
+                   const QVariant &ethernetIdleDisconnectTime, const QVariant &visibleTransmitterExpireTime,
+                   const QVariant &backlightEnable)
     : name(name.toString()),
       rfChannel(ToU8(rfChannel)),
       rfPower(ToU8(rfPower)),
@@ -92,8 +91,7 @@ Config_t::Config_t(const QVariant &name, const QVariant &rfChannel, const QVaria
       ethernetIdleDisconnectTime(ToU16(ethernetIdleDisconnectTime)),
       visibleTransmitterExpireTime(ToU16(visibleTransmitterExpireTime)),
       backlightEnable(ToU8(backlightEnable))
-{
-}
+{}
 
 Config_t::Config_t(const RawConfig_t &raw)
     : name(ReadText(raw.name, sizeof(raw.name))),
@@ -105,8 +103,7 @@ Config_t::Config_t(const RawConfig_t &raw)
       ethernetIdleDisconnectTime(Utils::SwapBytes(static_cast<uint16_t>(raw.ethernetIdleDisconnectTime))),
       visibleTransmitterExpireTime(Utils::SwapBytes(static_cast<uint16_t>(raw.visibleTransmitterExpireTime))),
       backlightEnable(raw.backlightEnable)
-{
-}
+{}
 
 Config_t::Config_t(const QByteArray &bytes)
 {
@@ -151,8 +148,7 @@ Metrics_t::Metrics_t(const QVariant &productId, const QVariant &hardwareVersion,
       serialNumber(ToU16(serialNumber)),
       txMessagesInQueue(ToU16(txMessagesInQueue)),
       visibleTransmitters(ToU16(visibleTransmitters))
-{
-}
+{}
 
 Metrics_t::Metrics_t(const RawMetrics_t &raw)
     : productId(raw.productId),
@@ -161,8 +157,7 @@ Metrics_t::Metrics_t(const RawMetrics_t &raw)
       serialNumber(Utils::SwapBytes(static_cast<uint16_t>(raw.serialNumber))),
       txMessagesInQueue(Utils::SwapBytes(static_cast<uint16_t>(raw.txMessagesInQueue))),
       visibleTransmitters(Utils::SwapBytes(static_cast<uint16_t>(raw.visibleTransmitters)))
-{
-}
+{}
 
 Metrics_t::Metrics_t(const QByteArray &bytes)
 {
@@ -195,14 +190,11 @@ RawMetrics_t::RawMetrics_t(const Metrics_t &metrics) : RawMetrics_t()
 
 // ---- Message-kill record ----
 
-MessageKill_t::MessageKill_t(const QVariant &address) : address(ToU16(address))
-{
-}
+MessageKill_t::MessageKill_t(const QVariant &address) : address(ToU16(address)) {}
 
 MessageKill_t::MessageKill_t(const RawMessageKill_t &raw)
     : address(Utils::SwapBytes(static_cast<uint16_t>(raw.address)))
-{
-}
+{}
 
 MessageKill_t::MessageKill_t(const QByteArray &bytes)
 {
@@ -218,14 +210,9 @@ bool MessageKill_t::FromByteArray(const QByteArray &bytes, MessageKill_t &messag
     return true;
 }
 
-RawMessageKill_t::RawMessageKill_t() : address(0)
-{
-}
+RawMessageKill_t::RawMessageKill_t() : address(0) {}
 
-RawMessageKill_t::RawMessageKill_t(const MessageKill_t &messageKill)
-    : address(Utils::SwapBytes(messageKill.address))
-{
-}
+RawMessageKill_t::RawMessageKill_t(const MessageKill_t &messageKill) : address(Utils::SwapBytes(messageKill.address)) {}
 
 // ---- Network configuration record ----
 
@@ -249,8 +236,7 @@ QString MacText(const uint8_t *macAddress)
 
 BroadcastConfigSet_t::BroadcastConfigSet_t(const QVariant &macAddress, const QVariant &ipAddress,
                                            const QVariant &subnetMask, const QVariant &gatewayAddress,
-                                           const QVariant &dnsAddress, const QVariant &useDhcp,
-                                           const QVariant &name)
+                                           const QVariant &dnsAddress, const QVariant &useDhcp, const QVariant &name)
     : macAddress(macAddress.toString()),
       ipAddress(ToU32(ipAddress)),
       subnetMask(ToU32(subnetMask)),
@@ -258,8 +244,7 @@ BroadcastConfigSet_t::BroadcastConfigSet_t(const QVariant &macAddress, const QVa
       dnsAddress(ToU32(dnsAddress)),
       useDhcp(ToU8(useDhcp)),
       name(name.toString())
-{
-}
+{}
 
 BroadcastConfigSet_t::BroadcastConfigSet_t(const RawBroadcastConfigSet_t &raw)
     : macAddress(MacText(raw.macAddress)),
@@ -269,8 +254,7 @@ BroadcastConfigSet_t::BroadcastConfigSet_t(const RawBroadcastConfigSet_t &raw)
       dnsAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.dnsAddress))),
       useDhcp(raw.useDhcp),
       name(ReadText(raw.name, sizeof(raw.name)))
-{
-}
+{}
 
 BroadcastConfigSet_t::BroadcastConfigSet_t(const QByteArray &bytes)
 {

@@ -156,10 +156,10 @@ namespace Broadcast {
 // Two ASCII letters, the first in the high byte.
 enum CommandId_e : uint16_t
 {
-    BroadcastConfigQuery = 0x4351,  // "CQ"
-    BroadcastConfigReply = 0x4352,  // "CR"
-    BroadcastConfigSet = 0x4353,    // "CS"
-    BroadcastReboot = 0x5243,       // "RC"
+    BroadcastConfigQuery = 0x4351, // "CQ"
+    BroadcastConfigReply = 0x4352, // "CR"
+    BroadcastConfigSet = 0x4353,   // "CS"
+    BroadcastReboot = 0x5243,      // "RC"
 };
 
 struct Constants_t
@@ -256,8 +256,8 @@ struct MessageKill_t
 // Network settings of an Ethernet gateway, carried by the broadcast "CS".
 struct BroadcastConfigSet_t
 {
-    QString macAddress;       // "aa:bb:cc:dd:ee:ff"
-    uint32_t ipAddress = 0;   // first octet in the high byte
+    QString macAddress;     // "aa:bb:cc:dd:ee:ff"
+    uint32_t ipAddress = 0; // first octet in the high byte
     uint32_t subnetMask = 0;
     uint32_t gatewayAddress = 0;
     uint32_t dnsAddress = 0;

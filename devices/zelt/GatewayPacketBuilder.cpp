@@ -74,8 +74,8 @@ QByteArray GatewayPacketBuilder::BuildSetBootloaderModePacket(uint16_t transacti
 QByteArray GatewayPacketBuilder::BuildConfigSetPacket(const Config_t *config, uint16_t transactionId)
 {
     const RawConfig_t raw = config ? RawConfig_t(*config) : RawConfig_t();
-    return BuildApplicationModePacket(ApplicationMode::ConfigSet, reinterpret_cast<const uint8_t *>(&raw),
-                                      sizeof(raw), transactionId);
+    return BuildApplicationModePacket(ApplicationMode::ConfigSet, reinterpret_cast<const uint8_t *>(&raw), sizeof(raw),
+                                      transactionId);
 }
 
 QByteArray GatewayPacketBuilder::BuildConfigReplyPacket(const Config_t *config, uint16_t transactionId)
@@ -96,8 +96,8 @@ QByteArray GatewayPacketBuilder::BuildTransmitterMessageKillPacket(const Message
                                                                    uint16_t transactionId)
 {
     const RawMessageKill_t raw(messageKill);
-    return BuildApplicationModePacket(ApplicationMode::TransmitterMessageKill,
-                                      reinterpret_cast<const uint8_t *>(&raw), sizeof(raw), transactionId);
+    return BuildApplicationModePacket(ApplicationMode::TransmitterMessageKill, reinterpret_cast<const uint8_t *>(&raw),
+                                      sizeof(raw), transactionId);
 }
 
 QByteArray GatewayPacketBuilder::BuildTransmitterMessagePacket(ApplicationMode::CommandId_e commandId,
@@ -127,8 +127,8 @@ QByteArray GatewayPacketBuilder::BuildTransmitterLoadMessagePacket(const QByteAr
                                          false);
 }
 
-QByteArray GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(const QByteArray &frame,
-                                                                    uint16_t transactionId, int8_t rssi)
+QByteArray GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(const QByteArray &frame, uint16_t transactionId,
+                                                                    int8_t rssi)
 {
     return BuildTransmitterMessagePacket(ApplicationMode::TransmitterReplyMessage, frame, transactionId,
                                          static_cast<uint8_t>(rssi), true);
@@ -142,8 +142,7 @@ QByteArray GatewayPacketBuilder::BuildTerminalModePacket(TerminalMode::CommandId
     const QString registerText = QString::number(static_cast<uint>(registerId), 10);
     const QString valueText = QString::number(static_cast<uint>(value), 10);
     switch (commandId) {
-    case TerminalMode::ReadRegister:
-        return TerminalMode::ReadRegister_t::sFormat.arg(registerText).toLatin1();
+    case TerminalMode::ReadRegister: return TerminalMode::ReadRegister_t::sFormat.arg(registerText).toLatin1();
     case TerminalMode::WriteRegister:
         return TerminalMode::WriteRegister_t::sFormat.arg(registerText, valueText).toLatin1();
     case TerminalMode::RegisterValue:
@@ -202,8 +201,8 @@ QByteArray GatewayPacketBuilder::BuildBroadcastPacket(Broadcast::CommandId_e com
                                                       uint16_t payloadLength, uint16_t transactionId)
 {
     if (payloadLength > Broadcast::Constants_t::nMaxPayloadLength || (payloadLength > 0 && !payload)) {
-        Utils::LogWarning({QStringLiteral("Failed to build ZELT Gateway broadcast packet"),
-                           QString::number(commandId), QString::number(payloadLength)});
+        Utils::LogWarning({QStringLiteral("Failed to build ZELT Gateway broadcast packet"), QString::number(commandId),
+                           QString::number(payloadLength)});
         return QByteArray();
     }
     const uint16_t length = static_cast<uint16_t>(payloadLength + Broadcast::Constants_t::nFramingLength);
@@ -239,16 +238,16 @@ QByteArray GatewayPacketBuilder::BuildBroadcastConfigSetPacket(const BroadcastCo
                                                                uint16_t transactionId)
 {
     const RawBroadcastConfigSet_t raw = configSet ? RawBroadcastConfigSet_t(*configSet) : RawBroadcastConfigSet_t();
-    return BuildBroadcastPacket(Broadcast::BroadcastConfigSet, reinterpret_cast<const uint8_t *>(&raw),
-                                sizeof(raw), transactionId);
+    return BuildBroadcastPacket(Broadcast::BroadcastConfigSet, reinterpret_cast<const uint8_t *>(&raw), sizeof(raw),
+                                transactionId);
 }
 
 QByteArray GatewayPacketBuilder::BuildBroadcastConfigReplyPacket(const BroadcastConfigReply_t &configReply,
                                                                  uint16_t transactionId)
 {
     const RawBroadcastConfigReply_t raw(configReply);
-    return BuildBroadcastPacket(Broadcast::BroadcastConfigReply, reinterpret_cast<const uint8_t *>(&raw),
-                                sizeof(raw), transactionId);
+    return BuildBroadcastPacket(Broadcast::BroadcastConfigReply, reinterpret_cast<const uint8_t *>(&raw), sizeof(raw),
+                                transactionId);
 }
 
 } // namespace Zelt

@@ -29,19 +29,18 @@ public:
                                              uint16_t transactionId);
     static QByteArray BuildMetricsReplyPacket(const GatewayDevicePayload::Packet::Payload::Metrics_t &metrics,
                                               uint16_t transactionId);
-    static QByteArray BuildTransmitterMessageKillPacket(
-        const GatewayDevicePayload::Packet::Payload::MessageKill_t &messageKill, uint16_t transactionId);
+    static QByteArray
+    BuildTransmitterMessageKillPacket(const GatewayDevicePayload::Packet::Payload::MessageKill_t &messageKill,
+                                      uint16_t transactionId);
     // Payload: marker 0x01, the expiry in seconds, the transmitter frame.
     static QByteArray BuildTransmitterLoadMessagePacket(const QByteArray &frame, uint16_t transactionId,
                                                         uint8_t expireTime);
     // Payload: marker 0x01, the RSSI in dBm, the transmitter frame, two zero bytes.
-    static QByteArray BuildTransmitterReplyMessagePacket(const QByteArray &frame, uint16_t transactionId,
-                                                         int8_t rssi);
+    static QByteArray BuildTransmitterReplyMessagePacket(const QByteArray &frame, uint16_t transactionId, int8_t rssi);
 
     // ---- Terminal mode (Latin-1 lines) ----
     static QByteArray BuildTerminalModePacket(GatewayDevicePayload::TerminalMode::CommandId_e commandId,
-                                              GatewayDevicePayload::TerminalMode::Register_e registerId,
-                                              uint8_t value);
+                                              GatewayDevicePayload::TerminalMode::Register_e registerId, uint8_t value);
     static QByteArray BuildReadRegisterPacket(GatewayDevicePayload::TerminalMode::Register_e registerId);
     static QByteArray BuildWriteRegisterPacket(GatewayDevicePayload::TerminalMode::Register_e registerId,
                                                uint8_t value);
@@ -59,15 +58,17 @@ public:
                                            const uint8_t *payload, uint16_t payloadLength, uint16_t transactionId);
     static QByteArray BuildBroadcastConfigQueryPacket(uint16_t transactionId);
     static QByteArray BuildBroadcastRebootPacket(uint16_t transactionId);
-    static QByteArray BuildBroadcastConfigSetPacket(
-        const GatewayDevicePayload::Packet::Payload::BroadcastConfigSet_t *configSet, uint16_t transactionId);
-    static QByteArray BuildBroadcastConfigReplyPacket(
-        const GatewayDevicePayload::Packet::Payload::BroadcastConfigReply_t &configReply, uint16_t transactionId);
+    static QByteArray
+    BuildBroadcastConfigSetPacket(const GatewayDevicePayload::Packet::Payload::BroadcastConfigSet_t *configSet,
+                                  uint16_t transactionId);
+    static QByteArray
+    BuildBroadcastConfigReplyPacket(const GatewayDevicePayload::Packet::Payload::BroadcastConfigReply_t &configReply,
+                                    uint16_t transactionId);
 
 private:
     static QByteArray BuildTransmitterMessagePacket(GatewayDevicePayload::ApplicationMode::CommandId_e commandId,
-                                                    const QByteArray &frame, uint16_t transactionId,
-                                                    uint8_t secondByte, bool trailingZeros);
+                                                    const QByteArray &frame, uint16_t transactionId, uint8_t secondByte,
+                                                    bool trailingZeros);
 };
 
 } // namespace Zelt

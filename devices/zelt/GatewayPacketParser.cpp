@@ -39,8 +39,7 @@ inline uint32_t StreamSize(const QByteArray &data)
 // ---- Application mode ----
 
 bool GatewayPacketParser::ParseNextApplicationModePacket(const QByteArray &data, uint32_t startPosition,
-                                                         OperationMode_e &mode,
-                                                         ApplicationMode::CommandId_e &commandId,
+                                                         OperationMode_e &mode, ApplicationMode::CommandId_e &commandId,
                                                          uint16_t &transactionId, QByteArray &payload,
                                                          uint32_t &nextPosition)
 {
@@ -91,8 +90,8 @@ bool GatewayPacketParser::ParseNextApplicationModePacket(const QByteArray &data,
 }
 
 bool GatewayPacketParser::ParseApplicationModePacket(const QByteArray &data, OperationMode_e &mode,
-                                                     ApplicationMode::CommandId_e &commandId,
-                                                     uint16_t &transactionId, QByteArray &payload)
+                                                     ApplicationMode::CommandId_e &commandId, uint16_t &transactionId,
+                                                     QByteArray &payload)
 {
     uint32_t nextPosition = 0;
     return ParseNextApplicationModePacket(data, 0, mode, commandId, transactionId, payload, nextPosition);
@@ -111,8 +110,7 @@ uint16_t GatewayPacketParser::ParseRegister(const QString &capture)
 
 bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &data, uint32_t startPosition,
                                                       OperationMode_e &mode, TerminalMode::CommandId_e &commandId,
-                                                      uint16_t &registerId, QByteArray &payload,
-                                                      uint32_t &nextPosition)
+                                                      uint16_t &registerId, QByteArray &payload, uint32_t &nextPosition)
 {
     using namespace TerminalMode;
     const uint32_t size = StreamSize(data);
@@ -190,8 +188,7 @@ bool GatewayPacketParser::ParseTerminalModePacket(const QByteArray &data, Operat
 // ---- Bootloader mode ----
 
 bool GatewayPacketParser::ParseNextBootloaderModePacket(const QByteArray &data, uint32_t startPosition,
-                                                        OperationMode_e &mode,
-                                                        BootloaderMode::CommandId_e &commandId,
+                                                        OperationMode_e &mode, BootloaderMode::CommandId_e &commandId,
                                                         BootloaderMode::AckCode_e &ackCode, uint32_t &nextPosition)
 {
     using Constants = BootloaderMode::Constants_t;

@@ -23,8 +23,7 @@ public:
     static bool ParseNextApplicationModePacket(const QByteArray &data, uint32_t startPosition,
                                                GatewayDevicePayload::OperationMode_e &mode,
                                                GatewayDevicePayload::ApplicationMode::CommandId_e &commandId,
-                                               uint16_t &transactionId, QByteArray &payload,
-                                               uint32_t &nextPosition);
+                                               uint16_t &transactionId, QByteArray &payload, uint32_t &nextPosition);
     static bool ParseApplicationModePacket(const QByteArray &data, GatewayDevicePayload::OperationMode_e &mode,
                                            GatewayDevicePayload::ApplicationMode::CommandId_e &commandId,
                                            uint16_t &transactionId, QByteArray &payload);
@@ -49,8 +48,8 @@ public:
     // One datagram, no search: it must be exactly one packet (magic, exact length, CRC). A rejected
     // datagram only returns false; the caller decides whether to log.
     static bool ParseBroadcastPacket(const QByteArray &datagram,
-                                     GatewayDevicePayload::Broadcast::CommandId_e &commandId,
-                                     uint16_t &transactionId, QByteArray &payload);
+                                     GatewayDevicePayload::Broadcast::CommandId_e &commandId, uint16_t &transactionId,
+                                     QByteArray &payload);
 
 private:
     static uint16_t ParseRegister(const QString &capture);

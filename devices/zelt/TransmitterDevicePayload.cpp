@@ -82,8 +82,7 @@ QString ReadName(const uint8_t *field)
     return QString::fromLatin1(reinterpret_cast<const char *>(field), static_cast<qsizetype>(length));
 }
 
-template <typename Raw>
-bool CopyRaw(const QByteArray &bytes, Raw &raw)
+template <typename Raw> bool CopyRaw(const QByteArray &bytes, Raw &raw)
 {
     if (static_cast<size_t>(bytes.size()) < sizeof(Raw)) {
         Utils::LogDebug({QStringLiteral("Invalid heartbeat payload size"), QString::number(bytes.size()),
@@ -94,15 +93,13 @@ bool CopyRaw(const QByteArray &bytes, Raw &raw)
     return true;
 }
 
-template <typename Raw>
-QByteArray RawToBytes(const Raw &raw)
+template <typename Raw> QByteArray RawToBytes(const Raw &raw)
 {
     return QByteArray(reinterpret_cast<const char *>(&raw), static_cast<qsizetype>(sizeof(Raw)));
 }
 
 // The fields both layouts share, read from whichever record.
-template <typename Raw>
-void ReadCommonFields(const Raw &raw, Heartbeat_t &heartbeat)
+template <typename Raw> void ReadCommonFields(const Raw &raw, Heartbeat_t &heartbeat)
 {
     heartbeat.productId = raw.productId;
     heartbeat.firmwareVersionMajor = raw.firmwareVersionMajor;
@@ -144,8 +141,7 @@ void ReadCommonFields(const Raw &raw, Heartbeat_t &heartbeat)
     heartbeat.faultCounter = raw.faultCounter;
 }
 
-template <typename Raw>
-void WriteCommonFields(const Heartbeat_t &heartbeat, Raw &raw)
+template <typename Raw> void WriteCommonFields(const Heartbeat_t &heartbeat, Raw &raw)
 {
     raw.productId = heartbeat.productId;
     raw.firmwareVersionMajor = heartbeat.firmwareVersionMajor;
@@ -232,9 +228,9 @@ Heartbeat_t::Heartbeat_t(
     const QVariant &batteryFullAvailableCapacity, const QVariant &batteryRemainingCapacity,
     const QVariant &rfModemPowerOuter, const QVariant &heartbeatCounter, const QVariant &mcuTemperature,
     const QVariant &faultCounter, const QVariant &lowFreqRolloffAvailable, const QVariant &lowFreqRolloffSelected,
-    const QVariant &onOffButtonMode, const QVariant &heartbeatLedEnabled,
-    const QVariant &statusLedBrightnessSupported, const QVariant &statusLedBrightness,
-    const QVariant &audioLedsSupported, const QVariant &audioLedsMode, const QVariant &auxButtonMode)
+    const QVariant &onOffButtonMode, const QVariant &heartbeatLedEnabled, const QVariant &statusLedBrightnessSupported,
+    const QVariant &statusLedBrightness, const QVariant &audioLedsSupported, const QVariant &audioLedsMode,
+    const QVariant &auxButtonMode)
 {
     this->productId = ToU8(productId);
     const uint16_t firmware = ToU16(firmwareVersion);
@@ -247,8 +243,7 @@ Heartbeat_t::Heartbeat_t(
     hardwareVersionMinor = static_cast<uint8_t>(hardware & 0xFF);
     this->lastRssi = ToS8(lastRssi);
     statusBits = static_cast<uint8_t>((ToUnsigned(powerMode) & 0x03) | ((ToUnsigned(muteMode) & 0x01) << 2)
-                                      | ((ToUnsigned(chargeState) & 0x03) << 3)
-                                      | ((ToUnsigned(statusLock) & 0x01) << 5)
+                                      | ((ToUnsigned(chargeState) & 0x03) << 3) | ((ToUnsigned(statusLock) & 0x01) << 5)
                                       | ((ToUnsigned(encryptionEnabled) & 0x01) << 6));
     this->batteryVoltage = ToU16(batteryVoltage);
     this->resetCode = ToU8(resetCode);
@@ -424,9 +419,8 @@ bool ParseUiFeatureMask(uint8_t uiType, uint32_t mask, QVariant &onOffButtonMode
     return true;
 }
 
-bool ParseUiFeatureMaskConfig(uint8_t uiType, uint32_t mask, QVariant &onOffButtonMode,
-                              QVariant &heartbeatLedEnabled, QVariant &statusLedBrightness,
-                              QVariant &audioLedsMode, QVariant &auxButtonMode)
+bool ParseUiFeatureMaskConfig(uint8_t uiType, uint32_t mask, QVariant &onOffButtonMode, QVariant &heartbeatLedEnabled,
+                              QVariant &statusLedBrightness, QVariant &audioLedsMode, QVariant &auxButtonMode)
 {
     QVariant statusLedBrightnessSupported;
     QVariant audioLedsSupported;

@@ -54,11 +54,11 @@ enum PropertyId_e : uint8_t
 // Byte 0 of every heartbeat; it selects the heartbeat layout.
 enum ProductId_e : uint8_t
 {
-    Hv310 = 0,  // not supported
-    Hv320 = 1,  // 85-byte heartbeat
-    HvM16 = 2,  // not supported
-    HvB14 = 3,  // 84-byte heartbeat
-    HvKv70 = 4, // 84-byte heartbeat
+    Hv310 = 0,      // not supported
+    Hv320 = 1,      // 85-byte heartbeat
+    HvM16 = 2,      // not supported
+    HvB14 = 3,      // 84-byte heartbeat
+    HvKv70 = 4,     // 84-byte heartbeat
     Product98 = 98, // 84-byte heartbeat, no model name
 };
 
@@ -375,9 +375,8 @@ bool BuildUiConfigFeatureMask(uint8_t uiType, const QVariant &onOffButtonMode, c
 bool ParseUiFeatureMask(uint8_t uiType, uint32_t mask, QVariant &onOffButtonMode, QVariant &heartbeatLedEnabled,
                         QVariant &statusLedBrightnessSupported, QVariant &statusLedBrightness,
                         QVariant &audioLedsSupported, QVariant &audioLedsMode, QVariant &auxButtonMode);
-bool ParseUiFeatureMaskConfig(uint8_t uiType, uint32_t mask, QVariant &onOffButtonMode,
-                              QVariant &heartbeatLedEnabled, QVariant &statusLedBrightness,
-                              QVariant &audioLedsMode, QVariant &auxButtonMode);
+bool ParseUiFeatureMaskConfig(uint8_t uiType, uint32_t mask, QVariant &onOffButtonMode, QVariant &heartbeatLedEnabled,
+                              QVariant &statusLedBrightness, QVariant &audioLedsMode, QVariant &auxButtonMode);
 bool ParseUiFeatureMaskProperties(uint8_t uiType, uint32_t mask, QVariant &statusLedBrightnessSupported,
                                   QVariant &audioLedsSupported);
 

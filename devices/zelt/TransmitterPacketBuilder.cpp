@@ -46,8 +46,8 @@ QByteArray OneBytePayload(const QVariant &value)
 // ---- Frames ----
 
 QByteArray TransmitterPacketBuilder::BuildFrameHeader(Header_t *header, CommandId_e command, uint32_t payloadLength,
-                                                      uint16_t sourceId, uint16_t destinationId,
-                                                      uint16_t transactionId, uint16_t linkId, bool secured)
+                                                      uint16_t sourceId, uint16_t destinationId, uint16_t transactionId,
+                                                      uint16_t linkId, bool secured)
 {
     // Frames carry only the low 8 bits of their length.
     const uint8_t length = static_cast<uint8_t>((payloadLength + Constants_t::nFramingLength) & 0xFF);
@@ -92,9 +92,9 @@ void TransmitterPacketBuilder::ScrambleLinkId(SecuredHeader_t *header, uint16_t 
     header->linkIdLow = static_cast<uint8_t>(scrambled & 0xFF);
 }
 
-QByteArray TransmitterPacketBuilder::BuildFramePacket(CommandId_e command, const QByteArray &payload,
-                                                      uint16_t sourceId, uint16_t destinationId,
-                                                      uint16_t transactionId, uint16_t linkId, bool secured)
+QByteArray TransmitterPacketBuilder::BuildFramePacket(CommandId_e command, const QByteArray &payload, uint16_t sourceId,
+                                                      uint16_t destinationId, uint16_t transactionId, uint16_t linkId,
+                                                      bool secured)
 {
     QByteArray frame = BuildFrameHeader(nullptr, command, static_cast<uint32_t>(payload.size()), sourceId,
                                         destinationId, transactionId, linkId, secured);
@@ -107,12 +107,11 @@ QByteArray TransmitterPacketBuilder::BuildFramePacket(CommandId_e command, const
 // ---- Commands ----
 
 QByteArray TransmitterPacketBuilder::BuildIdentifyMeFramePacket(uint16_t sourceId, uint16_t destinationId,
-                                                                uint16_t transactionId, uint16_t linkId,
-                                                                bool secured)
+                                                                uint16_t transactionId, uint16_t linkId, bool secured)
 {
     if (IsBroadcastGroupId(destinationId)) {
-        Utils::LogWarning({QStringLiteral("Cannot request identification for a broadcast group id"),
-                           QString::number(destinationId)});
+        Utils::LogWarning(
+            {QStringLiteral("Cannot request identification for a broadcast group id"), QString::number(destinationId)});
         return QByteArray();
     }
     return BuildIdentifyMePacket(sourceId, destinationId, transactionId, linkId, secured);
@@ -153,8 +152,8 @@ QByteArray TransmitterPacketBuilder::BuildConfigSetFramePacket(const QString &ke
                                                                uint16_t linkId, bool secured)
 {
     if (IsBroadcastGroupId(destinationId)) {
-        Utils::LogWarning({QStringLiteral("Cannot set Config value for a broadcast group id"), key,
-                           QString::number(destinationId)});
+        Utils::LogWarning(
+            {QStringLiteral("Cannot set Config value for a broadcast group id"), key, QString::number(destinationId)});
         return QByteArray();
     }
     if (key == QLatin1String("name"))
@@ -177,8 +176,7 @@ QByteArray TransmitterPacketBuilder::BuildConfigSetNamePacket(const QVariant &na
 
 QByteArray TransmitterPacketBuilder::BuildConfigSetPropertyPacket(PropertyId_e propertyId, const QVariant &value,
                                                                   uint16_t sourceId, uint16_t destinationId,
-                                                                  uint16_t transactionId, uint16_t linkId,
-                                                                  bool secured)
+                                                                  uint16_t transactionId, uint16_t linkId, bool secured)
 {
     return BuildFramePacket(ConfigSet, BuildConfigSetPropertyPayload(propertyId, value), sourceId, destinationId,
                             transactionId, linkId, secured);
@@ -186,12 +184,11 @@ QByteArray TransmitterPacketBuilder::BuildConfigSetPropertyPacket(PropertyId_e p
 
 QByteArray TransmitterPacketBuilder::BuildLinkIdSetFramePacket(const QVariant &newLinkId, const QVariant &rfChannel,
                                                                uint16_t sourceId, uint16_t destinationId,
-                                                               uint16_t transactionId, uint16_t linkId,
-                                                               bool secured)
+                                                               uint16_t transactionId, uint16_t linkId, bool secured)
 {
     if (IsBroadcastGroupId(destinationId)) {
-        Utils::LogWarning({QStringLiteral("Cannot set LinkId value for a broadcast group id"),
-                           QString::number(destinationId)});
+        Utils::LogWarning(
+            {QStringLiteral("Cannot set LinkId value for a broadcast group id"), QString::number(destinationId)});
         return QByteArray();
     }
     return BuildLinkIdSetPacket(newLinkId, rfChannel, sourceId, destinationId, transactionId, linkId, secured);
@@ -216,8 +213,8 @@ QByteArray TransmitterPacketBuilder::BuildPowerModeSetPacket(const QVariant &pow
                                                              uint16_t destinationId, uint16_t transactionId,
                                                              uint16_t linkId, bool secured)
 {
-    return BuildFramePacket(PowerModeSet, BuildPowerModeSetPayload(powerMode), sourceId, destinationId,
-                            transactionId, linkId, secured);
+    return BuildFramePacket(PowerModeSet, BuildPowerModeSetPayload(powerMode), sourceId, destinationId, transactionId,
+                            linkId, secured);
 }
 
 QByteArray TransmitterPacketBuilder::BuildMuteModeSetFramePacket(const QVariant &muteMode, uint16_t sourceId,
@@ -231,8 +228,8 @@ QByteArray TransmitterPacketBuilder::BuildMuteModeSetPacket(const QVariant &mute
                                                             uint16_t destinationId, uint16_t transactionId,
                                                             uint16_t linkId, bool secured)
 {
-    return BuildFramePacket(MuteModeSet, BuildMuteModeSetPayload(muteMode), sourceId, destinationId,
-                            transactionId, linkId, secured);
+    return BuildFramePacket(MuteModeSet, BuildMuteModeSetPayload(muteMode), sourceId, destinationId, transactionId,
+                            linkId, secured);
 }
 
 QByteArray TransmitterPacketBuilder::BuildHeartbeatFramePacket(const Heartbeat_t &heartbeat, uint16_t sourceId,
@@ -282,21 +279,15 @@ QByteArray TransmitterPacketBuilder::BuildConfigSetPropertyPayload(PropertyId_e 
     case PaPowerSelectedProperty:
     case CompandingTableSelectedProperty:
     case LowFreqRolloffSelectedProperty:
-    case DebugFunctionProperty:
-        payload.append(static_cast<char>(number & 0xFF));
-        break;
+    case DebugFunctionProperty: payload.append(static_cast<char>(number & 0xFF)); break;
     case SleepWakeIntervalProperty:
-    case SleepWakeDurationProperty:
-        AppendWord(payload, static_cast<uint16_t>(number & 0xFFFF));
-        break;
+    case SleepWakeDurationProperty: AppendWord(payload, static_cast<uint16_t>(number & 0xFFFF)); break;
     case FrequencyProperty:
     case GroupMaskProperty:
-    case UiFeatureBitMaskProperty:
-        AppendLong(payload, static_cast<uint32_t>(number & 0xFFFFFFFFu));
-        break;
+    case UiFeatureBitMaskProperty: AppendLong(payload, static_cast<uint32_t>(number & 0xFFFFFFFFu)); break;
     default:
-        Utils::LogDebug({QStringLiteral("Unknown Transmitter ConfigSet property"),
-                         QString::number(static_cast<uint>(propertyId))});
+        Utils::LogDebug(
+            {QStringLiteral("Unknown Transmitter ConfigSet property"), QString::number(static_cast<uint>(propertyId))});
         break;
     }
     return payload;

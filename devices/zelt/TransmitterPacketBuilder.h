@@ -27,12 +27,10 @@ public:
 
     // Header, payload, check field 0xFFFF.
     static QByteArray BuildFramePacket(CommandId_e command, const QByteArray &payload, uint16_t sourceId,
-                                       uint16_t destinationId, uint16_t transactionId, uint16_t linkId,
-                                       bool secured);
+                                       uint16_t destinationId, uint16_t transactionId, uint16_t linkId, bool secured);
     // Fills header with the 12 header bytes of that frame and returns them.
-    static QByteArray BuildFrameHeader(Header_t *header, CommandId_e command, uint32_t payloadLength,
-                                       uint16_t sourceId, uint16_t destinationId, uint16_t transactionId,
-                                       uint16_t linkId, bool secured);
+    static QByteArray BuildFrameHeader(Header_t *header, CommandId_e command, uint32_t payloadLength, uint16_t sourceId,
+                                       uint16_t destinationId, uint16_t transactionId, uint16_t linkId, bool secured);
     // Writes the link id, scrambled with the header's transaction and destination ids, into the two
     // link-id bytes of a secured header.
     static void ScrambleLinkId(SecuredHeader_t *header, uint16_t linkId);
@@ -49,30 +47,27 @@ public:
     static QByteArray BuildConfigSetNamePacket(const QVariant &name, ProductId_e productId, uint16_t sourceId,
                                                uint16_t destinationId, uint16_t transactionId, uint16_t linkId,
                                                bool secured);
-    static QByteArray BuildConfigSetPropertyPacket(PropertyId_e propertyId, const QVariant &value,
-                                                   uint16_t sourceId, uint16_t destinationId,
-                                                   uint16_t transactionId, uint16_t linkId, bool secured);
-    static QByteArray BuildLinkIdSetFramePacket(const QVariant &newLinkId, const QVariant &rfChannel,
-                                                uint16_t sourceId, uint16_t destinationId, uint16_t transactionId,
-                                                uint16_t linkId, bool secured);
+    static QByteArray BuildConfigSetPropertyPacket(PropertyId_e propertyId, const QVariant &value, uint16_t sourceId,
+                                                   uint16_t destinationId, uint16_t transactionId, uint16_t linkId,
+                                                   bool secured);
+    static QByteArray BuildLinkIdSetFramePacket(const QVariant &newLinkId, const QVariant &rfChannel, uint16_t sourceId,
+                                                uint16_t destinationId, uint16_t transactionId, uint16_t linkId,
+                                                bool secured);
     static QByteArray BuildLinkIdSetPacket(const QVariant &newLinkId, const QVariant &rfChannel, uint16_t sourceId,
                                            uint16_t destinationId, uint16_t transactionId, uint16_t linkId,
                                            bool secured);
     // Power and mute modes are the only commands sent to groups and to every transmitter.
-    static QByteArray BuildPowerModeSetFramePacket(const QVariant &powerMode, uint16_t sourceId,
-                                                   uint16_t destinationId, uint16_t transactionId, uint16_t linkId,
-                                                   bool secured);
+    static QByteArray BuildPowerModeSetFramePacket(const QVariant &powerMode, uint16_t sourceId, uint16_t destinationId,
+                                                   uint16_t transactionId, uint16_t linkId, bool secured);
     static QByteArray BuildPowerModeSetPacket(const QVariant &powerMode, uint16_t sourceId, uint16_t destinationId,
                                               uint16_t transactionId, uint16_t linkId, bool secured);
-    static QByteArray BuildMuteModeSetFramePacket(const QVariant &muteMode, uint16_t sourceId,
-                                                  uint16_t destinationId, uint16_t transactionId, uint16_t linkId,
-                                                  bool secured);
+    static QByteArray BuildMuteModeSetFramePacket(const QVariant &muteMode, uint16_t sourceId, uint16_t destinationId,
+                                                  uint16_t transactionId, uint16_t linkId, bool secured);
     static QByteArray BuildMuteModeSetPacket(const QVariant &muteMode, uint16_t sourceId, uint16_t destinationId,
                                              uint16_t transactionId, uint16_t linkId, bool secured);
     // The heartbeat in the layout of its product id; null (warning) for a product without one.
-    static QByteArray BuildHeartbeatFramePacket(const Heartbeat_t &heartbeat, uint16_t sourceId,
-                                                uint16_t destinationId, uint16_t transactionId, uint16_t linkId,
-                                                bool secured);
+    static QByteArray BuildHeartbeatFramePacket(const Heartbeat_t &heartbeat, uint16_t sourceId, uint16_t destinationId,
+                                                uint16_t transactionId, uint16_t linkId, bool secured);
 
     // ---- Payloads alone ----
     static QByteArray BuildConfigSetNamePayload(ProductId_e productId, const QVariant &name);

@@ -55,9 +55,8 @@ bool TransmitterPacketParser::ParseGatewayRelayPayload(const QString &sourceId, 
     return true;
 }
 
-bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandId_e &command,
-                                               uint16_t &transactionId, uint16_t &linkId, bool &secured,
-                                               QByteArray &payload)
+bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandId_e &command, uint16_t &transactionId,
+                                               uint16_t &linkId, bool &secured, QByteArray &payload)
 {
     const qsizetype size = frame.size();
     if (size <= static_cast<qsizetype>(Constants_t::nFramingLength - 1)) {
@@ -66,8 +65,8 @@ bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandI
     }
     const uint16_t storedCheck = WordAt(frame, size - 2);
     if (storedCheck != Constants_t::wNoCheck) {
-        const uint16_t crc = Crc16Over(reinterpret_cast<const uint8_t *>(frame.constData()),
-                                       static_cast<size_t>(size - 2), 0);
+        const uint16_t crc =
+            Crc16Over(reinterpret_cast<const uint8_t *>(frame.constData()), static_cast<size_t>(size - 2), 0);
         if (crc != storedCheck) {
             Utils::LogDebug({QStringLiteral("Invalid frame packet cheksum")});
             return false;
@@ -94,9 +93,7 @@ bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandI
         UnscrambleLinkId(header, transactionId, linkId);
         break;
     }
-    default:
-        Utils::LogDebug({QStringLiteral("Invalid frame packet type"), QString::number(type)});
-        return false;
+    default: Utils::LogDebug({QStringLiteral("Invalid frame packet type"), QString::number(type)}); return false;
     }
     // The length byte is not consulted: the payload is what lies between header and check field.
     payload = frame.mid(static_cast<qsizetype>(Constants_t::nHeaderLength),
@@ -104,8 +101,7 @@ bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandI
     return true;
 }
 
-void TransmitterPacketParser::UnscrambleLinkId(const SecuredHeader_t &header, uint16_t &transactionId,
-                                               uint16_t &linkId)
+void TransmitterPacketParser::UnscrambleLinkId(const SecuredHeader_t &header, uint16_t &transactionId, uint16_t &linkId)
 {
     transactionId = Utils::SwapBytes(static_cast<uint16_t>(header.transactionId));
     const uint16_t destinationId = Utils::SwapBytes(static_cast<uint16_t>(header.destinationId));
@@ -134,8 +130,8 @@ bool TransmitterPacketParser::ParseHeartbeatPayload(const QByteArray &payload, H
         heartbeat = Heartbeat_t(raw);
         return true;
     }
-    Utils::LogDebug({QStringLiteral("Cannot parse heartbeat payload for ZELT transmitter product id"),
-                     QString::number(productId)});
+    Utils::LogDebug(
+        {QStringLiteral("Cannot parse heartbeat payload for ZELT transmitter product id"), QString::number(productId)});
     return false;
 }
 

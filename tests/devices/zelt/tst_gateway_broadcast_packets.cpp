@@ -29,8 +29,7 @@ BroadcastConfigSet_t NetworkSettings()
 BroadcastConfigReply_t Reply(const QString &modelName)
 {
     return BroadcastConfigReply_t(QStringLiteral("02:00:00:00:00:01"), 0x0A000002u, 0xFF000000u, 0x0A000001u,
-                                  0x08080808u, 1, QStringLiteral("Gateway A"), 3, modelName, 0x00012345u, 0x6300,
-                                  99);
+                                  0x08080808u, 1, QStringLiteral("Gateway A"), 3, modelName, 0x00012345u, 0x6300, 99);
 }
 
 } // namespace
@@ -44,14 +43,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("datagram");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("config query, transaction 1")
-            << GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(1) << Hex("4F 76 4F 76 00 0D 00 01 00 43 51 BE 2E");
+        QTest::newRow("config query, transaction 1") << GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(1)
+                                                     << Hex("4F 76 4F 76 00 0D 00 01 00 43 51 BE 2E");
         QTest::newRow("reboot header") << GatewayPacketBuilder::BuildBroadcastRebootPacket(0x0102).left(11)
                                        << Hex("4F 76 4F 76 00 0D 01 02 00 52 43");
         QTest::newRow("config set header") << GatewayPacketBuilder::BuildBroadcastConfigSetPacket(nullptr, 2).left(11)
                                            << Hex("4F 76 4F 76 00 44 00 02 00 43 53");
-        QTest::newRow("config reply header") << GatewayPacketBuilder::BuildBroadcastConfigReplyPacket(Reply("M"), 3).left(11)
-                                             << Hex("4F 76 4F 76 00 60 00 03 00 43 52");
+        QTest::newRow("config reply header")
+            << GatewayPacketBuilder::BuildBroadcastConfigReplyPacket(Reply("M"), 3).left(11)
+            << Hex("4F 76 4F 76 00 60 00 03 00 43 52");
     }
     void buildDatagrams()
     {
@@ -72,7 +72,8 @@ private Q_SLOTS:
         QTest::newRow("trailing byte after a valid packet") << query + Hex("00") << false << 0 << 0 << QByteArray();
         QTest::newRow("one byte short") << query.left(12) << false << 0 << 0 << QByteArray();
         QTest::newRow("empty") << QByteArray() << false << 0 << 0 << QByteArray();
-        QTest::newRow("wrong magic") << Hex("4F 76 4F 77 00 0D 00 01 00 43 51 BE 2E") << false << 0 << 0 << QByteArray();
+        QTest::newRow("wrong magic") << Hex("4F 76 4F 77 00 0D 00 01 00 43 51 BE 2E") << false << 0 << 0
+                                     << QByteArray();
         QTest::newRow("wrong CRC") << Hex("4F 76 4F 76 00 0D 00 01 00 43 51 BE 2F") << false << 0 << 0 << QByteArray();
         QTest::newRow("FFFF accepted whatever the content")
             << Hex("4F 76 4F 76 00 0F AB CD 77 58 59 01 02 FF FF") << true << 0x5859 << 0xABCD << Hex("01 02");
@@ -80,8 +81,8 @@ private Q_SLOTS:
             << Hex("4F 76 4F 76 00 0E 00 01 00 43 51 FF FF") << false << 0 << 0 << QByteArray();
         QTest::newRow("length smaller than the datagram")
             << Hex("4F 76 4F 76 00 0C 00 01 00 43 51 FF FF") << false << 0 << 0 << QByteArray();
-        QTest::newRow("byte 8 is ignored") << Hex("4F 76 4F 76 00 0D 00 01 99 43 51 FF FF") << true << 0x4351 << 1
-                                           << QByteArray();
+        QTest::newRow("byte 8 is ignored")
+            << Hex("4F 76 4F 76 00 0D 00 01 99 43 51 FF FF") << true << 0x4351 << 1 << QByteArray();
         QTest::newRow("application packet is no datagram")
             << Hex("02 00 0A 02 00 01 00 1E 89 E8 00 00 00") << false << 0 << 0 << QByteArray();
     }
@@ -144,9 +145,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("modelName");
         QTest::addColumn<QString>("readBack");
-        QTest::newRow("short model name") << "GW-8" << "GW-8";
-        QTest::newRow("16 characters, no zero byte") << "ABCDEFGHIJKLMNOP" << "ABCDEFGHIJKLMNOP";
-        QTest::newRow("longer name is cut") << "ABCDEFGHIJKLMNOPQRS" << "ABCDEFGHIJKLMNOP";
+        QTest::newRow("short model name") << "GW-8"
+                                          << "GW-8";
+        QTest::newRow("16 characters, no zero byte") << "ABCDEFGHIJKLMNOP"
+                                                     << "ABCDEFGHIJKLMNOP";
+        QTest::newRow("longer name is cut") << "ABCDEFGHIJKLMNOPQRS"
+                                            << "ABCDEFGHIJKLMNOP";
     }
     void configReplyRecord()
     {

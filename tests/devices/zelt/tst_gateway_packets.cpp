@@ -20,9 +20,9 @@ QByteArray Hex(const char *text)
 // An application-mode packet with a correct CRC around any payload.
 QByteArray Frame(uint16_t command, uint16_t transactionId, const QByteArray &payload)
 {
-    return GatewayPacketBuilder::BuildApplicationModePacket(
-        static_cast<ApplicationMode::CommandId_e>(command), reinterpret_cast<const uint8_t *>(payload.constData()),
-        static_cast<uint16_t>(payload.size()), transactionId);
+    return GatewayPacketBuilder::BuildApplicationModePacket(static_cast<ApplicationMode::CommandId_e>(command),
+                                                            reinterpret_cast<const uint8_t *>(payload.constData()),
+                                                            static_cast<uint16_t>(payload.size()), transactionId);
 }
 
 // Expects one log line containing text (the message stream quotes the whole line).
@@ -83,13 +83,12 @@ private Q_SLOTS:
         const RawConfig_t configRecord(config);
         const QByteArray configBytes(reinterpret_cast<const char *>(&configRecord), sizeof(configRecord));
         QTest::newRow("config query") << GatewayPacketBuilder::BuildConfigQueryPacket(7) << 30 << 7 << QByteArray();
-        QTest::newRow("config set") << GatewayPacketBuilder::BuildConfigSetPacket(&config, 8) << 32 << 8
-                                    << configBytes;
-        QTest::newRow("config reply") << GatewayPacketBuilder::BuildConfigReplyPacket(&config, 65535) << 31
-                                      << 65535 << configBytes;
-        QTest::newRow("metrics reply")
-            << GatewayPacketBuilder::BuildMetricsReplyPacket(Metrics_t(1, 2, 0x010A, 4660, 3, 9), 10) << 57 << 10
-            << Hex("01 02 01 0A 12 34 00 03 00 09");
+        QTest::newRow("config set") << GatewayPacketBuilder::BuildConfigSetPacket(&config, 8) << 32 << 8 << configBytes;
+        QTest::newRow("config reply") << GatewayPacketBuilder::BuildConfigReplyPacket(&config, 65535) << 31 << 65535
+                                      << configBytes;
+        QTest::newRow("metrics reply") << GatewayPacketBuilder::BuildMetricsReplyPacket(
+            Metrics_t(1, 2, 0x010A, 4660, 3, 9), 10)
+                                       << 57 << 10 << Hex("01 02 01 0A 12 34 00 03 00 09");
         QTest::newRow("load message") << GatewayPacketBuilder::BuildTransmitterLoadMessagePacket(Hex("02 00"), 1, 10)
                                       << 52 << 1 << Hex("01 0A 02 00");
     }
@@ -104,8 +103,8 @@ private Q_SLOTS:
         uint16_t parsedTransactionId = 0;
         QByteArray parsedPayload;
         uint32_t next = 0;
-        QVERIFY(GatewayPacketParser::ParseNextApplicationModePacket(packet, 0, mode, parsedCommand,
-                                                                    parsedTransactionId, parsedPayload, next));
+        QVERIFY(GatewayPacketParser::ParseNextApplicationModePacket(packet, 0, mode, parsedCommand, parsedTransactionId,
+                                                                    parsedPayload, next));
         QCOMPARE(mode, Application);
         QCOMPARE(int(parsedCommand), command);
         QCOMPARE(int(parsedTransactionId), transactionId);
@@ -117,7 +116,8 @@ private Q_SLOTS:
     void overlongPayloadIsRefused()
     {
         const QByteArray payload(65526, 'x');
-        ExpectLog(QtWarningMsg, QStringLiteral("[WRN] Failed to build ZELT Gateway application mode packet - 52 - 65528"));
+        ExpectLog(QtWarningMsg,
+                  QStringLiteral("[WRN] Failed to build ZELT Gateway application mode packet - 52 - 65528"));
         QVERIFY(GatewayPacketBuilder::BuildTransmitterLoadMessagePacket(payload, 1, 10).isNull());
         // The longest payload that the length field can describe still goes out.
         const QByteArray longest(65525, 'y');
@@ -141,8 +141,8 @@ private Q_SLOTS:
         QTest::newRow("start past the end") << query << 99u << false << 10u << 0 << 0 << QByteArray();
         QTest::newRow("no start byte") << Hex("AA BB CC") << 0u << false << 3u << 0 << 0 << QByteArray();
         QTest::newRow("config query") << query << 0u << true << 10u << 30 << 1 << QByteArray();
-        QTest::newRow("noise before a packet") << Hex("FF 00 41") + query << 0u << true << 13u << 30 << 1
-                                               << QByteArray();
+        QTest::newRow("noise before a packet")
+            << Hex("FF 00 41") + query << 0u << true << 13u << 30 << 1 << QByteArray();
         QTest::newRow("first five bytes of a packet")
             << Hex("AA") + query.left(5) << 0u << false << 1u << 0 << 0 << QByteArray();
         QTest::newRow("length beyond the data holds at the start byte")
@@ -157,8 +157,8 @@ private Q_SLOTS:
             << Hex("02 00 0A 03 00 01 00 1E 89 E8") + query << 0u << true << 20u << 30 << 1 << QByteArray();
         QTest::newRow("length below 10 is noise")
             << Hex("02 00 09 02 00 01 00 1E FF FF") + query << 0u << true << 20u << 30 << 1 << QByteArray();
-        QTest::newRow("length 0 is noise") << Hex("02 00 00 02 00 00 00 00") << 0u << false << 3u << 0 << 0
-                                           << QByteArray();
+        QTest::newRow("length 0 is noise")
+            << Hex("02 00 00 02 00 00 00 00") << 0u << false << 3u << 0 << 0 << QByteArray();
         QTest::newRow("start inside the data") << query + query << 10u << true << 20u << 30 << 1 << QByteArray();
         QTest::newRow("corrupted payload byte") << [] {
             QByteArray packet = Frame(57, 3, Hex("11 12 13 14"));
@@ -178,8 +178,7 @@ private Q_SLOTS:
         QByteArray parsedPayload;
         uint32_t nextPosition = 12345;
         QCOMPARE(GatewayPacketParser::ParseNextApplicationModePacket(data, start, mode, parsedCommand,
-                                                                     parsedTransactionId, parsedPayload,
-                                                                     nextPosition),
+                                                                     parsedTransactionId, parsedPayload, nextPosition),
                  accepted);
         QCOMPARE(nextPosition, next);
         if (accepted) {
@@ -203,18 +202,18 @@ private Q_SLOTS:
         uint16_t transactionId = 0;
         QByteArray payload;
         uint32_t next = 0;
-        QVERIFY(GatewayPacketParser::ParseNextApplicationModePacket(data, 0, mode, command, transactionId, payload,
-                                                                    next));
+        QVERIFY(
+            GatewayPacketParser::ParseNextApplicationModePacket(data, 0, mode, command, transactionId, payload, next));
         QCOMPARE(command, ApplicationMode::ConfigQuery);
         QCOMPARE(next, 10u);
-        QVERIFY(GatewayPacketParser::ParseNextApplicationModePacket(data, next, mode, command, transactionId,
-                                                                    payload, next));
+        QVERIFY(GatewayPacketParser::ParseNextApplicationModePacket(data, next, mode, command, transactionId, payload,
+                                                                    next));
         QCOMPARE(command, ApplicationMode::MetricsReply);
         QCOMPARE(transactionId, uint16_t(2));
         QCOMPARE(next, 30u);
         // The two trailing bytes may begin a packet: they stay for the next read.
-        QVERIFY(!GatewayPacketParser::ParseNextApplicationModePacket(data, next, mode, command, transactionId,
-                                                                     payload, next));
+        QVERIFY(!GatewayPacketParser::ParseNextApplicationModePacket(data, next, mode, command, transactionId, payload,
+                                                                     next));
         QCOMPARE(next, 30u);
         QVERIFY(GatewayPacketParser::ParseApplicationModePacket(data, mode, command, transactionId, payload));
         QCOMPARE(command, ApplicationMode::ConfigQuery);
@@ -246,8 +245,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("readBack");
-        QTest::newRow("short name") << "Gw" << "Gw";
-        QTest::newRow("empty name") << "" << "";
+        QTest::newRow("short name") << "Gw"
+                                    << "Gw";
+        QTest::newRow("empty name") << ""
+                                    << "";
         QTest::newRow("longer than the field is cut") << QString(40, QLatin1Char('n')) << QString(32, QLatin1Char('n'));
         QTest::newRow("Latin-1 text") << QString::fromUtf8("B\xC3\xBChne") << QString::fromUtf8("B\xC3\xBChne");
     }
@@ -289,9 +290,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, record);
         QFETCH(QByteArray, bytes);
-        const QString message = QStringLiteral("[DBG] Invalid ZELT Gateway %1 payload size - %2 - ")
-                                    .arg(record)
-                                    .arg(bytes.size());
+        const QString message =
+            QStringLiteral("[DBG] Invalid ZELT Gateway %1 payload size - %2 - ").arg(record).arg(bytes.size());
         ExpectLog(QtDebugMsg, message);
         ExpectLog(QtDebugMsg, message);
         if (record == QLatin1String("config")) {
@@ -319,9 +319,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("packet");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("set application mode") << GatewayPacketBuilder::BuildSetApplicationModePacket()
-                                              << QByteArray("$RW 13,0\r");
-        QTest::newRow("read register 5") << GatewayPacketBuilder::BuildReadRegisterPacket(TerminalMode::FirmwareVersionRevision)
+        QTest::newRow("set application mode")
+            << GatewayPacketBuilder::BuildSetApplicationModePacket() << QByteArray("$RW 13,0\r");
+        QTest::newRow("read register 5") << GatewayPacketBuilder::BuildReadRegisterPacket(
+            TerminalMode::FirmwareVersionRevision)
                                          << QByteArray("$RR 5\r");
         QTest::newRow("write register 14, 255")
             << GatewayPacketBuilder::BuildWriteRegisterPacket(TerminalMode::BootloaderVersionMajor, 255)
@@ -354,27 +355,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("registerId");
         QTest::addColumn<QByteArray>("payload");
         QTest::newRow("register value") << QByteArray("$REG,13,0\r") << true << 10u << 2 << 13 << QByteArray("0");
-        QTest::newRow("register value without value") << QByteArray("$REG,13,\r") << true << 9u << 2 << 13
-                                                      << QByteArray();
-        QTest::newRow("serial number text") << QByteArray("$REG,2,1234\r") << true << 12u << 2 << 2
-                                            << QByteArray("1234");
+        QTest::newRow("register value without value")
+            << QByteArray("$REG,13,\r") << true << 9u << 2 << 13 << QByteArray();
+        QTest::newRow("serial number text")
+            << QByteArray("$REG,2,1234\r") << true << 12u << 2 << 2 << QByteArray("1234");
         QTest::newRow("read register echo") << QByteArray("$RR 13\r") << true << 7u << 0 << 13 << QByteArray();
         QTest::newRow("write register echo") << QByteArray("$RW 13,0\r") << true << 9u << 1 << 13 << QByteArray("0");
         QTest::newRow("unknown line skipped") << QByteArray("$XYZ\r") << false << 5u << 0 << 0 << QByteArray();
-        QTest::newRow("unknown line then a good one") << QByteArray("$XYZ\r$RR 5\r") << true << 11u << 0 << 5
-                                                      << QByteArray();
-        QTest::newRow("noise before the line") << QByteArray("ab\x01$REG,3,1\r") << true << 12u << 2 << 3
-                                               << QByteArray("1");
+        QTest::newRow("unknown line then a good one")
+            << QByteArray("$XYZ\r$RR 5\r") << true << 11u << 0 << 5 << QByteArray();
+        QTest::newRow("noise before the line")
+            << QByteArray("ab\x01$REG,3,1\r") << true << 12u << 2 << 3 << QByteArray("1");
         QTest::newRow("no carriage return yet") << QByteArray("ab$REG,3,1") << false << 2u << 0 << 0 << QByteArray();
         QTest::newRow("no dollar at all") << QByteArray("abc\r") << false << 4u << 0 << 0 << QByteArray();
         QTest::newRow("empty data") << QByteArray() << false << 0u << 0 << 0 << QByteArray();
-        QTest::newRow("register cut to 16 bits") << QByteArray("$RR 70000\r") << true << 10u << 0 << 4464
-                                                 << QByteArray();
-        QTest::newRow("register above 32 bits gives 0") << QByteArray("$RR 4294967296\r") << true << 15u << 0 << 0
-                                                        << QByteArray();
+        QTest::newRow("register cut to 16 bits")
+            << QByteArray("$RR 70000\r") << true << 10u << 0 << 4464 << QByteArray();
+        QTest::newRow("register above 32 bits gives 0")
+            << QByteArray("$RR 4294967296\r") << true << 15u << 0 << 0 << QByteArray();
         QTest::newRow("empty register gives 0") << QByteArray("$RR \r") << true << 5u << 0 << 0 << QByteArray();
-        QTest::newRow("letters in the value do not match") << QByteArray("$REG,2,AB\r") << false << 10u << 0 << 0
-                                                          << QByteArray();
+        QTest::newRow("letters in the value do not match")
+            << QByteArray("$REG,2,AB\r") << false << 10u << 0 << 0 << QByteArray();
         QTest::newRow("a second line start inside the line")
             << QByteArray("$RR 1 $RW 4,5\r") << true << 14u << 1 << 4 << QByteArray("5");
     }
@@ -429,10 +430,10 @@ private Q_SLOTS:
         const QByteArray payload("AB");
         QCOMPARE(GatewayPacketBuilder::BuildBootloaderModePacket(
                      BootloaderMode::Poke, reinterpret_cast<const uint8_t *>(payload.constData()), 2),
-                 QByteArray("\x02" "AB"));
+                 QByteArray("\x02"
+                            "AB"));
         ExpectLog(QtWarningMsg, QStringLiteral("[WRN] Failed to build ZELT Gateway bootloader mode packet - 1"));
-        QVERIFY(GatewayPacketBuilder::BuildBootloaderModePacket(static_cast<BootloaderMode::CommandId_e>(1), nullptr,
-                                                                0)
+        QVERIFY(GatewayPacketBuilder::BuildBootloaderModePacket(static_cast<BootloaderMode::CommandId_e>(1), nullptr, 0)
                     .isNull());
     }
 
@@ -462,9 +463,9 @@ private Q_SLOTS:
         BootloaderMode::CommandId_e command = static_cast<BootloaderMode::CommandId_e>(9);
         BootloaderMode::AckCode_e parsedCode = BootloaderMode::NoAck;
         uint32_t nextPosition = 12345;
-        QCOMPARE(GatewayPacketParser::ParseNextBootloaderModePacket(data, start, mode, command, parsedCode,
-                                                                    nextPosition),
-                 accepted);
+        QCOMPARE(
+            GatewayPacketParser::ParseNextBootloaderModePacket(data, start, mode, command, parsedCode, nextPosition),
+            accepted);
         QCOMPARE(nextPosition, next);
         if (accepted) {
             QFETCH(int, code);

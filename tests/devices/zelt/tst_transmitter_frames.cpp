@@ -26,8 +26,8 @@ void ExpectLog(QtMsgType type, const QString &text)
 // A frame whose check field holds its real CRC instead of FFFF.
 QByteArray WithCrc(QByteArray frame)
 {
-    const uint16_t crc = Utils::Crc16(reinterpret_cast<const uint8_t *>(frame.constData()),
-                                      static_cast<uint16_t>(frame.size() - 2), 0);
+    const uint16_t crc =
+        Utils::Crc16(reinterpret_cast<const uint8_t *>(frame.constData()), static_cast<uint16_t>(frame.size() - 2), 0);
     frame[frame.size() - 2] = static_cast<char>(crc >> 8);
     frame[frame.size() - 1] = static_cast<char>(crc & 0xFF);
     return frame;
@@ -38,8 +38,8 @@ Heartbeat_t AttributeHeartbeat(int productId, int uiType)
 {
     return Heartbeat_t(productId, 0x0305, 6, 0x0708, -42, 1, 1, 2, 1, 1, 3700, 9, 10, -12, 13, 14, 15, 1000, 200,
                        470125, 470000, 542000, 25, 0x0000FF01, 5, 3, 21, 22, 23, 24, 25, 2, 1,
-                       QStringLiteral("Lead vocal"), uiType, 87, -350, -5, 1234, 2000, 1900, 1500, 7, 0xABCD, 36,
-                       3, 0x1F, 300 /* selected: low 3 bits */, 3, true, true, 1, true, 2, 5);
+                       QStringLiteral("Lead vocal"), uiType, 87, -350, -5, 1234, 2000, 1900, 1500, 7, 0xABCD, 36, 3,
+                       0x1F, 300 /* selected: low 3 bits */, 3, true, true, 1, true, 2, 5);
 }
 
 } // namespace
@@ -121,15 +121,18 @@ private Q_SLOTS:
         const uint16_t id = static_cast<uint16_t>(destination);
         QCOMPARE(IsBroadcastGroupId(id), group);
         if (group) {
-            ExpectLog(QtWarningMsg, QStringLiteral("[WRN] Cannot set Config value for a broadcast group id - groupMask - %1")
-                                        .arg(destination));
+            ExpectLog(QtWarningMsg,
+                      QStringLiteral("[WRN] Cannot set Config value for a broadcast group id - groupMask - %1")
+                          .arg(destination));
             ExpectLog(QtWarningMsg,
                       QStringLiteral("[WRN] Cannot set LinkId value for a broadcast group id - %1").arg(destination));
-            ExpectLog(QtWarningMsg,
-                      QStringLiteral("[WRN] Cannot request identification for a broadcast group id - %1").arg(destination));
+            ExpectLog(
+                QtWarningMsg,
+                QStringLiteral("[WRN] Cannot request identification for a broadcast group id - %1").arg(destination));
         }
-        QCOMPARE(TransmitterPacketBuilder::BuildConfigSetFramePacket("groupMask", 5, HvB14, 0, id, 1, 0, false).isNull(),
-                 group);
+        QCOMPARE(
+            TransmitterPacketBuilder::BuildConfigSetFramePacket("groupMask", 5, HvB14, 0, id, 1, 0, false).isNull(),
+            group);
         QCOMPARE(TransmitterPacketBuilder::BuildLinkIdSetFramePacket(1, 2, 0, id, 1, 0, false).isNull(), group);
         QCOMPARE(TransmitterPacketBuilder::BuildIdentifyMeFramePacket(0, id, 1, 0, false).isNull(), group);
         // Power and mute modes go to groups too.
@@ -166,8 +169,8 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QVariant, value);
         QFETCH(QByteArray, payload);
-        const QByteArray frame = TransmitterPacketBuilder::BuildConfigSetFramePacket(key, value, HvB14, 0, 0x0042, 9, 0,
-                                                                                     false);
+        const QByteArray frame =
+            TransmitterPacketBuilder::BuildConfigSetFramePacket(key, value, HvB14, 0, 0x0042, 9, 0, false);
         QCOMPARE(frame.mid(10, 2).toHex(' '), QByteArray("00 41"));
         QCOMPARE(frame.mid(12, frame.size() - 14).toHex(' '), payload.toHex(' '));
         QCOMPARE(int(uint8_t(frame.at(2))), payload.size() + 14);
@@ -196,7 +199,8 @@ private Q_SLOTS:
         QTest::newRow("ten characters, product 3")
             << 3 << "Guitar amp" << Hex("0B") + QByteArray("Guitar amp") + QByteArray(6, '\0');
         QTest::newRow("product 1") << 1 << "A" << Hex("0B 41") + QByteArray(15, '\0');
-        QTest::newRow("product 4, cut to 16") << 4 << "ABCDEFGHIJKLMNOPQR" << Hex("0B") + QByteArray("ABCDEFGHIJKLMNOP");
+        QTest::newRow("product 4, cut to 16")
+            << 4 << "ABCDEFGHIJKLMNOPQR" << Hex("0B") + QByteArray("ABCDEFGHIJKLMNOP");
         QTest::newRow("product 0: nothing") << 0 << "Guitar amp" << QByteArray();
         QTest::newRow("product 98: nothing") << 98 << "Guitar amp" << QByteArray();
     }
@@ -227,13 +231,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("link id set") << TransmitterPacketBuilder::BuildLinkIdSetPayload(0x1234, 300) << Hex("12 34 2C");
-        QTest::newRow("link id cut to 16 bits") << TransmitterPacketBuilder::BuildLinkIdSetPayload(0x12345, 7)
-                                                << Hex("23 45 07");
+        QTest::newRow("link id cut to 16 bits")
+            << TransmitterPacketBuilder::BuildLinkIdSetPayload(0x12345, 7) << Hex("23 45 07");
         QTest::newRow("power mode") << TransmitterPacketBuilder::BuildPowerModeSetPayload(2) << Hex("02");
         QTest::newRow("mute mode") << TransmitterPacketBuilder::BuildMuteModeSetPayload(257) << Hex("01");
         QTest::newRow("identify me") << TransmitterPacketBuilder::BuildIdentifyMePayload() << QByteArray();
-        QTest::newRow("link id set frame") << TransmitterPacketBuilder::BuildLinkIdSetFramePacket(0xBEEF, 11, 0, 5, 6, 0, false)
-                                           << Hex("02 00 11 02 00 06 00 00 00 05 00 59 BE EF 0B FF FF");
+        QTest::newRow("link id set frame")
+            << TransmitterPacketBuilder::BuildLinkIdSetFramePacket(0xBEEF, 11, 0, 5, 6, 0, false)
+            << Hex("02 00 11 02 00 06 00 00 00 05 00 59 BE EF 0B FF FF");
         QTest::newRow("mute frame") << TransmitterPacketBuilder::BuildMuteModeSetPacket(1, 0, 0xFFFF, 0xFFFF, 0, false)
                                     << Hex("02 00 0F 02 FF FF 00 00 FF FF 00 44 01 FF FF");
     }
@@ -266,14 +271,14 @@ private Q_SLOTS:
             frame[2] = '\x63';
             return frame;
         }() << true << 68 << Hex("01");
-        QTest::newRow("longer than its length byte says") << mute.left(13) + Hex("AA BB FF FF") << true << 68
-                                                          << Hex("01 AA BB");
+        QTest::newRow("longer than its length byte says")
+            << mute.left(13) + Hex("AA BB FF FF") << true << 68 << Hex("01 AA BB");
         QTest::newRow("13 bytes") << mute.left(11) + Hex("FF FF") << false << 0 << QByteArray();
         QTest::newRow("empty") << QByteArray() << false << 0 << QByteArray();
         QTest::newRow("type 5") << Hex("05") + mute.mid(1) << false << 0 << QByteArray();
         QTest::newRow("type 0") << Hex("00") + mute.mid(1) << false << 0 << QByteArray();
-        QTest::newRow("14 bytes, empty payload") << Hex("02 00 0E 02 00 01 00 02 00 03 00 46 FF FF") << true << 70
-                                                 << QByteArray();
+        QTest::newRow("14 bytes, empty payload")
+            << Hex("02 00 0E 02 00 01 00 02 00 03 00 46 FF FF") << true << 70 << QByteArray();
     }
     void parseFrames()
     {
@@ -419,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(frame.size(), 12 + 84 + 2);
         const QByteArray record = frame.mid(12, 84);
         QCOMPARE(record.mid(0, 5).toHex(' '), QByteArray("04 03 07 d6 75"));
-        QCOMPARE(record.mid(5, 2).toHex(' '), QByteArray("0e 74")); // 3700
+        QCOMPARE(record.mid(5, 2).toHex(' '), QByteArray("0e 74"));        // 3700
         QCOMPARE(record.mid(19, 4).toHex(' '), QByteArray("00 07 2c 6d")); // 470125 kHz
         QCOMPARE(record.mid(33, 4).toHex(' '), QByteArray("00 00 ff 01"));
         QCOMPARE(record.mid(37, 4).toHex(' '), QByteArray("00 00 00 fb")); // UI type 1: no aux bits
@@ -438,7 +443,7 @@ private Q_SLOTS:
             TransmitterPacketBuilder::BuildHeartbeatFramePacket(AttributeHeartbeat(1, 0), 0x0BEE, 0, 1, 0, false);
         QCOMPARE(frame.size(), 99); // the longest frame of the system
         const QByteArray record = frame.mid(12, 85);
-        QCOMPARE(int(record.at(9)), 6); // firmware side version
+        QCOMPARE(int(record.at(9)), 6);                                    // firmware side version
         QCOMPARE(record.mid(37, 4).toHex(' '), QByteArray("00 00 00 00")); // reserved
         QCOMPARE(int(record.at(66)), 0);
         QCOMPARE(record.mid(70, 2).toHex(' '), QByteArray("04 d2")); // average power 1234
@@ -447,9 +452,12 @@ private Q_SLOTS:
 
     void unsupportedHeartbeatProduct()
     {
-        ExpectLog(QtWarningMsg, QStringLiteral("[WRN] Cannot build heartbeat packet for ZELT transmitter product id - 2"));
-        QVERIFY(TransmitterPacketBuilder::BuildHeartbeatFramePacket(AttributeHeartbeat(2, 1), 1, 0, 1, 0, false).isNull());
-        ExpectLog(QtDebugMsg, QStringLiteral("[DBG] Cannot parse heartbeat payload for ZELT transmitter product id - 0"));
+        ExpectLog(QtWarningMsg,
+                  QStringLiteral("[WRN] Cannot build heartbeat packet for ZELT transmitter product id - 2"));
+        QVERIFY(
+            TransmitterPacketBuilder::BuildHeartbeatFramePacket(AttributeHeartbeat(2, 1), 1, 0, 1, 0, false).isNull());
+        ExpectLog(QtDebugMsg,
+                  QStringLiteral("[DBG] Cannot parse heartbeat payload for ZELT transmitter product id - 0"));
         Heartbeat_t heartbeat;
         QVERIFY(!TransmitterPacketParser::ParseHeartbeatPayload(QByteArray(85, '\0'), heartbeat));
     }
@@ -537,14 +545,15 @@ private Q_SLOTS:
         QTest::addColumn<uint>("mask");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QVariantList>("values");
-        QTest::newRow("type 1, 0x75F")
-            << 1 << 0x75Fu << true << QVariantList{3, true, false, 1, false, 3, QVariant()};
+        QTest::newRow("type 1, 0x75F") << 1 << 0x75Fu << true << QVariantList{3, true, false, 1, false, 3, QVariant()};
         QTest::newRow("type 2, 0x75F") << 2 << 0x75Fu << true << QVariantList{3, true, false, 1, false, 3, 7};
         QTest::newRow("type 3, supported flags") << 3 << 0x0A0u << true << QVariantList{0, false, true, 0, true, 0, 0};
         QTest::newRow("type 0: reset values")
-            << 0 << 0x7FFu << true << QVariantList{QVariant(), QVariant(), false, QVariant(), false, QVariant(), QVariant()};
-        QTest::newRow("type 4: refused")
-            << 4 << 0x7FFu << false << QVariantList{QVariant(), QVariant(), false, QVariant(), false, QVariant(), QVariant()};
+            << 0 << 0x7FFu << true
+            << QVariantList{QVariant(), QVariant(), false, QVariant(), false, QVariant(), QVariant()};
+        QTest::newRow("type 4: refused") << 4 << 0x7FFu << false
+                                         << QVariantList{QVariant(), QVariant(), false,     QVariant(),
+                                                         false,      QVariant(), QVariant()};
     }
     void parseUiFeatureMask()
     {
