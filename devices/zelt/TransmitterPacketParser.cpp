@@ -23,14 +23,14 @@ inline uint16_t WordAt(const QByteArray &data, qsizetype index)
     return static_cast<uint16_t>((ByteAt(data, index) << 8) | ByteAt(data, index + 1));
 }
 
-// CRC over any number of bytes: the shared routine counts in 16 bits, so longer input goes in pieces.
+// CRC over any number of bytes: the shared routine counts in 16 bits, so longer input goes in chunks.
 uint16_t Crc16Over(const uint8_t *data, size_t length, uint16_t crc)
 {
     while (length > 0) {
-        const uint16_t piece = static_cast<uint16_t>(std::min<size_t>(length, 0xFFFF));
-        crc = Utils::Crc16(data, piece, crc);
-        data += piece;
-        length -= piece;
+        const uint16_t chunk = static_cast<uint16_t>(std::min<size_t>(length, 0xFFFF));
+        crc = Utils::Crc16(data, chunk, crc);
+        data += chunk;
+        length -= chunk;
     }
     return crc;
 }
