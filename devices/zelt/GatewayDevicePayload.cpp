@@ -1,0 +1,371 @@
+#include "devices/zelt/GatewayDevicePayload.h"
+
+#include "core/Utils.h"
+
+#include <cstring>
+
+namespace Orvo {
+namespace Zelt {
+namespace GatewayDevicePayload {
+
+const QString TerminalMode::ReadRegister_t::sFormat = QStringLiteral("$RR %1\r");
+const QString TerminalMode::ReadRegister_t::sHeader = QStringLiteral("$RR ");
+const QString TerminalMode::ReadRegister_t::sPattern = QStringLiteral("\\$RR (\\d*?)\\r");
+
+const QString TerminalMode::WriteRegister_t::sFormat = QStringLiteral("$RW %1,%2\r");
+const QString TerminalMode::WriteRegister_t::sHeader = QStringLiteral("$RW ");
+const QString TerminalMode::WriteRegister_t::sPattern = QStringLiteral("\\$RW (\\d*?),(\\d*?)\\r");
+
+const QString TerminalMode::RegisterValue_t::sHeader = QStringLiteral("$REG,");
+const QString TerminalMode::RegisterValue_t::sPattern = QStringLiteral("\\$REG,(\\d*?),(\\d*?)\\r");
+
+const QString UdpConstants_t::sDiscoveryIp = QStringLiteral("255.255.255.255");
+
+namespace Packet {
+namespace Payload {
+
+namespace {
+
+// An attribute value as an unsigned number of 64 bits; the callers keep the low bits they need.
+// Negative numbers keep their two's-complement bits, texts that are no number give 0.
+uint64_t ToUnsigned(const QVariant &value)
+{
+    bool ok = false;
+    const qlonglong signedValue = value.toLongLong(&ok);
+    if (ok)
+        return static_cast<uint64_t>(signedValue);
+    const qulonglong unsignedValue = value.toULongLong(&ok);
+    return ok ? static_cast<uint64_t>(unsignedValue) : 0;
+}
+
+uint8_t ToU8(const QVariant &value)
+{
+    return static_cast<uint8_t>(ToUnsigned(value) & 0xFFu);
+}
+
+uint16_t ToU16(const QVariant &value)
+{
+    return static_cast<uint16_t>(ToUnsigned(value) & 0xFFFFu);
+}
+
+uint32_t ToU32(const QVariant &value)
+{
+    return static_cast<uint32_t>(ToUnsigned(value) & 0xFFFFFFFFu);
+}
+
+// Text of a fixed-width field: the bytes up to the first zero byte, or all of them.
+QString ReadText(const uint8_t *field, uint32_t width)
+{
+    uint32_t length = 0;
+    while (length < width && field[length] != 0)
+        ++length;
+    return QString::fromLatin1(reinterpret_cast<const char *>(field), static_cast<qsizetype>(length));
+}
+
+// Copies the wire record at the start of bytes into raw; false when bytes are shorter than it.
+template <typename Raw> bool CopyRaw(const QByteArray &bytes, Raw &raw, const char *recordName)
+{
+    if (static_cast<size_t>(bytes.size()) < sizeof(Raw)) {
+        Utils::LogDebug({QStringLiteral("Invalid ZELT Gateway %1 payload size").arg(QLatin1String(recordName)),
+                         QString::number(bytes.size()), QString::number(sizeof(Raw))});
+        return false;
+    }
+    std::memcpy(&raw, bytes.constData(), sizeof(Raw));
+    return true;
+}
+
+} // namespace
+
+// ---- Configuration record ----
+
+Config_t::Config_t(const QVariant &name, const QVariant &rfChannel, const QVariant &rfPower, const QVariant &retryCount,
+                   const QVariant &retryInterval, const QVariant &ethernetDisconnectOnIdle,
+                   const QVariant &ethernetIdleDisconnectTime, const QVariant &visibleTransmitterExpireTime,
+                   const QVariant &backlightEnable)
+    : name(name.toString()),
+      rfChannel(ToU8(rfChannel)),
+      rfPower(ToU8(rfPower)),
+      retryCount(ToU8(retryCount)),
+      retryInterval(ToU16(retryInterval)),
+      ethernetDisconnectOnIdle(ToU8(ethernetDisconnectOnIdle)),
+      ethernetIdleDisconnectTime(ToU16(ethernetIdleDisconnectTime)),
+      visibleTransmitterExpireTime(ToU16(visibleTransmitterExpireTime)),
+      backlightEnable(ToU8(backlightEnable))
+{}
+
+Config_t::Config_t(const RawConfig_t &raw)
+    : name(ReadText(raw.name, sizeof(raw.name))),
+      rfChannel(raw.rfChannel),
+      rfPower(raw.rfPower),
+      retryCount(raw.retryCount),
+      retryInterval(Utils::SwapBytes(static_cast<uint16_t>(raw.retryInterval))),
+      ethernetDisconnectOnIdle(raw.ethernetDisconnectOnIdle),
+      ethernetIdleDisconnectTime(Utils::SwapBytes(static_cast<uint16_t>(raw.ethernetIdleDisconnectTime))),
+      visibleTransmitterExpireTime(Utils::SwapBytes(static_cast<uint16_t>(raw.visibleTransmitterExpireTime))),
+      backlightEnable(raw.backlightEnable)
+{}
+
+Config_t::Config_t(const QByteArray &bytes)
+{
+    FromByteArray(bytes, *this);
+}
+
+bool Config_t::FromByteArray(const QByteArray &bytes, Config_t &config)
+{
+    RawConfig_t raw;
+    if (!CopyRaw(bytes, raw, "config"))
+        return false;
+    config = Config_t(raw);
+    return true;
+}
+
+RawConfig_t::RawConfig_t()
+{
+    std::memset(this, 0, sizeof(*this));
+}
+
+RawConfig_t::RawConfig_t(const Config_t &config) : RawConfig_t()
+{
+    Utils::ConvertAndFill(config.name, name, sizeof(name));
+    rfChannel = config.rfChannel;
+    rfPower = config.rfPower;
+    retryCount = config.retryCount;
+    retryInterval = Utils::SwapBytes(config.retryInterval);
+    ethernetDisconnectOnIdle = config.ethernetDisconnectOnIdle;
+    ethernetIdleDisconnectTime = Utils::SwapBytes(config.ethernetIdleDisconnectTime);
+    visibleTransmitterExpireTime = Utils::SwapBytes(config.visibleTransmitterExpireTime);
+    backlightEnable = config.backlightEnable;
+}
+
+// ---- Metrics record ----
+
+Metrics_t::Metrics_t(const QVariant &productId, const QVariant &hardwareVersion, const QVariant &firmwareVersion,
+                     const QVariant &serialNumber, const QVariant &txMessagesInQueue,
+                     const QVariant &visibleTransmitters)
+    : productId(ToU8(productId)),
+      hardwareVersion(ToU8(hardwareVersion)),
+      firmwareVersion(ToU16(firmwareVersion)),
+      serialNumber(ToU16(serialNumber)),
+      txMessagesInQueue(ToU16(txMessagesInQueue)),
+      visibleTransmitters(ToU16(visibleTransmitters))
+{}
+
+Metrics_t::Metrics_t(const RawMetrics_t &raw)
+    : productId(raw.productId),
+      hardwareVersion(raw.hardwareVersion),
+      firmwareVersion(Utils::SwapBytes(static_cast<uint16_t>(raw.firmwareVersion))),
+      serialNumber(Utils::SwapBytes(static_cast<uint16_t>(raw.serialNumber))),
+      txMessagesInQueue(Utils::SwapBytes(static_cast<uint16_t>(raw.txMessagesInQueue))),
+      visibleTransmitters(Utils::SwapBytes(static_cast<uint16_t>(raw.visibleTransmitters)))
+{}
+
+Metrics_t::Metrics_t(const QByteArray &bytes)
+{
+    FromByteArray(bytes, *this);
+}
+
+bool Metrics_t::FromByteArray(const QByteArray &bytes, Metrics_t &metrics)
+{
+    RawMetrics_t raw;
+    if (!CopyRaw(bytes, raw, "metrics"))
+        return false;
+    metrics = Metrics_t(raw);
+    return true;
+}
+
+RawMetrics_t::RawMetrics_t()
+{
+    std::memset(this, 0, sizeof(*this));
+}
+
+RawMetrics_t::RawMetrics_t(const Metrics_t &metrics) : RawMetrics_t()
+{
+    productId = metrics.productId;
+    hardwareVersion = metrics.hardwareVersion;
+    firmwareVersion = Utils::SwapBytes(metrics.firmwareVersion);
+    serialNumber = Utils::SwapBytes(metrics.serialNumber);
+    txMessagesInQueue = Utils::SwapBytes(metrics.txMessagesInQueue);
+    visibleTransmitters = Utils::SwapBytes(metrics.visibleTransmitters);
+}
+
+// ---- Message-kill record ----
+
+MessageKill_t::MessageKill_t(const QVariant &address) : address(ToU16(address)) {}
+
+MessageKill_t::MessageKill_t(const RawMessageKill_t &raw)
+    : address(Utils::SwapBytes(static_cast<uint16_t>(raw.address)))
+{}
+
+MessageKill_t::MessageKill_t(const QByteArray &bytes)
+{
+    FromByteArray(bytes, *this);
+}
+
+bool MessageKill_t::FromByteArray(const QByteArray &bytes, MessageKill_t &messageKill)
+{
+    RawMessageKill_t raw;
+    if (!CopyRaw(bytes, raw, "message kill"))
+        return false;
+    messageKill = MessageKill_t(raw);
+    return true;
+}
+
+RawMessageKill_t::RawMessageKill_t() : address(0) {}
+
+RawMessageKill_t::RawMessageKill_t(const MessageKill_t &messageKill) : address(Utils::SwapBytes(messageKill.address)) {}
+
+// ---- Network configuration record ----
+
+namespace {
+
+QByteArray MacBytes(const QString &macAddress)
+{
+    QByteArray bytes = Utils::MacAddressFromString(macAddress);
+    // The helper answers a malformed text with six zero bytes; never trust a size blindly.
+    if (bytes.size() != 6)
+        bytes = QByteArray(6, '\0');
+    return bytes;
+}
+
+QString MacText(const uint8_t *macAddress)
+{
+    return Utils::MacAddressFromBytes(QByteArray(reinterpret_cast<const char *>(macAddress), 6));
+}
+
+} // namespace
+
+BroadcastConfigSet_t::BroadcastConfigSet_t(const QVariant &macAddress, const QVariant &ipAddress,
+                                           const QVariant &subnetMask, const QVariant &gatewayAddress,
+                                           const QVariant &dnsAddress, const QVariant &useDhcp, const QVariant &name)
+    : macAddress(macAddress.toString()),
+      ipAddress(ToU32(ipAddress)),
+      subnetMask(ToU32(subnetMask)),
+      gatewayAddress(ToU32(gatewayAddress)),
+      dnsAddress(ToU32(dnsAddress)),
+      useDhcp(ToU8(useDhcp)),
+      name(name.toString())
+{}
+
+BroadcastConfigSet_t::BroadcastConfigSet_t(const RawBroadcastConfigSet_t &raw)
+    : macAddress(MacText(raw.macAddress)),
+      ipAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.ipAddress))),
+      subnetMask(Utils::SwapBytes(static_cast<uint32_t>(raw.subnetMask))),
+      gatewayAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.gatewayAddress))),
+      dnsAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.dnsAddress))),
+      useDhcp(raw.useDhcp),
+      name(ReadText(raw.name, sizeof(raw.name)))
+{}
+
+BroadcastConfigSet_t::BroadcastConfigSet_t(const QByteArray &bytes)
+{
+    FromByteArray(bytes, *this);
+}
+
+bool BroadcastConfigSet_t::FromByteArray(const QByteArray &bytes, BroadcastConfigSet_t &configSet)
+{
+    RawBroadcastConfigSet_t raw;
+    if (!CopyRaw(bytes, raw, "broadcast config set"))
+        return false;
+    configSet = BroadcastConfigSet_t(raw);
+    return true;
+}
+
+RawBroadcastConfigSet_t::RawBroadcastConfigSet_t()
+{
+    std::memset(this, 0, sizeof(*this));
+}
+
+RawBroadcastConfigSet_t::RawBroadcastConfigSet_t(const BroadcastConfigSet_t &configSet) : RawBroadcastConfigSet_t()
+{
+    std::memcpy(macAddress, MacBytes(configSet.macAddress).constData(), sizeof(macAddress));
+    ipAddress = Utils::SwapBytes(configSet.ipAddress);
+    subnetMask = Utils::SwapBytes(configSet.subnetMask);
+    gatewayAddress = Utils::SwapBytes(configSet.gatewayAddress);
+    dnsAddress = Utils::SwapBytes(configSet.dnsAddress);
+    useDhcp = configSet.useDhcp;
+    Utils::ConvertAndFill(configSet.name, name, sizeof(name));
+}
+
+// ---- Configuration reply record ----
+
+BroadcastConfigReply_t::BroadcastConfigReply_t(const QVariant &macAddress, const QVariant &ipAddress,
+                                               const QVariant &subnetMask, const QVariant &gatewayAddress,
+                                               const QVariant &dnsAddress, const QVariant &useDhcp,
+                                               const QVariant &name, const QVariant &productId,
+                                               const QVariant &modelName, const QVariant &serialNumber,
+                                               const QVariant &firmwareVersion, const QVariant &hardwareVersion)
+    : macAddress(macAddress.toString()),
+      ipAddress(ToU32(ipAddress)),
+      subnetMask(ToU32(subnetMask)),
+      gatewayAddress(ToU32(gatewayAddress)),
+      dnsAddress(ToU32(dnsAddress)),
+      useDhcp(ToU8(useDhcp)),
+      name(name.toString()),
+      productId(ToU16(productId)),
+      modelName(modelName.toString()),
+      serialNumber(ToU32(serialNumber))
+{
+    const uint16_t version = ToU16(firmwareVersion);
+    versionBytes[0] = static_cast<uint8_t>(version >> 8);
+    versionBytes[1] = static_cast<uint8_t>(version & 0xFF);
+    versionBytes[2] = 0;
+    versionBytes[3] = ToU8(hardwareVersion);
+    versionBytes[4] = 0;
+    versionBytes[5] = 0;
+}
+
+BroadcastConfigReply_t::BroadcastConfigReply_t(const RawBroadcastConfigReply_t &raw)
+    : macAddress(MacText(raw.macAddress)),
+      ipAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.ipAddress))),
+      subnetMask(Utils::SwapBytes(static_cast<uint32_t>(raw.subnetMask))),
+      gatewayAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.gatewayAddress))),
+      dnsAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.dnsAddress))),
+      useDhcp(raw.useDhcp),
+      name(ReadText(raw.name, sizeof(raw.name))),
+      productId(Utils::SwapBytes(static_cast<uint16_t>(raw.productId))),
+      modelName(ReadText(raw.modelName, sizeof(raw.modelName))),
+      serialNumber(Utils::SwapBytes(static_cast<uint32_t>(raw.serialNumber)))
+{
+    std::memcpy(versionBytes, raw.versionBytes, sizeof(versionBytes));
+}
+
+BroadcastConfigReply_t::BroadcastConfigReply_t(const QByteArray &bytes)
+{
+    FromByteArray(bytes, *this);
+}
+
+bool BroadcastConfigReply_t::FromByteArray(const QByteArray &bytes, BroadcastConfigReply_t &configReply)
+{
+    RawBroadcastConfigReply_t raw;
+    if (!CopyRaw(bytes, raw, "broadcast config reply"))
+        return false;
+    configReply = BroadcastConfigReply_t(raw);
+    return true;
+}
+
+RawBroadcastConfigReply_t::RawBroadcastConfigReply_t()
+{
+    std::memset(this, 0, sizeof(*this));
+}
+
+RawBroadcastConfigReply_t::RawBroadcastConfigReply_t(const BroadcastConfigReply_t &configReply)
+    : RawBroadcastConfigReply_t()
+{
+    std::memcpy(macAddress, MacBytes(configReply.macAddress).constData(), sizeof(macAddress));
+    ipAddress = Utils::SwapBytes(configReply.ipAddress);
+    subnetMask = Utils::SwapBytes(configReply.subnetMask);
+    gatewayAddress = Utils::SwapBytes(configReply.gatewayAddress);
+    dnsAddress = Utils::SwapBytes(configReply.dnsAddress);
+    useDhcp = configReply.useDhcp;
+    Utils::ConvertAndFill(configReply.name, name, sizeof(name));
+    productId = Utils::SwapBytes(configReply.productId);
+    Utils::ConvertAndFill(configReply.modelName, modelName, sizeof(modelName));
+    serialNumber = Utils::SwapBytes(configReply.serialNumber);
+    std::memcpy(versionBytes, configReply.versionBytes, sizeof(versionBytes));
+}
+
+} // namespace Payload
+} // namespace Packet
+} // namespace GatewayDevicePayload
+} // namespace Zelt
+} // namespace Orvo

@@ -1,0 +1,139 @@
+#include "devices/zelt/TransmitterPacketParser.h"
+
+#include "core/Utils.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Orvo {
+namespace Zelt {
+
+using namespace TransmitterDevicePayload;
+using namespace TransmitterDevicePayload::Packet::Payload;
+
+namespace {
+
+inline uint8_t ByteAt(const QByteArray &data, qsizetype index)
+{
+    return static_cast<uint8_t>(data.constData()[index]);
+}
+
+inline uint16_t WordAt(const QByteArray &data, qsizetype index)
+{
+    return static_cast<uint16_t>((ByteAt(data, index) << 8) | ByteAt(data, index + 1));
+}
+
+// CRC over any number of bytes: the shared routine counts in 16 bits, so longer input goes in chunks.
+uint16_t Crc16Over(const uint8_t *data, size_t length, uint16_t crc)
+{
+    while (length > 0) {
+        const uint16_t chunk = static_cast<uint16_t>(std::min<size_t>(length, 0xFFFF));
+        crc = Utils::Crc16(data, chunk, crc);
+        data += chunk;
+        length -= chunk;
+    }
+    return crc;
+}
+
+} // namespace
+
+bool TransmitterPacketParser::ParseGatewayRelayPayload(const QString &sourceId, const QByteArray &data,
+                                                       QString &gatewayId, int8_t &rssi, QByteArray &frame)
+{
+    const qsizetype size = data.size();
+    if (size <= 3) {
+        Utils::LogDebug({QStringLiteral("Invalid relay packet size")});
+        return false;
+    }
+    if (size == 4) {
+        Utils::LogDebug({QStringLiteral("Invalid relay payload size")});
+        return false;
+    }
+    rssi = static_cast<int8_t>(ByteAt(data, 1));
+    gatewayId = sourceId;
+    frame = data.mid(2, size - 4);
+    return true;
+}
+
+bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandId_e &command, uint16_t &transactionId,
+                                               uint16_t &linkId, bool &secured, QByteArray &payload)
+{
+    const qsizetype size = frame.size();
+    if (size <= static_cast<qsizetype>(Constants_t::nFramingLength - 1)) {
+        Utils::LogDebug({QStringLiteral("Invalid frame packet size")});
+        return false;
+    }
+    const uint16_t storedCheck = WordAt(frame, size - 2);
+    if (storedCheck != Constants_t::wNoCheck) {
+        const uint16_t crc =
+            Crc16Over(reinterpret_cast<const uint8_t *>(frame.constData()), static_cast<size_t>(size - 2), 0);
+        if (crc != storedCheck) {
+            Utils::LogDebug({QStringLiteral("Invalid frame packet cheksum")});
+            return false;
+        }
+    }
+    const uint8_t type = ByteAt(frame, 0);
+    switch (type) {
+    case NoCommandFrame6:
+    case NoCommandFrame7:
+        command = NoCommand;
+        payload = QByteArray();
+        return true;
+    case PlainFrame:
+        secured = false;
+        command = static_cast<CommandId_e>(WordAt(frame, 10));
+        transactionId = WordAt(frame, 4);
+        linkId = 0;
+        break;
+    case SecuredFrame: {
+        SecuredHeader_t header;
+        std::memcpy(&header, frame.constData(), sizeof(header));
+        secured = true;
+        command = static_cast<CommandId_e>(header.commandId);
+        UnscrambleLinkId(header, transactionId, linkId);
+        break;
+    }
+    default: Utils::LogDebug({QStringLiteral("Invalid frame packet type"), QString::number(type)}); return false;
+    }
+    // The length byte is not consulted: the payload is what lies between header and check field.
+    payload = frame.mid(static_cast<qsizetype>(Constants_t::nHeaderLength),
+                        size - static_cast<qsizetype>(Constants_t::nFramingLength));
+    return true;
+}
+
+void TransmitterPacketParser::UnscrambleLinkId(const SecuredHeader_t &header, uint16_t &transactionId, uint16_t &linkId)
+{
+    transactionId = Utils::SwapBytes(static_cast<uint16_t>(header.transactionId));
+    const uint16_t destinationId = Utils::SwapBytes(static_cast<uint16_t>(header.destinationId));
+    const uint16_t scrambled = static_cast<uint16_t>((header.linkIdHigh << 8) | header.linkIdLow);
+    linkId = static_cast<uint16_t>(scrambled ^ destinationId ^ transactionId);
+}
+
+bool TransmitterPacketParser::ParseHeartbeatPayload(const QByteArray &payload, Heartbeat_t &heartbeat)
+{
+    if (payload.isEmpty()) {
+        Utils::LogDebug({QStringLiteral("Invalid heartbeat payload size"), QString::number(0)});
+        return false;
+    }
+    const uint8_t productId = ByteAt(payload, 0);
+    if (IsB14HeartbeatProduct(productId)) {
+        RawB14Heartbeat_t raw;
+        if (!RawB14Heartbeat_t::FromByteArray(payload, raw))
+            return false;
+        heartbeat = Heartbeat_t(raw);
+        return true;
+    }
+    if (IsHv320HeartbeatProduct(productId)) {
+        RawHv320Heartbeat_t raw;
+        if (!RawHv320Heartbeat_t::FromByteArray(payload, raw))
+            return false;
+        heartbeat = Heartbeat_t(raw);
+        return true;
+    }
+    Utils::LogDebug(
+        {QStringLiteral("Cannot parse heartbeat payload for ZELT transmitter product id"), QString::number(productId)});
+    return false;
+}
+
+} // namespace Zelt
+} // namespace Orvo

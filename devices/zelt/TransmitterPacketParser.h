@@ -1,0 +1,37 @@
+#pragma once
+
+#include "devices/zelt/TransmitterDevicePayload.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace Orvo {
+namespace Zelt {
+
+// Reads the frames heard from Zelt transmitters. Every operation is static; a rejected input logs a
+// debug line and returns false, leaving the outputs as they were.
+class TransmitterPacketParser
+{
+public:
+    using CommandId_e = TransmitterDevicePayload::CommandId_e;
+    using SecuredHeader_t = TransmitterDevicePayload::Packet::Frame::SecuredHeader_t;
+    using Heartbeat_t = TransmitterDevicePayload::Packet::Payload::Heartbeat_t;
+
+    // The data of a gateway relay payload: a marker byte, the signed RSSI, the frame, two trailing
+    // bytes. sourceId is the relay payload's source id, the id of the gateway that heard the frame.
+    static bool ParseGatewayRelayPayload(const QString &sourceId, const QByteArray &data, QString &gatewayId,
+                                         int8_t &rssi, QByteArray &frame);
+    // A plain or secured frame. Frames of types 6 and 7 give command 0 and an empty payload and leave
+    // transactionId, linkId and secured untouched.
+    static bool ParseFramePacket(const QByteArray &frame, CommandId_e &command, uint16_t &transactionId,
+                                 uint16_t &linkId, bool &secured, QByteArray &payload);
+    static void UnscrambleLinkId(const SecuredHeader_t &header, uint16_t &transactionId, uint16_t &linkId);
+    // A heartbeat payload in the layout of its product id (byte 0). False for an unsupported product
+    // and for a payload shorter than its layout.
+    static bool ParseHeartbeatPayload(const QByteArray &payload, Heartbeat_t &heartbeat);
+};
+
+} // namespace Zelt
+} // namespace Orvo

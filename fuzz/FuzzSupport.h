@@ -1,0 +1,39 @@
+#pragma once
+
+// Shared by the fuzz targets: silence the log stream (every rejected input logs a line) and stop at
+// once, with a message, when a checked property of the code under test does not hold.
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace SonavikFuzz {
+
+inline void DropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+inline void Initialize()
+{
+    qInstallMessageHandler(DropMessage);
+}
+
+[[noreturn]] inline void Fail(const char *what, const char *file, int line)
+{
+    std::fprintf(stderr, "property violated: %s (%s:%d)\n", what, file, line);
+    std::abort();
+}
+
+inline QByteArray Bytes(const uint8_t *data, size_t size)
+{
+    // A deep copy: the parsers must never rely on bytes past the end of what they were given.
+    return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+}
+
+} // namespace SonavikFuzz
+
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            SonavikFuzz::Fail(#condition, __FILE__, __LINE__);                                                         \
+    } while (false)

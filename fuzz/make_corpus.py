@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) from known-good test vectors."""
+
+import hashlib
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def crc16(data, crc=0):
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x1021) & 0xFFFF if crc & 0x8000 else (crc << 1) & 0xFFFF
+    return crc
+
+
+def app_packet(command, tid, payload=b"", no_crc=False):
+    header = struct.pack(">BHBHH", 0x02, len(payload) + 10, 0x02, tid, command)
+    crc = 0xFFFF if no_crc else crc16(header + payload)
+    return header + payload + struct.pack(">H", crc)
+
+
+def broadcast(command, tid, payload=b"", no_crc=False):
+    header = b"OvOv" + struct.pack(">HHBH", len(payload) + 13, tid, 0, command)
+    crc = 0xFFFF if no_crc else crc16(header + payload)
+    return header + payload + struct.pack(">H", crc)
+
+
+def frame(command, payload, src, dst, tid, link=0, secured=False):
+    length = (len(payload) + 14) & 0xFF
+    if secured:
+        scrambled = link ^ tid ^ dst
+        header = struct.pack(">BBBBHHHBB", 0x03, scrambled >> 8, length, 0x02, tid, src, dst, scrambled & 0xFF,
+                             command & 0xFF)
+    else:
+        header = struct.pack(">BHBHHHH", 0x02, length, 0x02, tid, src, dst, command)
+    return header + payload + b"\xff\xff"
+
+
+def heartbeat(product, size):
+    body = bytearray((0x40 + i) & 0xFF for i in range(size))
+    body[0] = product
+    body[50:66] = b"Lead vocal" + bytes(6)
+    body[66] = 2 if size == 84 else 0
+    body[37:41] = struct.pack(">I", 0x75F if size == 84 else 0)
+    return bytes(body)
+
+
+def config_record(name=b"Stage left"):
+    return name.ljust(32, b"\0")[:32] + struct.pack(">BBBHBHHB", 11, 5, 3, 100, 1, 600, 30, 1)
+
+
+def network_record():
+    return (bytes.fromhex("aabbcc0deeff") + bytes.fromhex("C0A80002FFFFFF00C0A8000100000000") + b"\0"
+            + b"FOH rack".ljust(32, b"\0"))
+
+
+def reply_record():
+    return (network_record() + struct.pack(">H", 3) + b"ABCDEFGHIJKLMNOP" + struct.pack(">I", 0x12345)
+            + bytes.fromhex("630000630000"))
+
+
+identify = frame(1, b"", 0, 0x1234, 7)
+corpora = {
+    "gateway_application": [
+        bytes.fromhex("02000A020001001E89E8"),
+        app_packet(57, 2, bytes.fromhex("0302010A123400050100")),
+        app_packet(31, 3, config_record()),
+        app_packet(32, 4, config_record(b"A" * 32)),
+        app_packet(52, 5, b"\x01\x1e" + identify),
+        app_packet(76, 6, b"\x01\xc4" + frame(70, heartbeat(3, 84), 0x0BEE, 0, 1) + b"\0\0"),
+        app_packet(53, 7, b"\xff\xff"),
+        app_packet(44, 8, b"\x55\x66", no_crc=True),
+        bytes.fromhex("02000A020001001E89E8") + app_packet(56, 9) + bytes.fromhex("0200"),
+        bytes.fromhex("FF0041") + bytes.fromhex("02000A0200"),
+    ],
+    "gateway_terminal": [
+        b"$REG,13,0\r", b"$REG,13,\r", b"$RR 13\r", b"$RW 13,0\r", b"$XYZ\r$RR 5\r", b"ab\x01$REG,3,1\r",
+        b"$RR 70000\r", b"$REG,2,1234\r$REG,14,1\r$REG,15,10\r$REG,16,", b"$RR 1 $RW 4,5\r",
+    ],
+    "gateway_bootloader": [
+        bytes.fromhex("AABB024107464 60A".replace(" ", "")), bytes.fromhex("024158464 60A".replace(" ", "")),
+        b"\x02S0030000FC\n", bytes.fromhex("AA02410746"), bytes.fromhex("0202410146460A024133"),
+    ],
+    "gateway_broadcast": [
+        bytes.fromhex("4F764F76000D0001004351BE2E"),
+        broadcast(0x5243, 0x0102),
+        broadcast(0x4353, 2, network_record()),
+        broadcast(0x4352, 3, reply_record()),
+        broadcast(0x5859, 0xABCD, b"\x01\x02", no_crc=True),
+    ],
+    "transmitter_frame": [
+        b"\x01\xc4" + identify + b"\0\0",
+        b"\x01\xc4" + frame(1, b"", 0, 0x1234, 7, 0xABCD, True) + b"\0\0",
+        b"\x01\xb9" + frame(70, heartbeat(3, 84), 0x0BEE, 0, 1, 0x2222, True) + b"\0\0",
+        b"\x01\xb9" + frame(70, heartbeat(1, 85), 0x0BEF, 0, 2) + b"\0\0",
+        b"\x01\x05" + frame(65, bytes.fromhex("0700000005"), 0, 0x42, 9) + b"\0\0",
+        b"\x01\x05" + frame(89, bytes.fromhex("BEEF0B"), 0, 5, 6) + b"\0\0",
+        b"\x01\x05" + bytes.fromhex("06000E0200010002000300 46FFFF".replace(" ", "")) + b"\0\0",
+        bytes.fromhex("01C4020000"),
+        identify,
+    ],
+    "transmitter_heartbeat": [
+        heartbeat(3, 84), heartbeat(4, 84), heartbeat(98, 84), heartbeat(1, 85), heartbeat(3, 83),
+        bytes.fromhex("010000075F"), bytes.fromhex("020000075F"),
+    ],
+}
+
+for target, seeds in corpora.items():
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for seed in seeds:
+        name = hashlib.sha1(seed).hexdigest()[:16]
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(seed)
+    print(target, len(seeds))
