@@ -104,8 +104,7 @@ bool Inventory::SetValue(const QString &sId, const AttributeItem::NestedItems_t 
     return SetValue(sId, nestedItems, sKey, value, fChanged, true);
 }
 
-bool Inventory::SetValueAll(const AttributeItem::NestedItems_t &nestedItems, const QString &sKey,
-                            const QVariant &value)
+bool Inventory::SetValueAll(const AttributeItem::NestedItems_t &nestedItems, const QString &sKey, const QVariant &value)
 {
     bool fResult = true;
     QStringList changedIds;

@@ -57,8 +57,7 @@ public:
     bool SetValue(const QString &sId, const Orvo::AttributeItem::NestedItems_t &nestedItems, const QString &sKey,
                   const QVariant &value);
     // Sets the attribute on every item and announces the changed items in one signal.
-    bool SetValueAll(const Orvo::AttributeItem::NestedItems_t &nestedItems, const QString &sKey,
-                     const QVariant &value);
+    bool SetValueAll(const Orvo::AttributeItem::NestedItems_t &nestedItems, const QString &sKey, const QVariant &value);
     // Sets several attributes of one item and announces the changed ones in one signal.
     bool SetValues(const QString &sId, const Orvo::AttributeItem::ItemViewList_t &itemViewList);
 

@@ -40,8 +40,8 @@ QStringList SceneInventory::FindChannels(const QString &sceneId) const
 bool SceneInventory::AddChannel(const QString &sceneId, const QString &channelId)
 {
     const ItemPtr_t pScene = GetItem(sceneId);
-    const MapListAttributeItem::Ptr_t pChannels = pScene ? pScene->GetMapList(Item::s_szChannels)
-                                                                : MapListAttributeItem::Ptr_t();
+    const MapListAttributeItem::Ptr_t pChannels =
+        pScene ? pScene->GetMapList(Item::s_szChannels) : MapListAttributeItem::Ptr_t();
     if (!pChannels)
         return false;
     if (pChannels->GetIdsList().contains(channelId))
@@ -55,8 +55,8 @@ bool SceneInventory::AddChannel(const QString &sceneId, const QString &channelId
 bool SceneInventory::RemoveChannel(const QString &sceneId, const QString &channelId)
 {
     const ItemPtr_t pScene = GetItem(sceneId);
-    const MapListAttributeItem::Ptr_t pChannels = pScene ? pScene->GetMapList(Item::s_szChannels)
-                                                                : MapListAttributeItem::Ptr_t();
+    const MapListAttributeItem::Ptr_t pChannels =
+        pScene ? pScene->GetMapList(Item::s_szChannels) : MapListAttributeItem::Ptr_t();
     if (!pChannels)
         return false;
     if (!pChannels->GetIdsList().contains(channelId))

@@ -8,7 +8,8 @@
 namespace Orvo {
 
 Store::Store(const QString &sStoreId, int nVersion, QObject *parent)
-    : QFStore(parent), m_pStoreAttributes(StoreAttributes::Ptr_t::create(sStoreId, nVersion)),
+    : QFStore(parent),
+      m_pStoreAttributes(StoreAttributes::Ptr_t::create(sStoreId, nVersion)),
       m_pAttributeModel(new QQmlPropertyMap(this))
 {
     // The store owns its model; a QML engine must never collect it.

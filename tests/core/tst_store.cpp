@@ -44,8 +44,7 @@ protected:
         ++m_nCreateCalls;
         m_pStoreAttributes->AddConfig(QStringLiteral("name"), AttributeItem::String, QStringLiteral("main"));
         m_pStoreAttributes->AddConfig(QStringLiteral("level"), AttributeItem::UnsignedInteger, 5u);
-        m_pStoreAttributes->SetSubItemValue(QStringLiteral("level"), SubItem::sValueMax,
-                                       10u);
+        m_pStoreAttributes->SetSubItemValue(QStringLiteral("level"), SubItem::sValueMax, 10u);
         m_pStoreAttributes->AddStatus(QStringLiteral("state"), AttributeItem::String, QStringLiteral("idle"));
         m_pStoreAttributes->AddConfig(sZone1, QStringLiteral("gain"), AttributeItem::SignedInteger, 0);
     }
