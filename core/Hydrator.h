@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QVariant>
+
+namespace Orvo {
+
+// The persistence interface of stores and inventories. The application store keeps plain pointers to
+// it, keyed by store id, and saves and loads every registered object through it.
+//
+// Objects are never deleted through this interface, so the destructor is protected and not virtual.
+class Hydrator
+{
+public:
+    // Replaces the persisted state by the data.
+    virtual bool Rehydrate(const QVariant &data) = 0;
+    // The persisted state.
+    virtual QVariant Dehydrate() const = 0;
+    // Back to the state of a new session.
+    virtual void Clean() = 0;
+
+protected:
+    // Stored data as the attribute trees expect it. A session read from JSON carries every empty
+    // sub-item as a JSON null, which arrives as a valid QVariant holding nullptr; the trees would take
+    // it as a value (an empty "lengthMax" would read as 0 and cut every text to nothing). Such values
+    // become invalid variants again, in maps and lists at any depth.
+    static QVariant WithoutJsonNulls(const QVariant &data);
+
+    Hydrator() = default;
+    Hydrator(const Hydrator &) = default;
+    Hydrator &operator=(const Hydrator &) = default;
+    ~Hydrator() = default;
+};
+
+} // namespace Orvo

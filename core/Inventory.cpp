@@ -1,0 +1,266 @@
+#include "core/Inventory.h"
+
+#include "core/ValueCompare.h"
+
+#include <QDebug>
+
+namespace Orvo {
+
+Inventory::Inventory(QObject *parent) : QObject(parent)
+{
+    connect(this, &Inventory::inventoryItemAdded, this, &Inventory::hydratableDataChanged);
+    connect(this, &Inventory::inventoryItemRemoved, this, &Inventory::hydratableDataChanged);
+    connect(this, &Inventory::inventoryItemAttributeUpdated, this, &Inventory::OnItemAttributeUpdated);
+    connect(this, &Inventory::inventoryItemsAttributeUpdated, this, &Inventory::OnItemsAttributeUpdated);
+}
+
+Inventory::~Inventory()
+{
+    // Trees still referenced elsewhere must not reach a destroyed inventory.
+    for (const ItemPtr_t &pItem : std::as_const(m_items))
+        disconnect(pItem.data(), nullptr, this, nullptr);
+}
+
+void Inventory::WarnIdNotFound(const QString &sIdOrKey)
+{
+    qWarning() << QStringLiteral("Inventory ID not found") << ": " << sIdOrKey;
+}
+
+Inventory::ItemPtr_t Inventory::CreateItemAttributes(const QString &sId)
+{
+    ItemPtr_t pItem = ItemPtr_t::create();
+    pItem->SetId(sId);
+    CreateCustomAttributes(pItem);
+    return pItem;
+}
+
+bool Inventory::AddNewItem(const QString &sId, const QVariantMap &values)
+{
+    const ItemPtr_t pItem = CreateItemAttributes(sId);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!pItem->Contains(it.key())) {
+            WarnIdNotFound(it.key());
+            continue;
+        }
+        // A map list passes the test above and is left as the schema built it.
+        if (it.value().isValid() && !pItem->GetMapList(it.key())) {
+            bool fChanged = false;
+            pItem->SetValue({}, it.key(), it.value(), fChanged, false);
+        }
+    }
+    return AddNewItem(sId, pItem);
+}
+
+bool Inventory::AddNewItem(const QString &sId, ItemPtr_t pItem)
+{
+    if (!pItem)
+        return false;
+    if (m_items.contains(sId)) {
+        qWarning() << QStringLiteral("Attempting to create a duplicate inventory item") << ": " << sId;
+        return false;
+    }
+    m_items.insert(sId, pItem);
+    connect(pItem.data(), &Attributes::AttributesUpdated, this, &Inventory::inventoryItemAttributeUpdated);
+    emit inventoryItemAdded(sId);
+    return true;
+}
+
+void Inventory::RemoveItem(const QString &sId)
+{
+    if (!m_items.contains(sId)) {
+        WarnIdNotFound(sId);
+        return;
+    }
+    emit inventoryItemAboutToBeRemoved(sId);
+    // A slot of the signal above may have removed the item already.
+    const ItemPtr_t pItem = m_items.take(sId);
+    if (!pItem)
+        return;
+    // The tree may outlive this reference; from now on its changes are no concern of the inventory.
+    disconnect(pItem.data(), nullptr, this, nullptr);
+    emit inventoryItemRemoved(sId);
+}
+
+bool Inventory::SetValue(const QString &sId, const AttributeItem::NestedItems_t &nestedItems, const QString &sKey,
+                         const QVariant &value, bool &fChanged, bool fNotify)
+{
+    const ItemPtr_t pItem = m_items.value(sId);
+    if (!pItem) {
+        WarnIdNotFound(sId);
+        return false;
+    }
+    const QVariant held = pItem->SetValue(nestedItems, sKey, value, fChanged, fNotify);
+    if (!Utils::IsSameValue(held, value)) {
+        qWarning() << QStringLiteral("The requested item does not exist") << sKey;
+        return false;
+    }
+    return true;
+}
+
+bool Inventory::SetValue(const QString &sId, const AttributeItem::NestedItems_t &nestedItems, const QString &sKey,
+                         const QVariant &value)
+{
+    bool fChanged = false;
+    return SetValue(sId, nestedItems, sKey, value, fChanged, true);
+}
+
+bool Inventory::SetValueAll(const AttributeItem::NestedItems_t &nestedItems, const QString &sKey, const QVariant &value)
+{
+    bool fResult = true;
+    QStringList changedIds;
+    const QStringList ids = m_items.keys();
+    for (const QString &sId : ids) {
+        bool fChanged = false;
+        fResult = SetValue(sId, nestedItems, sKey, value, fChanged, false) && fResult;
+        if (fChanged)
+            changedIds.append(sId);
+    }
+    if (!changedIds.isEmpty())
+        emit inventoryItemsAttributeUpdated(changedIds, nestedItems, sKey);
+    return fResult;
+}
+
+bool Inventory::SetValues(const QString &sId, const AttributeItem::ItemViewList_t &itemViewList)
+{
+    bool fResult = true;
+    AttributeItem::ItemViewList_t changedViews;
+    for (const AttributeItem::ItemView_t &view : itemViewList) {
+        bool fChanged = false;
+        fResult = SetValue(sId, view.path, view.item, view.value, fChanged, false) && fResult;
+        if (!fChanged)
+            continue;
+        // The changed attribute's whole sub-item map, read where the view points.
+        const ItemPtr_t pItem = m_items.value(sId);
+        changedViews.emplaceBack(view.path, view.item, QVariant(pItem->GetSubItemMap(view.path, view.item)));
+    }
+    if (!changedViews.isEmpty())
+        emit inventoryItemAttributeUpdated(sId, changedViews);
+    return fResult;
+}
+
+QVariantMap Inventory::GetItemSubMap(const QString &sId, const QString &sKey) const
+{
+    const ItemPtr_t pItem = m_items.value(sId);
+    if (!pItem) {
+        WarnIdNotFound(sId);
+        return {};
+    }
+    if (!pItem->Contains(sKey))
+        return {};
+    return pItem->GetSubItemMap(sKey);
+}
+
+QVariantMap Inventory::GetItemMap(const QString &sId) const
+{
+    const ItemPtr_t pItem = m_items.value(sId);
+    if (!pItem) {
+        WarnIdNotFound(sId);
+        return {};
+    }
+    return pItem->GetMap();
+}
+
+QVariant Inventory::GetItemValue(const QString &sId, const QString &sKey) const
+{
+    const ItemPtr_t pItem = m_items.value(sId);
+    if (!pItem || !pItem->Contains(sKey))
+        return QVariant();
+    return pItem->GetValue(sKey);
+}
+
+QStringList Inventory::FindAllIdsOf(const QString &sKey, const QVariant &value) const
+{
+    QStringList ids;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        const Attributes &item = *it.value();
+        if (!item.Contains(sKey) || item.GetMapList(sKey))
+            continue;
+        if (Utils::IsSameValue(item.GetValue(sKey), value))
+            ids.append(it.key());
+    }
+    return ids;
+}
+
+QString Inventory::findIdOf(const QString &sKey, const QVariant &value) const
+{
+    const QStringList ids = FindAllIdsOf(sKey, value);
+    return ids.isEmpty() ? QString() : ids.first();
+}
+
+QList<QVariantMap> Inventory::GetInventoryValues(bool fWithId) const
+{
+    QList<QVariantMap> rows;
+    rows.reserve(m_items.size());
+    for (const ItemPtr_t &pItem : m_items) {
+        QVariantMap row;
+        const QStringList keys = pItem->GetMap().keys();
+        for (const QString &sKey : keys) {
+            if (!fWithId && sKey == MapAttributeItem::Item::sId)
+                continue;
+            row.insert(sKey, pItem->GetMapList(sKey) ? QVariant() : pItem->GetValue(sKey));
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+QVariant Inventory::Dehydrate() const
+{
+    QVariantMap inventory;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        const Attributes &item = *it.value();
+        QVariantMap dictionary = item.GetMap();
+        for (auto entry = dictionary.begin(); entry != dictionary.end();) {
+            if (item.IsStatus(entry.key()))
+                entry = dictionary.erase(entry);
+            else
+                ++entry;
+        }
+        inventory.insert(it.key(), dictionary);
+    }
+    return QVariant(inventory);
+}
+
+bool Inventory::Rehydrate(const QVariant &data)
+{
+    Clean();
+    const QVariantMap map = WithoutJsonNulls(data.toMap()).toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const ItemPtr_t pItem = CreateItemAttributes(it.key());
+        pItem->Update(it.value().toMap(), false);
+        // The key names the item: a stored "id" that says otherwise must not rename it.
+        pItem->SetId(it.key());
+        AddNewItem(it.key(), pItem);
+    }
+    return true;
+}
+
+void Inventory::Clean()
+{
+    const QStringList ids = m_items.keys();
+    for (const QString &sId : ids)
+        RemoveItem(sId);
+}
+
+void Inventory::OnItemAttributeUpdated(const QString &szId, const AttributeItem::ItemViewList_t &subItemMapViewList)
+{
+    const ItemPtr_t pItem = m_items.value(szId);
+    for (const AttributeItem::ItemView_t &view : subItemMapViewList) {
+        if (!pItem || !pItem->IsStatus(view.path, view.item)) {
+            emit hydratableDataChanged();
+            return;
+        }
+    }
+}
+
+void Inventory::OnItemsAttributeUpdated(const QStringList &ids, const AttributeItem::NestedItems_t &nestedItems,
+                                        const QString &sItem)
+{
+    if (ids.isEmpty())
+        return;
+    const ItemPtr_t pItem = m_items.value(ids.first());
+    if (!pItem || !pItem->IsStatus(nestedItems, sItem))
+        emit hydratableDataChanged();
+}
+
+} // namespace Orvo
