@@ -1,0 +1,41 @@
+#include "core/AttributeItem.h"
+
+#include "core/Utils.h"
+
+namespace Orvo {
+
+AttributeItem::AttributeItem(QObject *parent) : QObject(parent) {}
+
+AttributeItem::~AttributeItem() = default;
+
+bool AttributeItem::ItemView_t::Contains(const ItemViewList_t &views, const QString &sItem)
+{
+    for (const ItemView_t &view : views) {
+        if (view.item == sItem)
+            return true;
+    }
+    return false;
+}
+
+QVariant AttributeItem::ItemView_t::GetValue(const ItemViewList_t &views, const QString &sItem,
+                                             const QVariant &fallback)
+{
+    for (const ItemView_t &view : views) {
+        if (view.item == sItem)
+            return view.value;
+    }
+    return fallback;
+}
+
+bool AttributeItem::ItemView_t::UpdateFromList(ItemView_t &view, const QVariantList &list)
+{
+    if (list.size() != 3) {
+        Utils::LogWarning({QStringLiteral("Failed to update ItemView_t from list - invalid list size")});
+        return false;
+    }
+    view.item = list.at(1).toString();
+    view.value = list.at(2);
+    return true;
+}
+
+} // namespace Orvo

@@ -1,0 +1,471 @@
+#include "core/MapAttributeItem.h"
+
+#include "core/Utils.h"
+#include "core/ValueCompare.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Orvo {
+
+using SubItem = MapAttributeItem::Item::SubItem;
+
+std::atomic<int> MapAttributeItem::s_nRequestTimeoutMs{MapAttributeItem::s_nDefaultRequestTimeoutMs};
+
+namespace {
+
+bool CanConvert(const QVariant &value, QMetaType::Type target)
+{
+    return QMetaType::canConvert(value.metaType(), QMetaType(target));
+}
+
+} // namespace
+
+MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttributeType, ValueType_e valueType)
+    : MapAttributeItem(sId, sAttributeType, valueType, QVariant())
+{}
+
+MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
+                                   const QVariant &defaultValue)
+    : m_sId(sId)
+{
+    BuildDefaultSubItems(sAttributeType, valueType, defaultValue);
+}
+
+MapAttributeItem::MapAttributeItem(const QString &sId, const QVariantMap &rawSubItemMap) : m_sId(sId)
+{
+    const QVariant attributeType = rawSubItemMap.value(SubItem::sAttributeType);
+    if (!attributeType.isValid()) {
+        Utils::LogDebug({QStringLiteral("Cannot create attribute item of unknown attribute type")});
+        return;
+    }
+
+    bool fOk = false;
+    const uint nValueType = rawSubItemMap.value(SubItem::sValueType).toUInt(&fOk);
+    const ValueType_e valueType = fOk ? static_cast<ValueType_e>(nValueType) : Variant;
+
+    // The defaults of the attribute type, overridden by the raw map as it is: a map written by Convert
+    // comes back exactly, pending and failed requests and extra sub-items included. Starting from the
+    // raw map shares it instead of copying it; only missing defaults and a foreign "valueType" detach it.
+    m_subItemMap = rawSubItemMap;
+    const QVariant storedValueType = rawSubItemMap.value(SubItem::sValueType);
+    if (storedValueType.typeId() != QMetaType::UInt || storedValueType.toUInt() != static_cast<uint>(valueType))
+        m_subItemMap.insert(SubItem::sValueType, QVariant(static_cast<uint>(valueType)));
+    if (!m_subItemMap.contains(SubItem::sValue))
+        m_subItemMap.insert(SubItem::sValue, QVariant());
+    if (attributeType.toString() == Item::AttributeType::sConfig) {
+        for (const QString *pKey : {&SubItem::sFailedRequestValue, &SubItem::sRequestedValue, &SubItem::sLengthMax,
+                                    &SubItem::sValueMax, &SubItem::sValueMin, &SubItem::sValueStep}) {
+            if (!m_subItemMap.contains(*pKey))
+                m_subItemMap.insert(*pKey, QVariant());
+        }
+    }
+    UpdateCachedFacts(SubItem::sValueType);
+    UpdateCachedFacts(SubItem::sAttributeType);
+    UpdateCachedFacts(SubItem::sValueMin);
+}
+
+MapAttributeItem::~MapAttributeItem() = default;
+
+void MapAttributeItem::BuildDefaultSubItems(const QString &sAttributeType, ValueType_e valueType,
+                                            const QVariant &defaultValue)
+{
+    AddSubItem(SubItem::sAttributeType, String, sAttributeType);
+    AddSubItem(SubItem::sValueType, UnsignedInteger, static_cast<uint>(valueType));
+    AddSubItem(SubItem::sValue, valueType, defaultValue);
+    if (sAttributeType == Item::AttributeType::sConfig) {
+        AddSubItem(SubItem::sFailedRequestValue, valueType);
+        AddSubItem(SubItem::sRequestedValue, valueType);
+        AddSubItem(SubItem::sLengthMax, Variant);
+        AddSubItem(SubItem::sValueMax, Variant);
+        AddSubItem(SubItem::sValueMin, Variant);
+        AddSubItem(SubItem::sValueStep, Variant);
+    }
+}
+
+QString MapAttributeItem::GetType() const
+{
+    return m_subItemMap.value(SubItem::sAttributeType).toString();
+}
+
+bool MapAttributeItem::IsType(const QString &sType) const
+{
+    const auto it = m_subItemMap.constFind(SubItem::sAttributeType);
+    if (it == m_subItemMap.cend())
+        return sType.isEmpty();
+    if (it->typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(it->constData()) == sType;
+    return it->toString() == sType;
+}
+
+AttributeItem::ValueType_e MapAttributeItem::GetValueType() const
+{
+    return m_valueType;
+}
+
+void MapAttributeItem::Store(const QString &sSubItem, const QVariant &value)
+{
+    m_subItemMap.insert(sSubItem, value);
+    UpdateCachedFacts(sSubItem);
+}
+
+void MapAttributeItem::UpdateCachedFacts(const QString &sSubItem)
+{
+    if (sSubItem == SubItem::sValueType) {
+        bool fOk = false;
+        const uint nValueType = m_subItemMap.value(SubItem::sValueType).toUInt(&fOk);
+        m_valueType = fOk ? static_cast<ValueType_e>(nValueType) : Variant;
+    } else if (sSubItem == SubItem::sAttributeType) {
+        m_fConfig = IsType(Item::AttributeType::sConfig);
+    } else if (sSubItem == SubItem::sValueMin || sSubItem == SubItem::sValueMax || sSubItem == SubItem::sValueStep
+               || sSubItem == SubItem::sLengthMax) {
+        m_fHasLimits =
+            m_subItemMap.value(SubItem::sValueMin).isValid() || m_subItemMap.value(SubItem::sValueMax).isValid()
+            || m_subItemMap.value(SubItem::sValueStep).isValid() || m_subItemMap.value(SubItem::sLengthMax).isValid();
+    }
+}
+
+bool MapAttributeItem::AddSubItem(const QString &sSubItem, ValueType_e valueType, const QVariant &value)
+{
+    if (m_subItemMap.contains(sSubItem)) {
+        Utils::LogDebug({QStringLiteral("Cannot add sub-item: sub-item already exists"), sSubItem});
+        return false;
+    }
+    if (sSubItem == SubItem::sValueType)
+        Store(sSubItem, QVariant(value.toUInt()));
+    else
+        Store(sSubItem, Validate(sSubItem, ConvertToValueType(valueType, value)));
+    return true;
+}
+
+QVariant MapAttributeItem::ConvertToValueType(ValueType_e valueType, const QVariant &value)
+{
+    // A value that already has the target type converts to itself.
+    static constexpr int targetTypes[] = {QMetaType::UnknownType, QMetaType::Int,     QMetaType::UInt,
+                                          QMetaType::Double,      QMetaType::QString, QMetaType::Bool,
+                                          QMetaType::QDateTime};
+    if (valueType > Variant && valueType <= DateTime && value.typeId() == targetTypes[valueType])
+        return value;
+
+    switch (valueType) {
+    case Variant: return value;
+    case SignedInteger: return CanConvert(value, QMetaType::Int) ? QVariant(value.toInt()) : QVariant();
+    case UnsignedInteger: return CanConvert(value, QMetaType::UInt) ? QVariant(value.toUInt()) : QVariant();
+    case Real: return CanConvert(value, QMetaType::Double) ? QVariant(value.toReal()) : QVariant();
+    case Boolean: return CanConvert(value, QMetaType::Bool) ? QVariant(value.toBool()) : QVariant();
+    case DateTime: return CanConvert(value, QMetaType::QDateTime) ? QVariant(value.toDateTime()) : QVariant();
+    case String:
+    default:
+        // Numbers beyond the known types are held as text too.
+        return CanConvert(value, QMetaType::QString) ? QVariant(value.toString()) : QVariant();
+    }
+}
+
+AttributeItem::ValueType_e MapAttributeItem::GetSubItemValueType(const QString &sSubItem) const
+{
+    if (sSubItem == SubItem::sValue || sSubItem == SubItem::sRequestedValue || sSubItem == SubItem::sFailedRequestValue)
+        return GetValueType();
+
+    // Any other sub-item keeps the kind of value it holds now; an empty one takes any value as it is.
+    switch (m_subItemMap.value(sSubItem).typeId()) {
+    case QMetaType::Bool: return Boolean;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar: return SignedInteger;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar: return UnsignedInteger;
+    case QMetaType::Double:
+    case QMetaType::Float: return Real;
+    case QMetaType::QString: return String;
+    default: return Variant;
+    }
+}
+
+QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVariant &value)
+{
+    bool fChanged = false;
+    return SetSubItemValue(sSubItem, value, fChanged);
+}
+
+QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &fChanged)
+{
+    const auto it = m_subItemMap.constFind(sSubItem);
+    if (it == m_subItemMap.cend()) {
+        Utils::LogDebug({QStringLiteral("Cannot set sub-item value: sub-item does not exist"), sSubItem});
+        return QVariant();
+    }
+
+    QVariant newValue;
+    if (value.isValid())
+        newValue = Validate(sSubItem, ConvertToValueType(GetSubItemValueType(sSubItem), value));
+
+    if (Utils::IsSameValue(*it, newValue))
+        return *it;
+
+    // Only a real change writes, so an unchanged value never detaches a shared sub-item map.
+    Store(sSubItem, newValue);
+    fChanged = true;
+    return newValue;
+}
+
+QVariant MapAttributeItem::SetValue(const QVariant &value)
+{
+    bool fChanged = false;
+    return SetValue(value, true, fChanged);
+}
+
+QVariant MapAttributeItem::SetValue(const QVariant &value, bool fEmit, bool &fChanged)
+{
+    // The value differs from the one held before exactly when the write stored it.
+    bool fValueChanged = false;
+    const QVariant stored = SetSubItemValue(SubItem::sValue, value, fValueChanged);
+    fChanged = fChanged || fValueChanged;
+
+    // A reported value equal to the pending request fulfils it.
+    if (fValueChanged && m_fConfig) {
+        const auto request = m_subItemMap.constFind(SubItem::sRequestedValue);
+        if (request != m_subItemMap.cend() && request->isValid() && Utils::IsSameValue(stored, *request))
+            SetSubItemValue(SubItem::sRequestedValue, QVariant(), fChanged);
+    }
+
+    if (fEmit && fChanged) {
+        const SubItemMap_t subItemMap = m_subItemMap;
+        emit MapAttributeItemUpdated(m_sId, subItemMap);
+    }
+    return stored;
+}
+
+QVariant MapAttributeItem::SetRequestedValue(const QVariant &requestedValue)
+{
+    bool fChanged = false;
+    return SetRequestedValue(requestedValue, true, fChanged);
+}
+
+QVariant MapAttributeItem::SetRequestedValue(const QVariant &requestedValue, bool fEmit, bool &fChanged)
+{
+    const auto pending = m_subItemMap.constFind(SubItem::sRequestedValue);
+    if (pending != m_subItemMap.cend() && pending->isValid())
+        return QVariant();
+
+    const QVariant current = GetValue();
+    QVariant stored = SetSubItemValue(SubItem::sRequestedValue, requestedValue, fChanged);
+    SetSubItemValue(SubItem::sFailedRequestValue, QVariant(), fChanged);
+
+    // Asking for the value the item already has leaves nothing pending.
+    if (stored.isValid() && Utils::IsSameValue(stored, current)) {
+        SetSubItemValue(SubItem::sRequestedValue, QVariant(), fChanged);
+        stored = QVariant();
+    }
+
+    if (fEmit && fChanged) {
+        StartRequestTimeout();
+        const SubItemMap_t subItemMap = m_subItemMap;
+        emit MapAttributeItemUpdated(m_sId, subItemMap);
+    }
+    return stored;
+}
+
+void MapAttributeItem::StartRequestTimeout()
+{
+    QTimer::singleShot(GetRequestTimeoutMs(), Qt::CoarseTimer, this, &MapAttributeItem::OnRequestTimeout);
+}
+
+QVariant MapAttributeItem::GetRequestedValue(bool fFallBackToValue) const
+{
+    const QVariant request = m_subItemMap.value(SubItem::sRequestedValue);
+    if (!request.isValid() && fFallBackToValue)
+        return GetValue();
+    return request;
+}
+
+void MapAttributeItem::OnRequestTimeout()
+{
+    const QVariant request = m_subItemMap.value(SubItem::sRequestedValue);
+    if (!request.isValid())
+        return;
+
+    bool fChanged = false;
+    SetSubItemValue(SubItem::sRequestedValue, QVariant(), fChanged);
+
+    // The failed request is kept as it was asked for: converted, not validated again.
+    const auto failed = m_subItemMap.constFind(SubItem::sFailedRequestValue);
+    if (failed != m_subItemMap.cend()) {
+        const QVariant failedValue = ConvertToValueType(GetValueType(), request);
+        if (!Utils::IsSameValue(*failed, failedValue)) {
+            Store(SubItem::sFailedRequestValue, failedValue);
+            fChanged = true;
+        }
+    } else {
+        Utils::LogDebug(
+            {QStringLiteral("Cannot set sub-item value: sub-item does not exist"), SubItem::sFailedRequestValue});
+    }
+
+    if (fChanged) {
+        const SubItemMap_t subItemMap = m_subItemMap;
+        emit MapAttributeItemUpdated(m_sId, subItemMap);
+    }
+}
+
+QVariant MapAttributeItem::Convert() const
+{
+    return QVariant(m_subItemMap);
+}
+
+QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &value) const
+{
+    if (!value.isValid() || (sSubItem != SubItem::sValue && sSubItem != SubItem::sRequestedValue))
+        return value;
+
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: return value;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar: return m_fHasLimits ? ValidateSigned(value) : value;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar: return m_fHasLimits ? ValidateUnsigned(value) : value;
+    case QMetaType::Double:
+    case QMetaType::Float: return m_fHasLimits ? ValidateReal(value) : value;
+    case QMetaType::QString: return m_fHasLimits ? ValidateString(value) : value;
+    default:
+        Utils::LogDebug({QStringLiteral("Unknown attribute type"), QString::number(value.typeId()), m_sId, sSubItem});
+        return value;
+    }
+}
+
+// The integer rules read value and limits as 32-bit numbers and compute in 64 bits, so that no step
+// can overflow. A step of zero or less has no remainder and counts as absent.
+QVariant MapAttributeItem::ValidateSigned(const QVariant &value) const
+{
+    const QVariant minimum = m_subItemMap.value(SubItem::sValueMin);
+    const QVariant step = m_subItemMap.value(SubItem::sValueStep);
+    const QVariant maximum = m_subItemMap.value(SubItem::sValueMax);
+
+    const qint64 nGiven = value.toInt();
+    const qint64 nMinimum = minimum.isValid() ? minimum.toInt() : 0;
+    const qint64 nStep = step.isValid() ? step.toInt() : 0;
+    qint64 nValue = nGiven;
+
+    if (minimum.isValid() && nValue < nMinimum)
+        nValue = nMinimum;
+    if (nStep > 0) {
+        const qint64 nRemainder = (nValue - nMinimum) % nStep;
+        if (nRemainder != 0) {
+            if (nRemainder > nStep / 2)
+                nValue = nValue + nStep - nRemainder;
+            else
+                nValue = nValue - nRemainder;
+        }
+    }
+    if (maximum.isValid() && nValue > static_cast<qint64>(maximum.toInt()))
+        nValue = maximum.toInt();
+
+    if (nValue == nGiven)
+        return value;
+    return QVariant(nValue);
+}
+
+QVariant MapAttributeItem::ValidateUnsigned(const QVariant &value) const
+{
+    const QVariant minimum = m_subItemMap.value(SubItem::sValueMin);
+    const QVariant step = m_subItemMap.value(SubItem::sValueStep);
+    const QVariant maximum = m_subItemMap.value(SubItem::sValueMax);
+
+    const quint64 nGiven = value.toUInt();
+    const quint64 nMinimum = minimum.isValid() ? minimum.toUInt() : 0;
+    const quint64 nStep = step.isValid() ? step.toUInt() : 0;
+    quint64 nValue = nGiven;
+
+    if (minimum.isValid() && nValue < nMinimum)
+        nValue = nMinimum;
+    if (nStep > 0) {
+        // The value is at or above the origin here, so the remainder is never negative.
+        const quint64 nRemainder = (nValue - nMinimum) % nStep;
+        if (nRemainder != 0) {
+            if (nRemainder > (nStep >> 1))
+                nValue = nValue + nStep - nRemainder;
+            else
+                nValue = nValue - nRemainder;
+        }
+    }
+    if (maximum.isValid() && nValue > static_cast<quint64>(maximum.toUInt()))
+        nValue = maximum.toUInt();
+
+    if (nValue == nGiven)
+        return value;
+    return QVariant(nValue);
+}
+
+QVariant MapAttributeItem::ValidateReal(const QVariant &value) const
+{
+    const QVariant minimum = m_subItemMap.value(SubItem::sValueMin);
+    const QVariant step = m_subItemMap.value(SubItem::sValueStep);
+    const QVariant maximum = m_subItemMap.value(SubItem::sValueMax);
+
+    const double dGiven = value.toReal();
+    const double dMinimum = minimum.isValid() ? minimum.toReal() : 0.0;
+    const double dStep = step.isValid() ? step.toReal() : 0.0;
+    double dValue = dGiven;
+
+    if (minimum.isValid())
+        dValue = std::max(dMinimum, dValue);
+    if (dStep > 0.0) {
+        const double dRemainder = std::fmod(dValue - dMinimum, dStep);
+        if (dRemainder != 0.0) {
+            if (dRemainder > dStep / 2.0)
+                dValue = dValue + dStep - dRemainder;
+            else
+                dValue = dValue - dRemainder;
+        }
+    }
+    if (maximum.isValid())
+        dValue = std::min(maximum.toReal(), dValue);
+
+    if (dValue == dGiven)
+        return value;
+    return QVariant(dValue);
+}
+
+QVariant MapAttributeItem::ValidateString(const QVariant &value) const
+{
+    const QVariant lengthMax = m_subItemMap.value(SubItem::sLengthMax);
+    if (!lengthMax.isValid())
+        return value;
+    const uint nLength = lengthMax.toUInt();
+    const QString sValue = value.toString();
+    if (static_cast<quint64>(sValue.size()) > nLength)
+        return QVariant(sValue.left(static_cast<qsizetype>(nLength)));
+    return value;
+}
+
+void MapAttributeItem::SetRequestTimeoutMs(int nTimeoutMs)
+{
+    s_nRequestTimeoutMs.store(nTimeoutMs);
+}
+
+int MapAttributeItem::GetRequestTimeoutMs()
+{
+    return s_nRequestTimeoutMs.load();
+}
+
+} // namespace Orvo

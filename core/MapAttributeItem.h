@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/AttributeItem.h"
+
+#include <atomic>
+
+namespace Orvo {
+
+// One attribute: a map of sub-items (value, value type, attribute type and, for "config" items, the
+// pending and failed request and the value limits). Writes are converted to the declared type and
+// validated against the limits; a request that the device does not confirm fails after a time-out.
+class MapAttributeItem : public AttributeItem
+{
+    Q_OBJECT
+
+public:
+    using Ptr_t = QSharedPointer<MapAttributeItem>;
+
+    struct Item
+    {
+        // The id attribute of a nested map (not a sub-item).
+        inline static const QString sId = QStringLiteral("id");
+
+        struct SubItem
+        {
+            inline static const QString sValue = QStringLiteral("value");
+            inline static const QString sAttributeType = QStringLiteral("attributeType");
+            inline static const QString sValueType = QStringLiteral("valueType");
+            inline static const QString sRequestedValue = QStringLiteral("requestedValue");
+            inline static const QString sFailedRequestValue = QStringLiteral("failedRequestValue");
+            inline static const QString sLengthMax = QStringLiteral("lengthMax");
+            inline static const QString sValueMax = QStringLiteral("valueMax");
+            inline static const QString sValueMin = QStringLiteral("valueMin");
+            inline static const QString sValueStep = QStringLiteral("valueStep");
+        };
+
+        struct AttributeType
+        {
+            inline static const QString sConfig = QStringLiteral("config");
+            inline static const QString sProperty = QStringLiteral("property");
+            inline static const QString sStatus = QStringLiteral("status");
+            inline static const QString sCommand = QStringLiteral("command");
+        };
+    };
+
+    // Default time-out of a pending request before it moves to "failedRequestValue".
+    static constexpr int s_nDefaultRequestTimeoutMs = 10000;
+
+    MapAttributeItem(const QString &sId, const QString &sAttributeType, ValueType_e valueType);
+    MapAttributeItem(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
+                     const QVariant &defaultValue);
+    // Rebuilds an item from a sub-item map as written by Convert.
+    MapAttributeItem(const QString &sId, const QVariantMap &rawSubItemMap);
+    ~MapAttributeItem() override;
+
+    QString GetId() const { return m_sId; }
+
+    void BuildDefaultSubItems(const QString &sAttributeType, ValueType_e valueType, const QVariant &defaultValue);
+
+    bool Contains(const QString &sSubItem) const { return m_subItemMap.contains(sSubItem); }
+
+    QString GetType() const;
+    bool IsTypeConfig() const { return m_fConfig; }
+    bool IsTypeProperty() const { return IsType(Item::AttributeType::sProperty); }
+    bool IsTypeStatus() const { return IsType(Item::AttributeType::sStatus); }
+    bool IsTypeCommand() const { return IsType(Item::AttributeType::sCommand); }
+
+    SubItemMap_t GetSubItemMap() const { return m_subItemMap; }
+    // The sub-item map without a copy, for readers inside the tree.
+    const SubItemMap_t &SubItemMap() const { return m_subItemMap; }
+
+    ValueType_e GetValueType() const;
+
+    bool AddSubItem(const QString &sSubItem, ValueType_e valueType, const QVariant &value = QVariant());
+
+    static QVariant ConvertToValueType(ValueType_e valueType, const QVariant &value);
+
+    ValueType_e GetSubItemValueType(const QString &sSubItem) const;
+
+    QVariant GetSubItemValue(const QString &sSubItem) const { return m_subItemMap.value(sSubItem); }
+
+    QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value);
+    QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &fChanged);
+
+    QVariant GetValue() const { return m_subItemMap.value(Item::SubItem::sValue); }
+
+    QVariant SetValue(const QVariant &value);
+    QVariant SetValue(const QVariant &value, bool fEmit, bool &fChanged);
+
+    QVariant SetRequestedValue(const QVariant &requestedValue);
+    QVariant SetRequestedValue(const QVariant &requestedValue, bool fEmit, bool &fChanged);
+
+    // Starts a single-shot time-out bound to this item whose expiry calls OnRequestTimeout.
+    void StartRequestTimeout();
+
+    // The pending request; with fFallBackToValue, the value when no request is pending.
+    QVariant GetRequestedValue(bool fFallBackToValue = false) const;
+
+    QVariant Convert() const override;
+    virtual QVariant Validate(const QString &sSubItem, const QVariant &value) const;
+
+    // Test seam: the time-out of requests started from now on. The default is 10,000 ms.
+    static void SetRequestTimeoutMs(int nTimeoutMs);
+    static int GetRequestTimeoutMs();
+
+Q_SIGNALS:
+    void MapAttributeItemUpdated(const QString &sItem, const Orvo::AttributeItem::SubItemMap_t &subItemMap);
+
+public Q_SLOTS:
+    void OnRequestTimeout();
+
+private:
+    bool IsType(const QString &sType) const;
+    // Every write of the sub-item map goes through here, so that the cached facts stay true.
+    void Store(const QString &sSubItem, const QVariant &value);
+    void UpdateCachedFacts(const QString &sSubItem);
+    QVariant ValidateSigned(const QVariant &value) const;
+    QVariant ValidateUnsigned(const QVariant &value) const;
+    QVariant ValidateReal(const QVariant &value) const;
+    QVariant ValidateString(const QVariant &value) const;
+
+    const QString m_sId;
+    SubItemMap_t m_subItemMap;
+
+    // Facts read on every write, kept beside the map instead of looked up each time.
+    ValueType_e m_valueType = Variant;
+    bool m_fConfig = false;
+    bool m_fHasLimits = false;
+
+    static std::atomic<int> s_nRequestTimeoutMs;
+};
+
+} // namespace Orvo

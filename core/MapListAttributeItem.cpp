@@ -1,0 +1,110 @@
+#include "core/MapListAttributeItem.h"
+
+#include "core/NestedMapAttributeItem.h"
+#include "core/Utils.h"
+
+namespace Orvo {
+
+MapListAttributeItem::MapListAttributeItem(const QString &sId) : m_sId(sId) {}
+
+MapListAttributeItem::~MapListAttributeItem()
+{
+    for (const NestedMapPtr_t &pNestedMap : std::as_const(m_nestedMaps))
+        Detail::ReleaseNode(this, pNestedMap.data());
+    m_nestedMaps.clear();
+}
+
+QStringList MapListAttributeItem::GetIdsList() const
+{
+    QStringList ids;
+    ids.reserve(m_nestedMaps.size());
+    for (const NestedMapPtr_t &pNestedMap : m_nestedMaps)
+        ids.append(pNestedMap->GetId());
+    return ids;
+}
+
+QListIterator<MapListAttributeItem::NestedMapPtr_t> MapListAttributeItem::GetMapListIterator() const
+{
+    return QListIterator<NestedMapPtr_t>(m_nestedMaps);
+}
+
+NestedMapAttributeItem *MapListAttributeItem::FindNestedMap(const QString &sId) const
+{
+    for (const NestedMapPtr_t &pNestedMap : m_nestedMaps) {
+        if (pNestedMap->GetId() == sId)
+            return pNestedMap.data();
+    }
+    return nullptr;
+}
+
+MapListAttributeItem::NestedMapPtr_t MapListAttributeItem::GetNestedMap(const QString &sId) const
+{
+    for (const NestedMapPtr_t &pNestedMap : m_nestedMaps) {
+        if (pNestedMap->GetId() == sId)
+            return pNestedMap;
+    }
+    return {};
+}
+
+bool MapListAttributeItem::AddNestedMap(const QString &sId)
+{
+    if (FindNestedMap(sId))
+        return true;
+    return AddNestedMap(NestedMapPtr_t::create(sId));
+}
+
+bool MapListAttributeItem::AddNestedMap(const NestedMapPtr_t &pNestedMap)
+{
+    if (!pNestedMap) {
+        Utils::LogDebug({QStringLiteral("Cannot add an empty nested map to the map list"), m_sId});
+        return false;
+    }
+    m_nestedMaps.append(pNestedMap);
+    Detail::AdoptNode(this, pNestedMap.data());
+    connect(pNestedMap.data(), &NestedMapAttributeItem::NestedMapAttributeItemUpdated, this,
+            &MapListAttributeItem::OnNestedMapAttributeItemUpdated);
+    return true;
+}
+
+bool MapListAttributeItem::AddNestedMap(const QVariantMap &rawAttributeDictionary)
+{
+    return AddNestedMap(NestedMapPtr_t::create(rawAttributeDictionary));
+}
+
+bool MapListAttributeItem::RemoveNestedMap(const QString &sId)
+{
+    for (qsizetype i = 0; i < m_nestedMaps.size(); ++i) {
+        if (m_nestedMaps.at(i)->GetId() == sId) {
+            const NestedMapPtr_t pNestedMap = m_nestedMaps.takeAt(i);
+            Detail::ReleaseNode(this, pNestedMap.data());
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant MapListAttributeItem::Convert() const
+{
+    return QVariant(ConvertList());
+}
+
+QVariantList MapListAttributeItem::ConvertList() const
+{
+    QVariantList result;
+    result.reserve(m_nestedMaps.size());
+    for (const NestedMapPtr_t &pNestedMap : m_nestedMaps)
+        result.append(QVariant(pNestedMap->ConvertMap()));
+    return result;
+}
+
+void MapListAttributeItem::OnNestedMapAttributeItemUpdated(const QString &sId, const NestedItems_t &nestedItems,
+                                                           const QString &sItem, const SubItemMap_t &subItemMap)
+{
+    NestedItems_t path;
+    path.reserve(nestedItems.size() + 1);
+    path.append(qMakePair(m_sId, sId));
+    path.append(nestedItems);
+    emit MapListAttributeItemUpdated(path, sItem, subItemMap);
+}
+
+} // namespace Orvo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/AttributeItem.h"
+
+#include <QListIterator>
+#include <QStringList>
+
+namespace Orvo {
+
+class NestedMapAttributeItem;
+
+// An ordered list of nested maps, each identified by the value of its own "id" attribute. Element
+// ids need not be unique: lookups take the first element with the id asked for.
+class MapListAttributeItem : public AttributeItem
+{
+    Q_OBJECT
+
+public:
+    using Ptr_t = QSharedPointer<MapListAttributeItem>;
+    using NestedMapPtr_t = QSharedPointer<NestedMapAttributeItem>;
+
+    explicit MapListAttributeItem(const QString &sId);
+    ~MapListAttributeItem() override;
+
+    QString GetId() const { return m_sId; }
+    qsizetype GetCount() const { return m_nestedMaps.size(); }
+
+    QStringList GetIdsList() const;
+    // A read-only iterator over a copy of the element list.
+    QListIterator<NestedMapPtr_t> GetMapListIterator() const;
+    NestedMapPtr_t GetNestedMap(const QString &sId) const;
+    // The first element with the id, without touching reference counts.
+    NestedMapAttributeItem *FindNestedMap(const QString &sId) const;
+
+    // Appends a new element with that id unless one exists already (true in both cases).
+    bool AddNestedMap(const QString &sId);
+    // Appends the element whatever its id.
+    bool AddNestedMap(const NestedMapPtr_t &pNestedMap);
+    // Builds an element from a raw attribute dictionary and appends it whatever its id.
+    bool AddNestedMap(const QVariantMap &rawAttributeDictionary);
+    bool RemoveNestedMap(const QString &sId);
+
+    QVariant Convert() const override;
+    QVariantList ConvertList() const;
+
+Q_SIGNALS:
+    void MapListAttributeItemUpdated(const Orvo::AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                     const Orvo::AttributeItem::SubItemMap_t &subItemMap);
+
+public Q_SLOTS:
+    void OnNestedMapAttributeItemUpdated(const QString &sId, const Orvo::AttributeItem::NestedItems_t &nestedItems,
+                                         const QString &sItem, const Orvo::AttributeItem::SubItemMap_t &subItemMap);
+
+private:
+    const QString m_sId;
+    QList<NestedMapPtr_t> m_nestedMaps;
+};
+
+} // namespace Orvo

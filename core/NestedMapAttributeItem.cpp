@@ -1,0 +1,310 @@
+#include "core/NestedMapAttributeItem.h"
+
+#include "core/Utils.h"
+
+#include <QThread>
+
+namespace Orvo {
+
+namespace Detail {
+
+void AdoptNode(QObject *parent, QObject *child)
+{
+    if (child->thread() != parent->thread()) {
+        // Qt refuses parents across threads; the node then keeps its own thread.
+        Utils::LogDebug({QStringLiteral("Attribute node lives in another thread than its container")});
+        return;
+    }
+    child->setParent(parent);
+}
+
+void ReleaseNode(QObject *parent, QObject *child)
+{
+    QObject::disconnect(child, nullptr, parent, nullptr);
+    if (child->parent() == parent)
+        child->setParent(nullptr);
+}
+
+} // namespace Detail
+
+namespace {
+
+const QString sNoMapItem = QStringLiteral("No map attribute item with the given identifier could be found");
+
+// The id that a nested map built from the element dictionary would have.
+QString ElementIdOf(const QVariantMap &dictionary)
+{
+    const QVariant idEntry = dictionary.value(MapAttributeItem::Item::sId);
+    if (idEntry.typeId() != QMetaType::QVariantMap)
+        return QString();
+    const QVariantMap idSubItems = idEntry.toMap();
+    if (!idSubItems.value(MapAttributeItem::Item::SubItem::sAttributeType).isValid())
+        return QString();
+    return idSubItems.value(MapAttributeItem::Item::SubItem::sValue).toString();
+}
+
+} // namespace
+
+NestedMapAttributeItem::NestedMapAttributeItem() : NestedMapAttributeItem(QString()) {}
+
+NestedMapAttributeItem::NestedMapAttributeItem(const QString &sId)
+{
+    BuildDefaultItems(sId);
+}
+
+NestedMapAttributeItem::NestedMapAttributeItem(const QVariantMap &rawAttributeDictionary)
+{
+    Update(rawAttributeDictionary, true);
+}
+
+NestedMapAttributeItem::~NestedMapAttributeItem()
+{
+    ReleaseAllChildren();
+}
+
+void NestedMapAttributeItem::ReleaseChild(const AttributeItem::Ptr_t &pChild)
+{
+    if (pChild)
+        Detail::ReleaseNode(this, pChild.data());
+}
+
+void NestedMapAttributeItem::ReleaseAllChildren()
+{
+    for (const Child_t &child : std::as_const(m_items))
+        ReleaseChild(child.pNode);
+    m_items.clear();
+}
+
+void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
+{
+    AddMapItem(Item::sId, Item::AttributeType::sProperty, String, sId);
+}
+
+void NestedMapAttributeItem::Update(const QVariantMap &rawAttributeDictionary, bool fClear)
+{
+    if (fClear)
+        ReleaseAllChildren();
+
+    for (auto it = rawAttributeDictionary.cbegin(); it != rawAttributeDictionary.cend(); ++it) {
+        const QVariant &value = it.value();
+        switch (value.typeId()) {
+        case QMetaType::QVariantMap:
+            if (m_items.contains(it.key()))
+                UpdateMapItem(it.key(), value.toMap());
+            else
+                AddMapItem(it.key(), value.toMap());
+            break;
+        case QMetaType::QVariantList:
+            if (m_items.contains(it.key()))
+                UpdateMapList(it.key(), value.toList());
+            else
+                AddMapList(it.key(), value.toList());
+            break;
+        default:
+            Utils::LogDebug({QStringLiteral("The raw attribute dictionary contains an invalid QVariant type."),
+                             it.key(), QString::number(value.typeId())});
+            break;
+        }
+    }
+}
+
+QString NestedMapAttributeItem::GetId() const
+{
+    const auto it = m_items.constFind(Item::sId);
+    if (it == m_items.cend() || !it->pItem)
+        return QString();
+    return it->pItem->GetValue().toString();
+}
+
+QString NestedMapAttributeItem::SetId(const QString &sId)
+{
+    const auto it = m_items.constFind(Item::sId);
+    MapAttributeItem *pItem = it == m_items.cend() ? nullptr : it->pItem;
+    if (!pItem)
+        return QString();
+    bool fChanged = false;
+    return pItem->SetValue(sId, false, fChanged).toString();
+}
+
+MapAttributeItem *NestedMapAttributeItem::FindMapItem(const QString &sId) const
+{
+    const auto it = m_items.constFind(sId);
+    if (it == m_items.cend()) {
+        Utils::LogDebug({sNoMapItem, sId});
+        return nullptr;
+    }
+    return it->pItem;
+}
+
+MapListAttributeItem *NestedMapAttributeItem::FindMapList(const QString &sId) const
+{
+    const auto it = m_items.constFind(sId);
+    if (it == m_items.cend())
+        return nullptr;
+    return it->pList;
+}
+
+MapAttributeItem::Ptr_t NestedMapAttributeItem::GetMapItem(const QString &sId) const
+{
+    const auto it = m_items.constFind(sId);
+    if (it == m_items.cend()) {
+        Utils::LogDebug({sNoMapItem, sId});
+        return {};
+    }
+    return it->pNode.objectCast<MapAttributeItem>();
+}
+
+MapListAttributeItem::Ptr_t NestedMapAttributeItem::GetMapList(const QString &sId) const
+{
+    const auto it = m_items.constFind(sId);
+    if (it == m_items.cend())
+        return {};
+    return it->pNode.objectCast<MapListAttributeItem>();
+}
+
+AttributeItem::Ptr_t NestedMapAttributeItem::GetAttributeItem(const QString &sId) const
+{
+    return m_items.value(sId).pNode;
+}
+
+AttributeItem::SubItemMap_t NestedMapAttributeItem::GetSubItemMap(const QString &sId) const
+{
+    const MapAttributeItem *pItem = FindMapItem(sId);
+    if (!pItem) {
+        // A list under that id: the lookup above has not said so yet.
+        if (m_items.contains(sId))
+            Utils::LogDebug({sNoMapItem, sId});
+        return {};
+    }
+    return pItem->SubItemMap();
+}
+
+bool NestedMapAttributeItem::AddMapItem(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
+                                        const QVariant &defaultValue)
+{
+    return AddMapAttributeItem(sId, MapAttributeItem::Ptr_t::create(sId, sAttributeType, valueType, defaultValue));
+}
+
+bool NestedMapAttributeItem::AddMapItem(const QString &sId, const QVariantMap &rawSubItemMap)
+{
+    return AddMapAttributeItem(sId, MapAttributeItem::Ptr_t::create(sId, rawSubItemMap));
+}
+
+bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAttributeItem::Ptr_t &pItem)
+{
+    if (m_items.contains(sId)) {
+        Utils::LogDebug({QStringLiteral("A map attribute item with the given identifier already exists"), sId});
+        return false;
+    }
+    if (!pItem)
+        return false;
+    m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
+    Detail::AdoptNode(this, pItem.data());
+    connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
+            &NestedMapAttributeItem::OnMapAttributeItemUpdated);
+    return true;
+}
+
+void NestedMapAttributeItem::UpdateMapItem(const QString &sId, const QVariantMap &rawSubItemMap)
+{
+    MapAttributeItem *pItem = FindMapItem(sId);
+    if (!pItem) {
+        AddMapItem(sId, rawSubItemMap);
+        return;
+    }
+    // Keys go in ascending order, so "requestedValue" and "value" are checked against the type and the
+    // limits held before this merge.
+    for (auto it = rawSubItemMap.cbegin(); it != rawSubItemMap.cend(); ++it) {
+        if (!pItem->Contains(it.key()))
+            pItem->AddSubItem(it.key(), Variant);
+        pItem->SetSubItemValue(it.key(), it.value());
+    }
+}
+
+bool NestedMapAttributeItem::AddMapList(const QString &sId)
+{
+    return AddMapListAttributeItem(sId, MapListAttributeItem::Ptr_t::create(sId));
+}
+
+bool NestedMapAttributeItem::AddMapList(const QString &sId, const QVariantList &rawElementDictionaries)
+{
+    auto pList = MapListAttributeItem::Ptr_t::create(sId);
+    for (const QVariant &element : rawElementDictionaries)
+        pList->AddNestedMap(element.toMap());
+    return AddMapListAttributeItem(sId, pList);
+}
+
+bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const MapListAttributeItem::Ptr_t &pList)
+{
+    if (m_items.contains(sId)) {
+        Utils::LogDebug({QStringLiteral("A map list attribute item with the given identifier already exists"), sId});
+        return false;
+    }
+    if (!pList)
+        return false;
+    m_items.insert(sId, Child_t{pList, nullptr, pList.data()});
+    Detail::AdoptNode(this, pList.data());
+    connect(pList.data(), &MapListAttributeItem::MapListAttributeItemUpdated, this,
+            &NestedMapAttributeItem::OnMapListAttributeItemUpdated);
+    return true;
+}
+
+void NestedMapAttributeItem::UpdateMapList(const QString &sId, const QVariantList &rawElementDictionaries)
+{
+    MapListAttributeItem *pList = FindMapList(sId);
+    if (!pList) {
+        AddMapList(sId, rawElementDictionaries);
+        return;
+    }
+    for (const QVariant &element : rawElementDictionaries) {
+        const QVariantMap dictionary = element.toMap();
+        if (NestedMapAttributeItem *pExisting = pList->FindNestedMap(ElementIdOf(dictionary)))
+            pExisting->Update(dictionary, false);
+        else
+            pList->AddNestedMap(dictionary);
+    }
+}
+
+QVariant NestedMapAttributeItem::Convert() const
+{
+    return QVariant(ConvertMap());
+}
+
+QVariantMap NestedMapAttributeItem::ConvertMap() const
+{
+    QVariantMap result;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        result.insert(result.cend(), it.key(), it->pNode->Convert());
+    return result;
+}
+
+bool NestedMapAttributeItem::RemoveItem(const QString &sId)
+{
+    const auto it = m_items.find(sId);
+    if (it == m_items.end())
+        return false;
+    const AttributeItem::Ptr_t pChild = it->pNode;
+    m_items.erase(it);
+    ReleaseChild(pChild);
+    return true;
+}
+
+void NestedMapAttributeItem::RemoveAllItems()
+{
+    const QString sId = GetId();
+    ReleaseAllChildren();
+    BuildDefaultItems(sId);
+}
+
+void NestedMapAttributeItem::OnMapAttributeItemUpdated(const QString &sItem, const SubItemMap_t &subItemMap)
+{
+    emit NestedMapAttributeItemUpdated(GetId(), NestedItems_t(), sItem, subItemMap);
+}
+
+void NestedMapAttributeItem::OnMapListAttributeItemUpdated(const NestedItems_t &nestedItems, const QString &sItem,
+                                                           const SubItemMap_t &subItemMap)
+{
+    emit NestedMapAttributeItemUpdated(GetId(), nestedItems, sItem, subItemMap);
+}
+
+} // namespace Orvo

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/AttributeItem.h"
+#include "core/MapAttributeItem.h"
+#include "core/MapListAttributeItem.h"
+
+#include <QMap>
+
+namespace Orvo {
+
+// A map of attributes and map lists under their ids. Its own id is the value of its "id" attribute.
+//
+// Ownership: children are owned by shared pointers only. A container also makes each child its QObject
+// child, so that the tree keeps the thread affinity of its root and moves with it, but it gives the
+// child up again before it lets go of it or is destroyed itself: Qt never deletes a node that a shared
+// pointer holds.
+class NestedMapAttributeItem : public AttributeItem
+{
+    Q_OBJECT
+
+public:
+    using Ptr_t = QSharedPointer<NestedMapAttributeItem>;
+    using Item = MapAttributeItem::Item;
+
+    NestedMapAttributeItem();
+    explicit NestedMapAttributeItem(const QString &sId);
+    explicit NestedMapAttributeItem(const QVariantMap &rawAttributeDictionary);
+    ~NestedMapAttributeItem() override;
+
+    void BuildDefaultItems(const QString &sId);
+    void Update(const QVariantMap &rawAttributeDictionary, bool fClear);
+
+    bool Contains(const QString &sId) const { return m_items.contains(sId); }
+    QString GetId() const;
+    QString SetId(const QString &sId);
+
+    MapAttributeItem::Ptr_t GetMapItem(const QString &sId) const;
+    MapListAttributeItem::Ptr_t GetMapList(const QString &sId) const;
+    AttributeItem::Ptr_t GetAttributeItem(const QString &sId) const;
+    SubItemMap_t GetSubItemMap(const QString &sId) const;
+
+    // Lookups for the tree's own hot paths: no reference counting. FindMapItem logs like GetMapItem.
+    MapAttributeItem *FindMapItem(const QString &sId) const;
+    MapListAttributeItem *FindMapList(const QString &sId) const;
+
+    bool AddMapItem(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
+                    const QVariant &defaultValue = QVariant());
+    bool AddMapItem(const QString &sId, const QVariantMap &rawSubItemMap);
+    bool AddMapAttributeItem(const QString &sId, const MapAttributeItem::Ptr_t &pItem);
+    void UpdateMapItem(const QString &sId, const QVariantMap &rawSubItemMap);
+
+    bool AddMapList(const QString &sId);
+    bool AddMapList(const QString &sId, const QVariantList &rawElementDictionaries);
+    bool AddMapListAttributeItem(const QString &sId, const MapListAttributeItem::Ptr_t &pList);
+    void UpdateMapList(const QString &sId, const QVariantList &rawElementDictionaries);
+
+    QVariant Convert() const override;
+    // The raw attribute dictionary without the QVariant around it.
+    QVariantMap ConvertMap() const;
+
+    virtual bool RemoveItem(const QString &sId);
+    virtual void RemoveAllItems();
+
+Q_SIGNALS:
+    void NestedMapAttributeItemUpdated(const QString &sId, const Orvo::AttributeItem::NestedItems_t &nestedItems,
+                                       const QString &sItem, const Orvo::AttributeItem::SubItemMap_t &subItemMap);
+
+public Q_SLOTS:
+    virtual void OnMapAttributeItemUpdated(const QString &sItem, const Orvo::AttributeItem::SubItemMap_t &subItemMap);
+    virtual void OnMapListAttributeItemUpdated(const Orvo::AttributeItem::NestedItems_t &nestedItems,
+                                               const QString &sItem,
+                                               const Orvo::AttributeItem::SubItemMap_t &subItemMap);
+
+private:
+    // A child with its kind resolved once, when it is added.
+    struct Child_t
+    {
+        AttributeItem::Ptr_t pNode;
+        MapAttributeItem *pItem = nullptr;
+        MapListAttributeItem *pList = nullptr;
+    };
+
+    void ReleaseChild(const AttributeItem::Ptr_t &pChild);
+    void ReleaseAllChildren();
+
+    QMap<QString, Child_t> m_items;
+};
+
+namespace Detail {
+// Makes child a QObject child of parent for thread affinity only (see NestedMapAttributeItem).
+void AdoptNode(QObject *parent, QObject *child);
+// Gives the child up again when parent still holds it, and ends its update connections to parent.
+void ReleaseNode(QObject *parent, QObject *child);
+} // namespace Detail
+
+} // namespace Orvo

@@ -1,0 +1,428 @@
+#include "core/MapAttributeItem.h"
+#include "core/ValueCompare.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Orvo;
+using SubItem = MapAttributeItem::Item::SubItem;
+using AttributeType = MapAttributeItem::Item::AttributeType;
+
+namespace {
+
+// Collects the messages logged while it lives.
+class MessageCatcher
+{
+public:
+    MessageCatcher()
+    {
+        s_messages.clear();
+        m_previous = qInstallMessageHandler(&MessageCatcher::Handler);
+    }
+    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
+    bool Has(const QString &text) const
+    {
+        for (const QString &message : s_messages) {
+            if (message.contains(text))
+                return true;
+        }
+        return false;
+    }
+    int Count() const { return s_messages.size(); }
+
+private:
+    static void Handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_messages.append(message); }
+    inline static QStringList s_messages;
+    QtMessageHandler m_previous = nullptr;
+};
+
+QVariant Absent()
+{
+    return QVariant();
+}
+
+} // namespace
+
+class TestAttributeItem : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { MapAttributeItem::SetRequestTimeoutMs(MapAttributeItem::s_nDefaultRequestTimeoutMs); }
+
+    void validation_data()
+    {
+        QTest::addColumn<int>("valueType");
+        QTest::addColumn<QVariant>("minimum");
+        QTest::addColumn<QVariant>("step");
+        QTest::addColumn<QVariant>("maximum");
+        QTest::addColumn<QVariant>("lengthMax");
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<int>("expectedType");
+
+        const int sint = AttributeItem::SignedInteger;
+        const int uint_ = AttributeItem::UnsignedInteger;
+        const int real = AttributeItem::Real;
+        const int text = AttributeItem::String;
+        const QVariant none = Absent();
+
+        // min 0, step 5, max 100
+        QTest::newRow("snap down") << sint << QVariant(0) << QVariant(5) << QVariant(100) << none << QVariant(7)
+                                   << QVariant(qint64(5)) << int(QMetaType::LongLong);
+        QTest::newRow("snap up") << sint << QVariant(0) << QVariant(5) << QVariant(100) << none << QVariant(8)
+                                 << QVariant(qint64(10)) << int(QMetaType::LongLong);
+        QTest::newRow("cap") << sint << QVariant(0) << QVariant(5) << QVariant(100) << none << QVariant(103)
+                             << QVariant(qint64(100)) << int(QMetaType::LongLong);
+        QTest::newRow("raise") << sint << QVariant(0) << QVariant(5) << QVariant(100) << none << QVariant(-3)
+                               << QVariant(qint64(0)) << int(QMetaType::LongLong);
+        QTest::newRow("on step keeps int") << sint << QVariant(0) << QVariant(5) << QVariant(100) << none
+                                           << QVariant(10) << QVariant(10) << int(QMetaType::Int);
+        QTest::newRow("half even step down") << sint << QVariant(0) << QVariant(4) << none << none << QVariant(6)
+                                             << QVariant(qint64(4)) << int(QMetaType::LongLong);
+        QTest::newRow("no minimum 14") << sint << none << QVariant(10) << none << none << QVariant(14)
+                                       << QVariant(qint64(10)) << -1;
+        QTest::newRow("no minimum 16") << sint << none << QVariant(10) << none << none << QVariant(16)
+                                       << QVariant(qint64(20)) << -1;
+        QTest::newRow("no minimum -14") << sint << none << QVariant(10) << none << none << QVariant(-14)
+                                        << QVariant(qint64(-10)) << -1;
+        QTest::newRow("offset origin") << sint << QVariant(3) << QVariant(5) << none << none << QVariant(10)
+                                       << QVariant(qint64(8)) << -1;
+        QTest::newRow("zero step is absent")
+            << sint << none << QVariant(0) << none << none << QVariant(7) << QVariant(7) << int(QMetaType::Int);
+        QTest::newRow("negative step is absent")
+            << sint << QVariant(0) << QVariant(-5) << none << none << QVariant(7) << QVariant(7) << int(QMetaType::Int);
+        QTest::newRow("string to int") << sint << none << none << none << none << QVariant(QStringLiteral("12"))
+                                       << QVariant(12) << int(QMetaType::Int);
+        QTest::newRow("text to int zero") << sint << none << none << none << none << QVariant(QStringLiteral("abc"))
+                                          << QVariant(0) << int(QMetaType::Int);
+        QTest::newRow("empty stays empty") << sint << QVariant(0) << none << none << none << none << none << -1;
+        QTest::newRow("unsigned raise") << uint_ << QVariant(10u) << QVariant(5u) << QVariant(50u) << none
+                                        << QVariant(4u) << QVariant(quint64(10)) << int(QMetaType::ULongLong);
+        QTest::newRow("unsigned snap up") << uint_ << QVariant(10u) << QVariant(5u) << QVariant(50u) << none
+                                          << QVariant(13u) << QVariant(quint64(15)) << -1;
+        QTest::newRow("unsigned cap") << uint_ << QVariant(10u) << QVariant(5u) << QVariant(50u) << none
+                                      << QVariant(60u) << QVariant(quint64(50)) << -1;
+        QTest::newRow("unsigned zero step")
+            << uint_ << none << QVariant(0u) << none << none << QVariant(13u) << QVariant(13u) << int(QMetaType::UInt);
+        QTest::newRow("real half step down") << real << QVariant(1.0) << QVariant(0.5) << none << none << QVariant(1.75)
+                                             << QVariant(1.5) << int(QMetaType::Double);
+        QTest::newRow("real up") << real << QVariant(1.0) << QVariant(0.5) << none << none << QVariant(1.875)
+                                 << QVariant(2.0) << -1;
+        QTest::newRow("real raise") << real << QVariant(1.0) << QVariant(0.5) << none << none << QVariant(0.25)
+                                    << QVariant(1.0) << -1;
+        QTest::newRow("real plain arithmetic") << real << QVariant(1.0) << QVariant(0.5) << none << none
+                                               << QVariant(1.8) << QVariant(1.9999999999999998) << -1;
+        QTest::newRow("real zero step") << real << none << QVariant(0.0) << QVariant(5.0) << none << QVariant(1.3)
+                                        << QVariant(1.3) << -1;
+        QTest::newRow("real cap") << real << none << none << QVariant(5.0) << none << QVariant(7) << QVariant(5.0)
+                                  << int(QMetaType::Double);
+        QTest::newRow("string cut") << text << none << none << none << QVariant(3u)
+                                    << QVariant(QStringLiteral("abcdef")) << QVariant(QStringLiteral("abc"))
+                                    << int(QMetaType::QString);
+        QTest::newRow("string without limit")
+            << text << none << none << none << none << QVariant(QStringLiteral("abcdef"))
+            << QVariant(QStringLiteral("abcdef")) << -1;
+        QTest::newRow("number as string cut")
+            << text << none << none << none << QVariant(2u) << QVariant(12345) << QVariant(QStringLiteral("12")) << -1;
+    }
+
+    void validation()
+    {
+        QFETCH(int, valueType);
+        QFETCH(QVariant, minimum);
+        QFETCH(QVariant, step);
+        QFETCH(QVariant, maximum);
+        QFETCH(QVariant, lengthMax);
+        QFETCH(QVariant, input);
+        QFETCH(QVariant, expected);
+        QFETCH(int, expectedType);
+
+        MapAttributeItem item(QStringLiteral("gain"), AttributeType::sConfig,
+                              static_cast<AttributeItem::ValueType_e>(valueType));
+        item.SetSubItemValue(SubItem::sValueMin, minimum);
+        item.SetSubItemValue(SubItem::sValueStep, step);
+        item.SetSubItemValue(SubItem::sValueMax, maximum);
+        item.SetSubItemValue(SubItem::sLengthMax, lengthMax);
+
+        const QVariant stored = item.SetValue(input);
+        QVERIFY2(Utils::IsSameValue(stored, expected), qPrintable(stored.toString()));
+        QVERIFY(Utils::IsSameValue(item.GetValue(), expected));
+        if (expectedType >= 0)
+            QCOMPARE(item.GetValue().typeId(), expectedType);
+
+        // A request is checked against the same limits.
+        MapAttributeItem other(QStringLiteral("gain"), item.GetSubItemMap());
+        other.SetSubItemValue(SubItem::sValue, QVariant());
+        QVERIFY(Utils::IsSameValue(other.SetRequestedValue(input), expected));
+    }
+
+    void conversion_data()
+    {
+        QTest::addColumn<int>("valueType");
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<int>("expectedType");
+
+        QTest::newRow("variant keeps") << int(AttributeItem::Variant) << QVariant(QStringLiteral("5"))
+                                       << QVariant(QStringLiteral("5")) << int(QMetaType::QString);
+        QTest::newRow("signed from real")
+            << int(AttributeItem::SignedInteger) << QVariant(3.0) << QVariant(3) << int(QMetaType::Int);
+        QTest::newRow("unsigned from string") << int(AttributeItem::UnsignedInteger) << QVariant(QStringLiteral("7"))
+                                              << QVariant(7u) << int(QMetaType::UInt);
+        QTest::newRow("real from int") << int(AttributeItem::Real) << QVariant(2) << QVariant(2.0)
+                                       << int(QMetaType::Double);
+        QTest::newRow("string from int") << int(AttributeItem::String) << QVariant(42) << QVariant(QStringLiteral("42"))
+                                         << int(QMetaType::QString);
+        QTest::newRow("unknown type is string")
+            << 9 << QVariant(42) << QVariant(QStringLiteral("42")) << int(QMetaType::QString);
+        QTest::newRow("boolean from int")
+            << int(AttributeItem::Boolean) << QVariant(1) << QVariant(true) << int(QMetaType::Bool);
+        QTest::newRow("date-time from string")
+            << int(AttributeItem::DateTime) << QVariant(QStringLiteral("2024-01-02T03:04:05"))
+            << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))) << int(QMetaType::QDateTime);
+        QTest::newRow("map to signed is empty")
+            << int(AttributeItem::SignedInteger) << QVariant(QVariantMap{{"a", 1}}) << QVariant() << -1;
+        QTest::newRow("empty to string is empty") << int(AttributeItem::String) << QVariant() << QVariant() << -1;
+    }
+
+    void conversion()
+    {
+        QFETCH(int, valueType);
+        QFETCH(QVariant, input);
+        QFETCH(QVariant, expected);
+        QFETCH(int, expectedType);
+        const QVariant result =
+            MapAttributeItem::ConvertToValueType(static_cast<AttributeItem::ValueType_e>(valueType), input);
+        QVERIFY(Utils::IsSameValue(result, expected));
+        if (expectedType >= 0)
+            QCOMPARE(result.typeId(), expectedType);
+    }
+
+    void subItemsByType_data()
+    {
+        QTest::addColumn<QString>("attributeType");
+        QTest::addColumn<QStringList>("keys");
+        const QStringList common{SubItem::sAttributeType, SubItem::sValue, SubItem::sValueType};
+        QTest::newRow("config") << AttributeType::sConfig
+                                << QStringList{SubItem::sAttributeType, SubItem::sFailedRequestValue,
+                                               SubItem::sLengthMax,     SubItem::sRequestedValue,
+                                               SubItem::sValue,         SubItem::sValueMax,
+                                               SubItem::sValueMin,      SubItem::sValueStep,
+                                               SubItem::sValueType};
+        QTest::newRow("property") << AttributeType::sProperty << common;
+        QTest::newRow("status") << AttributeType::sStatus << common;
+        QTest::newRow("command") << AttributeType::sCommand << common;
+    }
+
+    void subItemsByType()
+    {
+        QFETCH(QString, attributeType);
+        QFETCH(QStringList, keys);
+        MapAttributeItem item(QStringLiteral("x"), attributeType, AttributeItem::UnsignedInteger, 3);
+        QCOMPARE(item.GetSubItemMap().keys(), keys);
+        QCOMPARE(item.GetType(), attributeType);
+        QCOMPARE(item.GetSubItemValue(SubItem::sValueType).typeId(), int(QMetaType::UInt));
+        QCOMPARE(item.GetValueType(), AttributeItem::UnsignedInteger);
+        QCOMPARE(item.GetValue().typeId(), int(QMetaType::UInt));
+        QCOMPARE(item.IsTypeConfig(), attributeType == AttributeType::sConfig);
+        QCOMPARE(item.IsTypeCommand(), attributeType == AttributeType::sCommand);
+    }
+
+    void limitTakesKindOfItsValue()
+    {
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger);
+        QCOMPARE(item.GetSubItemValueType(SubItem::sValueMax), AttributeItem::Variant);
+        item.SetSubItemValue(SubItem::sValueMax, 100);
+        QCOMPARE(item.GetSubItemValueType(SubItem::sValueMax), AttributeItem::SignedInteger);
+        QCOMPARE(item.SetSubItemValue(SubItem::sValueMax, QStringLiteral("50")), QVariant(50));
+        QCOMPARE(item.GetSubItemValue(SubItem::sValueMax).typeId(), int(QMetaType::Int));
+        QCOMPARE(item.GetSubItemValueType(SubItem::sRequestedValue), AttributeItem::SignedInteger);
+    }
+
+    void subItemWritesAreSilent()
+    {
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 7);
+        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        bool fChanged = false;
+        item.SetSubItemValue(SubItem::sValueMax, 5, fChanged);
+        QVERIFY(fChanged);
+        QCOMPARE(spy.count(), 0);
+
+        MessageCatcher catcher;
+        QVERIFY(!item.AddSubItem(SubItem::sValueMax, AttributeItem::Variant, 99));
+        QVERIFY(catcher.Has(QStringLiteral("Cannot add sub-item: sub-item already exists - valueMax")));
+        QCOMPARE(item.GetSubItemValue(SubItem::sValueMax), QVariant(5));
+
+        fChanged = false;
+        QVERIFY(!item.SetSubItemValue(QStringLiteral("missing"), 1, fChanged).isValid());
+        QVERIFY(!fChanged);
+        QVERIFY(catcher.Has(QStringLiteral("Cannot set sub-item value: sub-item does not exist - missing")));
+
+        QVERIFY(item.AddSubItem(QStringLiteral("major"), AttributeItem::UnsignedInteger, QStringLiteral("2")));
+        QCOMPARE(item.GetSubItemValue(QStringLiteral("major")), QVariant(2u));
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void unchangedValueDoesNotEmit()
+    {
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sStatus, AttributeItem::UnsignedInteger, 5);
+        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        item.SetValue(5);
+        item.SetValue(QStringLiteral("5"));
+        QCOMPARE(spy.count(), 0);
+        item.SetValue(6);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("x"));
+        QCOMPARE(spy.at(0).at(1).toMap().value(SubItem::sValue), QVariant(6u));
+
+        // A string and a number are different values on an untyped item.
+        MapAttributeItem untyped(QStringLiteral("y"), AttributeType::sStatus, AttributeItem::Variant, 5);
+        QSignalSpy untypedSpy(&untyped, &MapAttributeItem::MapAttributeItemUpdated);
+        untyped.SetValue(QStringLiteral("5"));
+        QCOMPARE(untypedSpy.count(), 1);
+        QCOMPARE(untyped.GetValue().typeId(), int(QMetaType::QString));
+    }
+
+    void requestRefusedWhilePending()
+    {
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 1);
+        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        QCOMPARE(item.SetRequestedValue(5), QVariant(5));
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!item.SetRequestedValue(7).isValid());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(item.GetRequestedValue(), QVariant(5));
+        QCOMPARE(item.GetValue(), QVariant(1));
+    }
+
+    void requestTimesOutIntoFailed()
+    {
+        MapAttributeItem::SetRequestTimeoutMs(30);
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 1);
+        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        item.SetRequestedValue(5);
+        QTRY_COMPARE(spy.count(), 2);
+        QVERIFY(!item.GetRequestedValue().isValid());
+        QCOMPARE(item.GetSubItemValue(SubItem::sFailedRequestValue), QVariant(5));
+        QCOMPARE(spy.at(1).at(1).toMap().value(SubItem::sFailedRequestValue), QVariant(5));
+        QCOMPARE(item.GetRequestedValue(true), QVariant(1));
+
+        // A new request clears the failed one.
+        item.SetRequestedValue(6);
+        QVERIFY(!item.GetSubItemValue(SubItem::sFailedRequestValue).isValid());
+        QCOMPARE(item.GetRequestedValue(), QVariant(6));
+    }
+
+    void defaultTimeoutIsTenSeconds() { QCOMPARE(MapAttributeItem::GetRequestTimeoutMs(), 10000); }
+
+    void requestOfCurrentValue()
+    {
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 4);
+        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        QVERIFY(!item.SetRequestedValue(4).isValid());
+        QVERIFY(!item.GetRequestedValue().isValid());
+        QCOMPARE(spy.count(), 1);
+        // Nothing is pending, so the next request is accepted.
+        QCOMPARE(item.SetRequestedValue(8), QVariant(8));
+    }
+
+    void reportedValueFulfilsRequest_data()
+    {
+        QTest::addColumn<int>("valueType");
+        QTest::addColumn<QVariant>("request");
+        QTest::addColumn<QVariant>("reported");
+        QTest::addColumn<bool>("fulfilled");
+        QTest::newRow("same number") << int(AttributeItem::SignedInteger) << QVariant(5) << QVariant(5) << true;
+        QTest::newRow("string converted to type")
+            << int(AttributeItem::UnsignedInteger) << QVariant(5u) << QVariant(QStringLiteral("5")) << true;
+        QTest::newRow("other number") << int(AttributeItem::SignedInteger) << QVariant(5) << QVariant(6) << false;
+        QTest::newRow("untyped string is not the number")
+            << int(AttributeItem::Variant) << QVariant(5) << QVariant(QStringLiteral("5")) << false;
+    }
+
+    void reportedValueFulfilsRequest()
+    {
+        QFETCH(int, valueType);
+        QFETCH(QVariant, request);
+        QFETCH(QVariant, reported);
+        QFETCH(bool, fulfilled);
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig,
+                              static_cast<AttributeItem::ValueType_e>(valueType), 1);
+        item.SetRequestedValue(request);
+        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        item.SetValue(reported);
+        QCOMPARE(spy.count(), 1);
+        const QVariantMap map = spy.at(0).at(1).toMap();
+        QCOMPARE(map.value(SubItem::sRequestedValue).isValid(), !fulfilled);
+        QVERIFY(Utils::IsSameValue(map.value(SubItem::sValue), item.GetValue()));
+    }
+
+    void unchangedValueEqualToRequestClearsNothing()
+    {
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::Variant, 1);
+        item.SetRequestedValue(5);
+        // Loaded data may hold a request equal to the value; an unchanged report leaves it.
+        item.SetSubItemValue(SubItem::sValue, 5);
+        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        item.SetValue(5);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(item.GetRequestedValue(), QVariant(5));
+    }
+
+    void requestOnNonConfigItem()
+    {
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sStatus, AttributeItem::SignedInteger, 1);
+        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        MessageCatcher catcher;
+        QVERIFY(!item.SetRequestedValue(5).isValid());
+        QVERIFY(catcher.Has(QStringLiteral("sub-item does not exist - requestedValue")));
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(item.GetSubItemMap().size(), 3);
+    }
+
+    void rebuildFromRawMap()
+    {
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::Real, 2.5);
+        item.SetSubItemValue(SubItem::sValueMin, 1.0);
+        item.AddSubItem(QStringLiteral("extra"), AttributeItem::String, QStringLiteral("e"));
+        item.SetRequestedValue(3.0);
+        const QVariantMap raw = item.Convert().toMap();
+
+        MapAttributeItem rebuilt(QStringLiteral("x"), raw);
+        QVERIFY(Utils::IsSameValue(rebuilt.Convert(), raw));
+        QCOMPARE(rebuilt.GetSubItemMap().keys(), raw.keys());
+        QCOMPARE(rebuilt.GetRequestedValue(), QVariant(3.0));
+        QCOMPARE(rebuilt.GetValueType(), AttributeItem::Real);
+
+        // Missing defaults are added and a foreign "valueType" is held as an unsigned number.
+        MapAttributeItem partial(QStringLiteral("p"), QVariantMap{{SubItem::sAttributeType, AttributeType::sConfig},
+                                                                  {SubItem::sValueType, QStringLiteral("1")},
+                                                                  {SubItem::sValue, 7}});
+        QCOMPARE(partial.GetSubItemMap().size(), 9);
+        QCOMPARE(partial.GetSubItemValue(SubItem::sValueType), QVariant(1u));
+        QCOMPARE(partial.GetSubItemValue(SubItem::sValueType).typeId(), int(QMetaType::UInt));
+        QCOMPARE(partial.GetValueType(), AttributeItem::SignedInteger);
+        QVERIFY(partial.IsTypeConfig());
+        QCOMPARE(partial.SetRequestedValue(QStringLiteral("9")), QVariant(9));
+
+        MessageCatcher catcher;
+        MapAttributeItem broken(QStringLiteral("y"), QVariantMap{{SubItem::sValue, 1}});
+        QVERIFY(broken.GetSubItemMap().isEmpty());
+        QVERIFY(catcher.Has(QStringLiteral("Cannot create attribute item of unknown attribute type")));
+    }
+
+    void unknownKindIsKept()
+    {
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::Variant);
+        item.SetSubItemValue(SubItem::sValueMax, 1);
+        MessageCatcher catcher;
+        const QVariantMap value{{"a", 5}};
+        QVERIFY(Utils::IsSameValue(item.SetValue(value), value));
+        QVERIFY(catcher.Has(QStringLiteral("Unknown attribute type")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAttributeItem)
+#include "tst_attribute_item.moc"

@@ -1,0 +1,269 @@
+#include "core/Attributes.h"
+#include "core/ValueCompare.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+using namespace Orvo;
+using SubItem = MapAttributeItem::Item::SubItem;
+using AttributeType = MapAttributeItem::Item::AttributeType;
+using NestedItems_t = AttributeItem::NestedItems_t;
+
+namespace {
+
+class MessageCatcher
+{
+public:
+    MessageCatcher()
+    {
+        s_messages.clear();
+        m_previous = qInstallMessageHandler(&MessageCatcher::Handler);
+    }
+    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
+    bool Has(const QString &text) const
+    {
+        for (const QString &message : s_messages) {
+            if (message.contains(text))
+                return true;
+        }
+        return false;
+    }
+    int Count() const { return s_messages.size(); }
+
+private:
+    static void Handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_messages.append(message); }
+    inline static QStringList s_messages;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A receiver-like tree: top-level items, channels with antennas, a pending request and an extra sub-item.
+Attributes::Ptr_t BuildTree()
+{
+    auto pTree = Attributes::Ptr_t::create();
+    pTree->SetId(QStringLiteral("rx-1"));
+    pTree->AddProperty(QStringLiteral("model"), AttributeItem::String, QStringLiteral("R4"));
+    pTree->AddStatus(QStringLiteral("battery"), AttributeItem::UnsignedInteger, 80u);
+    pTree->AddConfig(QStringLiteral("name"), AttributeItem::String, QStringLiteral("Desk"));
+    pTree->SetSubItemValue(QStringLiteral("name"), SubItem::sLengthMax, 8u);
+    pTree->AddSubItem(QStringLiteral("model"), QStringLiteral("major"), AttributeItem::UnsignedInteger, 2u);
+    for (const QString &channel : {QStringLiteral("1"), QStringLiteral("2")}) {
+        const NestedItems_t path{{QStringLiteral("channels"), channel}};
+        pTree->AddConfig(path, QStringLiteral("gain"), AttributeItem::SignedInteger, 10);
+        pTree->AddStatus(path, QStringLiteral("rf"), AttributeItem::Real, -60.5);
+        for (const QString &antenna : {QStringLiteral("A"), QStringLiteral("B")}) {
+            const NestedItems_t antennaPath{path.first(), {QStringLiteral("antennas"), antenna}};
+            pTree->AddStatus(antennaPath, QStringLiteral("level"), AttributeItem::SignedInteger, 0);
+        }
+    }
+    pTree->SetRequestedValue({{QStringLiteral("channels"), QStringLiteral("2")}}, QStringLiteral("gain"), 20);
+    return pTree;
+}
+
+} // namespace
+
+class TestAttributeLists : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void convertAndRebuild()
+    {
+        const QVariantMap raw = BuildTree()->GetMap();
+        QCOMPARE(raw.keys(), (QStringList{"battery", "channels", "id", "model", "name"}));
+        const QVariantList channels = raw.value("channels").toList();
+        QCOMPARE(channels.size(), 2);
+        const QVariantMap second = channels.at(1).toMap();
+        QCOMPARE(second.value("gain").toMap().value(SubItem::sRequestedValue), QVariant(20));
+        QCOMPARE(second.value("id").toMap().value(SubItem::sValue), QVariant(QStringLiteral("2")));
+        QCOMPARE(second.value("antennas").toList().size(), 2);
+
+        NestedMapAttributeItem node(raw);
+        QVERIFY(Utils::IsSameValue(node.Convert(), raw));
+        QCOMPARE(node.GetId(), QStringLiteral("rx-1"));
+
+        Attributes tree(raw);
+        QVERIFY(Utils::IsSameValue(tree.GetMap(), raw));
+        QCOMPARE(tree.GetRequestedValue({{"channels", "2"}}, "gain"), QVariant(20));
+    }
+
+    void updateSkipsForeignKinds()
+    {
+        auto pTree = BuildTree();
+        const QVariantMap before = pTree->GetMap();
+        MessageCatcher catcher;
+        pTree->Update(QVariantMap{{"bogus", 42}}, false);
+        QVERIFY(catcher.Has(QStringLiteral("The raw attribute dictionary contains an invalid QVariant type. - bogus - ")
+                            + QString::number(QMetaType::Int)));
+        QVERIFY(Utils::IsSameValue(pTree->GetMap(), before));
+    }
+
+    void updateMergesLists()
+    {
+        auto pTree = BuildTree();
+        QVariantMap changed = pTree->GetMap();
+        QVariantList channels = changed.value("channels").toList();
+        // Drop channel 1, change channel 2 and add channel 3.
+        QVariantMap second = channels.at(1).toMap();
+        QVariantMap rf = second.value("rf").toMap();
+        rf.insert(SubItem::sValue, -40.0);
+        second.insert("rf", rf);
+        QVariantMap third = second;
+        QVariantMap id = third.value("id").toMap();
+        id.insert(SubItem::sValue, QStringLiteral("3"));
+        third.insert("id", id);
+        changed.insert("channels", QVariantList{second, third});
+
+        pTree->Update(changed, false);
+        QCOMPARE(pTree->GetIdsList("channels"), (QStringList{"1", "2", "3"}));
+        QCOMPARE(pTree->GetValue({{"channels", "2"}}, "rf"), QVariant(-40.0));
+        QCOMPARE(pTree->GetValue({{"channels", "1"}}, "rf"), QVariant(-60.5));
+        QCOMPARE(pTree->GetValue({{"channels", "3"}}, "rf"), QVariant(-40.0));
+        QCOMPARE(pTree->GetIdsList({{"channels", "3"}}, "antennas"), (QStringList{"A", "B"}));
+    }
+
+    void mergeConvertsAgainstHeldLimits()
+    {
+        Attributes tree;
+        tree.AddConfig("gain", AttributeItem::SignedInteger, 0);
+        tree.SetSubItemValue("gain", SubItem::sValueMax, 10);
+        // "value" sorts before "valueMax", so the held maximum applies to it and the new one is stored.
+        tree.Update(QVariantMap{{"gain", QVariantMap{{SubItem::sValue, 50}, {SubItem::sValueMax, 100}}}}, false);
+        QCOMPARE(tree.GetValue("gain").toInt(), 10);
+        QCOMPARE(tree.GetSubItemValue("gain", SubItem::sValueMax), QVariant(100));
+        // Unknown sub-items are adopted.
+        tree.Update(QVariantMap{{"gain", QVariantMap{{"unit", QStringLiteral("dB")}}}}, false);
+        QCOMPARE(tree.GetSubItemValue("gain", "unit"), QVariant(QStringLiteral("dB")));
+    }
+
+    void kindMismatchIsRefused()
+    {
+        auto pTree = BuildTree();
+        MessageCatcher catcher;
+        QVERIFY(!pTree->AddMapItem("channels", AttributeType::sStatus, AttributeItem::Variant));
+        QVERIFY(
+            catcher.Has(QStringLiteral("A map attribute item with the given identifier already exists - channels")));
+        const int nMessages = catcher.Count();
+        QVERIFY(pTree->GetMapItem("channels").isNull());
+        QVERIFY(!pTree->GetMapList("channels").isNull());
+        QVERIFY(pTree->GetMapList("model").isNull());
+        QCOMPARE(catcher.Count(), nMessages);
+        pTree->Update(QVariantMap{{"model", QVariantList{}}}, false);
+        QVERIFY(
+            catcher.Has(QStringLiteral("A map list attribute item with the given identifier already exists - model")));
+        QCOMPARE(pTree->GetValue("model"), QVariant(QStringLiteral("R4")));
+    }
+
+    void nestedMapDuplicates()
+    {
+        MapListAttributeItem list(QStringLiteral("scenes"));
+        QVERIFY(list.AddNestedMap(QStringLiteral("a")));
+        QVERIFY(list.AddNestedMap(QStringLiteral("a")));
+        QCOMPARE(list.GetIdsList(), QStringList{"a"});
+
+        auto pSecond = NestedMapAttributeItem::Ptr_t::create(QStringLiteral("a"));
+        pSecond->AddMapItem("marker", AttributeType::sStatus, AttributeItem::Variant, 2);
+        QVERIFY(list.AddNestedMap(pSecond));
+        QVERIFY(list.AddNestedMap(NestedMapAttributeItem(QStringLiteral("a")).ConvertMap()));
+        QCOMPARE(list.GetIdsList(), (QStringList{"a", "a", "a"}));
+        QVERIFY(!list.GetNestedMap("a")->Contains("marker"));
+
+        QListIterator<NestedMapAttributeItem::Ptr_t> it = list.GetMapListIterator();
+        QVERIFY(list.RemoveNestedMap("a"));
+        int nCount = 0;
+        while (it.hasNext()) {
+            it.next();
+            ++nCount;
+        }
+        QCOMPARE(nCount, 3);
+        QCOMPARE(list.GetIdsList().size(), 2);
+        QVERIFY(list.GetNestedMap("a")->Contains("marker"));
+        QVERIFY(!list.RemoveNestedMap("zz"));
+    }
+
+    void updatePaths()
+    {
+        auto pTree = BuildTree();
+        QSignalSpy spy(pTree.data(), &Attributes::AttributesUpdated);
+
+        pTree->SetValue("battery", 50u);
+        pTree->SetValue({{"channels", "2"}}, "rf", -30.0);
+        pTree->SetValue({{"channels", "1"}, {"antennas", "B"}}, "level", 7);
+        QCOMPARE(spy.count(), 3);
+
+        const NestedItems_t expected[] = {{}, {{"channels", "2"}}, {{"channels", "1"}, {"antennas", "B"}}};
+        const QString items[] = {"battery", "rf", "level"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(spy.at(i).at(0).toString(), QStringLiteral("rx-1"));
+            const auto views = spy.at(i).at(1).value<AttributeItem::ItemViewList_t>();
+            QCOMPARE(views.size(), 1);
+            QCOMPARE(views.first().path, expected[i]);
+            QCOMPARE(views.first().item, items[i]);
+            QVERIFY(Utils::IsSameValue(views.first().value, pTree->GetSubItemMap(expected[i], items[i])));
+        }
+    }
+
+    void elementSignalCarriesItsOwnId()
+    {
+        auto pTree = BuildTree();
+        auto pChannel = pTree->GetNestedMapAttributeItem({{"channels", "1"}}, false);
+        QSignalSpy spy(pChannel.data(), &NestedMapAttributeItem::NestedMapAttributeItemUpdated);
+        pTree->SetValue({{"channels", "1"}, {"antennas", "A"}}, "level", 3);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("1"));
+        QCOMPARE(spy.at(0).at(1).value<NestedItems_t>(), (NestedItems_t{{"antennas", "A"}}));
+    }
+
+    void removeAllKeepsId()
+    {
+        auto pTree = BuildTree();
+        pTree->RemoveAllItems();
+        QCOMPARE(pTree->GetMap().keys(), QStringList{"id"});
+        QCOMPARE(pTree->GetId(), QStringLiteral("rx-1"));
+
+        NestedMapAttributeItem withoutId(QVariantMap{{"x", QVariantMap{{SubItem::sAttributeType, "status"}}}});
+        QCOMPARE(withoutId.GetId(), QString());
+        QVERIFY(withoutId.SetId("new").isEmpty());
+        QVERIFY(!withoutId.Contains("id"));
+    }
+
+    void nodesOutliveTheirTree()
+    {
+        // Lookups hand out shared pointers; the tree going first must not delete what they hold.
+        MapAttributeItem::Ptr_t pItem;
+        NestedMapAttributeItem::Ptr_t pChannel;
+        MapAttributeItem::Ptr_t pRemoved;
+        {
+            auto pTree = BuildTree();
+            pItem = pTree->GetMapAttributeItem({{"channels", "1"}}, "gain");
+            pChannel = pTree->GetNestedMapAttributeItem({{"channels", "2"}}, false);
+            pRemoved = pTree->GetMapItem("battery");
+            QCOMPARE(pItem->parent() != nullptr, true);
+            QVERIFY(pTree->RemoveItem("battery"));
+            QCOMPARE(pRemoved->parent(), nullptr);
+
+            // A removed attribute no longer reports to the tree it left.
+            QSignalSpy spy(pTree.data(), &Attributes::AttributesUpdated);
+            pRemoved->SetValue(1u);
+            QCOMPARE(spy.count(), 0);
+        }
+        QCOMPARE(pItem->parent(), nullptr);
+        QCOMPARE(pChannel->parent(), nullptr);
+        QCOMPARE(pItem->SetValue(15), QVariant(15));
+        QCOMPARE(pChannel->GetId(), QStringLiteral("2"));
+        QCOMPARE(pChannel->GetMapList("antennas")->GetIdsList(), (QStringList{"A", "B"}));
+    }
+
+    void treeMovesWithItsRoot()
+    {
+        auto pTree = BuildTree();
+        auto pItem = pTree->GetMapAttributeItem({{"channels", "1"}, {"antennas", "A"}}, "level");
+        QThread thread;
+        pTree->moveToThread(&thread);
+        QCOMPARE(pItem->thread(), &thread);
+        QCOMPARE(pTree->GetMapList("channels")->thread(), &thread);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAttributeLists)
+#include "tst_attribute_lists.moc"

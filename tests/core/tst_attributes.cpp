@@ -1,0 +1,316 @@
+#include "core/Attributes.h"
+#include "core/ValueCompare.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Orvo;
+using SubItem = MapAttributeItem::Item::SubItem;
+using NestedItems_t = AttributeItem::NestedItems_t;
+using ItemView_t = AttributeItem::ItemView_t;
+using ItemViewList_t = AttributeItem::ItemViewList_t;
+
+namespace {
+
+class MessageCatcher
+{
+public:
+    MessageCatcher()
+    {
+        s_messages.clear();
+        m_previous = qInstallMessageHandler(&MessageCatcher::Handler);
+    }
+    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
+    bool Has(const QString &text) const
+    {
+        for (const QString &message : s_messages) {
+            if (message.contains(text))
+                return true;
+        }
+        return false;
+    }
+    int Count() const { return s_messages.size(); }
+
+private:
+    static void Handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_messages.append(message); }
+    inline static QStringList s_messages;
+    QtMessageHandler m_previous = nullptr;
+};
+
+const NestedItems_t sChannel1{{"channels", "1"}};
+
+Attributes::Ptr_t BuildTree()
+{
+    auto pTree = Attributes::Ptr_t::create();
+    pTree->SetId(QStringLiteral("tx-7"));
+    pTree->AddStatus("battery", AttributeItem::UnsignedInteger, 90u);
+    pTree->AddStatus("rssi", AttributeItem::SignedInteger, -70);
+    pTree->AddConfig("power", AttributeItem::UnsignedInteger, 10u);
+    pTree->AddConfig(sChannel1, "gain", AttributeItem::SignedInteger, 0);
+    pTree->AddCommand("identify");
+    return pTree;
+}
+
+ItemViewList_t ViewsOf(const QSignalSpy &spy, int index)
+{
+    return spy.at(index).at(1).value<ItemViewList_t>();
+}
+
+} // namespace
+
+class TestAttributes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { MapAttributeItem::SetRequestTimeoutMs(MapAttributeItem::s_nDefaultRequestTimeoutMs); }
+
+    void separators()
+    {
+        QCOMPARE(Attributes::sIdSeparator, QStringLiteral("::"));
+        QCOMPARE(Attributes::sVersionSeparator, QStringLiteral("."));
+        QCOMPARE(Attributes::sWordSeparator, QStringLiteral(" - "));
+        QCOMPARE(Attributes::Item::SubItem::sValue, QStringLiteral("value"));
+    }
+
+    void batchWrite_data()
+    {
+        QTest::addColumn<bool>("emitSignal");
+        QTest::newRow("emit") << true;
+        QTest::newRow("silent") << false;
+    }
+
+    void batchWrite()
+    {
+        QFETCH(bool, emitSignal);
+        auto pTree = BuildTree();
+        QSignalSpy spy(pTree.data(), &Attributes::AttributesUpdated);
+        const ItemViewList_t views{ItemView_t("missing", 1), ItemView_t("battery", 90u), ItemView_t("rssi", -50)};
+        const ItemViewList_t changed = pTree->SetValues(views, emitSignal);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().item, QStringLiteral("rssi"));
+        QVERIFY(Utils::IsSameValue(changed.first().value, pTree->GetSubItemMap("rssi")));
+        QCOMPARE(spy.count(), emitSignal ? 1 : 0);
+        if (emitSignal) {
+            QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("tx-7"));
+            QCOMPARE(ViewsOf(spy, 0).size(), 1);
+        }
+    }
+
+    void batchOfManyEmitsOnce()
+    {
+        Attributes tree;
+        ItemViewList_t views;
+        for (int i = 0; i < 60; ++i) {
+            tree.AddStatus(QString::number(i), AttributeItem::SignedInteger, 0);
+            views.append(ItemView_t(QString::number(i), i + 1));
+        }
+        views.append(ItemView_t(sChannel1, "absent", 1));
+        QSignalSpy spy(&tree, &Attributes::AttributesUpdated);
+        QCOMPARE(tree.SetValues(views).size(), 60);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(ViewsOf(spy, 0).size(), 60);
+        QCOMPARE(ViewsOf(spy, 0).at(59).item, QStringLiteral("59"));
+    }
+
+    void nestedValueSignal()
+    {
+        auto pTree = BuildTree();
+        QSignalSpy spy(pTree.data(), &Attributes::AttributesUpdated);
+        QCOMPARE(pTree->SetValue(sChannel1, "gain", QStringLiteral("4")), QVariant(4));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("tx-7"));
+        QCOMPARE(ViewsOf(spy, 0).first().path, sChannel1);
+
+        bool fChanged = false;
+        pTree->SetValue(sChannel1, "gain", 5, fChanged, false);
+        QVERIFY(fChanged);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void batchSubItemsAndLimits()
+    {
+        auto pTree = BuildTree();
+        QSignalSpy spy(pTree.data(), &Attributes::AttributesUpdated);
+        pTree->SetSubItemValue("power", SubItem::sValueMax, 20u);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(pTree->SetValue("power", 50u), QVariant(quint64(20)));
+        QCOMPARE(spy.count(), 1);
+
+        const ItemViewList_t changed =
+            pTree->SetSubItemValues({AttributeItem::SubItemView_t("power", SubItem::sValueMin, 5u),
+                                     AttributeItem::SubItemView_t(sChannel1, "gain", SubItem::sValueStep, 2),
+                                     AttributeItem::SubItemView_t("power", SubItem::sValueMax, 20u)});
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(changed.at(1).path, sChannel1);
+        QCOMPARE(pTree->SetValue(sChannel1, "gain", 3).toInt(), 2);
+    }
+
+    void requests()
+    {
+        auto pTree = BuildTree();
+        QSignalSpy spy(pTree.data(), &Attributes::AttributesUpdated);
+        QCOMPARE(pTree->SetRequestedValue("power", 12u), QVariant(12u));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(ViewsOf(spy, 0).first().value.toMap().value(SubItem::sRequestedValue), QVariant(12u));
+        // Refused while pending: the pending request comes back and nothing is emitted.
+        QCOMPARE(pTree->SetRequestedValue("power", 14u), QVariant(12u));
+        QCOMPARE(spy.count(), 1);
+        // The device reports the requested value: fulfilled with one signal.
+        pTree->SetValue("power", 12u);
+        QCOMPARE(spy.count(), 2);
+        QVERIFY(!ViewsOf(spy, 1).first().value.toMap().value(SubItem::sRequestedValue).isValid());
+        // A request equal to the value leaves nothing pending and still emits once.
+        QCOMPARE(pTree->SetRequestedValue("power", 12u), QVariant(12u));
+        QVERIFY(!pTree->GetSubItemValue("power", SubItem::sRequestedValue).isValid());
+        QCOMPARE(spy.count(), 3);
+        QVERIFY(!pTree->SetRequestedValue("nothing", 1).isValid());
+    }
+
+    void requestTimeoutReachesRoot()
+    {
+        MapAttributeItem::SetRequestTimeoutMs(20);
+        auto pTree = BuildTree();
+        QSignalSpy spy(pTree.data(), &Attributes::AttributesUpdated);
+        pTree->SetRequestedValue(sChannel1, "gain", 6);
+        QTRY_COMPARE(spy.count(), 2);
+        QCOMPARE(ViewsOf(spy, 1).first().path, sChannel1);
+        QCOMPARE(pTree->GetSubItemValue(sChannel1, "gain", SubItem::sFailedRequestValue), QVariant(6));
+        QCOMPARE(pTree->GetRequestedValue(sChannel1, "gain"), QVariant(0));
+    }
+
+    void batchRequestsEmitOnceAndTimeOut()
+    {
+        MapAttributeItem::SetRequestTimeoutMs(20);
+        auto pTree = BuildTree();
+        QSignalSpy spy(pTree.data(), &Attributes::AttributesUpdated);
+        const ItemViewList_t changed =
+            pTree->SetRequestedValues({ItemView_t("power", 3u), ItemView_t(sChannel1, "gain", 2), ItemView_t("x", 1)});
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(spy.count(), 1);
+        QTRY_COMPARE(pTree->GetSubItemValue("power", SubItem::sFailedRequestValue), QVariant(3u));
+        QTRY_COMPARE(pTree->GetSubItemValue(sChannel1, "gain", SubItem::sFailedRequestValue), QVariant(2));
+    }
+
+    void addWithPaths()
+    {
+        Attributes tree;
+        const NestedItems_t path{{"scenes", "s1"}, {"groups", "g1"}};
+        QVERIFY(tree.AddConfig(path, "label", AttributeItem::String, QStringLiteral("Band")));
+        QCOMPARE(tree.GetIdsList("scenes"), QStringList{"s1"});
+        QCOMPARE(tree.GetIdsList({{"scenes", "s1"}}, "groups"), QStringList{"g1"});
+        QVERIFY(tree.Contains(path));
+        QVERIFY(tree.Contains(path, "label"));
+        QVERIFY(tree.IsConfig(path, "label"));
+        QVERIFY(!tree.Contains(NestedItems_t()));
+
+        MessageCatcher catcher;
+        QVERIFY(!tree.AddConfig(path, "label", AttributeItem::String));
+        QCOMPARE(catcher.Count(), 0);
+        tree.AddStatus("top", AttributeItem::Real);
+        QVERIFY(!tree.AddConfig("top", AttributeItem::Real));
+        QVERIFY(catcher.Has(QStringLiteral("A map attribute item with the given identifier already exists - top")));
+        QVERIFY(tree.IsStatus("top"));
+    }
+
+    void missingItems()
+    {
+        auto pTree = BuildTree();
+        {
+            MessageCatcher catcher;
+            QVERIFY(!pTree->GetValue("absent").isValid());
+            QVERIFY(
+                catcher.Has(QStringLiteral("No map attribute item with the given identifier could be found - absent")));
+        }
+        {
+            MessageCatcher catcher;
+            QVERIFY(!pTree->GetValue({{"channels", "9"}}, "gain").isValid());
+            QVERIFY(!pTree->Contains({{"nothing", "1"}}, "gain"));
+            QCOMPARE(pTree->GetValueType({{"channels", "9"}}, "gain"), AttributeItem::Variant);
+            QVERIFY(pTree->GetIdsList({{"channels", "9"}}, "antennas").isEmpty());
+            QCOMPARE(catcher.Count(), 0);
+        }
+        QVERIFY(!pTree->RemoveItem({{"channels", "9"}}, "battery"));
+        QVERIFY(pTree->Contains("battery"));
+        QVERIFY(pTree->RemoveItem(sChannel1, "gain"));
+        QVERIFY(!pTree->Contains(sChannel1, "gain"));
+        QVERIFY(pTree->RemoveItem("battery"));
+        QVERIFY(!pTree->RemoveItem("battery"));
+    }
+
+    void typeQueries()
+    {
+        auto pTree = BuildTree();
+        QVERIFY(pTree->IsCommand("identify"));
+        QVERIFY(!pTree->IsCommand("power"));
+        QVERIFY(pTree->IsConfig("power"));
+        QVERIFY(!pTree->IsStatus("power"));
+        QVERIFY(pTree->IsProperty("id"));
+        QCOMPARE(pTree->GetValueType("battery"), AttributeItem::UnsignedInteger);
+        QCOMPARE(pTree->GetSubItemMap("identify").size(), 3);
+        QVERIFY(pTree->AddSubItem("battery", "major", AttributeItem::UnsignedInteger, 1u));
+        QVERIFY(!pTree->AddSubItem("absent", "major", AttributeItem::UnsignedInteger));
+        QCOMPARE(pTree->GetSubItemValue("battery", "major"), QVariant(1u));
+    }
+
+    void silentOperations()
+    {
+        auto pTree = BuildTree();
+        QSignalSpy spy(pTree.data(), &Attributes::AttributesUpdated);
+        pTree->SetId("other");
+        pTree->AddStatus("new", AttributeItem::Variant, 1);
+        pTree->Update(QVariantMap{{"battery", QVariantMap{{SubItem::sValue, 3u}}}}, false);
+        pTree->RemoveItem("rssi");
+        pTree->RemoveAllItems();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(pTree->GetId(), QStringLiteral("other"));
+    }
+
+    void copiesAreIndependent()
+    {
+        MapAttributeItem::SetRequestTimeoutMs(20);
+        auto pTree = BuildTree();
+        pTree->SetRequestedValue("power", 11u);
+        Attributes copy(*pTree);
+        QVERIFY(Utils::IsSameValue(copy.GetMap(), pTree->GetMap()));
+        QCOMPARE(copy.GetId(), QStringLiteral("tx-7"));
+
+        QSignalSpy originalSpy(pTree.data(), &Attributes::AttributesUpdated);
+        QSignalSpy copySpy(&copy, &Attributes::AttributesUpdated);
+        copy.SetValue(sChannel1, "gain", 9);
+        QCOMPARE(copySpy.count(), 1);
+        QCOMPARE(pTree->GetValue(sChannel1, "gain"), QVariant(0));
+
+        // The copied pending request has no timer of its own; the original's fails the original only.
+        QTRY_COMPARE(originalSpy.count(), 1);
+        QCOMPARE(copy.GetRequestedValue("power"), QVariant(11u));
+        copy.SetValue("power", 11u);
+        QVERIFY(!copy.GetSubItemValue("power", SubItem::sRequestedValue).isValid());
+        QCOMPARE(pTree->GetSubItemValue("power", SubItem::sFailedRequestValue), QVariant(11u));
+        QCOMPARE(copySpy.count(), 2);
+    }
+
+    void itemViewHelpers()
+    {
+        const ItemViewList_t views{ItemView_t(sChannel1, "gain", 3), ItemView_t("gain", 4)};
+        QVERIFY(ItemView_t::Contains(views, "gain"));
+        QVERIFY(!ItemView_t::Contains(views, "x"));
+        QCOMPARE(ItemView_t::GetValue(views, "gain", 0), QVariant(3));
+        QCOMPARE(ItemView_t::GetValue(views, "x", 7), QVariant(7));
+
+        ItemView_t view(sChannel1, "a", 1);
+        QVERIFY(ItemView_t::UpdateFromList(view, {QVariant(), "b", 2}));
+        QCOMPARE(view.item, QStringLiteral("b"));
+        QCOMPARE(view.value, QVariant(2));
+        QCOMPARE(view.path, sChannel1);
+
+        MessageCatcher catcher;
+        QVERIFY(!ItemView_t::UpdateFromList(view, {"c", 3}));
+        QVERIFY(catcher.Has(QStringLiteral("Failed to update ItemView_t from list - invalid list size")));
+        QCOMPARE(view.item, QStringLiteral("b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAttributes)
+#include "tst_attributes.moc"
