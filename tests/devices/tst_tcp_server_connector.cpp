@@ -27,7 +27,8 @@ quint16 FreePort()
 QSharedPointer<TcpServerConnector> MakeServer(quint16 port, const QVariant &maxConnections)
 {
     auto pConnector = QSharedPointer<TcpServerConnector>::create(QStringLiteral("server"));
-    pConnector->SetValues({{Item::sIp, QStringLiteral("127.0.0.1")}, {Item::sPort, port}, {Item::sMaxConnections, maxConnections}});
+    pConnector->SetValues(
+        {{Item::sIp, QStringLiteral("127.0.0.1")}, {Item::sPort, port}, {Item::sMaxConnections, maxConnections}});
     return pConnector;
 }
 
@@ -67,8 +68,10 @@ private Q_SLOTS:
         QByteArray buffer("keep");
         QVERIFY(!connector.Read(buffer));
         QCOMPARE(buffer, QByteArray("keep"));
-        QVERIFY(log.Contains({QStringLiteral("Failed to write to TCP Server connector - No TCP Socket id provided - srv")}));
-        QVERIFY(log.Contains({QStringLiteral("Failed to read from TCP Server connector - No TCP Socket id provided - srv")}));
+        QVERIFY(log.Contains(
+            {QStringLiteral("Failed to write to TCP Server connector - No TCP Socket id provided - srv")}));
+        QVERIFY(log.Contains(
+            {QStringLiteral("Failed to read from TCP Server connector - No TCP Socket id provided - srv")}));
     }
 
     void wrongProtocolIsRefused()
@@ -89,7 +92,8 @@ private Q_SLOTS:
         ConnectorTest::LogCapture log;
         QVERIFY(!pConnector->Init());
         QVERIFY(!pConnector->IsConnected());
-        QVERIFY(log.Contains({QStringLiteral("127.0.0.1"), QString::number(occupant.serverPort()), QStringLiteral("server")}));
+        QVERIFY(log.Contains(
+            {QStringLiteral("127.0.0.1"), QString::number(occupant.serverPort()), QStringLiteral("server")}));
     }
 
     void readAndWriteBySocketId()

@@ -7,9 +7,9 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
+#include <QtConcurrent>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QtConcurrent>
 #include <QtTest>
 
 using namespace Orvo;
@@ -301,8 +301,8 @@ private Q_SLOTS:
         QVERIFY(pConnector);
         ConnectorTest::LogCapture log;
         TcpSocketConnector copy(pConnector.staticCast<Connector>());
-        QVERIFY(log.Contains({QStringLiteral("Creating a Device with a Connector that is already in use"),
-                              pConnector->GetId()}));
+        QVERIFY(log.Contains(
+            {QStringLiteral("Creating a Device with a Connector that is already in use"), pConnector->GetId()}));
         QCOMPARE(copy.GetId(), pConnector->GetId());
         QCOMPARE(copy.GetValue(Item::sPort), pConnector->GetValue(Item::sPort));
         QVERIFY(!copy.IsConnected());

@@ -61,13 +61,15 @@ public:
     QByteArray Receive(int expected, int timeoutMs = 2000) const
     {
         QByteArray result;
-        ConnectorTest::WaitFor([&]() {
-            char buffer[4096];
-            ssize_t got = 0;
-            while ((got = ::read(m_master, buffer, sizeof buffer)) > 0)
-                result.append(buffer, static_cast<int>(got));
-            return result.size() >= expected;
-        }, timeoutMs);
+        ConnectorTest::WaitFor(
+            [&]() {
+                char buffer[4096];
+                ssize_t got = 0;
+                while ((got = ::read(m_master, buffer, sizeof buffer)) > 0)
+                    result.append(buffer, static_cast<int>(got));
+                return result.size() >= expected;
+            },
+            timeoutMs);
         return result;
     }
 
@@ -86,7 +88,7 @@ public:
         if (::tcgetattr(m_slave, &settings) != 0)
             return false;
         return (settings.c_cflag & CSIZE) == CS8 && !(settings.c_cflag & PARENB) && !(settings.c_cflag & CSTOPB)
-            && !(settings.c_cflag & CRTSCTS) && !(settings.c_iflag & (IXON | IXOFF));
+               && !(settings.c_cflag & CRTSCTS) && !(settings.c_iflag & (IXON | IXOFF));
     }
 
     void Unplug()
@@ -115,12 +117,9 @@ QSharedPointer<UsbConnector> MakeConnector(const QString &serialNumber, uint bau
 speed_t SpeedConstant(uint baudRate)
 {
     switch (baudRate) {
-    case 38400:
-        return B38400;
-    case 115200:
-        return B115200;
-    default:
-        return 0;
+    case 38400: return B38400;
+    case 115200: return B115200;
+    default: return 0;
     }
 }
 
@@ -202,7 +201,8 @@ private Q_SLOTS:
         QFETCH(uint, baudRate);
         FakeDevice device;
         QVERIFY(device.IsValid());
-        SerialPortList::SetProvider([&device]() { return SerialPortList::PortList_t{device.Entry(QStringLiteral("SN-2"))}; });
+        SerialPortList::SetProvider(
+            [&device]() { return SerialPortList::PortList_t{device.Entry(QStringLiteral("SN-2"))}; });
 
         auto pConnector = MakeConnector(QStringLiteral("SN-2"), baudRate);
         QVERIFY(pConnector->Init());
@@ -247,7 +247,8 @@ private Q_SLOTS:
     {
         FakeDevice device;
         QVERIFY(device.IsValid());
-        SerialPortList::SetProvider([&device]() { return SerialPortList::PortList_t{device.Entry(QStringLiteral("SN-3"))}; });
+        SerialPortList::SetProvider(
+            [&device]() { return SerialPortList::PortList_t{device.Entry(QStringLiteral("SN-3"))}; });
         auto pConnector = MakeConnector(QStringLiteral("SN-3"), 115200);
         QVERIFY(pConnector->Open());
 
@@ -281,7 +282,8 @@ private Q_SLOTS:
     {
         FakeDevice device;
         QVERIFY(device.IsValid());
-        SerialPortList::SetProvider([&device]() { return SerialPortList::PortList_t{device.Entry(QStringLiteral("SN-4"))}; });
+        SerialPortList::SetProvider(
+            [&device]() { return SerialPortList::PortList_t{device.Entry(QStringLiteral("SN-4"))}; });
         auto pConnector = MakeConnector(QStringLiteral("SN-4"), 115200);
         QVERIFY(pConnector->Open());
         QSignalSpy disconnected(pConnector.data(), &Connector::Disconnected);
@@ -315,14 +317,15 @@ private Q_SLOTS:
     {
         FakeDevice device;
         QVERIFY(device.IsValid());
-        SerialPortList::SetProvider([&device]() { return SerialPortList::PortList_t{device.Entry(QStringLiteral("SN-5"))}; });
+        SerialPortList::SetProvider(
+            [&device]() { return SerialPortList::PortList_t{device.Entry(QStringLiteral("SN-5"))}; });
         auto pConnector = MakeConnector(QStringLiteral("SN-5"), 115200);
         QVERIFY(pConnector->Open());
 
         ConnectorTest::LogCapture log;
         UsbConnector copy(pConnector.staticCast<Connector>());
-        QVERIFY(log.Contains({QStringLiteral("Creating a Device with a Connector that is already in use"),
-                              pConnector->GetId()}));
+        QVERIFY(log.Contains(
+            {QStringLiteral("Creating a Device with a Connector that is already in use"), pConnector->GetId()}));
         QCOMPARE(copy.GetId(), pConnector->GetId());
         QCOMPARE(copy.GetValue(Item::sSerialNumber).toString(), QStringLiteral("SN-5"));
         QCOMPARE(copy.GetValue(Item::sBaudRate).toUInt(), 115200u);
