@@ -1,0 +1,62 @@
+#include "devices/SerialPortList.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSerialPortInfo>
+
+namespace Orvo {
+
+namespace {
+
+QMutex &ProviderLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+SerialPortList::Provider_t &Provider()
+{
+    static SerialPortList::Provider_t provider;
+    return provider;
+}
+
+} // namespace
+
+SerialPortList::PortList_t SerialPortList::AvailablePorts()
+{
+    Provider_t provider;
+    {
+        QMutexLocker locker(&ProviderLock());
+        provider = Provider();
+    }
+    return provider ? provider() : SystemPorts();
+}
+
+void SerialPortList::SetProvider(const Provider_t &provider)
+{
+    QMutexLocker locker(&ProviderLock());
+    Provider() = provider;
+}
+
+SerialPortList::PortList_t SerialPortList::SystemPorts()
+{
+    PortList_t result;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    result.reserve(ports.size());
+    for (const QSerialPortInfo &info : ports) {
+        SerialPortEntry_t entry;
+        entry.portName = info.portName();
+        entry.systemLocation = info.systemLocation();
+        entry.description = info.description();
+        entry.manufacturer = info.manufacturer();
+        entry.serialNumber = info.serialNumber();
+        entry.hasVendorIdentifier = info.hasVendorIdentifier();
+        entry.vendorIdentifier = info.vendorIdentifier();
+        entry.hasProductIdentifier = info.hasProductIdentifier();
+        entry.productIdentifier = info.productIdentifier();
+        result.append(entry);
+    }
+    return result;
+}
+
+} // namespace Orvo
