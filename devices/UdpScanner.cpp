@@ -1,0 +1,143 @@
+#include "devices/UdpScanner.h"
+
+#include "core/Attributes.h"
+#include "core/Utils.h"
+#include "devices/UdpConnector.h"
+
+#include <QNetworkInterface>
+
+namespace Orvo {
+
+namespace {
+
+bool CanMulticast(const QNetworkInterface &networkInterface)
+{
+    return networkInterface.flags().testFlag(QNetworkInterface::CanMulticast);
+}
+
+} // namespace
+
+UdpScanner::UdpScanner(QObject *parent) : Scanner(parent), m_pSocket(new QUdpSocket(this)) {}
+
+UdpScanner::~UdpScanner()
+{
+    CloseSocket();
+}
+
+void UdpScanner::SetListener(unsigned short port, const QString &multicastGroup, const QByteArray &prefix)
+{
+    if (m_pSocket->state() == QAbstractSocket::BoundState)
+        CloseSocket();
+
+    m_replyPrefix = prefix;
+    m_nListenPort = port;
+
+    const bool fBound = m_pSocket->bind(QHostAddress(QHostAddress::AnyIPv4), m_nListenPort,
+                                        QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    connect(m_pSocket, &QUdpSocket::readyRead, this, &UdpScanner::OnPendingDatagrams);
+
+    // An empty or unparsable text leaves the group null.
+    m_multicastGroup = QHostAddress();
+    if (!multicastGroup.isEmpty())
+        m_multicastGroup.setAddress(multicastGroup);
+
+    if (!fBound || m_multicastGroup.isNull())
+        return;
+    const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
+    for (const QNetworkInterface &networkInterface : interfaces) {
+        if (!CanMulticast(networkInterface))
+            continue;
+        if (!m_pSocket->joinMulticastGroup(m_multicastGroup, networkInterface)) {
+            Utils::LogDebug({QStringLiteral("Failed to join multicast group"), networkInterface.humanReadableName(),
+                             m_multicastGroup.toString(), QString::number(m_pSocket->error())});
+        }
+    }
+}
+
+void UdpScanner::SetListener(unsigned short port)
+{
+    SetListener(port, QString(), QByteArray());
+}
+
+void UdpScanner::SetListener(unsigned short port, const QByteArray &prefix)
+{
+    SetListener(port, QString(), prefix);
+}
+
+void UdpScanner::SetListener(unsigned short port, const QString &multicastGroup)
+{
+    SetListener(port, multicastGroup, QByteArray());
+}
+
+void UdpScanner::SetProbePacket(const QString &destinationIp, unsigned short port, const QByteArray &data)
+{
+    m_probeDatagram.setDestination(QHostAddress(destinationIp), port);
+    m_probeDatagram.setData(data);
+}
+
+unsigned short UdpScanner::GetBoundPort() const
+{
+    return m_pSocket->state() == QAbstractSocket::BoundState ? m_pSocket->localPort() : 0;
+}
+
+void UdpScanner::Scan()
+{
+    const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
+    for (const QNetworkInterface &networkInterface : interfaces) {
+        // Interfaces that appeared while the program runs join at the next tick; those that are
+        // members already fail silently.
+        if (!m_multicastGroup.isNull() && CanMulticast(networkInterface) &&
+            m_pSocket->joinMulticastGroup(m_multicastGroup, networkInterface)) {
+            Utils::LogDebug({QStringLiteral("New network interface has joined multicast group"),
+                             networkInterface.humanReadableName(), m_multicastGroup.toString()});
+        }
+
+        if (m_probeDatagram.isValid()) {
+            m_probeDatagram.setSender(Utils::GetLocalIpAddress(networkInterface), 0);
+            m_probeDatagram.setInterfaceIndex(static_cast<uint>(networkInterface.index()));
+            m_pSocket->writeDatagram(m_probeDatagram);
+        }
+    }
+}
+
+void UdpScanner::OnPendingDatagrams()
+{
+    while (m_pSocket->state() == QAbstractSocket::BoundState && m_pSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_pSocket->receiveDatagram();
+        const QByteArray data = datagram.data();
+        if (!m_replyPrefix.isEmpty() && !data.startsWith(m_replyPrefix))
+            continue;
+
+        // Dotted IPv4 also for senders that reach the IPv4 socket as mapped addresses.
+        bool fIsIpv4 = false;
+        const quint32 nIpv4 = datagram.senderAddress().toIPv4Address(&fIsIpv4);
+        const QString sSenderIp = fIsIpv4 ? QHostAddress(nIpv4).toString() : datagram.senderAddress().toString();
+        const int nSenderPort = datagram.senderPort();
+
+        const QString sConnectorId = sSenderIp + Attributes::sIdSeparator + QString::number(nSenderPort);
+        auto pConnector = QSharedPointer<UdpConnector>::create(sConnectorId);
+        pConnector->SetValues({{UdpConnector::Attributes::Item::sDestinationIp, sSenderIp},
+                               {UdpConnector::Attributes::Item::sDestinationPort, nSenderPort}});
+
+        const auto pPayload = ExternalDevicePayload::Ptr_t::create(data);
+        emit ConnectorFound(pConnector, pPayload);
+    }
+}
+
+void UdpScanner::CloseSocket()
+{
+    // Only a bound socket can be a member of the group.
+    if (!m_multicastGroup.isNull() && m_pSocket->state() == QAbstractSocket::BoundState) {
+        const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
+        for (const QNetworkInterface &networkInterface : interfaces) {
+            if (CanMulticast(networkInterface))
+                m_pSocket->leaveMulticastGroup(m_multicastGroup, networkInterface);
+        }
+    }
+    m_pSocket->abort();
+    if (m_pSocket->state() != QAbstractSocket::UnconnectedState)
+        m_pSocket->waitForDisconnected(30000);
+    disconnect(m_pSocket, nullptr, nullptr, nullptr);
+}
+
+} // namespace Orvo

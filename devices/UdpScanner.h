@@ -1,0 +1,50 @@
+#pragma once
+
+#include "devices/Scanner.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+namespace Orvo {
+
+// Probes and listens on one UDP socket. On every tick the probe datagram (when one is set) goes out
+// once per network interface, and interfaces that appeared since join the multicast group (when one
+// is set). Every received datagram that starts with the reply prefix becomes a new UDP connector
+// aimed back at its sender, reported with the datagram as discovery payload.
+class UdpScanner : public Scanner
+{
+    Q_OBJECT
+
+public:
+    explicit UdpScanner(QObject *parent = nullptr);
+    ~UdpScanner() override;
+
+    // (Re)binds the socket to 0.0.0.0:port, shared and reusable, and joins the group (when it parses)
+    // on every multicast-capable interface. An empty prefix accepts every datagram.
+    void SetListener(unsigned short port, const QString &multicastGroup, const QByteArray &prefix);
+    void SetListener(unsigned short port);
+    void SetListener(unsigned short port, const QByteArray &prefix);
+    void SetListener(unsigned short port, const QString &multicastGroup);
+
+    void SetProbePacket(const QString &destinationIp, unsigned short port, const QByteArray &data);
+
+    // The port the socket is bound to (the listen port, or the one chosen for port 0); 0 when unbound.
+    unsigned short GetBoundPort() const;
+
+protected Q_SLOTS:
+    void Scan() override;
+    void OnPendingDatagrams();
+    void CloseSocket();
+
+private:
+    QNetworkDatagram m_probeDatagram;
+    quint16 m_nListenPort = 0;
+    QHostAddress m_multicastGroup;
+    // A QObject child of the scanner, deleted with it.
+    QUdpSocket *m_pSocket = nullptr;
+    QByteArray m_replyPrefix;
+};
+
+} // namespace Orvo
