@@ -12,8 +12,10 @@ namespace Orvo {
 bool DeviceController::s_fMetaTypesInitialized = false;
 
 DeviceController::DeviceController()
-    : QObject(nullptr), m_pDeviceMap(QSharedPointer<DeviceMap_t>::create()),
-      m_pKnownConnectors(QSharedPointer<QStringList>::create()), m_pThreadPool(std::make_unique<QThreadPool>())
+    : QObject(nullptr),
+      m_pDeviceMap(QSharedPointer<DeviceMap_t>::create()),
+      m_pKnownConnectors(QSharedPointer<QStringList>::create()),
+      m_pThreadPool(std::make_unique<QThreadPool>())
 {
     RegisterMetaTypes();
 
@@ -21,8 +23,8 @@ DeviceController::DeviceController()
     // the pool thread never touches the map.
     connect(this, &DeviceController::DeviceInitialized, this, &DeviceController::OnDeviceInitialized,
             Qt::QueuedConnection);
-    connect(this, &DeviceController::DeviceInitializationFailed, this,
-            &DeviceController::OnDeviceInitializationFailure, Qt::QueuedConnection);
+    connect(this, &DeviceController::DeviceInitializationFailed, this, &DeviceController::OnDeviceInitializationFailure,
+            Qt::QueuedConnection);
 
     if (QCoreApplication *pApplication = QCoreApplication::instance())
         connect(pApplication, &QCoreApplication::aboutToQuit, this, &DeviceController::PrepareToQuit);
@@ -144,6 +146,7 @@ void DeviceController::InitializeDevice(const Device::Ptr_t &pDevice)
     }
     if (pDevice->Init()) {
         HandOverToControllerThread(pDevice);
+        QMutexLocker locker(&m_poolSignalLock);
         emit DeviceInitialized(pDevice);
         return;
     }
@@ -152,6 +155,7 @@ void DeviceController::InitializeDevice(const Device::Ptr_t &pDevice)
     // Handed over as well, so that the last reference, released on the controller's thread, deletes
     // the device on the thread it belongs to.
     HandOverToControllerThread(pDevice);
+    QMutexLocker locker(&m_poolSignalLock);
     emit DeviceInitializationFailed(pDevice);
 }
 

@@ -8,6 +8,7 @@
 #include "devices/ExternalDevicePayload.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
 #include <QRecursiveMutex>
@@ -130,6 +131,10 @@ private:
     void HandOverToControllerThread(const Device::Ptr_t &pDevice);
 
     mutable QRecursiveMutex m_mapLock;
+    // Serialises the pool threads' DeviceInitialized / DeviceInitializationFailed emissions. Qt's own
+    // locking inside signal emission is not visible to the thread sanitizer; with this lock the
+    // sanitizer runs of the controller stay free of reports that are none of ours.
+    QMutex m_poolSignalLock;
     const QSharedPointer<DeviceMap_t> m_pDeviceMap;
     const QSharedPointer<QStringList> m_pKnownConnectors;
     const std::unique_ptr<QThreadPool> m_pThreadPool;

@@ -4,8 +4,7 @@ namespace Orvo {
 
 SimulatedDevice::SimulatedDevice(const QSharedPointer<DeviceAttributes> &pAttributes, const QString &sId)
     : Device(pAttributes, sId)
-{
-}
+{}
 
 SimulatedDevice::~SimulatedDevice() = default;
 

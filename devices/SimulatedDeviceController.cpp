@@ -133,7 +133,8 @@ bool SimulatedDeviceController::InitializeDevice(const SimulatedDevice::Ptr_t &p
     if (pDevice->Init())
         return true;
     pDevice->Close();
-    Utils::LogWarning({QStringLiteral("Failed to initialize simulated device"), pDevice->GetFamily(), pDevice->GetId()});
+    Utils::LogWarning(
+        {QStringLiteral("Failed to initialize simulated device"), pDevice->GetFamily(), pDevice->GetId()});
     return false;
 }
 
@@ -195,8 +196,8 @@ void SimulatedDeviceController::SetConfig(const QString &sDeviceId, const QStrin
     ApplyRequest(Request_e::Config, sDeviceId, sNestedPath, sKey, sValue);
 }
 
-void SimulatedDeviceController::SendCommand(const QString &sDeviceId, const QString &sNestedPath,
-                                            const QString &sKey, const QString &sValue)
+void SimulatedDeviceController::SendCommand(const QString &sDeviceId, const QString &sNestedPath, const QString &sKey,
+                                            const QString &sValue)
 {
     ApplyRequest(Request_e::Command, sDeviceId, sNestedPath, sKey, sValue);
 }

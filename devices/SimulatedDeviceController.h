@@ -91,8 +91,7 @@ Q_SIGNALS:
 protected:
     void AddDevice(const QVariantMap &settings);
     void SetConfig(const QString &sDeviceId, const QString &sNestedPath, const QString &sKey, const QString &sValue);
-    void SendCommand(const QString &sDeviceId, const QString &sNestedPath, const QString &sKey,
-                     const QString &sValue);
+    void SendCommand(const QString &sDeviceId, const QString &sNestedPath, const QString &sKey, const QString &sValue);
 
     // The path named by a nested path string; false for an odd number of parts.
     static bool ParseNestedPath(const QString &sNestedPath, AttributeItem::NestedItems_t &path);

@@ -6,8 +6,7 @@ namespace Orvo {
 
 SimulatedGatewayDevice::SimulatedGatewayDevice(const QString &family, const QString &id)
     : SimulatedDevice(GetDefaultAttributesMap(family), id)
-{
-}
+{}
 
 SimulatedGatewayDevice::~SimulatedGatewayDevice() = default;
 

@@ -6,8 +6,7 @@ namespace Orvo {
 
 SimulatedReceiverDevice::SimulatedReceiverDevice(const QString &family, const QString &id)
     : SimulatedDevice(GetDefaultAttributesMap(family), id)
-{
-}
+{}
 
 SimulatedReceiverDevice::~SimulatedReceiverDevice() = default;
 

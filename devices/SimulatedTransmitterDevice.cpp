@@ -6,8 +6,7 @@ namespace Orvo {
 
 SimulatedTransmitterDevice::SimulatedTransmitterDevice(const QString &family, const QString &id)
     : SimulatedDevice(GetDefaultAttributesMap(family), id)
-{
-}
+{}
 
 SimulatedTransmitterDevice::~SimulatedTransmitterDevice() = default;
 

@@ -35,9 +35,9 @@ private Q_SLOTS:
     void crossThreadTypeNamesAreRegistered_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *name : {"Device::Ptr_t", "DevicePayload::Ptr_t", "ExternalDevicePayload::Ptr_t",
-                                 "ConnectorAttributes::Ptr_t", "AttributeItem::SubItemMap_t",
-                                 "AttributeItem::NestedItems_t", "AttributeItem::ItemViewList_t"})
+        for (const char *name :
+             {"Device::Ptr_t", "DevicePayload::Ptr_t", "ExternalDevicePayload::Ptr_t", "ConnectorAttributes::Ptr_t",
+              "AttributeItem::SubItemMap_t", "AttributeItem::NestedItems_t", "AttributeItem::ItemViewList_t"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -108,15 +108,16 @@ private Q_SLOTS:
     {
         TestController controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
-        QSignalSpy failed(&controller, &DeviceController::DeviceInitializationFailed);
+        CrossThreadCounter failed(&controller, &DeviceController::DeviceInitializationFailed);
         Behaviour behaviour;
         behaviour.sDeviceId = QStringLiteral("dev-1");
         behaviour.initResults = {false, true};
         controller.SetBehaviour(QStringLiteral("conn-1"), behaviour);
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to initialize device - testFamily"));
+        LogCapture log;
         controller.Report(QStringLiteral("conn-1"));
-        QTRY_COMPARE(failed.count(), 1);
+        QTRY_COMPARE(failed.Count(), 1);
+        QVERIFY(log.Contains(QtWarningMsg, QStringLiteral("[WRN] Failed to initialize device - testFamily")));
         QTRY_VERIFY(!controller.IsKnown(QStringLiteral("conn-1")));
         QCOMPARE(behaviour.pState->nCloses.load(), 1);
         QVERIFY(controller.GetDeviceIds().isEmpty());
@@ -258,8 +259,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("destinations");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("every device, ascending")
-            << QStringList() << QStringList{"dev-a:src", "dev-b:src", "dev-c:src"};
+        QTest::newRow("every device, ascending") << QStringList() << QStringList{"dev-a:src", "dev-b:src", "dev-c:src"};
         QTest::newRow("named devices only")
             << QStringList{"dev-c", "missing", "dev-a"} << QStringList{"dev-c:src", "dev-a:src"};
         QTest::newRow("none known") << QStringList{"missing"} << QStringList();

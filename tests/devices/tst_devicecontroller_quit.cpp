@@ -59,21 +59,22 @@ private Q_SLOTS:
 
         // The running creation stops at its next check: no device, no signal, and its connector stays
         // known, so it is not tried again.
-        QSignalSpy initialised(&controller, &DeviceController::DeviceInitialized);
-        QSignalSpy failed(&controller, &DeviceController::DeviceInitializationFailed);
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Aborting the initialization of new device - dev-late"));
+        CrossThreadCounter initialised(&controller, &DeviceController::DeviceInitialized);
+        CrossThreadCounter failed(&controller, &DeviceController::DeviceInitializationFailed);
+        LogCapture log;
         late.pCreateGate->release();
         QTRY_COMPARE(controller.nCreateFinished.load(), 4);
         QTest::qWait(20);
         QVERIFY(!late.pState->Device());
         QCOMPARE(late.pState->nInits.load(), 0);
-        QCOMPARE(initialised.count(), 0);
-        QCOMPARE(failed.count(), 0);
+        QVERIFY(log.Contains(QtDebugMsg, QStringLiteral("[DBG] Aborting the initialization of new device - dev-late")));
+        QCOMPARE(initialised.Count(), 0);
+        QCOMPARE(failed.Count(), 0);
         QVERIFY(controller.IsKnown(QStringLiteral("conn-late")));
 
         Plain(controller, QStringLiteral("conn-new"));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Aborting the creation of new device - conn-new"));
         controller.Report(QStringLiteral("conn-new"));
+        QVERIFY(log.Contains(QtDebugMsg, QStringLiteral("[DBG] Aborting the creation of new device - conn-new")));
         QTest::qWait(50);
         QCOMPARE(controller.nCreateCalls.load(), 4);
         QVERIFY(controller.GetDeviceIds().isEmpty());

@@ -34,8 +34,7 @@ class SimDevice : public SimulatedTransmitterDevice
 public:
     SimDevice(const QString &sFamily, const QString &sId, bool fInitOk, SimState *pState)
         : SimulatedTransmitterDevice(sFamily, sId), m_fInitOk(fInitOk), m_pState(pState)
-    {
-    }
+    {}
 
     bool Init() override
     {
@@ -59,8 +58,7 @@ private:
 };
 
 // Settings: "id", "initOk" (default true), "null" (CreateDevice yields nothing).
-template <typename Kind>
-class SimController : public Kind
+template <typename Kind> class SimController : public Kind
 {
 public:
     explicit SimController(const QString &sFamily) : m_sFamily(sFamily) {}
@@ -121,8 +119,7 @@ class TestSimulatedDeviceController : public QObject
 
 private:
     // Adds a device synchronously through the queued request.
-    template <typename Controller>
-    static bool Add(Controller &controller, const QString &sId)
+    template <typename Controller> static bool Add(Controller &controller, const QString &sId)
     {
         QSignalSpy spy(&controller, &SimulatedDeviceController::OperationCompleted);
         controller.RequestAddDevice(Settings(sId));
@@ -134,8 +131,8 @@ private Q_SLOTS:
     {
         GatewaySim controller(QStringLiteral("simFamily"));
         QVERIFY(SimulatedDeviceController::s_fMetaTypesInitialized);
-        for (const char *name : {"AttributeItem::SubItemMap_t", "SimulatedDevice::Ptr_t", "DevicePayload::Ptr_t",
-                                 "Response_t"})
+        for (const char *name :
+             {"AttributeItem::SubItemMap_t", "SimulatedDevice::Ptr_t", "DevicePayload::Ptr_t", "Response_t"})
             QVERIFY2(QMetaType::fromName(name).isValid(), name);
     }
 
@@ -218,13 +215,18 @@ private Q_SLOTS:
         QTest::addColumn<Path>("path");
         const QString sOk = QStringLiteral("Config item value set successfully");
         QTest::newRow("null path") << "d1" << QString() << 0 << sOk << Path();
-        QTest::newRow("one pair") << "d1" << "channels;1" << 0 << sOk << Path{{"channels", "1"}};
-        QTest::newRow("two pairs") << "d1" << "channels;1;slots;2" << 0 << sOk
-                                   << Path{{"channels", "1"}, {"slots", "2"}};
-        QTest::newRow("empty parts kept") << "d1" << ";" << 0 << sOk << Path{{"", ""}};
-        QTest::newRow("three parts") << "d1" << "channels;1;slots" << 3 << "Invalid nested value" << Path();
-        QTest::newRow("empty, not null") << "d1" << "" << 3 << "Invalid nested value" << Path();
-        QTest::newRow("unknown device") << "d9" << "channels;1" << 3 << "Device id does not exist" << Path();
+        QTest::newRow("one pair") << "d1"
+                                  << "channels;1" << 0 << sOk << Path{{"channels", "1"}};
+        QTest::newRow("two pairs") << "d1"
+                                   << "channels;1;slots;2" << 0 << sOk << Path{{"channels", "1"}, {"slots", "2"}};
+        QTest::newRow("empty parts kept") << "d1"
+                                          << ";" << 0 << sOk << Path{{"", ""}};
+        QTest::newRow("three parts") << "d1"
+                                     << "channels;1;slots" << 3 << "Invalid nested value" << Path();
+        QTest::newRow("empty, not null") << "d1"
+                                         << "" << 3 << "Invalid nested value" << Path();
+        QTest::newRow("unknown device") << "d9"
+                                        << "channels;1" << 3 << "Device id does not exist" << Path();
     }
 
     void setConfigPaths()
