@@ -29,8 +29,8 @@ ExternalDevicePayload::ExternalDevicePayload(const QByteArray &datagram)
 
     const qsizetype nTextLength = nClose - nTextStart;
     if (nTextLength > s_nMaxSettingsLength) {
-        Utils::LogWarning({QStringLiteral("Discovery settings block too long, settings ignored"),
-                           QString::number(nTextLength)});
+        Utils::LogWarning(
+            {QStringLiteral("Discovery settings block too long, settings ignored"), QString::number(nTextLength)});
         return;
     }
 

@@ -2,8 +2,7 @@
 
 namespace Orvo {
 
-GatewayDevice::GatewayDevice(const QString &family, const QString &id) : Device(GetDefaultAttributesMap(family), id)
-{}
+GatewayDevice::GatewayDevice(const QString &family, const QString &id) : Device(GetDefaultAttributesMap(family), id) {}
 
 QSharedPointer<DeviceAttributes> GatewayDevice::GetDefaultAttributesMap(const QString &family)
 {

@@ -118,7 +118,8 @@ void ReceiverDevice::CreateDefaultChannelAntennaAttributesMap(const QString &cha
     if (!attributes)
         return;
     DeviceAttributes &tree = *attributes;
-    const AttributeItem::NestedItems_t path{{DeviceItem::s_sChannels, channelId}, {ChannelItem::s_sAntennas, antennaId}};
+    const AttributeItem::NestedItems_t path{{DeviceItem::s_sChannels, channelId},
+                                            {ChannelItem::s_sAntennas, antennaId}};
     tree.AddStatus(path, AntennaItem::s_sRssi, Value::SignedInteger);
     tree.AddStatus(path, AntennaItem::s_sRssiLedBitmap, Value::UnsignedInteger);
     tree.AddStatus(path, AntennaItem::s_sRssiF2, Value::SignedInteger);

@@ -70,8 +70,10 @@ public:
                 inline static const QString s_sTxBatteryCycleCount = QStringLiteral("txBatteryCycleCount");
                 inline static const QString s_sTxBatteryHealthPercent = QStringLiteral("txBatteryHealthPercent");
                 inline static const QString s_sTxBatteryMinutes = QStringLiteral("txBatteryMinutes");
-                inline static const QString s_sTxBatteryTemperatureCelsius = QStringLiteral("txBatteryTemperatureCelsius");
-                inline static const QString s_sTxBatteryTemperatureFahrenheit = QStringLiteral("txBatteryTemperatureFahrenheit");
+                inline static const QString s_sTxBatteryTemperatureCelsius =
+                    QStringLiteral("txBatteryTemperatureCelsius");
+                inline static const QString s_sTxBatteryTemperatureFahrenheit =
+                    QStringLiteral("txBatteryTemperatureFahrenheit");
                 inline static const QString s_sTxBatteryType = QStringLiteral("txBatteryType");
                 inline static const QString s_sTxDeviceId = QStringLiteral("txDeviceId");
                 inline static const QString s_sTxInputPad = QStringLiteral("txInputPad");

@@ -105,7 +105,8 @@ QSharedPointer<DeviceAttributes> TransmitterDevice::GetDefaultAttributesMap(cons
     tree.AddStatus(Item::sBatteryHealthPercent, Value::UnsignedInteger);
     tree.AddStatus(Item::sBatteryMinutes, Value::UnsignedInteger);
     tree.AddCommand(Item::sIdentifyMe);
-    tree.AddMapList(Item::sRssiList);    return pAttributes;
+    tree.AddMapList(Item::sRssiList);
+    return pAttributes;
 }
 
 } // namespace Orvo

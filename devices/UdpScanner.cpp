@@ -86,8 +86,8 @@ void UdpScanner::Scan()
     for (const QNetworkInterface &networkInterface : interfaces) {
         // Interfaces that appeared while the program runs join at the next tick; those that are
         // members already fail silently.
-        if (!m_multicastGroup.isNull() && CanMulticast(networkInterface) &&
-            m_pSocket->joinMulticastGroup(m_multicastGroup, networkInterface)) {
+        if (!m_multicastGroup.isNull() && CanMulticast(networkInterface)
+            && m_pSocket->joinMulticastGroup(m_multicastGroup, networkInterface)) {
             Utils::LogDebug({QStringLiteral("New network interface has joined multicast group"),
                              networkInterface.humanReadableName(), m_multicastGroup.toString()});
         }

@@ -303,8 +303,8 @@ void TestDevice::AttributesUpdatedCarriesFamilyAndId()
     QCOMPARE(views.first().value.toMap().value(QStringLiteral("value")).toString(), QStringLiteral("a"));
 
     // One signal per tree signal: a batch is one, an unchanged value none.
-    device.GetAttributes()->SetValues({{QStringLiteral("name"), QStringLiteral("b")},
-                                       {DeviceAttributes::Item::sFamily, QStringLiteral("renamed")}});
+    device.GetAttributes()->SetValues(
+        {{QStringLiteral("name"), QStringLiteral("b")}, {DeviceAttributes::Item::sFamily, QStringLiteral("renamed")}});
     device.GetAttributes()->SetValue(QStringLiteral("name"), QStringLiteral("b"));
     QCoreApplication::processEvents();
     QCOMPARE(spy.count(), 2);

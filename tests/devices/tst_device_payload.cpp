@@ -47,26 +47,24 @@ void TestDevicePayload::SplitsDatagram_data()
     QTest::addColumn<QByteArray>("payload");
 
     const QByteArray tail("\x01\x02\x03", 3);
-    QTest::newRow("block and three bytes") << QByteArray("<Orvo>{\"a\":1}</Orvo>") + tail << QVariantMap{{"a", 1}}
-                                           << tail;
+    QTest::newRow("block and three bytes")
+        << QByteArray("<Orvo>{\"a\":1}</Orvo>") + tail << QVariantMap{{"a", 1}} << tail;
     QTest::newRow("three bytes alone") << tail << QVariantMap() << tail;
     QTest::newRow("empty datagram") << QByteArray() << QVariantMap() << QByteArray();
-    QTest::newRow("block alone") << QByteArray("<Orvo>{\"a\":\"b\"}</Orvo>") << QVariantMap{{"a", "b"}}
-                                 << QByteArray();
-    QTest::newRow("two blocks use the first")
-        << QByteArray("<Orvo>{\"a\":1}</Orvo><Orvo>{\"b\":2}</Orvo>xy") << QVariantMap{{"a", 1}}
-        << QByteArray("<Orvo>{\"b\":2}</Orvo>xy");
+    QTest::newRow("block alone") << QByteArray("<Orvo>{\"a\":\"b\"}</Orvo>") << QVariantMap{{"a", "b"}} << QByteArray();
+    QTest::newRow("two blocks use the first") << QByteArray("<Orvo>{\"a\":1}</Orvo><Orvo>{\"b\":2}</Orvo>xy")
+                                              << QVariantMap{{"a", 1}} << QByteArray("<Orvo>{\"b\":2}</Orvo>xy");
     QTest::newRow("not JSON: no settings, cut after block")
         << QByteArray("<Orvo>not json</Orvo>abc") << QVariantMap() << QByteArray("abc");
-    QTest::newRow("JSON array is no object") << QByteArray("<Orvo>[1,2]</Orvo>abc") << QVariantMap()
-                                             << QByteArray("abc");
+    QTest::newRow("JSON array is no object")
+        << QByteArray("<Orvo>[1,2]</Orvo>abc") << QVariantMap() << QByteArray("abc");
     QTest::newRow("broken JSON") << QByteArray("<Orvo>{\"a\":</Orvo>abc") << QVariantMap() << QByteArray("abc");
     QTest::newRow("empty block") << QByteArray("<Orvo></Orvo>abc") << QVariantMap() << QByteArray("abc");
     QTest::newRow("never closes") << QByteArray("<Orvo>{\"a\":1}abc") << QVariantMap()
                                   << QByteArray("<Orvo>{\"a\":1}abc");
     QTest::newRow("opening tag cut short") << QByteArray("<Orv") << QVariantMap() << QByteArray("<Orv");
-    QTest::newRow("closing tag cut short") << QByteArray("<Orvo>{}</Orv") << QVariantMap()
-                                           << QByteArray("<Orvo>{}</Orv");
+    QTest::newRow("closing tag cut short")
+        << QByteArray("<Orvo>{}</Orv") << QVariantMap() << QByteArray("<Orvo>{}</Orv");
     QTest::newRow("closing tag before opening tag")
         << QByteArray("</Orvo><Orvo>{\"a\":1}") << QVariantMap() << QByteArray("</Orvo><Orvo>{\"a\":1}");
     QTest::newRow("many unterminated opening tags")
@@ -74,8 +72,7 @@ void TestDevicePayload::SplitsDatagram_data()
     QTest::newRow("leading bytes before the block are not payload")
         << QByteArray("xx<Orvo>{\"a\":1}</Orvo>abc") << QVariantMap{{"a", 1}} << QByteArray("abc");
     QByteArray binary("\x00\xff<Orvo>{\"n\":true}</Orvo>\x00\xfe", 27);
-    QTest::newRow("binary bytes around the block") << binary << QVariantMap{{"n", true}}
-                                                   << QByteArray("\x00\xfe", 2);
+    QTest::newRow("binary bytes around the block") << binary << QVariantMap{{"n", true}} << QByteArray("\x00\xfe", 2);
 }
 
 void TestDevicePayload::SplitsDatagram()

@@ -1,0 +1,272 @@
+#include "devices/DummyConnector.h"
+#include "devices/TcpSocketConnector.h"
+#include "devices/UdpConnector.h"
+
+#include "ConnectorTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace Orvo;
+using Item = TcpSocketConnector::Attributes::Item;
+
+namespace {
+
+QSharedPointer<TcpSocketConnector> MakeConnector(const QString &sIp, int port)
+{
+    auto pConnector = QSharedPointer<TcpSocketConnector>::create(QStringLiteral("tcp-") + QString::number(port));
+    pConnector->SetValues({{Item::sIp, sIp}, {Item::sPort, port}});
+    return pConnector;
+}
+
+// A loop-back port on which nobody listens.
+quint16 ClosedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+class TestTcpSocketConnector : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTcpServer m_server;
+    QTcpSocket *m_pPeer = nullptr;
+
+    // Connects a new connector to the loop-back server and takes the server side of it.
+    QSharedPointer<TcpSocketConnector> Connect()
+    {
+        auto pConnector = MakeConnector(QStringLiteral("127.0.0.1"), m_server.serverPort());
+        if (!pConnector->Init())
+            return {};
+        if (!m_server.waitForNewConnection(2000))
+            return {};
+        m_pPeer = m_server.nextPendingConnection();
+        return pConnector;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!ConnectorTest::InNetworkNamespace())
+            return;
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
+    }
+    void cleanup()
+    {
+        delete m_pPeer;
+        m_pPeer = nullptr;
+        m_server.close();
+        TcpSocketConnector::SetConnectTimeout(0);
+    }
+
+    void defaultItems()
+    {
+        TcpSocketConnector connector(QStringLiteral("t"));
+        QCOMPARE(connector.GetProtocol(), QStringLiteral("tcp"));
+        QVERIFY(connector.GetAttributes()->IsProperty(Item::sIp));
+        QVERIFY(connector.GetAttributes()->IsProperty(Item::sPort));
+        QCOMPARE(connector.GetAttributes()->GetValueType(Item::sPort), AttributeItem::UnsignedInteger);
+        QVERIFY(!connector.IsConnected());
+        QCOMPARE(TcpSocketConnector::GetConnectTimeout(), 3000);
+
+        ConnectorTest::LogCapture log;
+        QVERIFY(!connector.Write("x"));
+        QByteArray buffer("keep");
+        QVERIFY(!connector.Read(buffer));
+        QCOMPARE(buffer, QByteArray("keep"));
+        QVERIFY(log.Contains({QStringLiteral("[DBG] Failed to write to TCP Socket connector - t")}));
+        QVERIFY(log.Contains({QStringLiteral("[WRN] Failed to read from TCP Socket connector - t")}));
+    }
+
+    void wrongProtocolIsRefused()
+    {
+        ConnectorTest::LogCapture log;
+        auto pUdp = QSharedPointer<UdpConnector>::create(QStringLiteral("10.213.0.2::2021"));
+        TcpSocketConnector fromUdp(pUdp.staticCast<Connector>());
+        QVERIFY(!fromUdp.Init());
+        QVERIFY(log.Contains({QStringLiteral("Invalid connector type"), QStringLiteral("10.213.0.2::2021")}));
+
+        auto pBare = QSharedPointer<DummyConnector>::create(QStringLiteral("bare"));
+        pBare->GetAttributes()->RemoveItem(ConnectorAttributes::Item::sProtocol);
+        TcpSocketConnector fromBare(pBare.staticCast<Connector>());
+        QVERIFY(!fromBare.Init());
+        QVERIFY(log.Contains({QStringLiteral("No connector has been provided"), QStringLiteral("bare")}));
+    }
+
+    void connectReadWrite()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = Connect();
+        QVERIFY(pConnector);
+        QVERIFY(pConnector->IsConnected());
+        QVERIFY(pConnector->GetAttributes()->thread() == thread());
+
+        QVERIFY(pConnector->Write("hello"));
+        QVERIFY(pConnector->Write(QByteArray()));
+        QVERIFY(ConnectorTest::WaitFor([&]() { return m_pPeer->bytesAvailable() >= 5; }));
+        QCOMPARE(m_pPeer->readAll(), QByteArray("hello"));
+
+        QByteArray buffer("keep");
+        QVERIFY(pConnector->Read(buffer));
+        QVERIFY(buffer.isEmpty());
+
+        QSignalSpy incoming(pConnector.data(), &Connector::IncomingData);
+        const QByteArray reply = QByteArray("reply") + QByteArray(3000, 'r') + QByteArray(1, '\0');
+        m_pPeer->write(reply);
+        m_pPeer->flush();
+        QByteArray received;
+        QVERIFY(ConnectorTest::WaitFor([&]() {
+            QByteArray chunk;
+            if (pConnector->Read(chunk))
+                received += chunk;
+            return received.size() >= reply.size();
+        }));
+        QCOMPARE(received, reply);
+        QVERIFY(incoming.count() >= 1);
+    }
+
+    void openWhileConnectedKeepsTheSocket()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = Connect();
+        QVERIFY(pConnector);
+        QVERIFY(pConnector->Open());
+        QVERIFY(!m_server.waitForNewConnection(200));
+        QCOMPARE(m_pPeer->state(), QAbstractSocket::ConnectedState);
+    }
+
+    void closeReportsDisconnectedOnce()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = Connect();
+        QVERIFY(pConnector);
+        QSignalSpy spy(pConnector.data(), &Connector::Disconnected);
+        pConnector->Close();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!pConnector->IsConnected());
+        pConnector->Close();
+        ConnectorTest::Spin(100);
+        QCOMPARE(spy.count(), 1);
+
+        // Open connects again, with the signals connected once.
+        QVERIFY(pConnector->Open());
+        QVERIFY(m_server.waitForNewConnection(2000));
+        delete m_pPeer;
+        m_pPeer = m_server.nextPendingConnection();
+        QSignalSpy incoming(pConnector.data(), &Connector::IncomingData);
+        m_pPeer->write("x");
+        QVERIFY(incoming.wait(2000));
+        ConnectorTest::Spin(100);
+        QCOMPARE(incoming.count(), 1);
+        pConnector->Close();
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void closeWhenUnconnectedRaisesNothing()
+    {
+        TcpSocketConnector connector(QStringLiteral("idle"));
+        QSignalSpy spy(&connector, &Connector::Disconnected);
+        connector.Close();
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void peerLossReportedOnce_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("peer closes") << false;
+        QTest::newRow("peer resets") << true;
+    }
+    void peerLossReportedOnce()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        QFETCH(bool, abort);
+        auto pConnector = Connect();
+        QVERIFY(pConnector);
+        QSignalSpy spy(pConnector.data(), &Connector::Disconnected);
+        if (abort)
+            m_pPeer->abort();
+        else
+            m_pPeer->disconnectFromHost();
+        QVERIFY(ConnectorTest::WaitFor([&]() { return spy.count() >= 1; }));
+        ConnectorTest::Spin(200);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!pConnector->IsConnected());
+        pConnector->Close();
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void refusedConnectionFailsAndRetries()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const quint16 port = ClosedPort();
+        auto pConnector = MakeConnector(QStringLiteral("127.0.0.1"), port);
+        ConnectorTest::LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!pConnector->Init());
+        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(log.Contains({QStringLiteral("Failed to initialize TCP Socket connector"), pConnector->GetId()}));
+        QVERIFY(!pConnector->IsConnected());
+
+        QTcpServer late;
+        QVERIFY(late.listen(QHostAddress::LocalHost, port));
+        QVERIFY(pConnector->Open());
+        QVERIFY(pConnector->IsConnected());
+    }
+
+    void unreachableHostIsBounded_data()
+    {
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("port");
+        QTest::newRow("fixed bound, small port") << 0 << 5;
+        QTest::newRow("fixed bound, large port") << 0 << 60000;
+        QTest::newRow("shortened") << 300 << 60000;
+    }
+    void unreachableHostIsBounded()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        QFETCH(int, timeoutMs);
+        QFETCH(int, port);
+        TcpSocketConnector::SetConnectTimeout(timeoutMs);
+        const int bound = TcpSocketConnector::GetConnectTimeout();
+
+        // Nobody answers for this address on the test network.
+        auto pConnector = MakeConnector(QStringLiteral("10.213.0.77"), port);
+        ConnectorTest::LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!pConnector->Init());
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY2(elapsed <= bound + 750, qPrintable(QString::number(elapsed)));
+        QVERIFY(log.Contains({QStringLiteral("Failed to initialize TCP Socket connector")}));
+        QVERIFY(!pConnector->IsConnected());
+    }
+
+    void conversionFromConnectedWarns()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = Connect();
+        QVERIFY(pConnector);
+        ConnectorTest::LogCapture log;
+        TcpSocketConnector copy(pConnector.staticCast<Connector>());
+        QVERIFY(log.Contains({QStringLiteral("Creating a Device with a Connector that is already in use"),
+                              pConnector->GetId()}));
+        QCOMPARE(copy.GetId(), pConnector->GetId());
+        QCOMPARE(copy.GetValue(Item::sPort), pConnector->GetValue(Item::sPort));
+        QVERIFY(!copy.IsConnected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTcpSocketConnector)
+#include "tst_tcp_socket_connector.moc"

@@ -1,0 +1,364 @@
+#include "devices/UdpConnector.h"
+
+#include "ConnectorTestSupport.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QSignalSpy>
+#include <QUdpSocket>
+#include <QtTest>
+
+using namespace Orvo;
+using Item = UdpConnector::Attributes::Item;
+
+namespace {
+
+// Ports of this test program only, away from the ones the application uses.
+constexpr quint16 kBasePort = 47310;
+
+QSharedPointer<UdpConnector> MakeListener(const QString &sId, const QVariant &listenIp, const QVariant &listenPort,
+                                          const QVariant &group = QVariant())
+{
+    auto pConnector = QSharedPointer<UdpConnector>::create(sId);
+    AttributeItem::ItemViewList_t views{{Item::sHasListener, true}, {Item::sListenPort, listenPort}};
+    if (listenIp.isValid())
+        views.append({Item::sListenIp, listenIp});
+    if (group.isValid())
+        views.append({Item::sMulticastGroup, group});
+    pConnector->SetValues(views);
+    return pConnector;
+}
+
+bool SendTo(const QHostAddress &address, quint16 port, const QByteArray &data)
+{
+    QUdpSocket socket;
+    return socket.writeDatagram(data, address, port) == data.size();
+}
+
+// Reads every datagram the connector signals, for as long as the wait lasts.
+QList<QByteArray> Collect(UdpConnector &connector, int expected, int timeoutMs = 3000)
+{
+    QList<QByteArray> received;
+    QMetaObject::Connection connection = QObject::connect(&connector, &Connector::IncomingData, [&]() {
+        QByteArray data;
+        if (connector.Read(data) && !data.isEmpty())
+            received.append(data);
+    });
+    ConnectorTest::WaitFor([&]() { return received.size() >= expected; }, timeoutMs);
+    // A little longer, to see anything beyond what was expected.
+    ConnectorTest::Spin(100);
+    QObject::disconnect(connection);
+    return received;
+}
+
+QNetworkInterface Interface(const QString &name)
+{
+    return QNetworkInterface::interfaceFromName(name);
+}
+
+// A peer that hears a multicast group on both veth ends. Both ends live in this one namespace, so
+// a unicast datagram sent out of one end to the other end's address is dropped as coming from a
+// local source; the local copy of a multicast datagram shows which interface each send used.
+const QString kWriteGroup = QStringLiteral("239.255.41.8");
+
+bool BindGroupPeer(QUdpSocket &peer, quint16 port)
+{
+    if (!peer.bind(QHostAddress(QHostAddress::AnyIPv4), port, QAbstractSocket::ShareAddress))
+        return false;
+    return peer.joinMulticastGroup(QHostAddress(kWriteGroup), Interface(QStringLiteral("sv-veth0")))
+        && peer.joinMulticastGroup(QHostAddress(kWriteGroup), Interface(QStringLiteral("sv-veth1")));
+}
+
+} // namespace
+
+class TestUdpConnector : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaultItems()
+    {
+        UdpConnector connector(QStringLiteral("udp-1"));
+        QCOMPARE(connector.GetProtocol(), QStringLiteral("udp"));
+        const QStringList keys{Item::sSenderIp,  Item::sSenderPort, Item::sSenderNetworkInterface,
+                               Item::sDestinationIp, Item::sDestinationPort, Item::sHasListener,
+                               Item::sListenIp, Item::sListenPort, Item::sMulticastGroup};
+        for (const QString &key : keys) {
+            QVERIFY2(connector.GetAttributes()->IsProperty(key), qPrintable(key));
+            QVERIFY(connector.GetValue(key).isNull());
+        }
+        QCOMPARE(connector.GetAttributes()->GetValueType(Item::sHasListener), AttributeItem::Boolean);
+        QCOMPARE(connector.GetAttributes()->GetValueType(Item::sListenPort), AttributeItem::UnsignedInteger);
+    }
+
+    void conversionCopiesValuesNotState()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pSource = MakeListener(QStringLiteral("10.213.0.2::2021"), QStringLiteral("127.0.0.1"), kBasePort);
+        QVERIFY(pSource->Init());
+        QVERIFY(pSource->IsConnected());
+
+        UdpConnector copy(pSource.staticCast<Connector>());
+        QCOMPARE(copy.GetId(), QStringLiteral("10.213.0.2::2021"));
+        QCOMPARE(copy.GetValue(Item::sListenPort).toUInt(), uint(kBasePort));
+        QVERIFY(!copy.IsConnected());
+    }
+
+    void withoutListener_data()
+    {
+        QTest::addColumn<QVariant>("hasListener");
+        QTest::newRow("absent") << QVariant();
+        QTest::newRow("false") << QVariant(false);
+    }
+    void withoutListener()
+    {
+        QFETCH(QVariant, hasListener);
+        UdpConnector connector(QStringLiteral("udp"));
+        if (hasListener.isValid())
+            connector.SetValues({{Item::sHasListener, hasListener}});
+        connector.SetValues({{Item::sDestinationIp, QStringLiteral("127.0.0.1")}, {Item::sDestinationPort, kBasePort}});
+        QVERIFY(connector.Init());
+        QVERIFY(connector.Open());
+        QVERIFY(!connector.IsConnected());
+        QVERIFY(!connector.Write(QByteArrayLiteral("x")));
+        QByteArray buffer("keep");
+        QVERIFY(!connector.Read(buffer));
+        QCOMPARE(buffer, QByteArray("keep"));
+    }
+
+    void emptyListenIpBindsAnyAddressAndLowPortBits()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = MakeListener(QStringLiteral("any"), QVariant(), 70000);
+        QVERIFY(pConnector->Init());
+        QVERIFY(pConnector->IsConnected());
+
+        // 70000 keeps its low 16 bits: 4464; the any-address takes loop-back and veth traffic.
+        QVERIFY(SendTo(QHostAddress::LocalHost, 4464, "lo"));
+        QVERIFY(SendTo(QHostAddress(QStringLiteral("10.213.0.2")), 4464, "veth"));
+        const QList<QByteArray> received = Collect(*pConnector, 2);
+        QCOMPARE(received.size(), 2);
+        QVERIFY(received.contains("lo"));
+        QVERIFY(received.contains("veth"));
+        pConnector->Close();
+        QVERIFY(!pConnector->IsConnected());
+    }
+
+    void listenIpLimitsTheListener()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = MakeListener(QStringLiteral("lo"), QStringLiteral("127.0.0.1"), kBasePort + 1);
+        QVERIFY(pConnector->Init());
+        QVERIFY(SendTo(QHostAddress(QStringLiteral("10.213.0.2")), kBasePort + 1, "veth"));
+        QVERIFY(SendTo(QHostAddress::LocalHost, kBasePort + 1, "lo"));
+        const QList<QByteArray> received = Collect(*pConnector, 1);
+        QCOMPARE(received, QList<QByteArray>{"lo"});
+    }
+
+    void bindFailureIsReported()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        ConnectorTest::LogCapture log;
+        auto pConnector = MakeListener(QStringLiteral("bad"), QStringLiteral("10.213.0.99"), kBasePort + 2);
+        QVERIFY(!pConnector->Init());
+        QVERIFY(!pConnector->IsConnected());
+        QVERIFY(log.Contains({QStringLiteral("Failed to bound listener socket of UDP connector"),
+                              QStringLiteral("10.213.0.99"), QString::number(kBasePort + 2), QStringLiteral("bad")}));
+    }
+
+    void everyPendingDatagramIsRead()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = MakeListener(QStringLiteral("many"), QStringLiteral("127.0.0.1"), kBasePort + 3);
+        QVERIFY(pConnector->Init());
+
+        // Sent in one go, so that they are all pending at the first notification.
+        QUdpSocket sender;
+        const QList<QByteArray> sent{"first", QByteArray(1200, 'b'), "", "third", QByteArray(1, '\0')};
+        for (const QByteArray &datagram : sent)
+            QCOMPARE(sender.writeDatagram(datagram, QHostAddress::LocalHost, kBasePort + 3), qint64(datagram.size()));
+
+        QList<QByteArray> received;
+        int reads = 0;
+        connect(pConnector.data(), &Connector::IncomingData, this, [&]() {
+            QByteArray data("stale");
+            QVERIFY(pConnector->Read(data));
+            ++reads;
+            received.append(data);
+        });
+        ConnectorTest::WaitFor([&]() { return received.size() >= sent.size(); });
+        ConnectorTest::Spin(100);
+        // The empty datagram reads as an empty buffer, like "nothing pending"; all others are intact.
+        QList<QByteArray> nonEmpty;
+        for (const QByteArray &data : qAsConst(received)) {
+            if (!data.isEmpty())
+                nonEmpty.append(data);
+        }
+        QCOMPARE(nonEmpty, (QList<QByteArray>{"first", QByteArray(1200, 'b'), "third", QByteArray(1, '\0')}));
+        QVERIFY(reads >= sent.size());
+    }
+
+    void readWithNothingPendingIsEmpty()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = MakeListener(QStringLiteral("idle"), QStringLiteral("127.0.0.1"), kBasePort + 4);
+        QVERIFY(pConnector->Init());
+        QByteArray buffer("keep");
+        QVERIFY(pConnector->Read(buffer));
+        QVERIFY(buffer.isEmpty());
+    }
+
+    void rebindSignalsOnce()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = MakeListener(QStringLiteral("rebind"), QStringLiteral("127.0.0.1"), kBasePort + 5);
+        QVERIFY(pConnector->Open());
+        QVERIFY(pConnector->Open()); // bound already: no rebind
+        QVERIFY(pConnector->SetListener());
+        QSignalSpy spy(pConnector.data(), &Connector::IncomingData);
+        QVERIFY(SendTo(QHostAddress::LocalHost, kBasePort + 5, "one"));
+        QVERIFY(spy.wait(2000));
+        ConnectorTest::Spin(100);
+        QCOMPARE(spy.count(), 1);
+
+        QByteArray data;
+        QVERIFY(pConnector->Read(data));
+        QCOMPARE(data, QByteArray("one"));
+
+        pConnector->Close();
+        QVERIFY(!pConnector->IsConnected());
+        QVERIFY(pConnector->Open());
+        spy.clear();
+        QVERIFY(SendTo(QHostAddress::LocalHost, kBasePort + 5, "two"));
+        QVERIFY(spy.wait(2000));
+        ConnectorTest::Spin(100);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void invalidGroupKeepsListenerBound()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        ConnectorTest::LogCapture log;
+        auto pConnector =
+            MakeListener(QStringLiteral("nogroup"), QStringLiteral("127.0.0.1"), kBasePort + 6, QStringLiteral("nonsense"));
+        QVERIFY(!pConnector->Init());
+        QVERIFY(log.Contains({QStringLiteral("Invalid multicast group"), QStringLiteral("nonsense")}));
+        QVERIFY(pConnector->IsConnected());
+        QSignalSpy spy(pConnector.data(), &Connector::IncomingData);
+        QVERIFY(SendTo(QHostAddress::LocalHost, kBasePort + 6, "still"));
+        QVERIFY(spy.wait(2000));
+    }
+
+    void multicastJoinAndReceive()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const QString group = QStringLiteral("239.255.41.7");
+        const quint16 port = kBasePort + 7;
+        auto pConnector = MakeListener(QStringLiteral("mc"), QVariant(), port, group);
+        ConnectorTest::LogCapture log;
+        QVERIFY(pConnector->Init());
+        QVERIFY(!log.Contains({QStringLiteral("Failed to join UDP connector into multicast group")}));
+
+        // A datagram to the group, sent out of each veth end, reaches the joined listener.
+        for (const QString &name : {QStringLiteral("sv-veth0"), QStringLiteral("sv-veth1")}) {
+            QUdpSocket sender;
+            QVERIFY(sender.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+            sender.setMulticastInterface(Interface(name));
+            const QByteArray payload = name.toLatin1();
+            QCOMPARE(sender.writeDatagram(payload, QHostAddress(group), port), qint64(payload.size()));
+            const QList<QByteArray> received = Collect(*pConnector, 1);
+            QVERIFY2(received.contains(payload), qPrintable(name));
+        }
+
+        // Leaving the group on Close: the datagram no longer arrives once bound again without it.
+        pConnector->Close();
+        pConnector->SetValues({{Item::sMulticastGroup, QString()}});
+        QVERIFY(pConnector->Open());
+        QUdpSocket sender;
+        QVERIFY(sender.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+        sender.setMulticastInterface(Interface(QStringLiteral("sv-veth0")));
+        sender.writeDatagram("late", QHostAddress(group), port);
+        QVERIFY(!Collect(*pConnector, 1, 500).contains("late"));
+    }
+
+    void writeSendsOncePerInterface()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const quint16 port = kBasePort + 8;
+        QUdpSocket peer;
+        QVERIFY(BindGroupPeer(peer, port));
+
+        UdpConnector connector(QStringLiteral("writer"));
+        connector.SetValues({{Item::sHasListener, true},
+                             {Item::sListenIp, QStringLiteral("127.0.0.1")},
+                             {Item::sListenPort, port + 100},
+                             {Item::sDestinationIp, kWriteGroup},
+                             {Item::sDestinationPort, port}});
+        QVERIFY(connector.Open());
+        QVERIFY(connector.Write("hello"));
+
+        QStringList senders;
+        ConnectorTest::WaitFor([&]() {
+            while (peer.hasPendingDatagrams()) {
+                const QNetworkDatagram datagram = peer.receiveDatagram();
+                if (datagram.data() == "hello")
+                    senders.append(datagram.senderAddress().toString());
+            }
+            return senders.size() >= 2;
+        }, 2000);
+        senders.sort();
+        QCOMPARE(senders, (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
+    }
+
+    void writeResult_data()
+    {
+        QTest::addColumn<QString>("senderInterface");
+        QTest::addColumn<QString>("senderIp");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("every interface") << QString() << QString() << true << 2;
+        QTest::newRow("one interface") << QStringLiteral("sv-veth1") << QString() << true << 1;
+        QTest::newRow("no such interface") << QStringLiteral("nowhere0") << QString() << false << 0;
+        QTest::newRow("sender address not local") << QString() << QStringLiteral("10.213.0.99") << false << 0;
+    }
+    void writeResult()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        QFETCH(QString, senderInterface);
+        QFETCH(QString, senderIp);
+        QFETCH(bool, result);
+        QFETCH(int, copies);
+
+        const quint16 port = kBasePort + 9;
+        QUdpSocket peer;
+        QVERIFY(BindGroupPeer(peer, port));
+
+        UdpConnector connector(QStringLiteral("writer"));
+        connector.SetValues({{Item::sHasListener, true},
+                             {Item::sListenIp, QStringLiteral("127.0.0.1")},
+                             {Item::sListenPort, port + 100},
+                             {Item::sSenderNetworkInterface, senderInterface},
+                             {Item::sSenderIp, senderIp},
+                             {Item::sDestinationIp, kWriteGroup},
+                             {Item::sDestinationPort, port}});
+        QVERIFY(connector.Open());
+        ConnectorTest::LogCapture log;
+        QCOMPARE(connector.Write("payload"), result);
+        if (!senderIp.isEmpty())
+            QVERIFY(log.Contains({QStringLiteral("Failed to bound sender socket of UDP connector"), senderIp}));
+
+        int count = 0;
+        ConnectorTest::WaitFor([&]() {
+            while (peer.hasPendingDatagrams()) {
+                if (peer.receiveDatagram().data() == "payload")
+                    ++count;
+            }
+            return count >= copies && copies > 0;
+        }, copies > 0 ? 2000 : 300);
+        QCOMPARE(count, copies);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUdpConnector)
+#include "tst_udp_connector.moc"

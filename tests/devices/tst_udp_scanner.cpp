@@ -1,0 +1,216 @@
+#include "devices/UdpConnector.h"
+#include "devices/UdpScanner.h"
+
+#include <QNetworkInterface>
+#include <QtTest>
+
+using namespace Orvo;
+
+// Runs only inside the private test network (scripts/test), where 10.213.0.1 and 10.213.0.2 are the
+// two ends of a veth pair that no real interface can reach.
+namespace {
+
+const QHostAddress scannerSide(QStringLiteral("10.213.0.1"));
+const QHostAddress peerSide(QStringLiteral("10.213.0.2"));
+
+struct Find_t
+{
+    Connector::Ptr_t pConnector;
+    ExternalDevicePayload::Ptr_t pPayload;
+};
+
+QList<Find_t> Finds(const QSignalSpy &spy)
+{
+    QList<Find_t> finds;
+    for (const QList<QVariant> &arguments : spy)
+        finds.append(
+            {arguments.at(0).value<Connector::Ptr_t>(), arguments.at(1).value<ExternalDevicePayload::Ptr_t>()});
+    return finds;
+}
+
+} // namespace
+
+class TestUdpScanner : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void ReportsSenderAsConnector();
+    void TwoDatagramsTwoConnectors();
+    void PrefixFiltersDatagrams();
+    void ProbeGoesOutAfterOnePeriodAndReplyIsFound();
+    void MulticastGroupIsJoined();
+    void RebindAndClose();
+    void UnboundScannerStillScans();
+
+private:
+    QUdpSocket *MakePeer(QObject *parent);
+};
+
+void TestUdpScanner::initTestCase()
+{
+    if (qgetenv("SONAVIK_IN_NETNS") != "1")
+        QSKIP("Needs the private test network: run through scripts/netns-run");
+    qRegisterMetaType<Connector::Ptr_t>("Connector::Ptr_t");
+    qRegisterMetaType<ExternalDevicePayload::Ptr_t>("ExternalDevicePayload::Ptr_t");
+}
+
+QUdpSocket *TestUdpScanner::MakePeer(QObject *parent)
+{
+    auto *pPeer = new QUdpSocket(parent);
+    if (!pPeer->bind(peerSide, 0))
+        qWarning("peer bind failed: %s", qPrintable(pPeer->errorString()));
+    return pPeer;
+}
+
+void TestUdpScanner::ReportsSenderAsConnector()
+{
+    UdpScanner scanner;
+    scanner.Stop();
+    scanner.SetListener(0);
+    const quint16 nPort = scanner.GetBoundPort();
+    QVERIFY(nPort != 0);
+    QSignalSpy found(&scanner, &Scanner::ConnectorFound);
+
+    QUdpSocket *pPeer = MakePeer(this);
+    const QByteArray datagram = QByteArray("<Orvo>{\"model\":\"GW\"}</Orvo>") + QByteArray("\x01\x02\x03", 3);
+    QCOMPARE(pPeer->writeDatagram(datagram, scannerSide, nPort), datagram.size());
+    QTRY_COMPARE(found.count(), 1);
+
+    const Find_t find = Finds(found).first();
+    const QString sExpectedId = peerSide.toString() + "::" + QString::number(pPeer->localPort());
+    QCOMPARE(find.pConnector->GetId(), sExpectedId);
+    QCOMPARE(find.pConnector->GetProtocol(), QStringLiteral("udp"));
+    QVERIFY(find.pConnector.dynamicCast<UdpConnector>());
+    QCOMPARE(find.pConnector->GetValue(QStringLiteral("destinationIp")).toString(), peerSide.toString());
+    QCOMPARE(find.pConnector->GetValue(QStringLiteral("destinationPort")).toUInt(), uint(pPeer->localPort()));
+    QCOMPARE(find.pPayload->GetSettings(), (QVariantMap{{"model", "GW"}}));
+    QCOMPARE(find.pPayload->GetPayload(), QByteArray("\x01\x02\x03", 3));
+    delete pPeer;
+}
+
+void TestUdpScanner::TwoDatagramsTwoConnectors()
+{
+    UdpScanner scanner;
+    scanner.Stop();
+    scanner.SetListener(0);
+    QSignalSpy found(&scanner, &Scanner::ConnectorFound);
+    QUdpSocket *pPeer = MakePeer(this);
+    pPeer->writeDatagram("one", scannerSide, scanner.GetBoundPort());
+    pPeer->writeDatagram("two", scannerSide, scanner.GetBoundPort());
+    QTRY_COMPARE(found.count(), 2);
+    const QList<Find_t> finds = Finds(found);
+    QVERIFY(finds.at(0).pConnector != finds.at(1).pConnector);
+    QCOMPARE(finds.at(0).pConnector->GetId(), finds.at(1).pConnector->GetId());
+    QCOMPARE(finds.at(0).pPayload->GetPayload(), QByteArray("one"));
+    QCOMPARE(finds.at(1).pPayload->GetPayload(), QByteArray("two"));
+    delete pPeer;
+}
+
+void TestUdpScanner::PrefixFiltersDatagrams()
+{
+    UdpScanner scanner;
+    scanner.Stop();
+    scanner.SetListener(0, QByteArray("ZR"));
+    QSignalSpy found(&scanner, &Scanner::ConnectorFound);
+    QUdpSocket *pPeer = MakePeer(this);
+    pPeer->writeDatagram("XXnot for us", scannerSide, scanner.GetBoundPort());
+    pPeer->writeDatagram("Z", scannerSide, scanner.GetBoundPort());
+    pPeer->writeDatagram("ZRreply", scannerSide, scanner.GetBoundPort());
+    QTRY_COMPARE(found.count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(Finds(found).first().pPayload->GetPayload(), QByteArray("ZRreply"));
+    delete pPeer;
+}
+
+void TestUdpScanner::ProbeGoesOutAfterOnePeriodAndReplyIsFound()
+{
+    QUdpSocket *pPeer = MakePeer(this);
+    UdpScanner scanner;
+    scanner.SetListener(0);
+    scanner.SetProbePacket(peerSide.toString(), pPeer->localPort(), QByteArray("probe?"));
+    scanner.SetPeriod(400);
+    QSignalSpy found(&scanner, &Scanner::ConnectorFound);
+
+    // Nothing goes out before the first full period.
+    QTest::qWait(150);
+    QVERIFY(!pPeer->hasPendingDatagrams());
+
+    QTRY_VERIFY_WITH_TIMEOUT(pPeer->hasPendingDatagrams(), 5000);
+    scanner.Stop();
+    const QNetworkDatagram probe = pPeer->receiveDatagram();
+    QCOMPARE(probe.data(), QByteArray("probe?"));
+    QCOMPARE(probe.senderPort(), int(scanner.GetBoundPort()));
+
+    // The answer to the probe comes back to the scanner's socket and is reported.
+    pPeer->writeDatagram(probe.makeReply(QByteArray("here")));
+    QTRY_VERIFY(!found.isEmpty());
+    const Find_t find = Finds(found).last();
+    QCOMPARE(find.pConnector->GetId(), peerSide.toString() + "::" + QString::number(pPeer->localPort()));
+    QCOMPARE(find.pPayload->GetPayload(), QByteArray("here"));
+    delete pPeer;
+}
+
+void TestUdpScanner::MulticastGroupIsJoined()
+{
+    const QHostAddress group(QStringLiteral("239.255.42.99"));
+    UdpScanner scanner;
+    scanner.Stop();
+    scanner.SetListener(0, group.toString());
+    QSignalSpy found(&scanner, &Scanner::ConnectorFound);
+
+    QUdpSocket sender;
+    QVERIFY(sender.bind(peerSide, 0));
+    sender.setMulticastInterface(QNetworkInterface::interfaceFromName(QStringLiteral("sv-veth0")));
+    sender.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+    sender.writeDatagram("hello group", group, scanner.GetBoundPort());
+    QTRY_VERIFY(!found.isEmpty());
+    QCOMPARE(Finds(found).first().pPayload->GetPayload(), QByteArray("hello group"));
+
+    // A scan tries to join every interface again; those already in the group stay silent.
+    QVERIFY(QMetaObject::invokeMethod(&scanner, "Scan"));
+}
+
+void TestUdpScanner::RebindAndClose()
+{
+    UdpScanner scanner;
+    scanner.Stop();
+    scanner.SetListener(0);
+    const quint16 nFirstPort = scanner.GetBoundPort();
+    scanner.SetListener(0, QByteArray("P"));
+    const quint16 nSecondPort = scanner.GetBoundPort();
+    QVERIFY(nSecondPort != 0);
+    QSignalSpy found(&scanner, &Scanner::ConnectorFound);
+
+    QUdpSocket *pPeer = MakePeer(this);
+    pPeer->writeDatagram("Pnew", scannerSide, nSecondPort);
+    QTRY_COMPARE(found.count(), 1);
+    if (nFirstPort != nSecondPort) {
+        pPeer->writeDatagram("Pold", scannerSide, nFirstPort);
+        QTest::qWait(50);
+        QCOMPARE(found.count(), 1);
+    }
+
+    QVERIFY(QMetaObject::invokeMethod(&scanner, "CloseSocket"));
+    QCOMPARE(scanner.GetBoundPort(), 0);
+    pPeer->writeDatagram("Plate", scannerSide, nSecondPort);
+    QTest::qWait(50);
+    QCOMPARE(found.count(), 1);
+    delete pPeer;
+}
+
+void TestUdpScanner::UnboundScannerStillScans()
+{
+    QUdpSocket *pPeer = MakePeer(this);
+    UdpScanner scanner;
+    scanner.Stop();
+    scanner.SetProbePacket(peerSide.toString(), pPeer->localPort(), QByteArray("p"));
+    QVERIFY(QMetaObject::invokeMethod(&scanner, "Scan"));
+    QTRY_VERIFY(pPeer->hasPendingDatagrams());
+    delete pPeer;
+}
+
+QTEST_GUILESS_MAIN(TestUdpScanner)
+#include "tst_udp_scanner.moc"
