@@ -19,7 +19,8 @@ ConnectorAttributes::Ptr_t CopyTree(const ConnectorAttributes::Ptr_t &pAttribute
 
 } // namespace
 
-Connector::Connector(const ConnectorAttributes::Ptr_t &pAttributes) : QObject(nullptr), m_pAttributes(CopyTree(pAttributes))
+Connector::Connector(const ConnectorAttributes::Ptr_t &pAttributes)
+    : QObject(nullptr), m_pAttributes(CopyTree(pAttributes))
 {}
 
 Connector::Connector(const ConnectorAttributes::Ptr_t &pAttributes, const QString &sId) : Connector(pAttributes)
@@ -73,7 +74,8 @@ ConnectorAttributes::Ptr_t Connector::SourceAttributes(const Ptr_t &pOther, cons
 void Connector::WarnIfInUse(const Ptr_t &pOther)
 {
     if (pOther && pOther->IsConnected())
-        Utils::LogWarning({QStringLiteral("Creating a Device with a Connector that is already in use"), pOther->GetId()});
+        Utils::LogWarning(
+            {QStringLiteral("Creating a Device with a Connector that is already in use"), pOther->GetId()});
 }
 
 } // namespace Orvo

@@ -7,8 +7,7 @@ ConnectorAttributes::ConnectorAttributes(const QString &sProtocol) : Attributes(
     BuildDefaultItems(sProtocol);
 }
 
-ConnectorAttributes::ConnectorAttributes(const QVariantMap &rawAttributeDictionary)
-    : Attributes(rawAttributeDictionary)
+ConnectorAttributes::ConnectorAttributes(const QVariantMap &rawAttributeDictionary) : Attributes(rawAttributeDictionary)
 {}
 
 ConnectorAttributes::ConnectorAttributes(const ConnectorAttributes &other) : Attributes(other) {}

@@ -117,7 +117,8 @@ bool TcpServerConnector::Write(const QByteArray &data) const
 bool TcpServerConnector::Read(QByteArray &data) const
 {
     Q_UNUSED(data)
-    Utils::LogWarning({QStringLiteral("Failed to read from TCP Server connector - No TCP Socket id provided"), GetId()});
+    Utils::LogWarning(
+        {QStringLiteral("Failed to read from TCP Server connector - No TCP Socket id provided"), GetId()});
     return false;
 }
 
@@ -153,7 +154,7 @@ QString TcpServerConnector::GetSocketId(const QTcpSocket *pSocket) const
     if (!pSocket)
         return QString();
     return GetId() + Orvo::Attributes::sIdSeparator + pSocket->localAddress().toString()
-        + Orvo::Attributes::sIdSeparator + QString::number(pSocket->localPort());
+           + Orvo::Attributes::sIdSeparator + QString::number(pSocket->localPort());
 }
 
 bool TcpServerConnector::IsSocketConnected(const QTcpSocket *pSocket) const

@@ -76,7 +76,8 @@ bool TcpSocketConnector::Init()
 
     // The wait is bounded by a fixed time-out, independent of the port and the peer.
     if (!m_pSocket->waitForConnected(GetConnectTimeout())) {
-        Utils::LogWarning({QStringLiteral("Failed to initialize TCP Socket connector"), m_pSocket->errorString(), GetId()});
+        Utils::LogWarning(
+            {QStringLiteral("Failed to initialize TCP Socket connector"), m_pSocket->errorString(), GetId()});
         // Leave the socket unconnected, so that a later Open tries again from the start.
         m_pSocket->abort();
         return false;

@@ -68,11 +68,13 @@ bool UdpConnector::SetListener()
 
     const QString sListenIp = GetValue(Item::sListenIp).toString();
     const quint16 listenPort = LowPort(GetValue(Item::sListenPort));
-    const QHostAddress listenAddress = sListenIp.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(sListenIp);
+    const QHostAddress listenAddress =
+        sListenIp.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(sListenIp);
 
-    if (!m_pListener->bind(listenAddress, listenPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
-        Utils::LogWarning({QStringLiteral("Failed to bound listener socket of UDP connector"), m_pListener->errorString(),
-                           sListenIp, QString::number(listenPort), GetId()});
+    if (!m_pListener->bind(listenAddress, listenPort,
+                           QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        Utils::LogWarning({QStringLiteral("Failed to bound listener socket of UDP connector"),
+                           m_pListener->errorString(), sListenIp, QString::number(listenPort), GetId()});
         return false;
     }
 

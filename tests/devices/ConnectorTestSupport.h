@@ -106,8 +106,8 @@ inline bool InNetworkNamespace()
 
 } // namespace ConnectorTest
 
-#define CONNECTOR_TEST_REQUIRE_NETNS()                                                                       \
-    do {                                                                                                     \
-        if (!ConnectorTest::InNetworkNamespace())                                                            \
-            QSKIP("needs the private test network (scripts/netns-run)");                                     \
+#define CONNECTOR_TEST_REQUIRE_NETNS()                                                                                 \
+    do {                                                                                                               \
+        if (!ConnectorTest::InNetworkNamespace())                                                                      \
+            QSKIP("needs the private test network (scripts/netns-run)");                                               \
     } while (false)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
+#include <QtConcurrent>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -253,6 +254,46 @@ private Q_SLOTS:
         QVERIFY(!pConnector->IsConnected());
     }
 
+    void initOnAWorkerThenMoveHere()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        // As a device controller does: build and connect on a pool thread, then hand the connector
+        // to the controller's thread, where its signals must arrive.
+        QThread *pHere = QThread::currentThread();
+        const quint16 port = m_server.serverPort();
+        QFuture<QSharedPointer<TcpSocketConnector>> future = QtConcurrent::run([pHere, port]() {
+            auto pConnector = QSharedPointer<TcpSocketConnector>::create(QStringLiteral("worker"));
+            pConnector->SetValues({{Item::sIp, QStringLiteral("127.0.0.1")}, {Item::sPort, port}});
+            if (!pConnector->Init())
+                return QSharedPointer<TcpSocketConnector>();
+            pConnector->MoveToThread(pHere);
+            return pConnector;
+        });
+        QVERIFY(ConnectorTest::WaitFor([&]() { return future.isFinished(); }));
+        auto pConnector = future.result();
+        QVERIFY(pConnector);
+        QCOMPARE(pConnector->thread(), pHere);
+        QCOMPARE(pConnector->GetAttributes()->thread(), pHere);
+        QVERIFY(m_server.hasPendingConnections() || m_server.waitForNewConnection(2000));
+        m_pPeer = m_server.nextPendingConnection();
+
+        QSignalSpy incoming(pConnector.data(), &Connector::IncomingData);
+        m_pPeer->write("moved");
+        QVERIFY(incoming.wait(2000));
+        QByteArray data;
+        QVERIFY(ConnectorTest::WaitFor([&]() {
+            QByteArray chunk;
+            if (pConnector->Read(chunk))
+                data += chunk;
+            return data.size() >= 5;
+        }));
+        QCOMPARE(data, QByteArray("moved"));
+        QSignalSpy lost(pConnector.data(), &Connector::Disconnected);
+        m_pPeer->abort();
+        QVERIFY(lost.wait(2000));
+        QCOMPARE(lost.count(), 1);
+    }
+
     void conversionFromConnectedWarns()
     {
         CONNECTOR_TEST_REQUIRE_NETNS();
@@ -260,8 +301,8 @@ private Q_SLOTS:
         QVERIFY(pConnector);
         ConnectorTest::LogCapture log;
         TcpSocketConnector copy(pConnector.staticCast<Connector>());
-        QVERIFY(log.Contains({QStringLiteral("Creating a Device with a Connector that is already in use"),
-                              pConnector->GetId()}));
+        QVERIFY(log.Contains(
+            {QStringLiteral("Creating a Device with a Connector that is already in use"), pConnector->GetId()}));
         QCOMPARE(copy.GetId(), pConnector->GetId());
         QCOMPARE(copy.GetValue(Item::sPort), pConnector->GetValue(Item::sPort));
         QVERIFY(!copy.IsConnected());

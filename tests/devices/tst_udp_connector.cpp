@@ -6,8 +6,8 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QSignalSpy>
-#include <QUdpSocket>
 #include <QtTest>
+#include <QUdpSocket>
 
 using namespace Orvo;
 using Item = UdpConnector::Attributes::Item;
@@ -67,7 +67,7 @@ bool BindGroupPeer(QUdpSocket &peer, quint16 port)
     if (!peer.bind(QHostAddress(QHostAddress::AnyIPv4), port, QAbstractSocket::ShareAddress))
         return false;
     return peer.joinMulticastGroup(QHostAddress(kWriteGroup), Interface(QStringLiteral("sv-veth0")))
-        && peer.joinMulticastGroup(QHostAddress(kWriteGroup), Interface(QStringLiteral("sv-veth1")));
+           && peer.joinMulticastGroup(QHostAddress(kWriteGroup), Interface(QStringLiteral("sv-veth1")));
 }
 
 } // namespace
@@ -81,9 +81,9 @@ private Q_SLOTS:
     {
         UdpConnector connector(QStringLiteral("udp-1"));
         QCOMPARE(connector.GetProtocol(), QStringLiteral("udp"));
-        const QStringList keys{Item::sSenderIp,  Item::sSenderPort, Item::sSenderNetworkInterface,
+        const QStringList keys{Item::sSenderIp,      Item::sSenderPort,      Item::sSenderNetworkInterface,
                                Item::sDestinationIp, Item::sDestinationPort, Item::sHasListener,
-                               Item::sListenIp, Item::sListenPort, Item::sMulticastGroup};
+                               Item::sListenIp,      Item::sListenPort,      Item::sMulticastGroup};
         for (const QString &key : keys) {
             QVERIFY2(connector.GetAttributes()->IsProperty(key), qPrintable(key));
             QVERIFY(connector.GetValue(key).isNull());
@@ -240,8 +240,8 @@ private Q_SLOTS:
     {
         CONNECTOR_TEST_REQUIRE_NETNS();
         ConnectorTest::LogCapture log;
-        auto pConnector =
-            MakeListener(QStringLiteral("nogroup"), QStringLiteral("127.0.0.1"), kBasePort + 6, QStringLiteral("nonsense"));
+        auto pConnector = MakeListener(QStringLiteral("nogroup"), QStringLiteral("127.0.0.1"), kBasePort + 6,
+                                       QStringLiteral("nonsense"));
         QVERIFY(!pConnector->Init());
         QVERIFY(log.Contains({QStringLiteral("Invalid multicast group"), QStringLiteral("nonsense")}));
         QVERIFY(pConnector->IsConnected());
@@ -299,14 +299,16 @@ private Q_SLOTS:
         QVERIFY(connector.Write("hello"));
 
         QStringList senders;
-        ConnectorTest::WaitFor([&]() {
-            while (peer.hasPendingDatagrams()) {
-                const QNetworkDatagram datagram = peer.receiveDatagram();
-                if (datagram.data() == "hello")
-                    senders.append(datagram.senderAddress().toString());
-            }
-            return senders.size() >= 2;
-        }, 2000);
+        ConnectorTest::WaitFor(
+            [&]() {
+                while (peer.hasPendingDatagrams()) {
+                    const QNetworkDatagram datagram = peer.receiveDatagram();
+                    if (datagram.data() == "hello")
+                        senders.append(datagram.senderAddress().toString());
+                }
+                return senders.size() >= 2;
+            },
+            2000);
         senders.sort();
         QCOMPARE(senders, (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
     }
@@ -349,13 +351,15 @@ private Q_SLOTS:
             QVERIFY(log.Contains({QStringLiteral("Failed to bound sender socket of UDP connector"), senderIp}));
 
         int count = 0;
-        ConnectorTest::WaitFor([&]() {
-            while (peer.hasPendingDatagrams()) {
-                if (peer.receiveDatagram().data() == "payload")
-                    ++count;
-            }
-            return count >= copies && copies > 0;
-        }, copies > 0 ? 2000 : 300);
+        ConnectorTest::WaitFor(
+            [&]() {
+                while (peer.hasPendingDatagrams()) {
+                    if (peer.receiveDatagram().data() == "payload")
+                        ++count;
+                }
+                return count >= copies && copies > 0;
+            },
+            copies > 0 ? 2000 : 300);
         QCOMPARE(count, copies);
     }
 };
