@@ -1,0 +1,9 @@
+#include "devices/SimulatedGatewayController.h"
+
+namespace Orvo {
+
+SimulatedGatewayController::SimulatedGatewayController() = default;
+
+SimulatedGatewayController::~SimulatedGatewayController() = default;
+
+} // namespace Orvo

@@ -1,0 +1,9 @@
+#include "devices/SimulatedReceiverController.h"
+
+namespace Orvo {
+
+SimulatedReceiverController::SimulatedReceiverController() = default;
+
+SimulatedReceiverController::~SimulatedReceiverController() = default;
+
+} // namespace Orvo

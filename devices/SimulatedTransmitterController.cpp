@@ -1,0 +1,9 @@
+#include "devices/SimulatedTransmitterController.h"
+
+namespace Orvo {
+
+SimulatedTransmitterController::SimulatedTransmitterController() = default;
+
+SimulatedTransmitterController::~SimulatedTransmitterController() = default;
+
+} // namespace Orvo

@@ -1,0 +1,264 @@
+#pragma once
+
+// A small device family for the controller tests: the test sets up, per connector id, what the
+// family's device will be called and how its creation and initialisation go, and watches each
+// device through a shared state object.
+
+#include "devices/DeviceAttributes.h"
+#include "devices/DummyConnector.h"
+#include "devices/GenericDevice.h"
+#include "devices/ReceiverController.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QSharedPointer>
+#include <QThread>
+#include <QWeakPointer>
+
+#include <atomic>
+
+namespace TestFamily {
+
+// Collects every log message while it exists, from whatever thread it comes. Qt Test's own
+// expected-message list is not meant for messages of other threads, so the tests of messages that
+// pool threads log read them from here.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_pInstance.store(this, std::memory_order_release);
+        m_previous = qInstallMessageHandler(&LogCapture::Handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_pInstance.store(nullptr, std::memory_order_release);
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    bool Contains(QtMsgType type, const QString &sText) const
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const auto &entry : m_messages) {
+            if (entry.first == type && entry.second.contains(sText))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext &, const QString &sMessage)
+    {
+        if (LogCapture *pCapture = s_pInstance.load(std::memory_order_acquire)) {
+            QMutexLocker locker(&pCapture->m_mutex);
+            pCapture->m_messages.append(qMakePair(type, sMessage));
+        }
+    }
+
+    // Published with release order: pool threads that log read it without any other lock.
+    inline static std::atomic<LogCapture *> s_pInstance{nullptr};
+    mutable QMutex m_mutex;
+    QList<QPair<QtMsgType, QString>> m_messages;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Counts the emissions of a signal that may be emitted on another thread, on the counter's thread.
+class CrossThreadCounter
+{
+public:
+    template <typename Sender, typename Signal> CrossThreadCounter(const Sender *pSender, Signal signal)
+    {
+        QObject::connect(
+            pSender, signal, &m_context, [this]() { ++m_nCount; }, Qt::QueuedConnection);
+    }
+    int Count() const { return m_nCount; }
+
+private:
+    QObject m_context;
+    int m_nCount = 0;
+};
+
+inline const QString sFamily = QStringLiteral("testFamily");
+inline const QString sLevel = QStringLiteral("level");
+
+// What the test sees of one device (shared between the test thread and the pool threads).
+struct DeviceState
+{
+    std::atomic<int> nInits{0};
+    std::atomic<int> nCloses{0};
+    std::atomic<bool> fConnected{true};
+    QMutex mutex;
+    QList<Orvo::AttributeItem::ItemViewList_t> configs;
+    QList<Orvo::AttributeItem::ItemViewList_t> commands;
+    QWeakPointer<Orvo::Device> pDevice;
+
+    Orvo::Device::Ptr_t Device()
+    {
+        QMutexLocker locker(&mutex);
+        return pDevice.toStrongRef();
+    }
+};
+using DeviceStatePtr = QSharedPointer<DeviceState>;
+
+// How the device for one connector comes to be.
+struct Behaviour
+{
+    QString sDeviceId;
+    QString sFamily = TestFamily::sFamily;
+    // Results of successive Init calls; the last one repeats.
+    QList<bool> initResults{true};
+    // Acquired (when set) before InitializeDevice is called, and inside Init.
+    QSharedPointer<QSemaphore> pCreateGate;
+    QSharedPointer<QSemaphore> pInitGate;
+    DeviceStatePtr pState = DeviceStatePtr::create();
+};
+
+// Records every payload read, in order, as "device id:payload source".
+struct PayloadLog
+{
+    QMutex mutex;
+    QStringList entries;
+
+    void Append(const QString &sEntry)
+    {
+        QMutexLocker locker(&mutex);
+        entries.append(sEntry);
+    }
+    QStringList Entries()
+    {
+        QMutexLocker locker(&mutex);
+        return entries;
+    }
+};
+
+class TestDevice : public Orvo::Device
+{
+public:
+    TestDevice(const QSharedPointer<Orvo::DeviceAttributes> &pAttributes, const QString &sId,
+               const Orvo::Connector::Ptr_t &pConnector, const Behaviour &behaviour,
+               const QSharedPointer<PayloadLog> &pLog, int nAttempt)
+        : Orvo::Device(pAttributes, sId),
+          m_pConnector(pConnector),
+          m_behaviour(behaviour),
+          m_pLog(pLog),
+          m_nAttempt(nAttempt)
+    {}
+
+    bool Init() override
+    {
+        ++m_behaviour.pState->nInits;
+        if (m_behaviour.pInitGate)
+            m_behaviour.pInitGate->tryAcquire(1, 10000);
+        const QList<bool> &results = m_behaviour.initResults;
+        return results.isEmpty() ? true : results.at(qMin(m_nAttempt, int(results.size()) - 1));
+    }
+    bool IsUpdateable() override { return false; }
+    bool UpdateFirmware(const FirmwareImages_t &) override { return false; }
+    bool IsConnected() override { return m_behaviour.pState->fConnected; }
+    void Close() override { ++m_behaviour.pState->nCloses; }
+    Orvo::Connector::Ptr_t GetConnector() const override { return m_pConnector; }
+
+protected:
+    void SetConfig(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override
+    {
+        QMutexLocker locker(&m_behaviour.pState->mutex);
+        m_behaviour.pState->configs.append(itemViewList);
+    }
+    void SendCommand(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override
+    {
+        QMutexLocker locker(&m_behaviour.pState->mutex);
+        m_behaviour.pState->commands.append(itemViewList);
+    }
+    void ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload) override
+    {
+        m_pLog->Append(GetId() + QLatin1Char(':') + pPayload->sourceId);
+    }
+
+private:
+    const Orvo::Connector::Ptr_t m_pConnector;
+    const Behaviour m_behaviour;
+    const QSharedPointer<PayloadLog> m_pLog;
+    const int m_nAttempt;
+};
+
+class TestController : public Orvo::ReceiverController
+{
+public:
+    ~TestController() override
+    {
+        // CreateDevice reads the behaviour table of this class.
+        WaitForPoolTasks();
+    }
+
+    QString GetFamily() const override { return sFamily; }
+
+    QSharedPointer<Orvo::DeviceAttributes> GetDefaultAttributesMap() const override { return Schema(sFamily); }
+
+    static QSharedPointer<Orvo::DeviceAttributes> Schema(const QString &sFamilyName)
+    {
+        auto pAttributes = QSharedPointer<Orvo::DeviceAttributes>::create(sFamilyName);
+        pAttributes->AddStatus(sLevel, Orvo::AttributeItem::SignedInteger);
+        return pAttributes;
+    }
+
+    void SetBehaviour(const QString &sConnectorId, const Behaviour &behaviour)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_behaviours.insert(sConnectorId, behaviour);
+    }
+
+    // Reports a new connector object with that id, as a scanner does at each find.
+    void Report(const QString &sConnectorId)
+    {
+        OnConnectorFound(Orvo::Connector::Ptr_t(new Orvo::DummyConnector(sConnectorId)),
+                         Orvo::ExternalDevicePayload::Ptr_t::create());
+    }
+
+    bool IsKnown(const QString &sConnectorId) const
+    {
+        return IsConnectorKnown(Orvo::Connector::Ptr_t(new Orvo::DummyConnector(sConnectorId)));
+    }
+
+    void StopScanner() override { ++nStopScanner; }
+
+    std::atomic<int> nCreateCalls{0};
+    std::atomic<int> nStopScanner{0};
+    std::atomic<int> nCreateFinished{0};
+    const QSharedPointer<PayloadLog> pPayloadLog = QSharedPointer<PayloadLog>::create();
+
+protected:
+    void CreateDevice(const Orvo::Connector::Ptr_t &pConnector) override
+    {
+        Behaviour behaviour;
+        int nAttempt = 0;
+        {
+            QMutexLocker locker(&m_mutex);
+            behaviour = m_behaviours.value(pConnector->GetId());
+            nAttempt = m_attempts[pConnector->GetId()]++;
+        }
+        ++nCreateCalls;
+        if (behaviour.pCreateGate)
+            behaviour.pCreateGate->tryAcquire(1, 10000);
+        // The family's own connector is made here, on the pool thread, as real families do.
+        const Orvo::Connector::Ptr_t pOwnConnector(new Orvo::DummyConnector(pConnector));
+        Orvo::Device::Ptr_t pDevice(new TestDevice(Schema(behaviour.sFamily), behaviour.sDeviceId, pOwnConnector,
+                                                   behaviour, pPayloadLog, nAttempt));
+        {
+            QMutexLocker locker(&behaviour.pState->mutex);
+            behaviour.pState->pDevice = pDevice;
+        }
+        InitializeDevice(pDevice);
+        ++nCreateFinished;
+    }
+
+private:
+    QMutex m_mutex;
+    QMap<QString, Behaviour> m_behaviours;
+    QMap<QString, int> m_attempts;
+};
+
+} // namespace TestFamily
