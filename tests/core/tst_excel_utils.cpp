@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(Utils::GetExcelFileSheetsNames(missing), QStringList{});
         QCOMPARE(Utils::ImportExcelFile(missing), (QMap<QString, QList<QVariantMap>>{}));
         QCOMPARE(m_catcher->Warnings(), (QStringList{Warning({QStringLiteral("File not exist")}),
-                                          Warning({QStringLiteral("File not exist")})}));
+                                                     Warning({QStringLiteral("File not exist")})}));
     }
 
     void exportNewWorkbook()
