@@ -4,6 +4,7 @@
 
 #include "tests/support/MessageCatcher.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QtGlobal>
@@ -29,6 +30,21 @@ inline bool WaitFor(const std::function<bool()> &predicate, int timeoutMs = 5000
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Reads with read (a connector's read call, filling the chunk it is given) while the event loop runs,
+// until at least size bytes have come into received or the time is up; whether they came.
+inline bool ReadAtLeast(const std::function<bool(QByteArray &)> &read, qsizetype size, QByteArray &received,
+                        int timeoutMs = 5000)
+{
+    return WaitFor(
+        [&]() {
+            QByteArray chunk;
+            if (read(chunk))
+                received += chunk;
+            return received.size() >= size;
+        },
+        timeoutMs);
 }
 
 // Runs the event loop for that long.
