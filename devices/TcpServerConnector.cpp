@@ -1,12 +1,11 @@
 #include "devices/TcpServerConnector.h"
 
 #include "core/Utils.h"
+#include "devices/SocketIo.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
-
-#include <limits>
 
 namespace Orvo {
 
@@ -159,10 +158,7 @@ QString TcpServerConnector::GetSocketId(const QTcpSocket *pSocket) const
 
 bool TcpServerConnector::IsSocketConnected(const QTcpSocket *pSocket) const
 {
-    if (!pSocket)
-        return false;
-    const QAbstractSocket::SocketState state = pSocket->state();
-    return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::BoundState;
+    return SocketIo::IsUp(pSocket);
 }
 
 bool TcpServerConnector::SocketWrite(QTcpSocket *pSocket, const QByteArray &data) const
@@ -171,11 +167,11 @@ bool TcpServerConnector::SocketWrite(QTcpSocket *pSocket, const QByteArray &data
         Utils::LogWarning({QStringLiteral("Failed to write to TCP Server connector"), GetSocketId(pSocket)});
         return false;
     }
-    const qint64 written = pSocket->write(data);
-    pSocket->flush();
-    if (written < data.size())
+    if (!SocketIo::WriteAll(pSocket, data)) {
         Utils::LogWarning({QStringLiteral("Incomplete write to TCP Server connector"), GetId()});
-    return written == data.size();
+        return false;
+    }
+    return true;
 }
 
 bool TcpServerConnector::SocketRead(QTcpSocket *pSocket, QByteArray &data) const
@@ -184,22 +180,7 @@ bool TcpServerConnector::SocketRead(QTcpSocket *pSocket, QByteArray &data) const
         Utils::LogWarning({QStringLiteral("Failed to read from TCP Server connector"), GetSocketId(pSocket)});
         return false;
     }
-
-    const qint64 available = pSocket->bytesAvailable();
-    if (available < 1) {
-        data = QByteArray();
-        return true;
-    }
-    const qsizetype n = static_cast<qsizetype>(qMin<qint64>(available, std::numeric_limits<int>::max()));
-    data = QByteArray(n, '\0');
-    qsizetype total = 0;
-    while (total < n) {
-        const qint64 got = pSocket->read(data.data() + total, n - total);
-        if (got <= 0)
-            break;
-        total += static_cast<qsizetype>(got);
-    }
-    if (total < n) {
+    if (!SocketIo::ReadAvailable(pSocket, data)) {
         Utils::LogWarning({QStringLiteral("Incomplete read from TCP Server connector"), GetSocketId(pSocket)});
         return false;
     }

@@ -1,11 +1,11 @@
 #include "devices/TcpSocketConnector.h"
 
 #include "core/Utils.h"
+#include "devices/SocketIo.h"
 
 #include <QTcpSocket>
 
 #include <atomic>
-#include <limits>
 
 namespace Orvo {
 
@@ -123,8 +123,7 @@ void TcpSocketConnector::Close()
 
 bool TcpSocketConnector::IsConnected() const
 {
-    const QAbstractSocket::SocketState state = m_pSocket->state();
-    return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::BoundState;
+    return SocketIo::IsUp(m_pSocket);
 }
 
 bool TcpSocketConnector::Write(const QByteArray &data) const
@@ -133,11 +132,11 @@ bool TcpSocketConnector::Write(const QByteArray &data) const
         Utils::LogDebug({QStringLiteral("Failed to write to TCP Socket connector"), GetId()});
         return false;
     }
-    const qint64 written = m_pSocket->write(data);
-    m_pSocket->flush();
-    if (written < data.size())
+    if (!SocketIo::WriteAll(m_pSocket, data)) {
         Utils::LogDebug({QStringLiteral("Incomplete write to TCP Socket connector"), GetId()});
-    return written == data.size();
+        return false;
+    }
+    return true;
 }
 
 bool TcpSocketConnector::Read(QByteArray &data) const
@@ -146,23 +145,7 @@ bool TcpSocketConnector::Read(QByteArray &data) const
         Utils::LogWarning({QStringLiteral("Failed to read from TCP Socket connector"), GetId()});
         return false;
     }
-
-    const qint64 available = m_pSocket->bytesAvailable();
-    if (available < 1) {
-        data = QByteArray();
-        return true;
-    }
-    const qsizetype n = static_cast<qsizetype>(qMin<qint64>(available, std::numeric_limits<int>::max()));
-
-    data = QByteArray(n, '\0');
-    qsizetype total = 0;
-    while (total < n) {
-        const qint64 got = m_pSocket->read(data.data() + total, n - total);
-        if (got <= 0)
-            break;
-        total += static_cast<qsizetype>(got);
-    }
-    if (total < n) {
+    if (!SocketIo::ReadAvailable(m_pSocket, data)) {
         Utils::LogWarning({QStringLiteral("Incomplete read from TCP Socket connector"), GetId()});
         return false;
     }

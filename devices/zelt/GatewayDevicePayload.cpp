@@ -1,4 +1,5 @@
 #include "devices/zelt/GatewayDevicePayload.h"
+#include "devices/zelt/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -24,57 +25,7 @@ const QString UdpConstants_t::sDiscoveryIp = QStringLiteral("255.255.255.255");
 namespace Packet {
 namespace Payload {
 
-namespace {
-
-// An attribute value as an unsigned number of 64 bits; the callers keep the low bits they need.
-// Negative numbers keep their two's-complement bits, texts that are no number give 0.
-uint64_t ToUnsigned(const QVariant &value)
-{
-    bool ok = false;
-    const qlonglong signedValue = value.toLongLong(&ok);
-    if (ok)
-        return static_cast<uint64_t>(signedValue);
-    const qulonglong unsignedValue = value.toULongLong(&ok);
-    return ok ? static_cast<uint64_t>(unsignedValue) : 0;
-}
-
-uint8_t ToU8(const QVariant &value)
-{
-    return static_cast<uint8_t>(ToUnsigned(value) & 0xFFu);
-}
-
-uint16_t ToU16(const QVariant &value)
-{
-    return static_cast<uint16_t>(ToUnsigned(value) & 0xFFFFu);
-}
-
-uint32_t ToU32(const QVariant &value)
-{
-    return static_cast<uint32_t>(ToUnsigned(value) & 0xFFFFFFFFu);
-}
-
-// Text of a fixed-width field: the bytes up to the first zero byte, or all of them.
-QString ReadText(const uint8_t *field, uint32_t width)
-{
-    uint32_t length = 0;
-    while (length < width && field[length] != 0)
-        ++length;
-    return QString::fromLatin1(reinterpret_cast<const char *>(field), static_cast<qsizetype>(length));
-}
-
-// Copies the wire record at the start of bytes into raw; false when bytes are shorter than it.
-template <typename Raw> bool CopyRaw(const QByteArray &bytes, Raw &raw, const char *recordName)
-{
-    if (static_cast<size_t>(bytes.size()) < sizeof(Raw)) {
-        Utils::LogDebug({QStringLiteral("Invalid ZELT Gateway %1 payload size").arg(QLatin1String(recordName)),
-                         QString::number(bytes.size()), QString::number(sizeof(Raw))});
-        return false;
-    }
-    std::memcpy(&raw, bytes.constData(), sizeof(Raw));
-    return true;
-}
-
-} // namespace
+using namespace Wire;
 
 // ---- Configuration record ----
 
@@ -112,11 +63,7 @@ Config_t::Config_t(const QByteArray &bytes)
 
 bool Config_t::FromByteArray(const QByteArray &bytes, Config_t &config)
 {
-    RawConfig_t raw;
-    if (!CopyRaw(bytes, raw, "config"))
-        return false;
-    config = Config_t(raw);
-    return true;
+    return DecodeRecord<RawConfig_t>(bytes, config, QStringLiteral("Invalid ZELT Gateway config payload size"));
 }
 
 RawConfig_t::RawConfig_t()
@@ -166,11 +113,7 @@ Metrics_t::Metrics_t(const QByteArray &bytes)
 
 bool Metrics_t::FromByteArray(const QByteArray &bytes, Metrics_t &metrics)
 {
-    RawMetrics_t raw;
-    if (!CopyRaw(bytes, raw, "metrics"))
-        return false;
-    metrics = Metrics_t(raw);
-    return true;
+    return DecodeRecord<RawMetrics_t>(bytes, metrics, QStringLiteral("Invalid ZELT Gateway metrics payload size"));
 }
 
 RawMetrics_t::RawMetrics_t()
@@ -203,11 +146,8 @@ MessageKill_t::MessageKill_t(const QByteArray &bytes)
 
 bool MessageKill_t::FromByteArray(const QByteArray &bytes, MessageKill_t &messageKill)
 {
-    RawMessageKill_t raw;
-    if (!CopyRaw(bytes, raw, "message kill"))
-        return false;
-    messageKill = MessageKill_t(raw);
-    return true;
+    return DecodeRecord<RawMessageKill_t>(bytes, messageKill,
+                                          QStringLiteral("Invalid ZELT Gateway message kill payload size"));
 }
 
 RawMessageKill_t::RawMessageKill_t() : address(0) {}
@@ -263,11 +203,8 @@ BroadcastConfigSet_t::BroadcastConfigSet_t(const QByteArray &bytes)
 
 bool BroadcastConfigSet_t::FromByteArray(const QByteArray &bytes, BroadcastConfigSet_t &configSet)
 {
-    RawBroadcastConfigSet_t raw;
-    if (!CopyRaw(bytes, raw, "broadcast config set"))
-        return false;
-    configSet = BroadcastConfigSet_t(raw);
-    return true;
+    return DecodeRecord<RawBroadcastConfigSet_t>(
+        bytes, configSet, QStringLiteral("Invalid ZELT Gateway broadcast config set payload size"));
 }
 
 RawBroadcastConfigSet_t::RawBroadcastConfigSet_t()
@@ -336,11 +273,8 @@ BroadcastConfigReply_t::BroadcastConfigReply_t(const QByteArray &bytes)
 
 bool BroadcastConfigReply_t::FromByteArray(const QByteArray &bytes, BroadcastConfigReply_t &configReply)
 {
-    RawBroadcastConfigReply_t raw;
-    if (!CopyRaw(bytes, raw, "broadcast config reply"))
-        return false;
-    configReply = BroadcastConfigReply_t(raw);
-    return true;
+    return DecodeRecord<RawBroadcastConfigReply_t>(
+        bytes, configReply, QStringLiteral("Invalid ZELT Gateway broadcast config reply payload size"));
 }
 
 RawBroadcastConfigReply_t::RawBroadcastConfigReply_t()

@@ -1,4 +1,5 @@
 #include "devices/zelt/GatewayPacketBuilder.h"
+#include "devices/zelt/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -9,16 +10,7 @@ namespace Zelt {
 
 using namespace GatewayDevicePayload;
 using namespace GatewayDevicePayload::Packet::Payload;
-
-namespace {
-
-void AppendWord(QByteArray &bytes, uint16_t value)
-{
-    bytes.append(static_cast<char>(value >> 8));
-    bytes.append(static_cast<char>(value & 0xFF));
-}
-
-} // namespace
+using namespace Wire;
 
 // ---- Application mode ----
 

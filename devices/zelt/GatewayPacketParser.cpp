@@ -1,4 +1,5 @@
 #include "devices/zelt/GatewayPacketParser.h"
+#include "devices/zelt/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -8,18 +9,9 @@ namespace Orvo {
 namespace Zelt {
 
 using namespace GatewayDevicePayload;
+using namespace Wire;
 
 namespace {
-
-inline uint8_t ByteAt(const QByteArray &data, uint32_t index)
-{
-    return static_cast<uint8_t>(data.constData()[index]);
-}
-
-inline uint16_t WordAt(const QByteArray &data, uint32_t index)
-{
-    return static_cast<uint16_t>((ByteAt(data, index) << 8) | ByteAt(data, index + 1));
-}
 
 // Index of the first byte equal to value at or after from; size when there is none.
 inline uint32_t FindByte(const QByteArray &data, uint32_t from, char value)

@@ -1,4 +1,5 @@
 #include "devices/zelt/TransmitterDevicePayload.h"
+#include "devices/zelt/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -26,43 +27,9 @@ bool IsHv320HeartbeatProduct(uint8_t productId)
 namespace Packet {
 namespace Payload {
 
+using namespace Wire;
+
 namespace {
-
-uint64_t ToUnsigned(const QVariant &value)
-{
-    bool ok = false;
-    const qlonglong signedValue = value.toLongLong(&ok);
-    if (ok)
-        return static_cast<uint64_t>(signedValue);
-    const qulonglong unsignedValue = value.toULongLong(&ok);
-    return ok ? static_cast<uint64_t>(unsignedValue) : 0;
-}
-
-uint8_t ToU8(const QVariant &value)
-{
-    return static_cast<uint8_t>(ToUnsigned(value) & 0xFFu);
-}
-
-uint16_t ToU16(const QVariant &value)
-{
-    return static_cast<uint16_t>(ToUnsigned(value) & 0xFFFFu);
-}
-
-uint32_t ToU32(const QVariant &value)
-{
-    return static_cast<uint32_t>(ToUnsigned(value) & 0xFFFFFFFFu);
-}
-
-// Signed fields keep the low bits of the number in two's complement.
-int8_t ToS8(const QVariant &value)
-{
-    return static_cast<int8_t>(ToU8(value));
-}
-
-int16_t ToS16(const QVariant &value)
-{
-    return static_cast<int16_t>(ToU16(value));
-}
 
 uint16_t Be16(uint16_t wire)
 {
@@ -76,26 +43,7 @@ uint32_t Be32(uint32_t wire)
 
 QString ReadName(const uint8_t *field)
 {
-    uint32_t length = 0;
-    while (length < Constants_t::nNameLength && field[length] != 0)
-        ++length;
-    return QString::fromLatin1(reinterpret_cast<const char *>(field), static_cast<qsizetype>(length));
-}
-
-template <typename Raw> bool CopyRaw(const QByteArray &bytes, Raw &raw)
-{
-    if (static_cast<size_t>(bytes.size()) < sizeof(Raw)) {
-        Utils::LogDebug({QStringLiteral("Invalid heartbeat payload size"), QString::number(bytes.size()),
-                         QString::number(sizeof(Raw))});
-        return false;
-    }
-    std::memcpy(&raw, bytes.constData(), sizeof(Raw));
-    return true;
-}
-
-template <typename Raw> QByteArray RawToBytes(const Raw &raw)
-{
-    return QByteArray(reinterpret_cast<const char *>(&raw), static_cast<qsizetype>(sizeof(Raw)));
+    return ReadText(field, Constants_t::nNameLength);
 }
 
 // The fields both layouts share, read from whichever record.
@@ -309,7 +257,7 @@ RawB14Heartbeat_t::RawB14Heartbeat_t(const Heartbeat_t &heartbeat) : RawB14Heart
 
 bool RawB14Heartbeat_t::FromByteArray(const QByteArray &bytes, RawB14Heartbeat_t &raw)
 {
-    return CopyRaw(bytes, raw);
+    return CopyRaw(bytes, raw, QStringLiteral("Invalid heartbeat payload size"));
 }
 
 QByteArray RawB14Heartbeat_t::ToByteArray() const
@@ -334,7 +282,7 @@ RawHv320Heartbeat_t::RawHv320Heartbeat_t(const Heartbeat_t &heartbeat) : RawHv32
 
 bool RawHv320Heartbeat_t::FromByteArray(const QByteArray &bytes, RawHv320Heartbeat_t &raw)
 {
-    return CopyRaw(bytes, raw);
+    return CopyRaw(bytes, raw, QStringLiteral("Invalid heartbeat payload size"));
 }
 
 QByteArray RawHv320Heartbeat_t::ToByteArray() const

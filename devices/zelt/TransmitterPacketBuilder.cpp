@@ -1,4 +1,5 @@
 #include "devices/zelt/TransmitterPacketBuilder.h"
+#include "devices/zelt/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -11,30 +12,9 @@ namespace Zelt {
 
 using namespace TransmitterDevicePayload;
 using namespace TransmitterDevicePayload::Packet::Payload;
+using namespace Wire;
 
 namespace {
-
-uint64_t ToUnsigned(const QVariant &value)
-{
-    bool ok = false;
-    const qlonglong signedValue = value.toLongLong(&ok);
-    if (ok)
-        return static_cast<uint64_t>(signedValue);
-    const qulonglong unsignedValue = value.toULongLong(&ok);
-    return ok ? static_cast<uint64_t>(unsignedValue) : 0;
-}
-
-void AppendWord(QByteArray &bytes, uint16_t value)
-{
-    bytes.append(static_cast<char>(value >> 8));
-    bytes.append(static_cast<char>(value & 0xFF));
-}
-
-void AppendLong(QByteArray &bytes, uint32_t value)
-{
-    AppendWord(bytes, static_cast<uint16_t>(value >> 16));
-    AppendWord(bytes, static_cast<uint16_t>(value & 0xFFFF));
-}
 
 QByteArray OneBytePayload(const QVariant &value)
 {

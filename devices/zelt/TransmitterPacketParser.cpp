@@ -1,4 +1,5 @@
 #include "devices/zelt/TransmitterPacketParser.h"
+#include "devices/zelt/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -10,18 +11,9 @@ namespace Zelt {
 
 using namespace TransmitterDevicePayload;
 using namespace TransmitterDevicePayload::Packet::Payload;
+using namespace Wire;
 
 namespace {
-
-inline uint8_t ByteAt(const QByteArray &data, qsizetype index)
-{
-    return static_cast<uint8_t>(data.constData()[index]);
-}
-
-inline uint16_t WordAt(const QByteArray &data, qsizetype index)
-{
-    return static_cast<uint16_t>((ByteAt(data, index) << 8) | ByteAt(data, index + 1));
-}
 
 // CRC over any number of bytes: the shared routine counts in 16 bits, so longer input goes in chunks.
 uint16_t Crc16Over(const uint8_t *data, size_t length, uint16_t crc)

@@ -1,41 +1,17 @@
 #include "core/MapAttributeItem.h"
 #include "core/ValueCompare.h"
+#include "tests/support/MessageCatcher.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace Orvo;
+using TestSupport::MessageCatcher;
 using SubItem = MapAttributeItem::Item::SubItem;
 using AttributeType = MapAttributeItem::Item::AttributeType;
 
 namespace {
-
-// Collects the messages logged while it lives.
-class MessageCatcher
-{
-public:
-    MessageCatcher()
-    {
-        s_messages.clear();
-        m_previous = qInstallMessageHandler(&MessageCatcher::Handler);
-    }
-    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
-    bool Has(const QString &text) const
-    {
-        for (const QString &message : s_messages) {
-            if (message.contains(text))
-                return true;
-        }
-        return false;
-    }
-    int Count() const { return s_messages.size(); }
-
-private:
-    static void Handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_messages.append(message); }
-    inline static QStringList s_messages;
-    QtMessageHandler m_previous = nullptr;
-};
 
 QVariant Absent()
 {

@@ -1,41 +1,18 @@
 #include "core/Attributes.h"
 #include "core/ValueCompare.h"
+#include "tests/support/MessageCatcher.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace Orvo;
+using TestSupport::MessageCatcher;
 using SubItem = MapAttributeItem::Item::SubItem;
 using NestedItems_t = AttributeItem::NestedItems_t;
 using ItemView_t = AttributeItem::ItemView_t;
 using ItemViewList_t = AttributeItem::ItemViewList_t;
 
 namespace {
-
-class MessageCatcher
-{
-public:
-    MessageCatcher()
-    {
-        s_messages.clear();
-        m_previous = qInstallMessageHandler(&MessageCatcher::Handler);
-    }
-    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
-    bool Has(const QString &text) const
-    {
-        for (const QString &message : s_messages) {
-            if (message.contains(text))
-                return true;
-        }
-        return false;
-    }
-    int Count() const { return s_messages.size(); }
-
-private:
-    static void Handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_messages.append(message); }
-    inline static QStringList s_messages;
-    QtMessageHandler m_previous = nullptr;
-};
 
 const NestedItems_t sChannel1{{"channels", "1"}};
 

@@ -1,5 +1,6 @@
 #include "core/ExcelUtils.h"
 #include "tests/lib/xlsx/PythonWorkbooks.h"
+#include "tests/support/MessageCatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,21 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace Orvo;
 using namespace TestSupport;
 
 namespace {
-
-QStringList s_warnings;
-QtMessageHandler s_previousHandler = nullptr;
-
-void CaptureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg)
-        s_warnings.append(message);
-    else if (s_previousHandler)
-        s_previousHandler(type, context, message);
-}
 
 // The text of a warning as Utils::LogWarning puts it on the Qt message stream.
 QString Warning(const QStringList &parts)
@@ -92,6 +84,7 @@ class TestExcelUtils : public QObject
 
 private:
     QTemporaryDir m_dir;
+    std::optional<MessageCatcher> m_catcher;
     QString Path(const QString &name) const { return m_dir.filePath(name); }
 
 private Q_SLOTS:
@@ -99,10 +92,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         REQUIRE_OPENPYXL();
-        s_previousHandler = qInstallMessageHandler(CaptureWarnings);
+        // Warnings are caught for the checks; other messages still reach the test log.
+        m_catcher.emplace(MessageCatcher::PassOn::AllButWarnings);
     }
-    void cleanupTestCase() { qInstallMessageHandler(s_previousHandler); }
-    void init() { s_warnings.clear(); }
+    void cleanupTestCase() { m_catcher.reset(); }
+    void init() { m_catcher->Clear(); }
 
     void importSheet_data()
     {
@@ -143,7 +137,7 @@ private Q_SLOTS:
             for (auto it = records.at(i).cbegin(); it != records.at(i).cend(); ++it)
                 QCOMPARE(it.value().typeId(), expected.at(i).value(it.key()).typeId());
         }
-        QCOMPARE(s_warnings, QStringList{});
+        QCOMPARE(m_catcher->Warnings(), QStringList{});
     }
 
     void importFailures_data()
@@ -187,9 +181,9 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("name\nMic 1\n");
         text.close();
-        s_warnings.clear();
+        m_catcher->Clear();
         QCOMPARE(Utils::ImportExcelFileSheet(Path(file), sheet), QList<QVariantMap>{});
-        QCOMPARE(s_warnings, QStringList{Warning({warning})});
+        QCOMPARE(m_catcher->Warnings(), QStringList{Warning({warning})});
     }
 
     void sheetNamesAndWholeWorkbook()
@@ -208,13 +202,13 @@ private Q_SLOTS:
         QCOMPARE(all.value(QStringLiteral("Zeta")), (QList<QVariantMap>{{{QStringLiteral("k"), 1.0}}}));
         QCOMPARE(all.value(QStringLiteral("Äpfel")), QList<QVariantMap>{});
         QCOMPARE(all.value(QStringLiteral("alpha")), (QList<QVariantMap>{{{QStringLiteral("v"), true}}}));
-        QCOMPARE(s_warnings, QStringList{});
+        QCOMPARE(m_catcher->Warnings(), QStringList{});
 
         const QString missing = Path(QStringLiteral("nothing.xlsx"));
         QCOMPARE(Utils::GetExcelFileSheetsNames(missing), QStringList{});
         QCOMPARE(Utils::ImportExcelFile(missing), (QMap<QString, QList<QVariantMap>>{}));
-        QCOMPARE(s_warnings, (QStringList{Warning({QStringLiteral("File not exist")}),
-                                          Warning({QStringLiteral("File not exist")})}));
+        QCOMPARE(m_catcher->Warnings(), (QStringList{Warning({QStringLiteral("File not exist")}),
+                                                     Warning({QStringLiteral("File not exist")})}));
     }
 
     void exportNewWorkbook()
@@ -230,7 +224,7 @@ private Q_SLOTS:
             {{QStringLiteral("name"), QStringLiteral("舞台")}, {QStringLiteral("settingsLock"), false}},
         };
         QVERIFY(Utils::ExportExcelFileSheet(path, QStringLiteral("channelInventory"), columns, records));
-        QCOMPARE(s_warnings, QStringList{});
+        QCOMPARE(m_catcher->Warnings(), QStringList{});
 
         const QJsonObject workbook = Describe(path);
         QCOMPARE(workbook[QStringLiteral("names")].toArray(), QJsonArray{QStringLiteral("channelInventory")});
@@ -283,7 +277,7 @@ private Q_SLOTS:
             QVERIFY(Utils::ExportExcelFileSheet(path, QStringLiteral("channelInventory"), {QStringLiteral("name")},
                                                 {{{QStringLiteral("name"), QStringLiteral("round %1").arg(round)}}}));
         }
-        QCOMPARE(s_warnings, QStringList{});
+        QCOMPARE(m_catcher->Warnings(), QStringList{});
         const QJsonObject workbook = Describe(path);
         QCOMPARE(workbook[QStringLiteral("names")].toArray(),
                  (QJsonArray{QStringLiteral("Notes"), QStringLiteral("SheetToDelete"), QStringLiteral("Zuletzt"),
@@ -305,15 +299,15 @@ private Q_SLOTS:
         const QString existing = Path(QStringLiteral("untouched.xlsx"));
         QVERIFY(Utils::ExportExcelFileSheet(existing, QStringLiteral("a"), {QStringLiteral("x")}, {}));
         const QByteArray bytes = FileBytes(existing);
-        s_warnings.clear();
+        m_catcher->Clear();
         QVERIFY(!Utils::ExportExcelFileSheet(existing, QStringLiteral("a"), {}, {{{QStringLiteral("x"), 1}}}));
-        QCOMPARE(s_warnings, QStringList{Warning({QStringLiteral("No data to export"), existing})});
+        QCOMPARE(m_catcher->Warnings(), QStringList{Warning({QStringLiteral("No data to export"), existing})});
         QCOMPARE(FileBytes(existing), bytes);
 
         const QString missing = Path(QStringLiteral("never.xlsx"));
-        s_warnings.clear();
+        m_catcher->Clear();
         QVERIFY(!Utils::ExportExcelFileSheet(missing, QStringLiteral("a"), {}, {}));
-        QCOMPARE(s_warnings, QStringList{Warning({QStringLiteral("No data to export"), missing})});
+        QCOMPARE(m_catcher->Warnings(), QStringList{Warning({QStringLiteral("No data to export"), missing})});
         QVERIFY(!QFile::exists(missing));
     }
 
@@ -323,11 +317,11 @@ private Q_SLOTS:
         QVERIFY(Utils::ExportExcelFileSheet(path, QStringLiteral("channelInventory"), {QStringLiteral("name")},
                                             {{{QStringLiteral("name"), QStringLiteral("kept")}}}));
         const QByteArray bytes = FileBytes(path);
-        s_warnings.clear();
+        m_catcher->Clear();
         // A list has no cell form: the write fails and nothing is saved.
         QVERIFY(!Utils::ExportExcelFileSheet(path, QStringLiteral("channelInventory"), {QStringLiteral("name")},
                                              {{{QStringLiteral("name"), QVariantList{1, 2}}}}));
-        QCOMPARE(s_warnings, QStringList{Warning({QStringLiteral("Eporting excel file is failed"), path})});
+        QCOMPARE(m_catcher->Warnings(), QStringList{Warning({QStringLiteral("Eporting excel file is failed"), path})});
         QCOMPARE(FileBytes(path), bytes);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("keep*")}, QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("keep.xlsx")});
@@ -343,7 +337,7 @@ private Q_SLOTS:
         file.close();
         const QByteArray bytes = FileBytes(path);
         QVERIFY(!Utils::ExportExcelFileSheet(path, QStringLiteral("channelInventory"), {QStringLiteral("name")}, {}));
-        QCOMPARE(s_warnings, QStringList{Warning({QStringLiteral("Saving exported file is failed"), path})});
+        QCOMPARE(m_catcher->Warnings(), QStringList{Warning({QStringLiteral("Saving exported file is failed"), path})});
         QCOMPARE(FileBytes(path), bytes);
     }
 
@@ -351,7 +345,7 @@ private Q_SLOTS:
     {
         const QString path = Path(QStringLiteral("no-such-folder/out.xlsx"));
         QVERIFY(!Utils::ExportExcelFileSheet(path, QStringLiteral("channelInventory"), {QStringLiteral("name")}, {}));
-        QCOMPARE(s_warnings, QStringList{Warning({QStringLiteral("Saving exported file is failed"), path})});
+        QCOMPARE(m_catcher->Warnings(), QStringList{Warning({QStringLiteral("Saving exported file is failed"), path})});
     }
 
     void sheetNameDifferingInCase()
@@ -361,9 +355,9 @@ private Q_SLOTS:
         const QString path = Path(QStringLiteral("case.xlsx"));
         QVERIFY(Utils::ExportExcelFileSheet(path, QStringLiteral("channelInventory"), {QStringLiteral("name")}, {}));
         const QByteArray bytes = FileBytes(path);
-        s_warnings.clear();
+        m_catcher->Clear();
         QVERIFY(!Utils::ExportExcelFileSheet(path, QStringLiteral("CHANNELINVENTORY"), {QStringLiteral("name")}, {}));
-        QCOMPARE(s_warnings, QStringList{Warning({QStringLiteral("Eporting excel file is failed"), path})});
+        QCOMPARE(m_catcher->Warnings(), QStringList{Warning({QStringLiteral("Eporting excel file is failed"), path})});
         QCOMPARE(FileBytes(path), bytes);
     }
 };

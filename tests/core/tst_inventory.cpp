@@ -1,39 +1,19 @@
 #include "core/Inventory.h"
 #include "core/ValueCompare.h"
+#include "tests/support/MessageCatcher.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace Orvo;
+using TestSupport::MessageCatcher;
 using NestedItems_t = AttributeItem::NestedItems_t;
 using ItemView_t = AttributeItem::ItemView_t;
 using ItemViewList_t = AttributeItem::ItemViewList_t;
 using SubItem = MapAttributeItem::Item::SubItem;
 
 namespace {
-
-// Collects every message while it lives.
-class MessageCatcher
-{
-public:
-    MessageCatcher()
-    {
-        s_warnings.clear();
-        m_previous = qInstallMessageHandler(&MessageCatcher::Handler);
-    }
-    ~MessageCatcher() { qInstallMessageHandler(m_previous); }
-    const QStringList &Warnings() const { return s_warnings; }
-
-private:
-    static void Handler(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg)
-            s_warnings.append(message);
-    }
-    inline static QStringList s_warnings;
-    QtMessageHandler m_previous = nullptr;
-};
 
 QString NotFound(const QString &sIdOrKey)
 {

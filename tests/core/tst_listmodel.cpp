@@ -1,4 +1,5 @@
 #include "core/QSListModel.h"
+#include "tests/support/ListModelTestCase.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -48,28 +49,13 @@ void FillSix(QSListModel &model)
 
 } // namespace
 
-class TestListModel : public QObject
+class TestListModel : public TestSupport::ListModelTestCase
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QSListModel> m_model;
-    std::unique_ptr<QAbstractItemModelTester> m_tester;
-
 private Q_SLOTS:
-    void init()
-    {
-        QTest::failOnWarning(QRegularExpression(".*"));
-        m_model = std::make_unique<QSListModel>();
-        m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
-                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
-    }
-
-    void cleanup()
-    {
-        m_tester.reset();
-        m_model.reset();
-    }
+    void init() { CreateModel(); }
+    void cleanup() { DestroyModel(); }
 
     void rolesFromFirstRowInKeyOrder()
     {

@@ -2,6 +2,7 @@
 #include "core/ModelUtils.h"
 #include "core/QSListModel.h"
 #include "core/UiModelObjectVault.h"
+#include "tests/support/ListModelTestCase.h"
 
 #include <QAbstractItemModelTester>
 #include <QJSEngine>
@@ -42,13 +43,11 @@ DeviceLiveData *LiveData(QObject *object)
 
 } // namespace
 
-class TestVault : public QObject
+class TestVault : public TestSupport::ListModelTestCase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QSListModel> m_model;
-    std::unique_ptr<QAbstractItemModelTester> m_tester;
     UiModelObjectVault *m_vault = nullptr;
     QStringList m_checkedOut;
 
@@ -62,11 +61,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        // Every warning a test expects is announced with ignoreMessage; any other one fails it.
-        QTest::failOnWarning(QRegularExpression(".*"));
-        m_model = std::make_unique<QSListModel>();
-        m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
-                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
+        CreateModel();
         m_vault = new UiModelObjectVault(m_model.get(), {"name", "level"}, "modelUuid");
         m_model->append(Row("u1", "first", 1));
         m_model->append(Row("u2", "second", 2));
@@ -77,8 +72,7 @@ private Q_SLOTS:
         for (const QString &key : std::as_const(m_checkedOut))
             m_vault->CheckIn(key);
         m_checkedOut.clear();
-        m_tester.reset();
-        m_model.reset();
+        DestroyModel();
         ProcessDeferredDeletes();
     }
 

@@ -127,12 +127,8 @@ private Q_SLOTS:
         pClient->write(request);
         pClient->flush();
         QByteArray received;
-        QVERIFY(ConnectorTest::WaitFor([&]() {
-            QByteArray chunk;
-            if (pConnector->Read(id, chunk))
-                received += chunk;
-            return received.size() >= request.size();
-        }));
+        QVERIFY(ConnectorTest::ReadAtLeast([&](QByteArray &chunk) { return pConnector->Read(id, chunk); },
+                                           request.size(), received));
         QCOMPARE(received, request);
         QVERIFY(order.size() >= 2);
         QCOMPARE(order.mid(0, 2), (QStringList{QStringLiteral("data"), QStringLiteral("tcp")}));

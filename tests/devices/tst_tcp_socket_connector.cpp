@@ -127,12 +127,8 @@ private Q_SLOTS:
         m_pPeer->write(reply);
         m_pPeer->flush();
         QByteArray received;
-        QVERIFY(ConnectorTest::WaitFor([&]() {
-            QByteArray chunk;
-            if (pConnector->Read(chunk))
-                received += chunk;
-            return received.size() >= reply.size();
-        }));
+        QVERIFY(ConnectorTest::ReadAtLeast([&](QByteArray &chunk) { return pConnector->Read(chunk); }, reply.size(),
+                                           received));
         QCOMPARE(received, reply);
         QVERIFY(incoming.count() >= 1);
     }
@@ -281,12 +277,7 @@ private Q_SLOTS:
         m_pPeer->write("moved");
         QVERIFY(incoming.wait(2000));
         QByteArray data;
-        QVERIFY(ConnectorTest::WaitFor([&]() {
-            QByteArray chunk;
-            if (pConnector->Read(chunk))
-                data += chunk;
-            return data.size() >= 5;
-        }));
+        QVERIFY(ConnectorTest::ReadAtLeast([&](QByteArray &chunk) { return pConnector->Read(chunk); }, 5, data));
         QCOMPARE(data, QByteArray("moved"));
         QSignalSpy lost(pConnector.data(), &Connector::Disconnected);
         m_pPeer->abort();

@@ -223,12 +223,8 @@ private Q_SLOTS:
         const QByteArray reply = QByteArray::fromHex("55aa00ff") + QByteArray(300, 'r');
         QVERIFY(device.Send(reply));
         QByteArray received;
-        QVERIFY(ConnectorTest::WaitFor([&]() {
-            QByteArray chunk;
-            if (pConnector->Read(chunk))
-                received += chunk;
-            return received.size() >= reply.size();
-        }));
+        QVERIFY(ConnectorTest::ReadAtLeast([&](QByteArray &chunk) { return pConnector->Read(chunk); }, reply.size(),
+                                           received));
         QCOMPARE(received, reply);
         QVERIFY(incoming.count() >= 1);
 

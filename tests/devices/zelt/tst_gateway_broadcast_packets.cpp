@@ -1,24 +1,17 @@
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/GatewayPacketParser.h"
 
+#include "tests/support/WireTestData.h"
+
 #include <QtTest>
 
 using namespace Orvo;
+using namespace TestSupport;
 using namespace Orvo::Zelt;
 using namespace Orvo::Zelt::GatewayDevicePayload;
 using namespace Orvo::Zelt::GatewayDevicePayload::Packet::Payload;
 
 namespace {
-
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
-
-void ExpectLog(QtMsgType type, const QString &text)
-{
-    QTest::ignoreMessage(type, QRegularExpression(QRegularExpression::escape(text)));
-}
 
 BroadcastConfigSet_t NetworkSettings()
 {

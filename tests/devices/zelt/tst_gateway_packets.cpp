@@ -3,19 +3,17 @@
 
 #include "core/Utils.h"
 
+#include "tests/support/WireTestData.h"
+
 #include <QtTest>
 
 using namespace Orvo;
+using namespace TestSupport;
 using namespace Orvo::Zelt;
 using namespace Orvo::Zelt::GatewayDevicePayload;
 using namespace Orvo::Zelt::GatewayDevicePayload::Packet::Payload;
 
 namespace {
-
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
 
 // An application-mode packet with a correct CRC around any payload.
 QByteArray Frame(uint16_t command, uint16_t transactionId, const QByteArray &payload)
@@ -23,12 +21,6 @@ QByteArray Frame(uint16_t command, uint16_t transactionId, const QByteArray &pay
     return GatewayPacketBuilder::BuildApplicationModePacket(static_cast<ApplicationMode::CommandId_e>(command),
                                                             reinterpret_cast<const uint8_t *>(payload.constData()),
                                                             static_cast<uint16_t>(payload.size()), transactionId);
-}
-
-// Expects one log line containing text (the message stream quotes the whole line).
-void ExpectLog(QtMsgType type, const QString &text)
-{
-    QTest::ignoreMessage(type, QRegularExpression(QRegularExpression::escape(text)));
 }
 
 } // namespace

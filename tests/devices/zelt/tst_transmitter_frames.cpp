@@ -4,24 +4,17 @@
 
 #include "core/Utils.h"
 
+#include "tests/support/WireTestData.h"
+
 #include <QtTest>
 
 using namespace Orvo;
+using namespace TestSupport;
 using namespace Orvo::Zelt;
 using namespace Orvo::Zelt::TransmitterDevicePayload;
 using namespace Orvo::Zelt::TransmitterDevicePayload::Packet::Payload;
 
 namespace {
-
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
-
-void ExpectLog(QtMsgType type, const QString &text)
-{
-    QTest::ignoreMessage(type, QRegularExpression(QRegularExpression::escape(text)));
-}
 
 // A frame whose check field holds its real CRC instead of FFFF.
 QByteArray WithCrc(QByteArray frame)

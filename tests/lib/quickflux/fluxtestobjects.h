@@ -4,11 +4,13 @@
 
 #include <QJSEngine>
 #include <QJSValue>
+#include <QQmlEngine>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 // Own keys of a script object, in their order.
 inline QStringList ScriptKeys(QJSEngine *engine, const QJSValue &object)
@@ -77,4 +79,25 @@ public:
 
 private:
     QStringList *m_log;
+};
+
+// The common start of the action tests: a fresh engine, the test action creator registered on its
+// dispatcher and a recording store bound to it, all writing into one log.
+class FluxTestCase : public QObject
+{
+protected:
+    void SetUpFlux()
+    {
+        m_log.clear();
+        m_engine = std::make_unique<QQmlEngine>();
+        m_actions = new TestActions(m_engine.get());
+        m_actions->registerSignals(m_engine.get());
+        m_store = new RecordingStore(QStringLiteral("store"), &m_log, m_engine.get());
+        m_store->bind(m_actions);
+    }
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    TestActions *m_actions = nullptr;
+    RecordingStore *m_store = nullptr;
+    QStringList m_log;
 };

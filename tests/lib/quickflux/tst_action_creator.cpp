@@ -7,26 +7,12 @@
 #include <memory>
 
 // Emitting an action creator's signals: type, message keys and values as the stores see them.
-class TestActionCreator : public QObject
+class TestActionCreator : public FluxTestCase
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QQmlEngine> m_engine;
-    TestActions *m_actions = nullptr;
-    RecordingStore *m_store = nullptr;
-    QStringList m_log;
-
 private Q_SLOTS:
-    void init()
-    {
-        m_log.clear();
-        m_engine = std::make_unique<QQmlEngine>();
-        m_actions = new TestActions(m_engine.get());
-        m_actions->registerSignals(m_engine.get());
-        m_store = new RecordingStore(QStringLiteral("store"), &m_log, m_engine.get());
-        m_store->bind(m_actions);
-    }
+    void init() { SetUpFlux(); }
 
     void cleanup() { m_engine.reset(); }
 

@@ -74,16 +74,12 @@ MiddlewareList {
 } // namespace
 
 // The middleware chain between the action creator and the stores.
-class TestMiddleware : public QObject
+class TestMiddleware : public FluxTestCase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QQmlEngine> m_engine;
-    TestActions *m_actions = nullptr;
-    RecordingStore *m_store = nullptr;
     QFMiddlewareList *m_list = nullptr;
-    QStringList m_log;
 
     QFMiddleware *Step(int index) const { return m_list->middlewares().at(index); }
 
@@ -94,12 +90,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_log.clear();
-        m_engine = std::make_unique<QQmlEngine>();
-        m_actions = new TestActions(m_engine.get());
-        m_actions->registerSignals(m_engine.get());
-        m_store = new RecordingStore(QStringLiteral("store"), &m_log, m_engine.get());
-        m_store->bind(m_actions);
+        SetUpFlux();
         m_engine->rootContext()->setContextProperty(QStringLiteral("TestActions"), m_actions);
         m_engine->rootContext()->setContextProperty(QStringLiteral("Log"), new LogSink(&m_log, m_engine.get()));
 

@@ -1,0 +1,52 @@
+#pragma once
+
+// The byte moving that the TCP connectors share; each connector logs failures in its own words.
+
+#include <QAbstractSocket>
+#include <QByteArray>
+
+#include <limits>
+
+namespace Orvo {
+namespace SocketIo {
+
+// Whether bytes can go through the socket: it is connected (or bound).
+inline bool IsUp(const QAbstractSocket *pSocket)
+{
+    if (!pSocket)
+        return false;
+    const QAbstractSocket::SocketState state = pSocket->state();
+    return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::BoundState;
+}
+
+// Writes data and flushes it out; false when the socket took fewer bytes than there are.
+inline bool WriteAll(QAbstractSocket *pSocket, const QByteArray &data)
+{
+    const qint64 written = pSocket->write(data);
+    pSocket->flush();
+    return written == data.size();
+}
+
+// Reads every byte waiting on the socket (data is empty when none is); false when fewer bytes
+// arrive than the socket announced.
+inline bool ReadAvailable(QAbstractSocket *pSocket, QByteArray &data)
+{
+    const qint64 available = pSocket->bytesAvailable();
+    if (available < 1) {
+        data = QByteArray();
+        return true;
+    }
+    const qsizetype n = static_cast<qsizetype>(qMin<qint64>(available, std::numeric_limits<int>::max()));
+    data = QByteArray(n, '\0');
+    qsizetype total = 0;
+    while (total < n) {
+        const qint64 got = pSocket->read(data.data() + total, n - total);
+        if (got <= 0)
+            break;
+        total += static_cast<qsizetype>(got);
+    }
+    return total == n;
+}
+
+} // namespace SocketIo
+} // namespace Orvo

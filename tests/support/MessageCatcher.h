@@ -1,0 +1,114 @@
+#pragma once
+
+// Collects the Qt messages logged while a catcher lives, for tests that check what was logged.
+
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace TestSupport {
+
+class MessageCatcher
+{
+public:
+    // Which caught messages still reach the handler that was installed before (the test log).
+    enum class PassOn
+    {
+        Nothing,
+        Everything,
+        AllButWarnings,
+    };
+
+    explicit MessageCatcher(PassOn passOn = PassOn::Nothing) : m_passOn(passOn)
+    {
+        m_pOuter = Instance();
+        Instance() = this;
+        m_previous = qInstallMessageHandler(&MessageCatcher::Handler);
+    }
+    ~MessageCatcher()
+    {
+        qInstallMessageHandler(m_previous);
+        Instance() = m_pOuter;
+    }
+    MessageCatcher(const MessageCatcher &) = delete;
+    MessageCatcher &operator=(const MessageCatcher &) = delete;
+
+    // Every message caught so far, in order.
+    QStringList Messages() const
+    {
+        QMutexLocker locker(&m_lock);
+        QStringList messages;
+        for (const auto &entry : m_messages)
+            messages.append(entry.second);
+        return messages;
+    }
+    // The warnings among them.
+    QStringList Warnings() const
+    {
+        QMutexLocker locker(&m_lock);
+        QStringList warnings;
+        for (const auto &entry : m_messages) {
+            if (entry.first == QtWarningMsg)
+                warnings.append(entry.second);
+        }
+        return warnings;
+    }
+    int Count() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_messages.size();
+    }
+    // How many messages contain every one of the texts.
+    int Count(const QStringList &texts) const
+    {
+        int count = 0;
+        const QStringList messages = Messages();
+        for (const QString &message : messages) {
+            bool fAll = true;
+            for (const QString &text : texts)
+                fAll = fAll && message.contains(text);
+            count += fAll ? 1 : 0;
+        }
+        return count;
+    }
+    bool Contains(const QStringList &texts) const { return Count(texts) > 0; }
+    bool Has(const QString &text) const { return Contains({text}); }
+    void Clear()
+    {
+        QMutexLocker locker(&m_lock);
+        m_messages.clear();
+    }
+
+private:
+    static MessageCatcher *&Instance()
+    {
+        static MessageCatcher *pInstance = nullptr;
+        return pInstance;
+    }
+    static void Handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        MessageCatcher *pSelf = Instance();
+        if (!pSelf)
+            return;
+        {
+            QMutexLocker locker(&pSelf->m_lock);
+            pSelf->m_messages.append({type, message});
+        }
+        const bool fPassOn = pSelf->m_passOn == PassOn::Everything
+                             || (pSelf->m_passOn == PassOn::AllButWarnings && type != QtWarningMsg);
+        if (fPassOn && pSelf->m_previous)
+            pSelf->m_previous(type, context, message);
+    }
+
+    PassOn m_passOn;
+    MessageCatcher *m_pOuter = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_lock;
+    QList<QPair<QtMsgType, QString>> m_messages;
+};
+
+} // namespace TestSupport
