@@ -355,95 +355,66 @@ QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &val
 
 // The integer rules read value and limits as 32-bit numbers and compute in 64 bits, so that no step
 // can overflow. A step of zero or less has no remainder and counts as absent.
-QVariant MapAttributeItem::ValidateSigned(const QVariant &value) const
+namespace {
+
+// Raises the value to the minimum, snaps it to the nearest step above the minimum (a remainder of
+// exactly half a step goes down) and lowers it to the maximum. The value is at or above the origin
+// when the remainder is taken, so the remainder is never negative.
+template <typename Number, typename Read, typename Remainder>
+Number ApplyLimits(Number given, const QVariant &minimum, const QVariant &step, const QVariant &maximum, Read read,
+                   Remainder remainder)
 {
-    const QVariant minimum = m_subItemMap.value(SubItem::sValueMin);
-    const QVariant step = m_subItemMap.value(SubItem::sValueStep);
-    const QVariant maximum = m_subItemMap.value(SubItem::sValueMax);
+    const Number nMinimum = minimum.isValid() ? read(minimum) : Number(0);
+    const Number nStep = step.isValid() ? read(step) : Number(0);
+    Number nValue = given;
 
-    const qint64 nGiven = value.toInt();
-    const qint64 nMinimum = minimum.isValid() ? minimum.toInt() : 0;
-    const qint64 nStep = step.isValid() ? step.toInt() : 0;
-    qint64 nValue = nGiven;
-
-    if (minimum.isValid() && nValue < nMinimum)
+    // Written so that a real that is not a number is brought to the limits as well.
+    if (minimum.isValid() && !(nMinimum < nValue))
         nValue = nMinimum;
-    if (nStep > 0) {
-        const qint64 nRemainder = (nValue - nMinimum) % nStep;
-        if (nRemainder != 0) {
-            if (nRemainder > nStep / 2)
+    if (nStep > Number(0)) {
+        const Number nRemainder = remainder(nValue - nMinimum, nStep);
+        if (nRemainder != Number(0)) {
+            if (nRemainder > nStep / Number(2))
                 nValue = nValue + nStep - nRemainder;
             else
                 nValue = nValue - nRemainder;
         }
     }
-    if (maximum.isValid() && nValue > static_cast<qint64>(maximum.toInt()))
-        nValue = maximum.toInt();
+    if (maximum.isValid() && !(nValue < read(maximum)))
+        nValue = read(maximum);
+    return nValue;
+}
 
-    if (nValue == nGiven)
-        return value;
-    return QVariant(nValue);
+} // namespace
+
+QVariant MapAttributeItem::ValidateSigned(const QVariant &value) const
+{
+    const qint64 nGiven = value.toInt();
+    const qint64 nValue = ApplyLimits<qint64>(
+        nGiven, m_subItemMap.value(SubItem::sValueMin), m_subItemMap.value(SubItem::sValueStep),
+        m_subItemMap.value(SubItem::sValueMax), [](const QVariant &v) { return qint64(v.toInt()); },
+        [](qint64 a, qint64 b) { return a % b; });
+    return nValue == nGiven ? value : QVariant(nValue);
 }
 
 QVariant MapAttributeItem::ValidateUnsigned(const QVariant &value) const
 {
-    const QVariant minimum = m_subItemMap.value(SubItem::sValueMin);
-    const QVariant step = m_subItemMap.value(SubItem::sValueStep);
-    const QVariant maximum = m_subItemMap.value(SubItem::sValueMax);
-
     const quint64 nGiven = value.toUInt();
-    const quint64 nMinimum = minimum.isValid() ? minimum.toUInt() : 0;
-    const quint64 nStep = step.isValid() ? step.toUInt() : 0;
-    quint64 nValue = nGiven;
-
-    if (minimum.isValid() && nValue < nMinimum)
-        nValue = nMinimum;
-    if (nStep > 0) {
-        // The value is at or above the origin here, so the remainder is never negative.
-        const quint64 nRemainder = (nValue - nMinimum) % nStep;
-        if (nRemainder != 0) {
-            if (nRemainder > (nStep >> 1))
-                nValue = nValue + nStep - nRemainder;
-            else
-                nValue = nValue - nRemainder;
-        }
-    }
-    if (maximum.isValid() && nValue > static_cast<quint64>(maximum.toUInt()))
-        nValue = maximum.toUInt();
-
-    if (nValue == nGiven)
-        return value;
-    return QVariant(nValue);
+    const quint64 nValue = ApplyLimits<quint64>(
+        nGiven, m_subItemMap.value(SubItem::sValueMin), m_subItemMap.value(SubItem::sValueStep),
+        m_subItemMap.value(SubItem::sValueMax), [](const QVariant &v) { return quint64(v.toUInt()); },
+        [](quint64 a, quint64 b) { return a % b; });
+    return nValue == nGiven ? value : QVariant(nValue);
 }
 
 QVariant MapAttributeItem::ValidateReal(const QVariant &value) const
 {
-    const QVariant minimum = m_subItemMap.value(SubItem::sValueMin);
-    const QVariant step = m_subItemMap.value(SubItem::sValueStep);
-    const QVariant maximum = m_subItemMap.value(SubItem::sValueMax);
-
     const double dGiven = value.toReal();
-    const double dMinimum = minimum.isValid() ? minimum.toReal() : 0.0;
-    const double dStep = step.isValid() ? step.toReal() : 0.0;
-    double dValue = dGiven;
-
-    if (minimum.isValid())
-        dValue = std::max(dMinimum, dValue);
-    if (dStep > 0.0) {
-        const double dRemainder = std::fmod(dValue - dMinimum, dStep);
-        if (dRemainder != 0.0) {
-            if (dRemainder > dStep / 2.0)
-                dValue = dValue + dStep - dRemainder;
-            else
-                dValue = dValue - dRemainder;
-        }
-    }
-    if (maximum.isValid())
-        dValue = std::min(maximum.toReal(), dValue);
-
-    if (dValue == dGiven)
-        return value;
-    return QVariant(dValue);
+    const double dValue = ApplyLimits<double>(
+        dGiven, m_subItemMap.value(SubItem::sValueMin), m_subItemMap.value(SubItem::sValueStep),
+        m_subItemMap.value(SubItem::sValueMax), [](const QVariant &v) { return v.toReal(); },
+        [](double a, double b) { return std::fmod(a, b); });
+    return dValue == dGiven ? value : QVariant(dValue);
 }
 
 QVariant MapAttributeItem::ValidateString(const QVariant &value) const
