@@ -57,66 +57,48 @@ protected:
     }
 };
 
-// A receiver whose family names two channels.
-class TwoChannelReceiver : public ReceiverDevice
+// A schema device that accepts every request and does nothing with it.
+template <typename Base>
+class InertDevice : public Base
 {
-    Q_OBJECT
-
 public:
-    TwoChannelReceiver() : ReceiverDevice(QStringLiteral("rezizeReceiver"), QStringLiteral("RX-1"))
+    using Base::Base;
+    bool Init() override { return true; }
+    bool IsUpdateable() override { return false; }
+    bool UpdateFirmware(const typename Base::FirmwareImages_t &) override { return false; }
+    void Close() override {}
+    Connector::Ptr_t GetConnector() const override { return {}; }
+
+protected:
+    void SetConfig(const AttributeItem::ItemViewList_t &) override {}
+    void SendCommand(const AttributeItem::ItemViewList_t &) override {}
+    void ReadDevicePayload(const DevicePayload::Ptr_t &) override {}
+};
+
+// A receiver whose family names two channels.
+class TwoChannelReceiver : public InertDevice<ReceiverDevice>
+{
+public:
+    TwoChannelReceiver() : InertDevice(QStringLiteral("rezizeReceiver"), QStringLiteral("RX-1"))
     {
         for (const QString &sChannel : GetAllChannels())
             CreateDefaultChannelAttributesMap(GetFamily(), GetId(), QStringLiteral("RX-1"), sChannel, GetAttributes());
     }
 
     QStringList GetAllChannels() override { return {QStringLiteral("1"), QStringLiteral("2")}; }
-    bool Init() override { return true; }
-    bool IsUpdateable() override { return false; }
-    bool UpdateFirmware(const FirmwareImages_t &) override { return false; }
-    void Close() override {}
-    Connector::Ptr_t GetConnector() const override { return {}; }
-
-protected:
-    void SetConfig(const AttributeItem::ItemViewList_t &) override {}
-    void SendCommand(const AttributeItem::ItemViewList_t &) override {}
-    void ReadDevicePayload(const DevicePayload::Ptr_t &) override {}
 };
 
 // The base receiver kind with the empty channel list of its own.
-class PlainReceiver : public ReceiverDevice
+class PlainReceiver : public InertDevice<ReceiverDevice>
 {
-    Q_OBJECT
-
 public:
-    PlainReceiver() : ReceiverDevice(QStringLiteral("kv70SlxdReceiver"), QStringLiteral("KV-1")) {}
-    bool Init() override { return true; }
-    bool IsUpdateable() override { return false; }
-    bool UpdateFirmware(const FirmwareImages_t &) override { return false; }
-    void Close() override {}
-    Connector::Ptr_t GetConnector() const override { return {}; }
-
-protected:
-    void SetConfig(const AttributeItem::ItemViewList_t &) override {}
-    void SendCommand(const AttributeItem::ItemViewList_t &) override {}
-    void ReadDevicePayload(const DevicePayload::Ptr_t &) override {}
+    PlainReceiver() : InertDevice(QStringLiteral("kv70SlxdReceiver"), QStringLiteral("KV-1")) {}
 };
 
-class PlainTransmitter : public TransmitterDevice
+class PlainTransmitter : public InertDevice<TransmitterDevice>
 {
-    Q_OBJECT
-
 public:
-    PlainTransmitter() : TransmitterDevice(QStringLiteral("zeltTransmitter"), QStringLiteral("TX-1")) {}
-    bool Init() override { return true; }
-    bool IsUpdateable() override { return false; }
-    bool UpdateFirmware(const FirmwareImages_t &) override { return false; }
-    void Close() override {}
-    Connector::Ptr_t GetConnector() const override { return {}; }
-
-protected:
-    void SetConfig(const AttributeItem::ItemViewList_t &) override {}
-    void SendCommand(const AttributeItem::ItemViewList_t &) override {}
-    void ReadDevicePayload(const DevicePayload::Ptr_t &) override {}
+    PlainTransmitter() : InertDevice(QStringLiteral("zeltTransmitter"), QStringLiteral("TX-1")) {}
 };
 
 QSharedPointer<DeviceAttributes> MakeTemplate()
