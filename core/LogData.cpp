@@ -23,8 +23,7 @@ LogData::LogData(QtMsgType type, const QMessageLogContext &context, const QStrin
 {
     d->timestamp = QDateTime::currentDateTime();
     d->type = type;
-    d->thread = QStringLiteral("0x")
-                + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()), 16);
+    d->thread = QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()), 16);
     d->category = context.category ? QString::fromUtf8(context.category) : QString();
     d->file = context.file ? QString::fromUtf8(context.file) : QString();
     d->function = context.function ? QString::fromUtf8(context.function) : QString();
@@ -36,13 +35,37 @@ LogData::LogData(const LogData &other) = default;
 LogData &LogData::operator=(const LogData &other) = default;
 LogData::~LogData() = default;
 
-QDateTime LogData::GetTimestamp() const { return d->timestamp; }
-QtMsgType LogData::GetType() const { return d->type; }
-QString LogData::GetThread() const { return d->thread; }
-QString LogData::GetCategory() const { return d->category; }
-QString LogData::GetFile() const { return d->file; }
-QString LogData::GetFunction() const { return d->function; }
-int LogData::GetLine() const { return d->line; }
-QString LogData::GetMessage() const { return d->message; }
+QDateTime LogData::GetTimestamp() const
+{
+    return d->timestamp;
+}
+QtMsgType LogData::GetType() const
+{
+    return d->type;
+}
+QString LogData::GetThread() const
+{
+    return d->thread;
+}
+QString LogData::GetCategory() const
+{
+    return d->category;
+}
+QString LogData::GetFile() const
+{
+    return d->file;
+}
+QString LogData::GetFunction() const
+{
+    return d->function;
+}
+int LogData::GetLine() const
+{
+    return d->line;
+}
+QString LogData::GetMessage() const
+{
+    return d->message;
+}
 
 } // namespace Orvo

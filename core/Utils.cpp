@@ -130,8 +130,7 @@ int64_t GetEpochTime()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-uint32_t FindSequence(const uint8_t *data, uint32_t dataLength, const uint8_t *sequence,
-                      uint32_t sequenceLength)
+uint32_t FindSequence(const uint8_t *data, uint32_t dataLength, const uint8_t *sequence, uint32_t sequenceLength)
 {
     if (sequenceLength > dataLength)
         return 0xFFFFFFFFu;

@@ -36,8 +36,7 @@ QStringList QMatch(const QString &text, const QString &pattern);
 std::vector<std::string> Match(const std::string &text, const std::string &pattern);
 
 namespace Detail {
-template <typename T>
-QString ToText(const T &value)
+template <typename T> QString ToText(const T &value)
 {
     if constexpr (std::is_constructible_v<QVariant, const T &>)
         return QVariant(value).toString();
@@ -47,8 +46,7 @@ QString ToText(const T &value)
 } // namespace Detail
 
 // Each argument converted with QVariant::toString and appended, nothing in between.
-template <typename... Args>
-QString Concatenate(const Args &...args)
+template <typename... Args> QString Concatenate(const Args &...args)
 {
     QString result;
     ((result += Detail::ToText(args)), ...);
@@ -63,8 +61,7 @@ uint32_t SwapBytes(uint32_t value);
 int64_t GetEpochTime();
 
 // Index of the first occurrence of sequence in data; 0xFFFFFFFF when absent.
-uint32_t FindSequence(const uint8_t *data, uint32_t dataLength, const uint8_t *sequence,
-                      uint32_t sequenceLength);
+uint32_t FindSequence(const uint8_t *data, uint32_t dataLength, const uint8_t *sequence, uint32_t sequenceLength);
 
 // Blocks without processing events.
 void Sleep(uint32_t milliseconds);

@@ -11,7 +11,13 @@ namespace Utils {
 
 namespace {
 
-enum class NumberKind { None, Signed, Unsigned, Floating };
+enum class NumberKind
+{
+    None,
+    Signed,
+    Unsigned,
+    Floating
+};
 
 NumberKind KindOf(const QVariant &value)
 {
@@ -21,19 +27,15 @@ NumberKind KindOf(const QVariant &value)
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::Char:
-    case QMetaType::SChar:
-        return NumberKind::Signed;
+    case QMetaType::SChar: return NumberKind::Signed;
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-    case QMetaType::UChar:
-        return NumberKind::Unsigned;
+    case QMetaType::UChar: return NumberKind::Unsigned;
     case QMetaType::Double:
-    case QMetaType::Float:
-        return NumberKind::Floating;
-    default:
-        return NumberKind::None;
+    case QMetaType::Float: return NumberKind::Floating;
+    default: return NumberKind::None;
     }
 }
 

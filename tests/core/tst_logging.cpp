@@ -43,15 +43,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("type");
 
-        QTest::newRow("info with three parts")
-            << 1 << QStringList{"Application option set:", "--opengl", "desktop"}
-            << "\"[INF] Application option set: - --opengl - desktop\"" << 4;
+        QTest::newRow("info with three parts") << 1 << QStringList{"Application option set:", "--opengl", "desktop"}
+                                               << "\"[INF] Application option set: - --opengl - desktop\"" << 4;
         QTest::newRow("warning") << 2 << QStringList{"Excel file sheet not exist"}
                                  << "\"[WRN] Excel file sheet not exist\"" << 1;
         QTest::newRow("critical does not abort") << 3 << QStringList{"a", "b"} << "\"[CRI] a - b\"" << 2;
         QTest::newRow("debug without parts") << 0 << QStringList{} << "\"[DBG] \"" << 0;
-        QTest::newRow("empty part gives two separators")
-            << 0 << QStringList{"a", "", "b"} << "\"[DBG] a -  - b\"" << 0;
+        QTest::newRow("empty part gives two separators") << 0 << QStringList{"a", "", "b"} << "\"[DBG] a -  - b\"" << 0;
         QTest::newRow("quote and backslash escaped")
             << 1 << QStringList{"say \"hi\"", "c:\\x"} << "\"[INF] say \\\"hi\\\" - c:\\\\x\"" << 4;
     }
@@ -78,8 +76,7 @@ private Q_SLOTS:
         QCOMPARE(record.GetFunction(), QString());
         QCOMPARE(record.GetLine(), 0);
         QVERIFY(record.GetTimestamp().isValid());
-        QCOMPARE(record.GetThread(),
-                 "0x" + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()), 16));
+        QCOMPARE(record.GetThread(), "0x" + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()), 16));
     }
 
     void recordsAreSharedCopies()
@@ -97,7 +94,8 @@ private Q_SLOTS:
     {
         LoggerHub::Initialize(nullptr);
         QCOMPARE(m_handler.records.size(), 1);
-        QCOMPARE(m_handler.records.first().GetMessage(), QStringLiteral("Received an invalid application log handler."));
+        QCOMPARE(m_handler.records.first().GetMessage(),
+                 QStringLiteral("Received an invalid application log handler."));
     }
 
     void timestampForm_data()

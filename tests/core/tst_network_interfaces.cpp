@@ -34,7 +34,8 @@ private Q_SLOTS:
         QVERIFY(Utils::GetLocalIpAddress(QStringLiteral("lo")).isNull());
         QVERIFY(Utils::GetLocalIpAddress(QStringLiteral("SV-VETH0")).isNull()); // names are case-sensitive
         QVERIFY(Utils::GetLocalIpAddress(QStringLiteral("missing0")).isNull());
-        QCOMPARE(Utils::GetLocalIpAddress(QNetworkInterface::interfaceFromName("sv-veth0")), QHostAddress("10.213.0.1"));
+        QCOMPARE(Utils::GetLocalIpAddress(QNetworkInterface::interfaceFromName("sv-veth0")),
+                 QHostAddress("10.213.0.1"));
     }
 };
 

@@ -49,13 +49,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("groups");
-        QTest::newRow("two groups") << "id=42;name=x" << R"(id=(\d+);name=(\w+))" << QStringList{"42", "x"};
-        QTest::newRow("no groups") << "abc" << "b" << QStringList{};
-        QTest::newRow("dot matches line break") << "a\nb" << "(a.b)" << QStringList{"a\nb"};
-        QTest::newRow("no match") << "abc" << "(x)" << QStringList{};
-        QTest::newRow("invalid pattern") << "abc" << "(a" << QStringList{};
-        QTest::newRow("unmatched inner group") << "ac" << "(a)(b)?(c)" << QStringList{"a", "", "c"};
-        QTest::newRow("unanchored search") << "xx12yy" << R"((\d+))" << QStringList{"12"};
+        QTest::newRow("two groups") << "id=42;name=x"
+                                    << R"(id=(\d+);name=(\w+))" << QStringList{"42", "x"};
+        QTest::newRow("no groups") << "abc"
+                                   << "b" << QStringList{};
+        QTest::newRow("dot matches line break") << "a\nb"
+                                                << "(a.b)" << QStringList{"a\nb"};
+        QTest::newRow("no match") << "abc"
+                                  << "(x)" << QStringList{};
+        QTest::newRow("invalid pattern") << "abc"
+                                         << "(a" << QStringList{};
+        QTest::newRow("unmatched inner group") << "ac"
+                                               << "(a)(b)?(c)" << QStringList{"a", "", "c"};
+        QTest::newRow("unanchored search") << "xx12yy"
+                                           << R"((\d+))" << QStringList{"12"};
     }
     void qMatch()
     {
@@ -66,8 +73,7 @@ private Q_SLOTS:
     }
     void stdMatch()
     {
-        QCOMPARE(Utils::Match("id=42;name=x", "id=([0-9]+);name=([a-z]+)"),
-                 (std::vector<std::string>{"42", "x"}));
+        QCOMPARE(Utils::Match("id=42;name=x", "id=([0-9]+);name=([a-z]+)"), (std::vector<std::string>{"42", "x"}));
         QCOMPARE(Utils::Match("ac", "(a)(b)?(c)"), (std::vector<std::string>{"a", "", "c"}));
         QVERIFY(Utils::Match("abc", "(x)").empty());
         QVERIFY(Utils::Match("abc", "(a").empty());
@@ -85,7 +91,9 @@ private Q_SLOTS:
     {
         const QString uuid = Utils::GenerateUuid();
         QCOMPARE(uuid.size(), 36);
-        QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$").match(uuid).hasMatch());
+        QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
+                    .match(uuid)
+                    .hasMatch());
         QVERIFY(uuid != Utils::GenerateUuid());
     }
 
@@ -183,7 +191,8 @@ private Q_SLOTS:
         QTest::newRow("five parts") << "aa:bb:cc:dd:ee" << QByteArray(6, '\0');
         QTest::newRow("empty part") << "aa::cc:dd:ee:ff" << QByteArray(6, '\0');
         QTest::newRow("not hex") << "aa:bb:cc:dd:ee:gg" << QByteArray(6, '\0');
-        QTest::newRow("part above ff keeps low byte") << "aa:bb:cc:dd:ee:1ff" << QByteArray("\xaa\xbb\xcc\xdd\xee\xff", 6);
+        QTest::newRow("part above ff keeps low byte")
+            << "aa:bb:cc:dd:ee:1ff" << QByteArray("\xaa\xbb\xcc\xdd\xee\xff", 6);
         QTest::newRow("dashes") << "aa-bb-cc-dd-ee-ff" << QByteArray(6, '\0');
     }
     void macFromString()
@@ -194,7 +203,8 @@ private Q_SLOTS:
     }
     void macFromBytes()
     {
-        QCOMPARE(Utils::MacAddressFromBytes(QByteArray("\xaa\xbb\x0c\xdd\xee\xff", 6)), QStringLiteral("aa:bb:0c:dd:ee:ff"));
+        QCOMPARE(Utils::MacAddressFromBytes(QByteArray("\xaa\xbb\x0c\xdd\xee\xff", 6)),
+                 QStringLiteral("aa:bb:0c:dd:ee:ff"));
         QCOMPARE(Utils::MacAddressFromBytes(QByteArray(5, '\x11')), QStringLiteral("00:00:00:00:00:00"));
         QCOMPARE(Utils::MacAddressFromBytes(QByteArray(7, '\x11')), QStringLiteral("00:00:00:00:00:00"));
     }
@@ -202,17 +212,26 @@ private Q_SLOTS:
     void waitForCondition()
     {
         int calls = 0;
-        QVERIFY(!Utils::WaitForCondition(5, 0, [&] { ++calls; return true; }));
+        QVERIFY(!Utils::WaitForCondition(5, 0, [&] {
+            ++calls;
+            return true;
+        }));
         QCOMPARE(calls, 0);
 
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(Utils::WaitForCondition(1000, 5000, [&] { ++calls; return true; }));
+        QVERIFY(Utils::WaitForCondition(1000, 5000, [&] {
+            ++calls;
+            return true;
+        }));
         QCOMPARE(calls, 1);
         QVERIFY(timer.elapsed() < 500);
 
         calls = 0;
-        QVERIFY(!Utils::WaitForCondition(5, 60, [&] { ++calls; return false; }));
+        QVERIFY(!Utils::WaitForCondition(5, 60, [&] {
+            ++calls;
+            return false;
+        }));
         QVERIFY(calls >= 2);
 
         // Events of the calling thread are processed between polls.

@@ -20,7 +20,10 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         int calls = 0;
-        QVERIFY(!Utils::WaitForCondition(10, 10000, [&] { ++calls; return false; }));
+        QVERIFY(!Utils::WaitForCondition(10, 10000, [&] {
+            ++calls;
+            return false;
+        }));
         QVERIFY(timer.elapsed() < 2000);
         QVERIFY(calls >= 1);
         QVERIFY(Utils::GetAboutToQuitFlag());

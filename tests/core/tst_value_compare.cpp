@@ -25,7 +25,8 @@ private Q_SLOTS:
         QTest::newRow("int and long long") << QVariant(7) << QVariant(qint64(7)) << true;
         QTest::newRow("real fraction and int") << QVariant(3.5) << QVariant(3) << false;
         QTest::newRow("negative and unsigned") << QVariant(-1) << QVariant(0xFFFFFFFFFFFFFFFFull) << false;
-        QTest::newRow("large integers exact") << QVariant(qint64(9007199254740993LL)) << QVariant(9007199254740992.0) << false;
+        QTest::newRow("large integers exact")
+            << QVariant(qint64(9007199254740993LL)) << QVariant(9007199254740992.0) << false;
         QTest::newRow("ushort and int") << QVariant::fromValue<ushort>(12) << QVariant(12) << true;
         QTest::newRow("strings") << QVariant(QStringLiteral("a")) << QVariant(QStringLiteral("a")) << true;
         QTest::newRow("strings differ") << QVariant(QStringLiteral("a")) << QVariant(QStringLiteral("A")) << false;
@@ -33,22 +34,21 @@ private Q_SLOTS:
         QTest::newRow("invalid both") << QVariant() << QVariant() << true;
         QTest::newRow("invalid and empty string") << QVariant() << QVariant(QString()) << false;
         QTest::newRow("invalid and zero") << QVariant() << QVariant(0) << false;
-        QTest::newRow("lists by element")
-            << QVariant(QVariantList{1u, QStringLiteral("x")}) << QVariant(QVariantList{1.0, QStringLiteral("x")}) << true;
+        QTest::newRow("lists by element") << QVariant(QVariantList{1u, QStringLiteral("x")})
+                                          << QVariant(QVariantList{1.0, QStringLiteral("x")}) << true;
         QTest::newRow("lists with string number")
             << QVariant(QVariantList{1}) << QVariant(QVariantList{QStringLiteral("1")}) << false;
         QTest::newRow("string list and variant list")
             << QVariant(QStringList{"a"}) << QVariant(QVariantList{QStringLiteral("a")}) << true;
-        QTest::newRow("maps by value")
-            << QVariant(QVariantMap{{"a", 1}}) << QVariant(QVariantMap{{"a", 1.0}}) << true;
+        QTest::newRow("maps by value") << QVariant(QVariantMap{{"a", 1}}) << QVariant(QVariantMap{{"a", 1.0}}) << true;
         QTest::newRow("maps different keys")
             << QVariant(QVariantMap{{"a", 1}}) << QVariant(QVariantMap{{"b", 1}}) << false;
         QTest::newRow("maps with string number")
             << QVariant(QVariantMap{{"a", 1}}) << QVariant(QVariantMap{{"a", QStringLiteral("1")}}) << false;
-        QTest::newRow("date-times")
-            << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4))) << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4))) << true;
-        QTest::newRow("date-time and string")
-            << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4))) << QVariant(QStringLiteral("2024-01-02T03:04:00")) << false;
+        QTest::newRow("date-times") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4)))
+                                    << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4))) << true;
+        QTest::newRow("date-time and string") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4)))
+                                              << QVariant(QStringLiteral("2024-01-02T03:04:00")) << false;
     }
 
     void compare()

@@ -58,8 +58,7 @@ protected:
 };
 
 // A schema device that accepts every request and does nothing with it.
-template <typename Base>
-class InertDevice : public Base
+template <typename Base> class InertDevice : public Base
 {
 public:
     using Base::Base;
