@@ -58,9 +58,10 @@ endfunction()
 
 # sonavik_tests(<prefix> [LINKS <targets>...] [SUPPORT <sources>...])
 #   One test executable per tst_*.cpp of the current folder, each registered with ctest under
-#   <prefix>_<name>. SUPPORT sources (fakes, fixtures) are compiled into each of them. Name LINKS
-#   in the order of the graph, each target before the ones it builds on (orvo_core_qml before
-#   orvo_core): CMake then puts every library on the link line once.
+#   <prefix>_<name>. SUPPORT sources (fakes, fixtures) are compiled into each of them; every one
+#   links the shared test helpers (sonavik_test_support, tests/support/) and Qt Test. Name LINKS
+#   in the order of the graph, each target before the ones it builds on (orvo_simulation before
+#   orvo_devices): CMake then puts every library on the link line once.
 #   Tests run offscreen with a per-test timeout; the whole run happens inside the private
 #   network namespace (scripts/test).
 function(sonavik_tests prefix)
@@ -74,7 +75,7 @@ function(sonavik_tests prefix)
     string(REGEX REPLACE "^tst_" "" name ${name})
     set(target ${prefix}_${name})
     add_executable(${target} ${source} ${ARG_SUPPORT})
-    target_link_libraries(${target} PRIVATE ${ARG_LINKS} Qt6::Test)
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} sonavik_test_support Qt6::Test)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
