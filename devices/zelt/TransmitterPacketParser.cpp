@@ -3,7 +3,6 @@
 
 #include "core/Utils.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace Orvo {
