@@ -72,14 +72,14 @@ QString SenderText(const QHostAddress &address)
 
 UdpConnector::UdpConnector(const QString &sId) : Orvo::UdpConnector(sId, Reception::Delivered)
 {
-    BuildDefaultAttributes();
+    AddReceiverItems();
     connect(this, &UdpConnector::IncomingSharedData, this, &UdpConnector::OnSharedData);
 }
 
 UdpConnector::UdpConnector(const Connector::Ptr_t &pOther) : Orvo::UdpConnector(pOther, Reception::Delivered)
 {
     // A connector of the scanner lacks the receiver's items; a copy of an EM 3732 connector keeps them.
-    BuildDefaultAttributes();
+    AddReceiverItems();
     connect(this, &UdpConnector::IncomingSharedData, this, &UdpConnector::OnSharedData);
 }
 
@@ -92,9 +92,15 @@ UdpConnector::~UdpConnector()
 void UdpConnector::BuildDefaultAttributes() const
 {
     Orvo::UdpConnector::BuildDefaultAttributes();
-    m_pAttributes->AddProperty(Item::sDeviceId, AttributeItem::String);
-    m_pAttributes->AddProperty(Item::sMacAddress, AttributeItem::String);
-    m_pAttributes->AddProperty(Item::sDeviceModel, AttributeItem::String);
+    AddReceiverItems();
+}
+
+void UdpConnector::AddReceiverItems() const
+{
+    for (const QString &sKey : {Item::sDeviceId, Item::sMacAddress, Item::sDeviceModel}) {
+        if (!m_pAttributes->Contains(sKey))
+            m_pAttributes->AddProperty(sKey, AttributeItem::String);
+    }
 }
 
 void UdpConnector::InitSharedSocket(QThread *pThread, quint16 port)

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void OnSharedData(const QByteArray &data);
 
 private:
+    // The three receiver items, where the tree lacks them.
+    void AddReceiverItems() const;
     // Reads the shared socket's pending datagrams and dispatches them; on the socket's thread.
     static void OnPendingData();
 
