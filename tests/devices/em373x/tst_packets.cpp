@@ -4,9 +4,9 @@
 #include "devices/em373x/ReceiverPacketBuilder.h"
 #include "devices/em373x/ReceiverPacketParser.h"
 
+#include "tests/support/em373x/FakeEm3732.h"
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/WireTestData.h"
-#include "tests/support/em373x/FakeEm3732.h"
 
 #include <QtEndian>
 #include <QtTest>
@@ -61,7 +61,7 @@ Parsed_t Parse(const QByteArray &answer)
 // An answer of the receivers' header with the given additional records (answers: none).
 QByteArray AnswerWithAdditional(const QList<QByteArray> &records, quint16 answers = 0)
 {
-    QByteArray answer = Hex("0000 8400 0000") ;
+    QByteArray answer = Hex("0000 8400 0000");
     answer.append(char(answers >> 8)).append(char(answers & 0xFF));
     answer += Hex("0000");
     answer.append(char(0)).append(char(records.size()));
@@ -131,10 +131,9 @@ private Q_SLOTS:
         QFETCH(QString, channel);
         QFETCH(quint32, id);
         using Lookup = uint32_t (*)(const QString &);
-        const Lookup lookups[] = {&ReceiverPacketBuilder::GetConfigRequestPacketId,
-                                  &ReceiverPacketBuilder::GetStreamRequestPacketId,
-                                  &ReceiverPacketBuilder::GetFlashCommandPacketId,
-                                  &ReceiverPacketBuilder::GetFrequencyBankRequestPacketId};
+        const Lookup lookups[] = {
+            &ReceiverPacketBuilder::GetConfigRequestPacketId, &ReceiverPacketBuilder::GetStreamRequestPacketId,
+            &ReceiverPacketBuilder::GetFlashCommandPacketId, &ReceiverPacketBuilder::GetFrequencyBankRequestPacketId};
         QCOMPARE(lookups[kind](channel), id);
     }
 
@@ -322,9 +321,9 @@ private Q_SLOTS:
         QCOMPARE(header.headerWord, 0x01020304u);
         // Reserved bytes go out as zero, the flag as 1.
         const QByteArray back = Wire::RawToBytes(Frame::RawHeader_t(header));
-        QCOMPARE(back.toHex(' '),
-                 (Hex("78563412 3412") + QByteArray(10, '\0') + Hex("EFBEADDE") + QByteArray(6, '\0') + Hex("01 04030201"))
-                     .toHex(' '));
+        QCOMPARE(back.toHex(' '), (Hex("78563412 3412") + QByteArray(10, '\0') + Hex("EFBEADDE") + QByteArray(6, '\0')
+                                   + Hex("01 04030201"))
+                                      .toHex(' '));
         QVERIFY(!Frame::Header_t::FromByteArray(bytes.left(30), header));
     }
 
@@ -419,9 +418,8 @@ private Q_SLOTS:
         for (int length = 0; length < answer.size(); ++length) {
             Parsed_t parsed;
             parsed.sIp = QStringLiteral("kept");
-            parsed.fOk = ReceiverPacketParser::ParseMulticastResponsePacket(answer.left(length), parsed.sDeviceId,
-                                                                            parsed.sModel, parsed.sMac, parsed.sIp,
-                                                                            parsed.port);
+            parsed.fOk = ReceiverPacketParser::ParseMulticastResponsePacket(
+                answer.left(length), parsed.sDeviceId, parsed.sModel, parsed.sMac, parsed.sIp, parsed.port);
             QVERIFY2(!parsed.fOk, qPrintable(QString::number(length)));
         }
         QVERIFY(Parse(answer).fOk);
@@ -454,7 +452,8 @@ private Q_SLOTS:
         QVERIFY(parsed.fOk);
         QVERIFY(parsed.sIp.isEmpty());
         QCOMPARE(parsed.port, quint16(0));
-        const Parsed_t good = Parse(AnswerWithAdditional({Record(1, Hex("0A0000FE")), Record(33, Hex("0000 0000 1F90"))}));
+        const Parsed_t good =
+            Parse(AnswerWithAdditional({Record(1, Hex("0A0000FE")), Record(33, Hex("0000 0000 1F90"))}));
         QCOMPARE(good.sIp, QStringLiteral("10.0.0.254"));
         QCOMPARE(good.port, quint16(8080));
     }
@@ -484,8 +483,7 @@ private Q_SLOTS:
                                               << ""
                                               << "EM3732";
         QTest::newRow("utf-8 model") << (Hex("08") + "Model=" + Hex("C3A9")) << ""
-                                     << ""
-                                     << QString::fromUtf8("\xc3\xa9");
+                                     << "" << QString::fromUtf8("\xc3\xa9");
     }
     void txtStrings()
     {
@@ -502,7 +500,8 @@ private Q_SLOTS:
 
     void deviceIdAndModelTexts()
     {
-        QCOMPARE(ReceiverPacketParser::ParseDeviceId(QStringLiteral("ID=a0b1c2d3e4f5")), QStringLiteral("a0b1c2d3e4f5"));
+        QCOMPARE(ReceiverPacketParser::ParseDeviceId(QStringLiteral("ID=a0b1c2d3e4f5")),
+                 QStringLiteral("a0b1c2d3e4f5"));
         QCOMPARE(ReceiverPacketParser::ParseDeviceId(QStringLiteral("ID=")), QString());
         QCOMPARE(ReceiverPacketParser::ParseDeviceId(QStringLiteral("ID=a\nb")), QStringLiteral("a\nb"));
         QCOMPARE(ReceiverPacketParser::ParseDeviceModel(QStringLiteral("Model=EM 3732-II")),
@@ -547,7 +546,8 @@ private Q_SLOTS:
 
         QByteArray broken = pPayload->GetPayload();
         broken[3] = 0x03;
-        QVERIFY(!Em373x::ReceiverDevice::BuildUdpConnectorFromScanner(pFound, ExternalDevicePayload::Ptr_t::create(broken)));
+        QVERIFY(!Em373x::ReceiverDevice::BuildUdpConnectorFromScanner(pFound,
+                                                                      ExternalDevicePayload::Ptr_t::create(broken)));
         QVERIFY(!Em373x::ReceiverDevice::BuildUdpConnectorFromScanner(pFound, {}));
     }
 
@@ -564,10 +564,10 @@ private Q_SLOTS:
 
         // The host's own: the first interface's address, or the fallback without one.
         const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
-        const quint32 expected = interfaces.isEmpty()
-                                     ? 0x0A0B0C0Du
-                                     : Em373x::ReceiverController::RequesterIdFromAddress(
-                                           Utils::GetLocalIpAddress(interfaces.first()));
+        const quint32 expected =
+            interfaces.isEmpty()
+                ? 0x0A0B0C0Du
+                : Em373x::ReceiverController::RequesterIdFromAddress(Utils::GetLocalIpAddress(interfaces.first()));
         QCOMPARE(Em373x::ReceiverController::GenerateRequesterId(), expected);
         if (qgetenv("SONAVIK_IN_NETNS") == "1")
             QVERIFY(expected == 0x0AD50001u || expected == 0x0AD50002u);

@@ -234,8 +234,9 @@ private Q_SLOTS:
         auto pConnector = MakeConnector(kFirst);
         QVERIFY(pConnector->Init());
         std::atomic<int> nIncoming{0};
-        QObject::connect(pConnector.data(), &Connector::IncomingData, pConnector.data(), [&]() { ++nIncoming; },
-                         Qt::DirectConnection);
+        QObject::connect(
+            pConnector.data(), &Connector::IncomingData, pConnector.data(), [&]() { ++nIncoming; },
+            Qt::DirectConnection);
         pConnector->MoveToThread(&worker);
         // The worker is held up while the datagram is queued to it; the connector closes before it
         // is let go.

@@ -2,9 +2,9 @@
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QtEndian>
 #include <QUdpSocket>
 #include <QVariant>
-#include <QtEndian>
 
 namespace TestSupport {
 
@@ -147,9 +147,10 @@ QByteArray FakeEm3732::ConfigPayload(int channel) const
     PutLe32(payload, 0, state.frequency);
     payload.replace(4, 240, state.bank.leftJustified(240, '\0', true));
     payload.replace(297, 6, state.label.leftJustified(6, '?', true));
-    const quint8 settings[9] = {state.frequencySelector2, state.frequencySelector1, state.reservedSetting,
-                                state.commandMode,        state.lockMode,           state.audioGain,
-                                state.squelch,            state.boosterFeed,        state.clockIndex};
+    const quint8 settings[9] = {
+        state.frequencySelector2, state.frequencySelector1, state.reservedSetting, state.commandMode,
+        state.lockMode,           state.audioGain,          state.squelch,         state.boosterFeed,
+        state.clockIndex};
     for (int i = 0; i < 9; ++i)
         payload[303 + i] = char(settings[i]);
     return payload;
@@ -236,16 +237,18 @@ void FakeEm3732::OnReceiverData()
     while (m_pReceiverSocket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_pReceiverSocket->receiveDatagram();
         const QByteArray packet = datagram.data();
-        if (packet.size() < kHeaderLength)
-            continue;
         Request_t request;
-        request.packetId = Le32(packet, 0);
-        request.requesterId = Le32(packet, 16);
+        // Datagrams shorter than a header are recorded with identifier 0 and not answered.
+        if (packet.size() >= kHeaderLength) {
+            request.packetId = Le32(packet, 0);
+            request.requesterId = Le32(packet, 16);
+        }
         request.packet = packet;
         request.sender = datagram.senderAddress();
         m_requests.append(request);
         m_replyAddress = request.sender;
-        Handle(request);
+        if (packet.size() >= kHeaderLength)
+            Handle(request);
         emit RequestReceived(request.packetId);
     }
 }
@@ -282,9 +285,10 @@ void FakeEm3732::ApplyConfigSet(int channel, const QByteArray &payload)
         state.bank = payload.mid(4, 240);
     if (payload.at(323))
         state.label = payload.mid(297, 6);
-    quint8 *settings[9] = {&state.frequencySelector2, &state.frequencySelector1, &state.reservedSetting,
-                           &state.commandMode,        &state.lockMode,           &state.audioGain,
-                           &state.squelch,            &state.boosterFeed,        &state.clockIndex};
+    quint8 *settings[9] = {
+        &state.frequencySelector2, &state.frequencySelector1, &state.reservedSetting, &state.commandMode,
+        &state.lockMode,           &state.audioGain,          &state.squelch,         &state.boosterFeed,
+        &state.clockIndex};
     for (int i = 0; i < 9; ++i) {
         if (payload.at(324 + i))
             *settings[i] = quint8(payload.at(303 + i));

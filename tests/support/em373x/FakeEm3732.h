@@ -115,7 +115,7 @@ public:
     // The mDNS answer, sent to the group now.
     void Announce();
 
-    // Requests received so far, in order.
+    // Requests received so far, in order (datagrams shorter than a header with identifier 0).
     QList<Request_t> Requests() const { return m_requests; }
     int Count(quint32 packetId) const;
     void ClearRequests() { m_requests.clear(); }
