@@ -1,0 +1,163 @@
+#include "stores/LoggerStore.h"
+
+#include "stores/AppStore.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace Orvo {
+
+namespace {
+
+// How long destruction waits for the writer to finish what is queued before it stops the thread.
+constexpr int nDrainTimeoutMs = 5000;
+
+QMetaMethod MethodOf(const QObject *pObject, const char *szSignature)
+{
+    const QMetaObject *pMeta = pObject->metaObject();
+    return pMeta->method(pMeta->indexOfMethod(szSignature));
+}
+
+} // namespace
+
+LoggerStore *LoggerStore::GetInstance()
+{
+    // Function-local static: created on first use, destroyed at process exit after the singletons
+    // created later.
+    static LoggerStore s_instance;
+    return &s_instance;
+}
+
+LoggerStore::LoggerStore() : QFStore(nullptr), m_pUiMessageModel(new QSListModel(this))
+{
+    qRegisterMetaType<LogData>();
+    qRegisterMetaType<LogData>("LogData");
+    QJSEngine::setObjectOwnership(m_pUiMessageModel, QJSEngine::CppOwnership);
+
+    m_writeLogDataMethod = MethodOf(&m_logFileWriter, "WriteLogData(Orvo::LogData)");
+    m_logToUiMethod = MethodOf(this, "LogToUi(Orvo::LogData)");
+    Q_ASSERT(m_writeLogDataMethod.isValid() && m_logToUiMethod.isValid());
+
+    m_loggerThread.setObjectName(QStringLiteral("LoggerThread"));
+    m_logFileWriter.moveToThread(&m_loggerThread);
+    m_loggerThread.start();
+
+    RemoveOutOfDateFiles();
+
+    const QString sFileName = GetNewLogFilename();
+    if (!m_logFileWriter.OpenLogFile(sFileName))
+        qCritical() << QStringLiteral("Failed to open log file: ") << sFileName;
+}
+
+LoggerStore::~LoggerStore()
+{
+    LoggerHub::Reset();
+    if (m_loggerThread.isRunning()) {
+        // Behind every record already queued: the file closes on the logger thread, which then ends.
+        QMetaObject::invokeMethod(
+            &m_logFileWriter,
+            [this]() {
+                m_logFileWriter.CloseLogFile();
+                m_loggerThread.quit();
+            },
+            Qt::QueuedConnection);
+        if (!m_loggerThread.wait(QDeadlineTimer(nDrainTimeoutMs))) {
+            m_loggerThread.quit();
+            m_loggerThread.wait();
+        }
+    }
+    m_logFileWriter.CloseLogFile();
+}
+
+void LoggerStore::LogHandler(LogData &logData)
+{
+    if (logData.GetType() == QtFatalMsg) {
+        // Qt aborts the process as soon as this returns: a queued record would never be written.
+        m_logFileWriter.WriteLogData(logData);
+        return;
+    }
+    m_writeLogDataMethod.invoke(&m_logFileWriter, Qt::QueuedConnection, Q_ARG(Orvo::LogData, logData));
+    m_logToUiMethod.invoke(this, Qt::QueuedConnection, Q_ARG(Orvo::LogData, logData));
+}
+
+void LoggerStore::LogToUi(Orvo::LogData logData)
+{
+    m_pUiMessageModel->append(QVariantMap{
+        {Row::s_szType, static_cast<int>(logData.GetType())},
+        {Row::s_szTime, logData.GetTimestamp()},
+        {Row::s_szCategory, logData.GetCategory()},
+        {Row::s_szMsg, logData.GetMessage()},
+    });
+    EnforceUiMessageLimit();
+}
+
+void LoggerStore::EnforceUiMessageLimit()
+{
+    const qint64 nExcess = static_cast<qint64>(m_pUiMessageModel->count()) - static_cast<qint64>(m_nUiMessageLimit);
+    if (nExcess > 0)
+        m_pUiMessageModel->remove(0, static_cast<int>(nExcess));
+}
+
+void LoggerStore::SetUiMessageLimit(unsigned int nNewLimit)
+{
+    if (nNewLimit == m_nUiMessageLimit)
+        return;
+    m_nUiMessageLimit = nNewLimit;
+    QMetaObject::invokeMethod(this, "EnforceUiMessageLimit", Qt::QueuedConnection);
+    qInfo() << QStringLiteral("Log message history limit changed to ") + QString::number(nNewLimit);
+    emit uiMessageLimitChanged(nNewLimit);
+}
+
+QString LoggerStore::GetLogDirectory()
+{
+    const QString sAppFolder = AppStore::GetAppDataLocation();
+    if (sAppFolder.isEmpty())
+        return QString();
+    const QString sFolder = sAppFolder + s_szLogFolder;
+    if (!QDir(sFolder).exists())
+        QDir().mkpath(sFolder);
+    return sFolder;
+}
+
+QString LoggerStore::GetNewLogFilename()
+{
+    const QString sFolder = GetLogDirectory();
+    if (sFolder.isEmpty())
+        return QString();
+    return sFolder
+           + s_szLogFileNamePattern.arg(s_szLogFileBaseName,
+                                        QDateTime::currentDateTime().toString(s_szLogFileTimeFormat));
+}
+
+void LoggerStore::RemoveOutOfDateFiles()
+{
+    RemoveOutOfDateFiles(GetLogDirectory(), QDateTime::currentDateTime());
+}
+
+void LoggerStore::RemoveOutOfDateFiles(const QString &sFolder, const QDateTime &now)
+{
+    if (sFolder.isEmpty())
+        return;
+    // Name filters ignore letter case unless told otherwise.
+    QFileInfoList files = QDir(sFolder).entryInfoList({s_szLogFileFilter}, QDir::Files);
+    if (files.isEmpty())
+        return;
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+
+    const QDateTime cutoff = now.addDays(-s_nLogFileMaxAgeDays);
+    qsizetype nKept = 0;
+    while (nKept < files.size() && files.at(nKept).lastModified() >= cutoff)
+        ++nKept;
+    for (qsizetype i = files.size() - 1; i >= nKept; --i)
+        QFile::remove(files.at(i).absoluteFilePath());
+}
+
+} // namespace Orvo

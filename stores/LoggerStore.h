@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/LogData.h"
+#include "core/LogFileWriter.h"
+#include "core/LoggerHub.h"
+#include "core/QSListModel.h"
+#include "lib/quickflux/qfstore.h"
+
+#include <QDateTime>
+#include <QMetaMethod>
+#include <QString>
+#include <QThread>
+
+namespace Orvo {
+
+// Receives every Qt message of the process (as the log hub's handler), has each one written as a
+// line of this run's log file, and keeps the newest ones in a list model for display.
+//
+// A process-wide singleton (GetInstance), created by the entry point soon after the application
+// object and destroyed at process exit, after the other singletons. It owns a thread on which its
+// log file writer appends and flushes one line per message; the list model and its limit belong to
+// the GUI thread. LogHandler may be called on any thread and never waits: it posts the record to
+// the writer and to the model. A fatal message, after which Qt aborts the process, is written by
+// the calling thread itself before the handler returns.
+//
+// At construction the log files of the log folder older than 30 days are removed and the run's log
+// file ("SVLogFile_<start time>.log") is opened for appending; when that fails the store works on
+// without a file. Destruction restores the previous message handler, lets the writer finish what is
+// queued, closes the file on the writer's thread and waits for that thread.
+//
+// The rows of the model are maps with "type" (the Qt message type as an int), "time", "category"
+// and "msg"; they carry no uuid. The model is published as `logModel`; the store itself receives no
+// action.
+class LoggerStore : public QFStore, public ILogHandler
+{
+    Q_OBJECT
+    Q_PROPERTY(unsigned int uiMessageLimit READ GetUiMessageLimit WRITE SetUiMessageLimit NOTIFY uiMessageLimitChanged)
+    Q_PROPERTY(QSListModel *logModel READ GetUiMessageModel NOTIFY logModelChanged)
+
+public:
+    struct Row
+    {
+        inline static const QString s_szType = QStringLiteral("type");
+        inline static const QString s_szTime = QStringLiteral("time");
+        inline static const QString s_szCategory = QStringLiteral("category");
+        inline static const QString s_szMsg = QStringLiteral("msg");
+    };
+
+    inline static const QString s_szLogFolder = QStringLiteral("/Logs");
+    inline static const QString s_szLogFileBaseName = QStringLiteral("SVLogFile");
+    inline static const QString s_szLogFileNamePattern = QStringLiteral("/%1_%2.log");
+    inline static const QString s_szLogFileTimeFormat = QStringLiteral("yyyy-MM-dd_hh_mm_ss");
+    inline static const QString s_szLogFileFilter = QStringLiteral("*.log");
+    static constexpr unsigned int s_nDefaultUiMessageLimit = 50;
+    static constexpr int s_nLogFileMaxAgeDays = 30;
+
+    static LoggerStore *GetInstance();
+
+    ~LoggerStore() override;
+
+    void LogHandler(LogData &logData) override;
+
+    unsigned int GetUiMessageLimit() const { return m_nUiMessageLimit; }
+    // The trim to the new limit happens after the current event.
+    void SetUiMessageLimit(unsigned int nNewLimit);
+
+    QSListModel *GetUiMessageModel() const { return m_pUiMessageModel; }
+
+    // "Logs" in the application data folder, created when missing; empty when there is no such
+    // folder.
+    static QString GetLogDirectory();
+    // The log file for a run started now.
+    static QString GetNewLogFilename();
+
+    // Removes the log files of the log folder that were last changed more than 30 days ago.
+    void RemoveOutOfDateFiles();
+    // The same for the "*.log" files (any letter case) of a folder, counted from now; folders,
+    // hidden files and what lies in sub-folders stay. A file that cannot be removed stays.
+    static void RemoveOutOfDateFiles(const QString &sFolder, const QDateTime &now);
+
+Q_SIGNALS:
+    void uiMessageLimitChanged(unsigned int nNewLimit);
+    // Never emitted: the model lives as long as the store.
+    void logModelChanged();
+
+protected:
+    // A further logger store, with a log file of its own; the process-wide one comes from
+    // GetInstance.
+    LoggerStore();
+
+private:
+    Q_INVOKABLE void LogToUi(Orvo::LogData logData);
+    Q_INVOKABLE void EnforceUiMessageLimit();
+
+    QThread m_loggerThread;
+    LogFileWriter m_logFileWriter;
+    unsigned int m_nUiMessageLimit = s_nDefaultUiMessageLimit;
+    QSListModel *m_pUiMessageModel = nullptr;
+    // The two queued calls of every message, looked up once.
+    QMetaMethod m_writeLogDataMethod;
+    QMetaMethod m_logToUiMethod;
+};
+
+} // namespace Orvo
