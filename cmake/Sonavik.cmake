@@ -1,20 +1,42 @@
 # Build helpers shared by every folder.
 #
-# sonavik_library(<target> [DIR <dir>] [LINKS <targets>...])
-#   A static library from the .cpp/.h files of one folder (not its sub-folders). A folder that has
-#   no sources yet gives an interface library, so that the targets above it can link it already.
+# sonavik_library(<target> [DIR <dir>] [FILES <files>...] [EXCLUDE <files>...]
+#                 [LINKS <targets>...] [PRIVATE <targets>...])
+#   A static library from the .cpp/.h files of one folder (not its sub-folders). FILES names the
+#   files (relative to the folder) instead, for a small target that shares its folder with another
+#   one; EXCLUDE leaves such files out of the folder's own target.
+#   LINKS are what the library's headers need (public: every target that links the library gets
+#   them); PRIVATE are what only its .cpp files need. A folder that has no sources yet gives an
+#   interface library, so that the targets above it can link it already (PRIVATE is then unused).
 function(sonavik_library target)
-  cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "FILES;EXCLUDE;LINKS;PRIVATE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
-  file(GLOB resources CONFIGURE_DEPENDS ${ARG_DIR}/*.qrc)
+  if(ARG_FILES)
+    set(sources "")
+    set(headers "")
+    foreach(file ${ARG_FILES})
+      if(file MATCHES "\\.cpp$")
+        list(APPEND sources ${ARG_DIR}/${file})
+      else()
+        list(APPEND headers ${ARG_DIR}/${file})
+      endif()
+    endforeach()
+    set(resources "")
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+    file(GLOB resources CONFIGURE_DEPENDS ${ARG_DIR}/*.qrc)
+    foreach(file ${ARG_EXCLUDE})
+      list(REMOVE_ITEM sources ${ARG_DIR}/${file})
+      list(REMOVE_ITEM headers ${ARG_DIR}/${file})
+    endforeach()
+  endif()
   if(sources)
     add_library(${target} STATIC ${sources} ${headers} ${resources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE})
     # When the globbed file list changes (a merge, a new class), moc must run again, or an
     # incremental build links against a stale set of meta-objects: drop the autogen stamp then.
     set(file_list ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
@@ -36,7 +58,10 @@ endfunction()
 
 # sonavik_tests(<prefix> [LINKS <targets>...] [SUPPORT <sources>...])
 #   One test executable per tst_*.cpp of the current folder, each registered with ctest under
-#   <prefix>_<name>. SUPPORT sources (fakes, fixtures) are compiled into each of them.
+#   <prefix>_<name>. SUPPORT sources (fakes, fixtures) are compiled into each of them; every one
+#   links the shared test helpers (sonavik_test_support, tests/support/) and Qt Test. Name LINKS
+#   in the order of the graph, each target before the ones it builds on (orvo_simulation before
+#   orvo_devices): CMake then puts every library on the link line once.
 #   Tests run offscreen with a per-test timeout; the whole run happens inside the private
 #   network namespace (scripts/test).
 function(sonavik_tests prefix)
@@ -50,7 +75,7 @@ function(sonavik_tests prefix)
     string(REGEX REPLACE "^tst_" "" name ${name})
     set(target ${prefix}_${name})
     add_executable(${target} ${source} ${ARG_SUPPORT})
-    target_link_libraries(${target} PRIVATE ${ARG_LINKS} Qt6::Test)
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} sonavik_test_support Qt6::Test)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES

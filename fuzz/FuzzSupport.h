@@ -1,7 +1,14 @@
 #pragma once
 
-// Shared by the fuzz targets: silence the log stream (every rejected input logs a line) and stop at
-// once, with a message, when a checked property of the code under test does not hold.
+// Shared by the fuzz targets: one macro defines a target's libFuzzer entry points (the log stream is
+// silenced, since every rejected input logs a line, and each input is handed over as a deep copy),
+// and FUZZ_CHECK stops at once, with a message, when a checked property of the code under test does
+// not hold.
+//
+//   SONAVIK_FUZZ_TARGET(bytes, size)
+//   {
+//       ... parse bytes (a QByteArray of size bytes), FUZZ_CHECK what must hold ...
+//   }
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -37,3 +44,17 @@ inline QByteArray Bytes(const uint8_t *data, size_t size)
         if (!(condition))                                                                                              \
             SonavikFuzz::Fail(#condition, __FILE__, __LINE__);                                                         \
     } while (false)
+
+#define SONAVIK_FUZZ_TARGET(bytes, size)                                                                               \
+    static void SonavikFuzzOneInput(const QByteArray &bytes, size_t size);                                             \
+    extern "C" int LLVMFuzzerInitialize(int *, char ***)                                                               \
+    {                                                                                                                  \
+        SonavikFuzz::Initialize();                                                                                     \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)                                            \
+    {                                                                                                                  \
+        SonavikFuzzOneInput(SonavikFuzz::Bytes(data, size), size);                                                     \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    static void SonavikFuzzOneInput(const QByteArray &bytes, size_t size)

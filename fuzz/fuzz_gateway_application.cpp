@@ -59,15 +59,8 @@ void CheckRecords(ApplicationMode::CommandId_e command, const QByteArray &payloa
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+SONAVIK_FUZZ_TARGET(buffer, size)
 {
-    SonavikFuzz::Initialize();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    const QByteArray buffer = SonavikFuzz::Bytes(data, size);
     OperationMode_e mode = Undetermined;
     ApplicationMode::CommandId_e command{};
     uint16_t transactionId = 0;
@@ -109,5 +102,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // What the caller may drop never reaches past the data, nor before what was consumed.
     FUZZ_CHECK(next <= size);
     FUZZ_CHECK(size == 0 || next >= position || position >= size);
-    return 0;
 }

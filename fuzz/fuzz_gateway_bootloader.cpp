@@ -7,15 +7,8 @@
 using namespace Orvo::Zelt;
 using namespace Orvo::Zelt::GatewayDevicePayload;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+SONAVIK_FUZZ_TARGET(buffer, size)
 {
-    SonavikFuzz::Initialize();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    const QByteArray buffer = SonavikFuzz::Bytes(data, size);
     OperationMode_e mode = Undetermined;
     BootloaderMode::CommandId_e command{};
     BootloaderMode::AckCode_e code{};
@@ -32,5 +25,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(next <= size);
     // A failed call holds at most one incomplete acknowledgement.
     FUZZ_CHECK(size == 0 || next == size || size - next < 6);
-    return 0;
 }

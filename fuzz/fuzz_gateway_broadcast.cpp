@@ -11,15 +11,8 @@ using namespace Orvo::Zelt;
 using namespace Orvo::Zelt::GatewayDevicePayload;
 using namespace Orvo::Zelt::GatewayDevicePayload::Packet::Payload;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+SONAVIK_FUZZ_TARGET(datagram, size)
 {
-    SonavikFuzz::Initialize();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    const QByteArray datagram = SonavikFuzz::Bytes(data, size);
     Broadcast::CommandId_e command{};
     uint16_t transactionId = 0;
     QByteArray payload;
@@ -58,5 +51,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(again.modelName == reply.modelName && again.serialNumber == reply.serialNumber
                    && again.productId == reply.productId);
     }
-    return 0;
 }

@@ -8,15 +8,8 @@
 using namespace Orvo::Zelt;
 using namespace Orvo::Zelt::GatewayDevicePayload;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+SONAVIK_FUZZ_TARGET(buffer, size)
 {
-    SonavikFuzz::Initialize();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    const QByteArray buffer = SonavikFuzz::Bytes(data, size);
     OperationMode_e mode = Undetermined;
     TerminalMode::CommandId_e command{};
     uint16_t registerId = 0;
@@ -51,5 +44,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         position = next;
     }
     FUZZ_CHECK(next <= size);
-    return 0;
 }

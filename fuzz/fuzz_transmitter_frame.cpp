@@ -54,15 +54,8 @@ void CheckFrame(const QByteArray &frame)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+SONAVIK_FUZZ_TARGET(input, size)
 {
-    SonavikFuzz::Initialize();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    const QByteArray input = SonavikFuzz::Bytes(data, size);
     QString gatewayId;
     int8_t rssi = 0;
     QByteArray frame;
@@ -77,5 +70,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // The same bytes seen as a frame of their own.
     CheckFrame(input);
-    return 0;
 }

@@ -35,15 +35,8 @@ void CheckMask(uint8_t uiType, uint32_t mask)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+SONAVIK_FUZZ_TARGET(payload, size)
 {
-    SonavikFuzz::Initialize();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    const QByteArray payload = SonavikFuzz::Bytes(data, size);
     Heartbeat_t heartbeat;
     if (TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat)) {
         const uint8_t productId = static_cast<uint8_t>(payload.at(0));
@@ -65,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(heartbeat.name.size() <= 16);
     }
     if (size >= 5) {
-        const uint32_t mask =
-            (uint32_t(data[1]) << 24) | (uint32_t(data[2]) << 16) | (uint32_t(data[3]) << 8) | data[4];
-        CheckMask(data[0], mask);
+        const auto byte = [&payload](int index) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(payload.at(index)));
+        };
+        const uint32_t mask = (byte(1) << 24) | (byte(2) << 16) | (byte(3) << 8) | byte(4);
+        CheckMask(static_cast<uint8_t>(byte(0)), mask);
     }
-    return 0;
 }

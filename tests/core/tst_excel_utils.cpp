@@ -1,6 +1,6 @@
 #include "core/ExcelUtils.h"
-#include "tests/lib/xlsx/PythonWorkbooks.h"
 #include "tests/support/MessageCatcher.h"
+#include "tests/support/PythonWorkbooks.h"
 
 #include <QDir>
 #include <QFile>

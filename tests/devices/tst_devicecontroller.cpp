@@ -1,4 +1,4 @@
-#include "ControllerTestFamily.h"
+#include "tests/support/ControllerTestFamily.h"
 
 #include "devices/GatewayController.h"
 #include "devices/TransmitterController.h"

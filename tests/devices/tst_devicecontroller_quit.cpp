@@ -1,7 +1,7 @@
 // The about-to-quit flag is process-wide and is never cleared, so this test has an executable of its
 // own.
 
-#include "ControllerTestFamily.h"
+#include "tests/support/ControllerTestFamily.h"
 
 #include "core/Utils.h"
 

@@ -1,6 +1,6 @@
 #include "devices/DummyConnector.h"
 
-#include "ConnectorTestSupport.h"
+#include "tests/support/ConnectorTestSupport.h"
 
 #include <QSignalSpy>
 #include <QtTest>

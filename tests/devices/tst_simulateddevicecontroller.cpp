@@ -1,11 +1,11 @@
 #include "devices/GatewayDevice.h"
 #include "devices/ReceiverDevice.h"
-#include "devices/SimulatedGatewayController.h"
-#include "devices/SimulatedGatewayDevice.h"
-#include "devices/SimulatedReceiverController.h"
-#include "devices/SimulatedReceiverDevice.h"
-#include "devices/SimulatedTransmitterController.h"
-#include "devices/SimulatedTransmitterDevice.h"
+#include "devices/simulation/SimulatedGatewayController.h"
+#include "devices/simulation/SimulatedGatewayDevice.h"
+#include "devices/simulation/SimulatedReceiverController.h"
+#include "devices/simulation/SimulatedReceiverDevice.h"
+#include "devices/simulation/SimulatedTransmitterController.h"
+#include "devices/simulation/SimulatedTransmitterDevice.h"
 #include "devices/TransmitterDevice.h"
 
 #include <QtTest>

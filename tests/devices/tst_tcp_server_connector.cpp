@@ -1,7 +1,7 @@
 #include "devices/TcpServerConnector.h"
 #include "devices/UdpConnector.h"
 
-#include "ConnectorTestSupport.h"
+#include "tests/support/ConnectorTestSupport.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>

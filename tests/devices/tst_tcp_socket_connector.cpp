@@ -2,7 +2,7 @@
 #include "devices/TcpSocketConnector.h"
 #include "devices/UdpConnector.h"
 
-#include "ConnectorTestSupport.h"
+#include "tests/support/ConnectorTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

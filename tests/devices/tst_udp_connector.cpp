@@ -1,6 +1,6 @@
 #include "devices/UdpConnector.h"
 
-#include "ConnectorTestSupport.h"
+#include "tests/support/ConnectorTestSupport.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -282,47 +282,20 @@ private Q_SLOTS:
         QVERIFY(!Collect(*pConnector, 1, 500).contains("late"));
     }
 
-    void writeSendsOncePerInterface()
-    {
-        CONNECTOR_TEST_REQUIRE_NETNS();
-        const quint16 port = kBasePort + 8;
-        QUdpSocket peer;
-        QVERIFY(BindGroupPeer(peer, port));
-
-        UdpConnector connector(QStringLiteral("writer"));
-        connector.SetValues({{Item::sHasListener, true},
-                             {Item::sListenIp, QStringLiteral("127.0.0.1")},
-                             {Item::sListenPort, port + 100},
-                             {Item::sDestinationIp, kWriteGroup},
-                             {Item::sDestinationPort, port}});
-        QVERIFY(connector.Open());
-        QVERIFY(connector.Write("hello"));
-
-        QStringList senders;
-        ConnectorTest::WaitFor(
-            [&]() {
-                while (peer.hasPendingDatagrams()) {
-                    const QNetworkDatagram datagram = peer.receiveDatagram();
-                    if (datagram.data() == "hello")
-                        senders.append(datagram.senderAddress().toString());
-                }
-                return senders.size() >= 2;
-            },
-            2000);
-        senders.sort();
-        QCOMPARE(senders, (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
-    }
-
     void writeResult_data()
     {
         QTest::addColumn<QString>("senderInterface");
         QTest::addColumn<QString>("senderIp");
         QTest::addColumn<bool>("result");
-        QTest::addColumn<int>("copies");
-        QTest::newRow("every interface") << QString() << QString() << true << 2;
-        QTest::newRow("one interface") << QStringLiteral("sv-veth1") << QString() << true << 1;
-        QTest::newRow("no such interface") << QStringLiteral("nowhere0") << QString() << false << 0;
-        QTest::newRow("sender address not local") << QString() << QStringLiteral("10.213.0.99") << false << 0;
+        // The source addresses of the copies that arrive, sorted: one copy per interface used.
+        QTest::addColumn<QStringList>("senders");
+        QTest::newRow("every interface") << QString() << QString() << true
+                                         << QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")};
+        QTest::newRow("one interface") << QStringLiteral("sv-veth1") << QString() << true
+                                       << QStringList{QStringLiteral("10.213.0.2")};
+        QTest::newRow("no such interface") << QStringLiteral("nowhere0") << QString() << false << QStringList();
+        QTest::newRow("sender address not local")
+            << QString() << QStringLiteral("10.213.0.99") << false << QStringList();
     }
     void writeResult()
     {
@@ -330,7 +303,7 @@ private Q_SLOTS:
         QFETCH(QString, senderInterface);
         QFETCH(QString, senderIp);
         QFETCH(bool, result);
-        QFETCH(int, copies);
+        QFETCH(QStringList, senders);
 
         const quint16 port = kBasePort + 9;
         QUdpSocket peer;
@@ -350,17 +323,19 @@ private Q_SLOTS:
         if (!senderIp.isEmpty())
             QVERIFY(log.Contains({QStringLiteral("Failed to bound sender socket of UDP connector"), senderIp}));
 
-        int count = 0;
+        QStringList received;
         ConnectorTest::WaitFor(
             [&]() {
                 while (peer.hasPendingDatagrams()) {
-                    if (peer.receiveDatagram().data() == "payload")
-                        ++count;
+                    const QNetworkDatagram datagram = peer.receiveDatagram();
+                    if (datagram.data() == "payload")
+                        received.append(datagram.senderAddress().toString());
                 }
-                return count >= copies && copies > 0;
+                return !senders.isEmpty() && received.size() >= senders.size();
             },
-            copies > 0 ? 2000 : 300);
-        QCOMPARE(count, copies);
+            senders.isEmpty() ? 300 : 2000);
+        received.sort();
+        QCOMPARE(received, senders);
     }
 };
 

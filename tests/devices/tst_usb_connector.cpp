@@ -2,7 +2,7 @@
 #include "devices/TcpSocketConnector.h"
 #include "devices/UsbConnector.h"
 
-#include "ConnectorTestSupport.h"
+#include "tests/support/ConnectorTestSupport.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>

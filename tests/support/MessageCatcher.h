@@ -1,6 +1,8 @@
 #pragma once
 
-// Collects the Qt messages logged while a catcher lives, for tests that check what was logged.
+// Collects the Qt messages logged while a catcher lives, for tests that check what was logged. Messages
+// of every thread are caught (Qt Test's own expected-message list is not meant for messages of other
+// threads); catchers nest, the innermost one catches.
 
 #include <QList>
 #include <QMutex>
@@ -9,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <atomic>
 
 namespace TestSupport {
 
@@ -25,14 +29,14 @@ public:
 
     explicit MessageCatcher(PassOn passOn = PassOn::Nothing) : m_passOn(passOn)
     {
-        m_pOuter = Instance();
-        Instance() = this;
+        m_pOuter = Instance().load(std::memory_order_acquire);
+        Instance().store(this, std::memory_order_release);
         m_previous = qInstallMessageHandler(&MessageCatcher::Handler);
     }
     ~MessageCatcher()
     {
         qInstallMessageHandler(m_previous);
-        Instance() = m_pOuter;
+        Instance().store(m_pOuter, std::memory_order_release);
     }
     MessageCatcher(const MessageCatcher &) = delete;
     MessageCatcher &operator=(const MessageCatcher &) = delete;
@@ -76,6 +80,16 @@ public:
         return count;
     }
     bool Contains(const QStringList &texts) const { return Count(texts) > 0; }
+    // Whether a message of that type contains text.
+    bool Contains(QtMsgType type, const QString &text) const
+    {
+        QMutexLocker locker(&m_lock);
+        for (const auto &entry : m_messages) {
+            if (entry.first == type && entry.second.contains(text))
+                return true;
+        }
+        return false;
+    }
     bool Has(const QString &text) const { return Contains({text}); }
     void Clear()
     {
@@ -84,14 +98,15 @@ public:
     }
 
 private:
-    static MessageCatcher *&Instance()
+    // Published with release order: threads that log read it without any other lock.
+    static std::atomic<MessageCatcher *> &Instance()
     {
-        static MessageCatcher *pInstance = nullptr;
+        static std::atomic<MessageCatcher *> pInstance{nullptr};
         return pInstance;
     }
     static void Handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        MessageCatcher *pSelf = Instance();
+        MessageCatcher *pSelf = Instance().load(std::memory_order_acquire);
         if (!pSelf)
             return;
         {

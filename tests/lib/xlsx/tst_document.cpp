@@ -1,4 +1,4 @@
-#include "PythonWorkbooks.h"
+#include "tests/support/PythonWorkbooks.h"
 
 #include "lib/xlsx/Document.h"
 

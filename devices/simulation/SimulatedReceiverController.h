@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/SimulatedDeviceController.h"
+#include "devices/simulation/SimulatedDeviceController.h"
 
 namespace Orvo {
 

@@ -1,4 +1,4 @@
-#include "devices/SimulatedDeviceController.h"
+#include "devices/simulation/SimulatedDeviceController.h"
 
 #include "core/Attributes.h"
 #include "core/Utils.h"

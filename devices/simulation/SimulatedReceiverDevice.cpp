@@ -1,4 +1,4 @@
-#include "devices/SimulatedReceiverDevice.h"
+#include "devices/simulation/SimulatedReceiverDevice.h"
 
 #include "devices/ReceiverDevice.h"
 

@@ -1,4 +1,4 @@
-#include "devices/SimulatedDevice.h"
+#include "devices/simulation/SimulatedDevice.h"
 
 namespace Orvo {
 

@@ -2,7 +2,7 @@
 
 #include "core/AttributeItem.h"
 #include "devices/DevicePayload.h"
-#include "devices/SimulatedDevice.h"
+#include "devices/simulation/SimulatedDevice.h"
 
 #include <QMap>
 #include <QMetaType>

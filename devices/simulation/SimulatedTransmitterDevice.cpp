@@ -1,4 +1,4 @@
-#include "devices/SimulatedTransmitterDevice.h"
+#include "devices/simulation/SimulatedTransmitterDevice.h"
 
 #include "devices/TransmitterDevice.h"
 

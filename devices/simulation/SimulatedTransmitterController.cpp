@@ -1,4 +1,4 @@
-#include "devices/SimulatedTransmitterController.h"
+#include "devices/simulation/SimulatedTransmitterController.h"
 
 namespace Orvo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/SimulatedDevice.h"
+#include "devices/simulation/SimulatedDevice.h"
 
 namespace Orvo {
 

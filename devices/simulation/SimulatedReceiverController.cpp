@@ -1,4 +1,4 @@
-#include "devices/SimulatedReceiverController.h"
+#include "devices/simulation/SimulatedReceiverController.h"
 
 namespace Orvo {
 

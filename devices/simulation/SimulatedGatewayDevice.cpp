@@ -1,4 +1,4 @@
-#include "devices/SimulatedGatewayDevice.h"
+#include "devices/simulation/SimulatedGatewayDevice.h"
 
 #include "devices/GatewayDevice.h"
 

@@ -8,6 +8,7 @@
 #include "devices/DummyConnector.h"
 #include "devices/GenericDevice.h"
 #include "devices/ReceiverController.h"
+#include "tests/support/MessageCatcher.h"
 
 #include <QMap>
 #include <QMutex>
@@ -21,50 +22,8 @@
 
 namespace TestFamily {
 
-// Collects every log message while it exists, from whatever thread it comes. Qt Test's own
-// expected-message list is not meant for messages of other threads, so the tests of messages that
-// pool threads log read them from here.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_pInstance.store(this, std::memory_order_release);
-        m_previous = qInstallMessageHandler(&LogCapture::Handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_pInstance.store(nullptr, std::memory_order_release);
-    }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    bool Contains(QtMsgType type, const QString &sText) const
-    {
-        QMutexLocker locker(&m_mutex);
-        for (const auto &entry : m_messages) {
-            if (entry.first == type && entry.second.contains(sText))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    static void Handle(QtMsgType type, const QMessageLogContext &, const QString &sMessage)
-    {
-        if (LogCapture *pCapture = s_pInstance.load(std::memory_order_acquire)) {
-            QMutexLocker locker(&pCapture->m_mutex);
-            pCapture->m_messages.append(qMakePair(type, sMessage));
-        }
-    }
-
-    // Published with release order: pool threads that log read it without any other lock.
-    inline static std::atomic<LogCapture *> s_pInstance{nullptr};
-    mutable QMutex m_mutex;
-    QList<QPair<QtMsgType, QString>> m_messages;
-    QtMessageHandler m_previous = nullptr;
-};
+// Collects every log message while it exists, from whatever thread it comes.
+using LogCapture = TestSupport::MessageCatcher;
 
 // Counts the emissions of a signal that may be emitted on another thread, on the counter's thread.
 class CrossThreadCounter

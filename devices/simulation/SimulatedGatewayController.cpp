@@ -1,4 +1,4 @@
-#include "devices/SimulatedGatewayController.h"
+#include "devices/simulation/SimulatedGatewayController.h"
 
 namespace Orvo {
 
