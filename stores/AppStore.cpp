@@ -16,7 +16,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -290,7 +290,6 @@ QString AppStore::GetAppDataLocation()
         const QString sOrvo = GetOrvoDataLocation();
         return sOrvo.isEmpty() ? QString() : sOrvo + sAppFolderPattern.arg(sAppName);
     }();
-    GetOrvoDataLocation();
     MakeFolder(s_sPath);
     return s_sPath;
 }

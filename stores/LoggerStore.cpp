@@ -2,7 +2,6 @@
 
 #include "stores/AppStore.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -11,21 +10,9 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
 
 namespace Orvo {
-
-namespace {
-
-// How long destruction waits for the writer to finish what is queued before it stops the thread.
-constexpr int nDrainTimeoutMs = 5000;
-
-QMetaMethod MethodOf(const QObject *pObject, const char *szSignature)
-{
-    const QMetaObject *pMeta = pObject->metaObject();
-    return pMeta->method(pMeta->indexOfMethod(szSignature));
-}
-
-} // namespace
 
 LoggerStore *LoggerStore::GetInstance()
 {
@@ -35,19 +22,21 @@ LoggerStore *LoggerStore::GetInstance()
     return &s_instance;
 }
 
-LoggerStore::LoggerStore() : QFStore(nullptr), m_pUiMessageModel(new QSListModel(this))
+LoggerStore::LoggerStore()
+    : QFStore(nullptr),
+      m_pLoggerThread(QThread::create([this]() { WriteQueuedRecords(); })),
+      m_pUiMessageModel(new QSListModel(this))
 {
     qRegisterMetaType<LogData>();
     qRegisterMetaType<LogData>("LogData");
     QJSEngine::setObjectOwnership(m_pUiMessageModel, QJSEngine::CppOwnership);
 
-    m_writeLogDataMethod = MethodOf(&m_logFileWriter, "WriteLogData(Orvo::LogData)");
-    m_logToUiMethod = MethodOf(this, "LogToUi(Orvo::LogData)");
-    Q_ASSERT(m_writeLogDataMethod.isValid() && m_logToUiMethod.isValid());
+    m_logToUiMethod = metaObject()->method(metaObject()->indexOfMethod("LogToUi(Orvo::LogData)"));
+    Q_ASSERT(m_logToUiMethod.isValid());
 
-    m_loggerThread.setObjectName(QStringLiteral("LoggerThread"));
-    m_logFileWriter.moveToThread(&m_loggerThread);
-    m_loggerThread.start();
+    m_pLoggerThread->setObjectName(QStringLiteral("LoggerThread"));
+    m_logFileWriter.moveToThread(m_pLoggerThread.get());
+    m_pLoggerThread->start();
 
     RemoveOutOfDateFiles();
 
@@ -59,20 +48,12 @@ LoggerStore::LoggerStore() : QFStore(nullptr), m_pUiMessageModel(new QSListModel
 LoggerStore::~LoggerStore()
 {
     LoggerHub::Reset();
-    if (m_loggerThread.isRunning()) {
-        // Behind every record already queued: the file closes on the logger thread, which then ends.
-        QMetaObject::invokeMethod(
-            &m_logFileWriter,
-            [this]() {
-                m_logFileWriter.CloseLogFile();
-                m_loggerThread.quit();
-            },
-            Qt::QueuedConnection);
-        if (!m_loggerThread.wait(QDeadlineTimer(nDrainTimeoutMs))) {
-            m_loggerThread.quit();
-            m_loggerThread.wait();
-        }
+    {
+        QMutexLocker locker(&m_queueLock);
+        m_fStopWriting = true;
     }
+    m_queueFilled.wakeAll();
+    m_pLoggerThread->wait();
     m_logFileWriter.CloseLogFile();
 }
 
@@ -83,8 +64,29 @@ void LoggerStore::LogHandler(LogData &logData)
         m_logFileWriter.WriteLogData(logData);
         return;
     }
-    m_writeLogDataMethod.invoke(&m_logFileWriter, Qt::QueuedConnection, Q_ARG(Orvo::LogData, logData));
+    {
+        QMutexLocker locker(&m_queueLock);
+        m_queue.append(logData);
+    }
+    m_queueFilled.wakeOne();
     m_logToUiMethod.invoke(this, Qt::QueuedConnection, Q_ARG(Orvo::LogData, logData));
+}
+
+void LoggerStore::WriteQueuedRecords()
+{
+    QMutexLocker locker(&m_queueLock);
+    for (;;) {
+        while (m_queue.isEmpty() && !m_fStopWriting)
+            m_queueFilled.wait(&m_queueLock);
+        if (m_queue.isEmpty())
+            return;
+        // The file is written without the lock, so that no thread that logs waits for it.
+        const QList<LogData> records = std::exchange(m_queue, QList<LogData>());
+        locker.unlock();
+        for (const LogData &record : records)
+            m_logFileWriter.WriteLogData(record);
+        locker.relock();
+    }
 }
 
 void LoggerStore::LogToUi(Orvo::LogData logData)

@@ -7,9 +7,14 @@
 #include "lib/quickflux/qfstore.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QMetaMethod>
+#include <QMutex>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
+
+#include <memory>
 
 namespace Orvo {
 
@@ -17,16 +22,19 @@ namespace Orvo {
 // line of this run's log file, and keeps the newest ones in a list model for display.
 //
 // A process-wide singleton (GetInstance), created by the entry point soon after the application
-// object and destroyed at process exit, after the other singletons. It owns a thread on which its
-// log file writer appends and flushes one line per message; the list model and its limit belong to
-// the GUI thread. LogHandler may be called on any thread and never waits: it posts the record to
-// the writer and to the model. A fatal message, after which Qt aborts the process, is written by
-// the calling thread itself before the handler returns.
+// object and destroyed at process exit, after the other singletons and after the application
+// object. It owns a thread on which its log file writer appends and flushes one line per message;
+// the list model and its limit belong to the GUI thread. LogHandler may be called on any thread and
+// never waits for the file or the model: it adds the record to the writer's queue and posts it to
+// the model. The writer's queue is the store's own, not the event loop's, so that it is written to
+// the end also when the process ends after the application object has gone (no event is delivered
+// then). A fatal message, after which Qt aborts the process, is written by the calling thread
+// itself before the handler returns.
 //
 // At construction the log files of the log folder older than 30 days are removed and the run's log
 // file ("SVLogFile_<start time>.log") is opened for appending; when that fails the store works on
-// without a file. Destruction restores the previous message handler, lets the writer finish what is
-// queued, closes the file on the writer's thread and waits for that thread.
+// without a file. Destruction restores the previous message handler, lets the writer write all that
+// is queued, waits for its thread and closes the file.
 //
 // The rows of the model are maps with "type" (the Qt message type as an int), "time", "category"
 // and "msg"; they carry no uuid. The model is published as `logModel`; the store itself receives no
@@ -92,13 +100,22 @@ private:
     Q_INVOKABLE void LogToUi(Orvo::LogData logData);
     Q_INVOKABLE void EnforceUiMessageLimit();
 
-    QThread m_loggerThread;
+    // The logger thread's work: writes the queued records in order until the store stops it and
+    // the queue is empty.
+    void WriteQueuedRecords();
+
+    std::unique_ptr<QThread> m_pLoggerThread;
     LogFileWriter m_logFileWriter;
     unsigned int m_nUiMessageLimit = s_nDefaultUiMessageLimit;
     QSListModel *m_pUiMessageModel = nullptr;
-    // The two queued calls of every message, looked up once.
-    QMetaMethod m_writeLogDataMethod;
+    // The queued call of every message to the model, looked up once.
     QMetaMethod m_logToUiMethod;
+
+    // The records handed over and not yet written, oldest first, and the end of the writing.
+    QMutex m_queueLock;
+    QWaitCondition m_queueFilled;
+    QList<LogData> m_queue;
+    bool m_fStopWriting = false;
 };
 
 } // namespace Orvo

@@ -21,9 +21,10 @@ using TestSupport::LoggerStoreUnderTest;
 
 namespace {
 
-// Set in the environment of the child process that logs a fatal message.
-const char *const szFatalChild = "SONAVIK_TEST_FATAL_CHILD";
+// Set in the environment of a child process: "fatal" or "exit", the way the child ends.
+const char *const szChildMode = "SONAVIK_TEST_LOGGER_CHILD";
 const char *const szFatalMarker = "the last words before the abort";
+constexpr int nExitRecords = 2000;
 
 LogData Record(QtMsgType type, const QString &message)
 {
@@ -52,10 +53,20 @@ QStringList LogFilesIn(const QString &sFolder)
     return QDir(sFolder).entryList({"*.log"}, QDir::Files);
 }
 
-// The child: a logger store installed as the message handler, a long queue of records for its
-// writer, then a fatal message, which must not wait behind them.
-int RunFatalChild(int argc, char **argv)
+// The child: a logger store installed as the message handler, then either a long queue of records
+// for its writer and a fatal message, which must not wait behind them ("fatal"), or records and the
+// ordinary end of the process with the process-wide store going last ("exit").
+int RunChild(int argc, char **argv)
 {
+    if (qgetenv(szChildMode) == "exit") {
+        {
+            QCoreApplication app(argc, argv);
+            LoggerHub::Initialize(LoggerStore::GetInstance());
+            for (int i = 0; i < nExitRecords; ++i)
+                qInfo("record %d of the run", i);
+        }
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     LoggerStoreUnderTest store;
     LoggerHub::Initialize(&store);
@@ -65,6 +76,26 @@ int RunFatalChild(int argc, char **argv)
         store.LogHandler(record);
     qFatal("%s", szFatalMarker);
     return 0;
+}
+
+// Runs this program as the child; the content of the one log file it wrote.
+QByteArray RunChildProcess(const char *szMode, QProcess::ExitStatus expectedStatus)
+{
+    QTemporaryDir home;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(szChildMode), QString::fromLatin1(szMode));
+    environment.insert("XDG_DATA_HOME", home.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(60000) || child.exitStatus() != expectedStatus)
+        return QByteArray();
+    if (expectedStatus == QProcess::NormalExit && child.exitCode() != 0)
+        return QByteArray();
+    const QString sFolder = home.filePath("Orvo/Sonavik/Logs");
+    const QStringList files = LogFilesIn(sFolder);
+    return files.size() == 1 ? TestSupport::ReadFile(sFolder + "/" + files.first()) : QByteArray();
 }
 
 } // namespace
@@ -260,29 +291,24 @@ private Q_SLOTS:
 
     void fatalMessageReachesTheFileBeforeTheAbort()
     {
-        QTemporaryDir home;
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(szFatalChild), "1");
-        environment.insert("XDG_DATA_HOME", home.path());
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-
-        const QString sFolder = home.filePath("Orvo/Sonavik/Logs");
-        const QStringList files = LogFilesIn(sFolder);
-        QCOMPARE(files.size(), 1);
-        const QByteArray content = TestSupport::ReadFile(sFolder + "/" + files.first());
+        const QByteArray content = RunChildProcess("fatal", QProcess::CrashExit);
+        QVERIFY(!content.isEmpty());
         QVERIFY(content.contains(QByteArray("{type: 3}, {category: default}, {msg: ") + szFatalMarker + "}\n"));
+    }
+
+    void theProcessWideStoreWritesEverythingBeforeTheProcessEnds()
+    {
+        const QByteArray content = RunChildProcess("exit", QProcess::NormalExit);
+        QCOMPARE(content.count(" of the run}\n"), nExitRecords);
+        QVERIFY(
+            content.endsWith(QByteArray("{msg: record ") + QByteArray::number(nExitRecords - 1) + " of the run}\n"));
     }
 };
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet(szFatalChild))
-        return RunFatalChild(argc, argv);
+    if (qEnvironmentVariableIsSet(szChildMode))
+        return RunChild(argc, argv);
     QCoreApplication app(argc, argv);
     TestLoggerStore test;
     QTEST_SET_MAIN_SOURCE_PATH
