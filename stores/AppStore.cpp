@@ -487,18 +487,22 @@ void AppStore::SetUiScaleFactors()
     m_pStoreAttributes->SetValue(Item::szScaleFactor, dBounded);
 }
 
-void AppStore::IncreaseScaleFactor()
+void AppStore::StepScaleFactor(int nSteps)
 {
+    // The request is validated like any other: the factor stays on the step grid and in bounds.
     const double dValue = m_pStoreAttributes->GetValue(Item::szScaleFactor).toDouble();
     const double dStep = m_pStoreAttributes->GetSubItemValue(Item::szScaleFactor, SubItem::sValueStep).toDouble();
-    RequestSetConfig(Item::szScaleFactor, dValue + dStep);
+    RequestSetConfig(Item::szScaleFactor, dValue + nSteps * dStep);
+}
+
+void AppStore::IncreaseScaleFactor()
+{
+    StepScaleFactor(1);
 }
 
 void AppStore::DecreaseScaleFactor()
 {
-    const double dValue = m_pStoreAttributes->GetValue(Item::szScaleFactor).toDouble();
-    const double dStep = m_pStoreAttributes->GetSubItemValue(Item::szScaleFactor, SubItem::sValueStep).toDouble();
-    RequestSetConfig(Item::szScaleFactor, dValue - dStep);
+    StepScaleFactor(-1);
 }
 
 void AppStore::ToggleAdvancedGroupControl()

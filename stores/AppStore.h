@@ -176,6 +176,7 @@ private Q_SLOTS:
 private:
     void CreateSessionStores(const SessionStoreCreators &creators);
     void ConnectSessionStores();
+    void StepScaleFactor(int nSteps);
     // The URL text of a message key as a local file path; empty when the URL names no local file.
     static QString LocalPathOf(const QJSValue &message, const QString &szKey, bool &fPresent);
 

@@ -49,10 +49,10 @@ LoggerStore::~LoggerStore()
 {
     LoggerHub::Reset();
     {
-        QMutexLocker locker(&m_queueLock);
+        const std::lock_guard<std::mutex> lock(m_queueLock);
         m_fStopWriting = true;
     }
-    m_queueFilled.wakeAll();
+    m_queueFilled.notify_all();
     m_pLoggerThread->wait();
     m_logFileWriter.CloseLogFile();
 }
@@ -65,27 +65,26 @@ void LoggerStore::LogHandler(LogData &logData)
         return;
     }
     {
-        QMutexLocker locker(&m_queueLock);
+        const std::lock_guard<std::mutex> lock(m_queueLock);
         m_queue.append(logData);
     }
-    m_queueFilled.wakeOne();
+    m_queueFilled.notify_one();
     m_logToUiMethod.invoke(this, Qt::QueuedConnection, Q_ARG(Orvo::LogData, logData));
 }
 
 void LoggerStore::WriteQueuedRecords()
 {
-    QMutexLocker locker(&m_queueLock);
+    std::unique_lock<std::mutex> lock(m_queueLock);
     for (;;) {
-        while (m_queue.isEmpty() && !m_fStopWriting)
-            m_queueFilled.wait(&m_queueLock);
+        m_queueFilled.wait(lock, [this]() { return !m_queue.isEmpty() || m_fStopWriting; });
         if (m_queue.isEmpty())
             return;
         // The file is written without the lock, so that no thread that logs waits for it.
         const QList<LogData> records = std::exchange(m_queue, QList<LogData>());
-        locker.unlock();
+        lock.unlock();
         for (const LogData &record : records)
             m_logFileWriter.WriteLogData(record);
-        locker.relock();
+        lock.lock();
     }
 }
 

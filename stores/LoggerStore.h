@@ -9,12 +9,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaMethod>
-#include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace Orvo {
 
@@ -112,8 +112,8 @@ private:
     QMetaMethod m_logToUiMethod;
 
     // The records handed over and not yet written, oldest first, and the end of the writing.
-    QMutex m_queueLock;
-    QWaitCondition m_queueFilled;
+    std::mutex m_queueLock;
+    std::condition_variable m_queueFilled;
     QList<LogData> m_queue;
     bool m_fStopWriting = false;
 };
