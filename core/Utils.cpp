@@ -197,6 +197,20 @@ uint16_t Crc16(const uint8_t *data, uint16_t length, uint16_t initialValue)
     return crc;
 }
 
+uint16_t Crc16(QByteArrayView data, uint16_t initialValue)
+{
+    uint16_t crc = initialValue;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(data.data());
+    qsizetype remaining = data.size();
+    while (remaining > 0) {
+        const auto chunk = static_cast<uint16_t>(qMin<qsizetype>(remaining, 0xFFFF));
+        crc = Crc16(bytes, chunk, crc);
+        bytes += chunk;
+        remaining -= chunk;
+    }
+    return crc;
+}
+
 void ConvertAndFill(const QString &text, uint8_t *buffer, uint32_t bufferSize)
 {
     if (!buffer || bufferSize == 0)

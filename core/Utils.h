@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkInterface>
@@ -75,6 +76,9 @@ bool GetAboutToQuitFlag();
 
 // CRC-16 with polynomial 0x1021, MSB first, no reflection, no final XOR (XMODEM with initial 0).
 uint16_t Crc16(const uint8_t *data, uint16_t length, uint16_t initialValue);
+// The same over any number of bytes (taken in chunks of at most 65,535 bytes), continuing from
+// initialValue.
+uint16_t Crc16(QByteArrayView data, uint16_t initialValue = 0);
 
 // Fixed-width Latin-1 field: as many bytes of the text as fit, then zero bytes.
 void ConvertAndFill(const QString &text, uint8_t *buffer, uint32_t bufferSize);

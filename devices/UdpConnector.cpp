@@ -1,6 +1,7 @@
 #include "devices/UdpConnector.h"
 
 #include "core/Utils.h"
+#include "devices/Multicast.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -22,14 +23,20 @@ quint16 LowPort(const QVariant &value)
 
 } // namespace
 
-UdpConnector::UdpConnector(const QString &sId)
-    : Connector(ConnectorAttributes::Ptr_t::create(Item::Protocol::sUdp), sId), m_pListener(new QUdpSocket(this))
+UdpConnector::UdpConnector(const QString &sId) : UdpConnector(sId, Reception::OwnListener) {}
+
+UdpConnector::UdpConnector(const Connector::Ptr_t &pOther) : UdpConnector(pOther, Reception::OwnListener) {}
+
+UdpConnector::UdpConnector(const QString &sId, Reception reception)
+    : Connector(ConnectorAttributes::Ptr_t::create(Item::Protocol::sUdp), sId),
+      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr)
 {
     BuildDefaultAttributes();
 }
 
-UdpConnector::UdpConnector(const Connector::Ptr_t &pOther)
-    : Connector(SourceAttributes(pOther, Item::Protocol::sUdp)), m_pListener(new QUdpSocket(this))
+UdpConnector::UdpConnector(const Connector::Ptr_t &pOther, Reception reception)
+    : Connector(SourceAttributes(pOther, Item::Protocol::sUdp)),
+      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr)
 {
     if (!pOther)
         BuildDefaultAttributes();
@@ -38,7 +45,13 @@ UdpConnector::UdpConnector(const Connector::Ptr_t &pOther)
 UdpConnector::~UdpConnector()
 {
     // The listener dies with the connector; nothing of it may reach the half-destroyed connector.
-    QObject::disconnect(m_pListener, nullptr, nullptr, nullptr);
+    if (m_pListener)
+        QObject::disconnect(m_pListener, nullptr, nullptr, nullptr);
+}
+
+UdpConnector::Reception UdpConnector::GetReception() const
+{
+    return m_pListener ? Reception::OwnListener : Reception::Delivered;
 }
 
 void UdpConnector::BuildDefaultAttributes() const
@@ -56,6 +69,10 @@ void UdpConnector::BuildDefaultAttributes() const
 
 bool UdpConnector::Init()
 {
+    if (!m_pListener) {
+        m_fOpen = true;
+        return true;
+    }
     if (GetValue(Item::sHasListener).toBool())
         return SetListener();
     return true;
@@ -63,6 +80,8 @@ bool UdpConnector::Init()
 
 bool UdpConnector::SetListener()
 {
+    if (!m_pListener)
+        return true;
     if (m_pListener->state() == QAbstractSocket::BoundState)
         Close();
 
@@ -91,16 +110,8 @@ bool UdpConnector::SetListener()
         return false;
     }
 
-    const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
-    for (const QNetworkInterface &networkInterface : interfaces) {
-        if (!networkInterface.flags().testFlag(QNetworkInterface::CanMulticast))
-            continue;
-        if (!m_pListener->joinMulticastGroup(group, networkInterface)) {
-            Utils::LogDebug({QStringLiteral("Failed to join UDP connector into multicast group"),
-                             networkInterface.humanReadableName(), group.toString(),
-                             QString::number(static_cast<int>(m_pListener->error()))});
-        }
-    }
+    Multicast::JoinOnEveryInterface(*m_pListener, group,
+                                    QStringLiteral("Failed to join UDP connector into multicast group"));
     return true;
 }
 
@@ -113,14 +124,13 @@ bool UdpConnector::Open()
 
 void UdpConnector::Close()
 {
-    const QHostAddress group(GetValue(Item::sMulticastGroup).toString());
-    if (!group.isNull() && m_pListener->state() == QAbstractSocket::BoundState) {
-        const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
-        for (const QNetworkInterface &networkInterface : interfaces) {
-            if (networkInterface.flags().testFlag(QNetworkInterface::CanMulticast))
-                m_pListener->leaveMulticastGroup(group, networkInterface);
-        }
+    if (!m_pListener) {
+        m_fOpen = false;
+        m_deliveredDatagrams.clear();
+        return;
     }
+
+    Multicast::LeaveOnEveryInterface(*m_pListener, QHostAddress(GetValue(Item::sMulticastGroup).toString()));
 
     m_pListener->abort();
     if (m_pListener->state() != QAbstractSocket::UnconnectedState)
@@ -131,6 +141,8 @@ void UdpConnector::Close()
 
 bool UdpConnector::IsConnected() const
 {
+    if (!m_pListener)
+        return m_fOpen;
     const QAbstractSocket::SocketState state = m_pListener->state();
     return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::BoundState;
 }
@@ -182,16 +194,35 @@ bool UdpConnector::Read(QByteArray &data) const
     if (!IsConnected())
         return false;
 
-    if (!m_pListener->hasPendingDatagrams()) {
-        data = QByteArray();
-        return true;
-    }
-
     // One datagram per read; its data is exactly as long as the datagram that arrived.
-    data = m_pListener->receiveDatagram(-1).data();
-    if (m_pListener->hasPendingDatagrams())
+    if (!m_deliveredDatagrams.isEmpty())
+        data = m_deliveredDatagrams.dequeue();
+    else if (m_pListener && m_pListener->hasPendingDatagrams())
+        data = m_pListener->receiveDatagram(-1).data();
+    else
+        data = QByteArray();
+    if (HasPendingDatagrams())
         SignalRemainingDatagrams();
     return true;
+}
+
+void UdpConnector::DeliverDatagram(const QByteArray &data)
+{
+    if (!IsConnected()) {
+        Utils::LogDebug({QStringLiteral("Datagram for a closed UDP connector dropped"), GetId()});
+        return;
+    }
+    if (m_deliveredDatagrams.size() >= nMaxQueuedDatagrams) {
+        m_deliveredDatagrams.dequeue();
+        Utils::LogDebug({QStringLiteral("UDP connector queue full, oldest datagram dropped"), GetId()});
+    }
+    m_deliveredDatagrams.enqueue(data);
+    emit IncomingData();
+}
+
+bool UdpConnector::HasPendingDatagrams() const
+{
+    return !m_deliveredDatagrams.isEmpty() || (m_pListener && m_pListener->hasPendingDatagrams());
 }
 
 void UdpConnector::SignalRemainingDatagrams() const
@@ -204,7 +235,7 @@ void UdpConnector::SignalRemainingDatagrams() const
         pSelf,
         [pSelf]() {
             pSelf->m_fResignalQueued = false;
-            if (pSelf->IsConnected() && pSelf->m_pListener->hasPendingDatagrams())
+            if (pSelf->IsConnected() && pSelf->HasPendingDatagrams())
                 emit pSelf->IncomingData();
         },
         Qt::QueuedConnection);

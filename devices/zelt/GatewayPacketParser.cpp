@@ -1,5 +1,5 @@
 #include "devices/zelt/GatewayPacketParser.h"
-#include "devices/zelt/WireCodec.h"
+#include "devices/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -55,25 +55,20 @@ bool GatewayPacketParser::ParseNextApplicationModePacket(const QByteArray &data,
         position = start + 1;
         if (ByteAt(data, start + 3) != Constants::ucProtocolByte)
             continue;
-        const uint32_t length = WordAt(data, start + 1);
+        const uint32_t length = Be16At(data, start + 1);
         if (length > rest) {
             nextPosition = start; // the rest of the packet may still arrive
             return false;
         }
         if (length < Constants::nFramingLength)
             continue;
-        const uint16_t storedCrc = WordAt(data, start + length - Constants::nCrcLength);
-        if (storedCrc != Constants::wNoCrc) {
-            const uint16_t crc = Utils::Crc16(reinterpret_cast<const uint8_t *>(data.constData()) + start,
-                                              static_cast<uint16_t>(length - Constants::nCrcLength), 0);
-            if (crc != storedCrc)
-                continue;
-        }
+        const QByteArrayView packet = QByteArrayView(data).sliced(start, length);
+        if (!Constants::crcFraming.IsIntact(packet))
+            continue;
         mode = Application;
-        commandId = static_cast<ApplicationMode::CommandId_e>(WordAt(data, start + 6));
-        transactionId = WordAt(data, start + 4);
-        payload = data.mid(static_cast<qsizetype>(start + Constants::nHeaderLength),
-                           static_cast<qsizetype>(length - Constants::nFramingLength));
+        commandId = static_cast<ApplicationMode::CommandId_e>(Be16At(packet, 6));
+        transactionId = Be16At(packet, 4);
+        payload = Constants::crcFraming.Payload(packet);
         nextPosition = start + length;
         return true;
     }
@@ -232,19 +227,13 @@ bool GatewayPacketParser::ParseBroadcastPacket(const QByteArray &datagram, Broad
         return false;
     // The length must describe exactly this datagram, which also keeps it within 16 bits.
     const uint32_t size = static_cast<uint32_t>(datagram.size());
-    if (WordAt(datagram, 4) != size)
+    if (Be16At(datagram, 4) != size)
         return false;
-    const uint16_t storedCrc = WordAt(datagram, size - Constants::nCrcLength);
-    if (storedCrc != Constants::wNoCrc) {
-        const uint16_t crc = Utils::Crc16(reinterpret_cast<const uint8_t *>(datagram.constData()),
-                                          static_cast<uint16_t>(size - Constants::nCrcLength), 0);
-        if (crc != storedCrc)
-            return false;
-    }
-    commandId = static_cast<Broadcast::CommandId_e>(WordAt(datagram, 9));
-    transactionId = WordAt(datagram, 6);
-    payload = datagram.mid(static_cast<qsizetype>(Constants::nHeaderLength),
-                           static_cast<qsizetype>(size - Constants::nFramingLength));
+    if (!Constants::crcFraming.IsIntact(datagram))
+        return false;
+    commandId = static_cast<Broadcast::CommandId_e>(Be16At(datagram, 9));
+    transactionId = Be16At(datagram, 6);
+    payload = Constants::crcFraming.Payload(datagram);
     return true;
 }
 

@@ -70,6 +70,24 @@ bool BindGroupPeer(QUdpSocket &peer, quint16 port)
            && peer.joinMulticastGroup(QHostAddress(kWriteGroup), Interface(QStringLiteral("sv-veth1")));
 }
 
+// A connector of a family that receives through one shared socket: the test plays that socket.
+class DeliveredConnector : public UdpConnector
+{
+public:
+    explicit DeliveredConnector(const QString &sId) : UdpConnector(sId, Reception::Delivered) {}
+    explicit DeliveredConnector(const Connector::Ptr_t &pOther) : UdpConnector(pOther, Reception::Delivered) {}
+    void Deliver(const QByteArray &data) { DeliverDatagram(data); }
+};
+
+QList<QByteArray> ReadAll(UdpConnector &connector)
+{
+    QList<QByteArray> all;
+    QByteArray data;
+    while (connector.Read(data) && !data.isEmpty())
+        all.append(data);
+    return all;
+}
+
 } // namespace
 
 class TestUdpConnector : public QObject
@@ -125,6 +143,77 @@ private Q_SLOTS:
         QByteArray buffer("keep");
         QVERIFY(!connector.Read(buffer));
         QCOMPARE(buffer, QByteArray("keep"));
+    }
+
+    void deliveredConnectorNeverBinds()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const quint16 port = kBasePort + 10;
+        auto pSource = MakeListener(QStringLiteral("10.213.0.2::7000"), QStringLiteral("127.0.0.1"), port);
+        DeliveredConnector connector(pSource.staticCast<Connector>());
+        QCOMPARE(connector.GetReception(), UdpConnector::Reception::Delivered);
+        QCOMPARE(connector.GetValue(Item::sListenPort).toUInt(), uint(port));
+        QVERIFY(!connector.IsConnected());
+        QVERIFY(connector.Open());
+        QVERIFY(connector.IsConnected());
+        QVERIFY(connector.SetListener());
+        // "hasListener" and the listen port are not consulted: the port is still free for a socket
+        // that will not share it.
+        QUdpSocket exclusive;
+        QVERIFY(exclusive.bind(QHostAddress(QStringLiteral("127.0.0.1")), port, QAbstractSocket::DontShareAddress));
+        // Nothing arrives that was not delivered.
+        QVERIFY(SendTo(QHostAddress::LocalHost, port, "not for the connector"));
+        QVERIFY(Collect(connector, 1, 300).isEmpty());
+    }
+
+    void deliveredDatagramsAreReadInOrder()
+    {
+        DeliveredConnector connector(QStringLiteral("fed"));
+        QVERIFY(connector.Open());
+        QSignalSpy incoming(&connector, &Connector::IncomingData);
+        connector.Deliver("one");
+        connector.Deliver("two");
+        QCOMPARE(incoming.count(), 2);
+        QByteArray data;
+        QVERIFY(connector.Read(data));
+        QCOMPARE(data, QByteArray("one"));
+        // What is still queued is signalled again.
+        QTRY_COMPARE(incoming.count(), 3);
+        QVERIFY(connector.Read(data));
+        QCOMPARE(data, QByteArray("two"));
+        QVERIFY(connector.Read(data));
+        QVERIFY(data.isEmpty());
+    }
+
+    void deliveredDatagramsNeedAnOpenConnector()
+    {
+        DeliveredConnector connector(QStringLiteral("fed"));
+        ConnectorTest::LogCapture log;
+        connector.Deliver("early");
+        QVERIFY(log.Contains({QStringLiteral("Datagram for a closed UDP connector dropped"), QStringLiteral("fed")}));
+        QVERIFY(connector.Open());
+        connector.Deliver("queued");
+        connector.Close();
+        QVERIFY(!connector.IsConnected());
+        QByteArray data("keep");
+        QVERIFY(!connector.Read(data));
+        QVERIFY(connector.Open());
+        QVERIFY(ReadAll(connector).isEmpty());
+    }
+
+    void deliveredQueueKeepsTheNewest()
+    {
+        DeliveredConnector connector(QStringLiteral("fed"));
+        QVERIFY(connector.Open());
+        ConnectorTest::LogCapture log;
+        const int total = int(UdpConnector::nMaxQueuedDatagrams) + 2;
+        for (int i = 0; i < total; ++i)
+            connector.Deliver(QByteArray::number(i));
+        QCOMPARE(log.Count({QStringLiteral("UDP connector queue full, oldest datagram dropped")}), 2);
+        const QList<QByteArray> all = ReadAll(connector);
+        QCOMPARE(all.size(), int(UdpConnector::nMaxQueuedDatagrams));
+        QCOMPARE(all.first(), QByteArray("2"));
+        QCOMPARE(all.last(), QByteArray::number(total - 1));
     }
 
     void emptyListenIpBindsAnyAddressAndLowPortBits()
