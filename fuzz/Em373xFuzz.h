@@ -1,0 +1,45 @@
+#pragma once
+
+// Shared by the EM 3732 fuzz targets: the bounded-work check. A parser of untrusted datagrams must
+// do work linear in its input: the thread's CPU time for one parse of a long input stays below a
+// fixed cost per byte (generous, for sanitizer builds) plus a constant. CPU time of the thread, not
+// wall time, so that a loaded machine does not fail the check.
+
+#include <QByteArray>
+
+#include <ctime>
+#include <functional>
+
+namespace SonavikFuzz {
+
+inline double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The input repeated (from offset on, after a copy of its first offset bytes) up to length bytes.
+inline QByteArray Stretch(const QByteArray &input, qsizetype offset, qsizetype length)
+{
+    QByteArray body = input.mid(offset);
+    if (body.isEmpty())
+        body = QByteArray(1, '\0');
+    QByteArray stretched = input.left(offset);
+    stretched.reserve(length);
+    while (stretched.size() < length)
+        stretched += body.left(length - stretched.size());
+    return stretched;
+}
+
+// Whether parse took at most nsPerByte per byte of input plus one millisecond.
+inline bool WorkIsBounded(const QByteArray &input, const std::function<void(const QByteArray &)> &parse,
+                          double nsPerByte = 5000.0)
+{
+    const double start = ThreadCpuSeconds();
+    parse(input);
+    const double spent = ThreadCpuSeconds() - start;
+    return spent <= 1e-3 + double(input.size()) * nsPerByte * 1e-9;
+}
+
+} // namespace SonavikFuzz

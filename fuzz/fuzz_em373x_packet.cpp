@@ -1,0 +1,161 @@
+// The packets of EM 3732 receivers: the header, configuration and stream reports, the service
+// reply, and the receiver device that turns them into attribute values.
+
+#include "Em373xFuzz.h"
+#include "FuzzSupport.h"
+
+#include "devices/em373x/DevicePayload.h"
+#include "devices/em373x/ReceiverDevice.h"
+#include "devices/em373x/ReceiverPacketParser.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <cstring>
+#include <memory>
+
+using namespace Orvo;
+using namespace Orvo::Em373x;
+using namespace Orvo::Em373x::DevicePayload::Packet;
+using namespace Orvo::Em373x::DevicePayload::Packet::Payload;
+
+namespace {
+
+using ChannelItem = ReceiverDevice::Attributes::Item::ChannelItem;
+
+// One device for the whole run; its tree's own updates are queued and delivered between inputs.
+ReceiverDevice &TheDevice()
+{
+    static int argc = 1;
+    static char name[] = "fuzz_em373x_packet";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    static const std::unique_ptr<ReceiverDevice> pDevice = []() {
+        auto pConnector = QSharedPointer<Em373x::UdpConnector>::create(QStringLiteral("10.213.0.2::5353"));
+        pConnector->SetValues({{Em373x::UdpConnector::Attributes::Item::sDeviceId, QStringLiteral("a0b1c2d3e4f5")}});
+        auto pNew = std::make_unique<ReceiverDevice>(pConnector, 1);
+        for (const QString &channel : pNew->GetAllChannels())
+            pNew->CreateChannelAttributes(channel);
+        return pNew;
+    }();
+    return *pDevice;
+}
+
+uint32_t Le32(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<uint32_t>(bytes.constData() + offset);
+}
+
+// The configuration record read from a payload, written back and read again, holds the same values.
+void CheckConfig(const QByteArray &payload)
+{
+    Config_t config;
+    const bool fDecoded = Config_t::FromByteArray(payload, config);
+    FUZZ_CHECK(fDecoded == (payload.size() == 333));
+    if (!fDecoded)
+        return;
+    FUZZ_CHECK(config.frequency == Le32(payload, 0));
+    FUZZ_CHECK(config.userFreqBank[59] == Le32(payload, 240));
+    FUZZ_CHECK(config.label.size() == 6);
+    FUZZ_CHECK(config.squelchIndex == uint8_t(payload.at(309)));
+    FUZZ_CHECK(config.fieldValid[Config_t::ClockIndexValid] == (payload.at(332) != 0));
+    const QByteArray wire = Wire::RawToBytes(RawConfig_t(config));
+    FUZZ_CHECK(wire.size() == 333);
+    FUZZ_CHECK(wire.mid(297, 15) == payload.mid(297, 15));
+    FUZZ_CHECK(wire.left(244) == payload.left(244));
+    Config_t again;
+    FUZZ_CHECK(Config_t::FromByteArray(wire, again));
+    FUZZ_CHECK(Wire::RawToBytes(RawConfig_t(again)) == wire);
+}
+
+void CheckStream(const QByteArray &payload)
+{
+    Stream_t stream;
+    const bool fDecoded = Stream_t::FromByteArray(payload, stream);
+    FUZZ_CHECK(fDecoded == (payload.size() == 60));
+    if (!fDecoded)
+        return;
+    FUZZ_CHECK(stream.frequencyMin == Le32(payload, 8) && stream.frequencyMax == Le32(payload, 12));
+    FUZZ_CHECK(stream.rssiB == qFromLittleEndian<uint16_t>(payload.constData() + 27));
+    const QByteArray wire = Wire::RawToBytes(RawStream_t(stream));
+    FUZZ_CHECK(wire.mid(8, 10) == payload.mid(8, 10) && wire.mid(25, 9) == payload.mid(25, 9));
+}
+
+void CheckVersion(const QByteArray &payload)
+{
+    static const QRegularExpression version(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"));
+    const QString found = ReceiverPacketParser::ParseServiceCommandVersion(payload);
+    if (found.isEmpty())
+        return;
+    FUZZ_CHECK(version.match(found).hasMatch());
+    FUZZ_CHECK(QString::fromLatin1(payload.left(80)).contains(QStringLiteral("Device: ") + found));
+}
+
+// The device parses the packet: one update for every packet of a header's length, none for a
+// shorter one; what it stores stays within what the schema allows.
+void CheckDevice(const QByteArray &packet)
+{
+    ReceiverDevice &device = TheDevice();
+    int nUpdates = 0;
+    const QMetaObject::Connection connection =
+        QObject::connect(&device, &Orvo::Device::AttributesUpdated, [&]() { ++nUpdates; });
+    device.ParsePacket(packet);
+    QObject::disconnect(connection);
+    FUZZ_CHECK(nUpdates == (packet.size() >= 31 ? 1 : 0));
+
+    const auto pAttributes = device.GetAttributes();
+    for (const QString &channel : device.GetAllChannels()) {
+        const AttributeItem::NestedItems_t path{{QStringLiteral("channels"), channel}};
+        const QString name = pAttributes->GetValue(path, ChannelItem::s_sChannelName).toString();
+        FUZZ_CHECK(name.size() <= 6 && !name.contains(QLatin1Char('?')));
+        const QVariant index = pAttributes->GetValue(path, ChannelItem::s_sSquelchValueIndex);
+        if (index.isValid()) {
+            FUZZ_CHECK(index.toUInt() < 13);
+            FUZZ_CHECK(pAttributes->GetValue(path, ChannelItem::s_sSquelchValue).toInt()
+                       == Constants_t::SquelchAvailableList.at(int(index.toUInt())));
+        }
+        const QVariant gain = pAttributes->GetValue(path, ChannelItem::s_sAudioGain);
+        if (gain.isValid())
+            FUZZ_CHECK(gain.toInt() >= -10 && gain.toInt() <= 18);
+        const QString antenna = pAttributes->GetValue(path, ChannelItem::s_sAntennaDiversity).toString();
+        FUZZ_CHECK(antenna.isEmpty() || antenna == QStringLiteral("A") || antenna == QStringLiteral("B"));
+    }
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+SONAVIK_FUZZ_TARGET(input, size)
+{
+    Frame::Header_t header;
+    QByteArray payload;
+    const bool fFramed = ReceiverPacketParser::ParsePacketFrame(input, header, payload);
+    FUZZ_CHECK(fFramed == (size >= 31));
+    if (fFramed) {
+        FUZZ_CHECK(header.packetId == Le32(input, 0));
+        FUZZ_CHECK(header.requesterId == Le32(input, 16));
+        FUZZ_CHECK(header.headerFlag == (input.at(26) != 0));
+        FUZZ_CHECK(payload == input.mid(31));
+    } else {
+        payload = input;
+    }
+    // Every record is tried on whatever arrived, whatever its identifier.
+    CheckConfig(payload);
+    CheckStream(payload);
+    CheckVersion(payload);
+    CheckDevice(input);
+
+    // Work linear in the input: the packet stretched to the largest datagram, under each of the
+    // identifiers the device parses.
+    for (const uint32_t packetId :
+         {uint32_t(ConfigReportChannel1), uint32_t(StreamReportChannel2), uint32_t(ServiceCommandReply)}) {
+        QByteArray stretched = SonavikFuzz::Stretch(input.leftJustified(31, '\0'), 31, 65507);
+        qToLittleEndian<uint32_t>(packetId, stretched.data());
+        FUZZ_CHECK(SonavikFuzz::WorkIsBounded(stretched, [](const QByteArray &bytes) {
+            TheDevice().ParsePacket(bytes);
+            CheckConfig(bytes.mid(31));
+            CheckVersion(bytes.mid(31));
+        }));
+    }
+}
