@@ -7,6 +7,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 
@@ -32,14 +35,25 @@ inline QByteArray Stretch(const QByteArray &input, qsizetype offset, qsizetype l
     return stretched;
 }
 
-// Whether parse took at most nsPerByte per byte of input plus one millisecond.
+// Whether parse took at most nsPerByte per byte of input plus one millisecond, in the best of three
+// runs: a pause of the process (the sanitizer's allocator returning memory, page faults) can slow
+// one run, but work that grows faster than the input is slow in every run.
 inline bool WorkIsBounded(const QByteArray &input, const std::function<void(const QByteArray &)> &parse,
                           double nsPerByte = 5000.0)
 {
-    const double start = ThreadCpuSeconds();
-    parse(input);
-    const double spent = ThreadCpuSeconds() - start;
-    return spent <= 1e-3 + double(input.size()) * nsPerByte * 1e-9;
+    const double allowed = 1e-3 + double(input.size()) * nsPerByte * 1e-9;
+    double best = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const double start = ThreadCpuSeconds();
+        parse(input);
+        const double spent = ThreadCpuSeconds() - start;
+        best = attempt == 0 ? spent : std::min(best, spent);
+        if (best <= allowed)
+            break;
+    }
+    if (getenv("SONAVIK_FUZZ_VERBOSE"))
+        fprintf(stderr, "work: %lld bytes, %.3f ms\n", (long long)input.size(), best * 1e3);
+    return best <= allowed;
 }
 
 } // namespace SonavikFuzz

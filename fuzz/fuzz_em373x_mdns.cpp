@@ -72,7 +72,7 @@ SONAVIK_FUZZ_TARGET(input, size)
     // The connector of a find exists exactly when the answer parses.
     const Connector::Ptr_t pFound(new Orvo::UdpConnector(QStringLiteral("10.213.0.2::5353")));
     const Connector::Ptr_t pConnector =
-        ReceiverDevice::BuildUdpConnectorFromScanner(pFound, ExternalDevicePayload::Ptr_t::create(input));
+        Em373x::ReceiverDevice::BuildUdpConnectorFromScanner(pFound, ExternalDevicePayload::Ptr_t::create(input));
     if (!input.startsWith(ExternalDevicePayload::s_abOpeningTag))
         FUZZ_CHECK(bool(pConnector) == parsed.fOk);
 

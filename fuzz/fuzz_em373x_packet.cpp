@@ -22,19 +22,19 @@ using namespace Orvo::Em373x::DevicePayload::Packet::Payload;
 
 namespace {
 
-using ChannelItem = ReceiverDevice::Attributes::Item::ChannelItem;
+using ChannelItem = Em373x::ReceiverDevice::Attributes::Item::ChannelItem;
 
 // One device for the whole run; its tree's own updates are queued and delivered between inputs.
-ReceiverDevice &TheDevice()
+Em373x::ReceiverDevice &TheDevice()
 {
     static int argc = 1;
     static char name[] = "fuzz_em373x_packet";
     static char *argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
-    static const std::unique_ptr<ReceiverDevice> pDevice = []() {
+    static const std::unique_ptr<Em373x::ReceiverDevice> pDevice = []() {
         auto pConnector = QSharedPointer<Em373x::UdpConnector>::create(QStringLiteral("10.213.0.2::5353"));
         pConnector->SetValues({{Em373x::UdpConnector::Attributes::Item::sDeviceId, QStringLiteral("a0b1c2d3e4f5")}});
-        auto pNew = std::make_unique<ReceiverDevice>(pConnector, 1);
+        auto pNew = std::make_unique<Em373x::ReceiverDevice>(pConnector, 1);
         for (const QString &channel : pNew->GetAllChannels())
             pNew->CreateChannelAttributes(channel);
         return pNew;
@@ -96,7 +96,7 @@ void CheckVersion(const QByteArray &payload)
 // shorter one; what it stores stays within what the schema allows.
 void CheckDevice(const QByteArray &packet)
 {
-    ReceiverDevice &device = TheDevice();
+    Em373x::ReceiverDevice &device = TheDevice();
     int nUpdates = 0;
     const QMetaObject::Connection connection =
         QObject::connect(&device, &Orvo::Device::AttributesUpdated, [&]() { ++nUpdates; });

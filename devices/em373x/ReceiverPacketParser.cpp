@@ -3,6 +3,7 @@
 #include "core/Utils.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 
 namespace Orvo {
 namespace Em373x {
@@ -82,9 +83,10 @@ void ReadTxtStrings(const QByteArray &answer, const Record_t &record, QString &d
     }
 }
 
-QString SingleCapture(const QString &text, const QString &pattern)
+// The expressions are compiled once per thread: a hostile answer may hold thousands of strings.
+QString SingleCapture(const QString &text, const QRegularExpression &expression)
 {
-    const QStringList captures = Utils::QMatch(text, pattern);
+    const QStringList captures = Utils::QMatch(text, expression);
     return captures.size() == 1 ? captures.first() : QString();
 }
 
@@ -133,12 +135,16 @@ bool ReceiverPacketParser::ParseMulticastResponsePacket(const QByteArray &answer
 
 QString ReceiverPacketParser::ParseDeviceId(const QString &text)
 {
-    return SingleCapture(text, QStringLiteral("ID=(.+)"));
+    thread_local const QRegularExpression expression(QStringLiteral("ID=(.+)"),
+                                                     QRegularExpression::DotMatchesEverythingOption);
+    return SingleCapture(text, expression);
 }
 
 QString ReceiverPacketParser::ParseDeviceModel(const QString &text)
 {
-    return SingleCapture(text, QStringLiteral("Model=(.+)"));
+    thread_local const QRegularExpression expression(QStringLiteral("Model=(.+)"),
+                                                     QRegularExpression::DotMatchesEverythingOption);
+    return SingleCapture(text, expression);
 }
 
 QString ReceiverPacketParser::MacAddressFromDeviceId(const QString &deviceId)
@@ -179,7 +185,9 @@ bool ReceiverPacketParser::ParsePacketFrame(const QByteArray &packet, Packet::Fr
 QString ReceiverPacketParser::ParseServiceCommandVersion(const QByteArray &payload)
 {
     const QString text = QString::fromLatin1(payload.left(Packet::Payload::Constants_t::nServiceReplyExaminedLength));
-    const QStringList captures = Utils::QMatch(text, Packet::Payload::Constants_t::sServiceReplyVersionPattern);
+    thread_local const QRegularExpression expression(Packet::Payload::Constants_t::sServiceReplyVersionPattern,
+                                                     QRegularExpression::DotMatchesEverythingOption);
+    const QStringList captures = Utils::QMatch(text, expression);
     return captures.isEmpty() ? QString() : captures.first();
 }
 
