@@ -64,6 +64,7 @@ TransmitterDevice::TransmitterDevice(const QSharedPointer<DummyConnector> &pConn
 {
     m_pRangeTimer->setObjectName(sRangeTimerName);
     m_pRangeTimer->setSingleShot(true);
+    m_pRangeTimer->setTimerType(Qt::PreciseTimer);
     m_pRangeTimer->setInterval(s_nRangeTimeoutMs);
     connect(m_pRangeTimer, &QTimer::timeout, this, &TransmitterDevice::OnRangeTimeout);
 }
