@@ -13,7 +13,15 @@ bool CanMulticast(const QNetworkInterface &networkInterface)
     return networkInterface.flags().testFlag(QNetworkInterface::CanMulticast);
 }
 
-int JoinOnEveryInterface(QUdpSocket &socket, const QHostAddress &group, const QString &failureText)
+namespace {
+
+enum class Report
+{
+    Refusals,
+    Joins,
+};
+
+int JoinWhereCapable(QUdpSocket &socket, const QHostAddress &group, const QString &text, Report report)
 {
     if (group.isNull())
         return 0;
@@ -24,27 +32,26 @@ int JoinOnEveryInterface(QUdpSocket &socket, const QHostAddress &group, const QS
             continue;
         if (socket.joinMulticastGroup(group, networkInterface)) {
             ++joined;
-            continue;
+            if (report == Report::Joins)
+                Utils::LogDebug({text, networkInterface.humanReadableName(), group.toString()});
+        } else if (report == Report::Refusals) {
+            Utils::LogDebug({text, networkInterface.humanReadableName(), group.toString(),
+                             QString::number(static_cast<int>(socket.error()))});
         }
-        Utils::LogDebug({failureText, networkInterface.humanReadableName(), group.toString(),
-                         QString::number(static_cast<int>(socket.error()))});
     }
     return joined;
 }
 
+} // namespace
+
+int JoinOnEveryInterface(QUdpSocket &socket, const QHostAddress &group, const QString &failureText)
+{
+    return JoinWhereCapable(socket, group, failureText, Report::Refusals);
+}
+
 int RejoinOnEveryInterface(QUdpSocket &socket, const QHostAddress &group, const QString &joinedText)
 {
-    if (group.isNull())
-        return 0;
-    int joined = 0;
-    const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
-    for (const QNetworkInterface &networkInterface : interfaces) {
-        if (CanMulticast(networkInterface) && socket.joinMulticastGroup(group, networkInterface)) {
-            ++joined;
-            Utils::LogDebug({joinedText, networkInterface.humanReadableName(), group.toString()});
-        }
-    }
-    return joined;
+    return JoinWhereCapable(socket, group, joinedText, Report::Joins);
 }
 
 void LeaveOnEveryInterface(QUdpSocket &socket, const QHostAddress &group)

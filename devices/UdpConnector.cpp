@@ -54,6 +54,11 @@ UdpConnector::Reception UdpConnector::GetReception() const
     return m_pListener ? Reception::OwnListener : Reception::Delivered;
 }
 
+quint64 UdpConnector::GetDroppedDatagramCount() const
+{
+    return m_nDroppedDatagrams;
+}
+
 void UdpConnector::BuildDefaultAttributes() const
 {
     m_pAttributes->AddProperty(Item::sSenderIp, AttributeItem::String);
@@ -97,7 +102,7 @@ bool UdpConnector::SetListener()
         return false;
     }
 
-    connect(m_pListener, &QUdpSocket::readyRead, this, &Connector::IncomingData);
+    connect(m_pListener, &QUdpSocket::readyRead, this, &UdpConnector::OnListenerReadyRead);
     connect(m_pListener, &QUdpSocket::disconnected, this, &Connector::Disconnected);
 
     const QString sGroup = GetValue(Item::sMulticastGroup).toString();
@@ -124,9 +129,10 @@ bool UdpConnector::Open()
 
 void UdpConnector::Close()
 {
+    m_queue.clear();
+    m_nDroppedInOverflow = 0;
     if (!m_pListener) {
         m_fOpen = false;
-        m_deliveredDatagrams.clear();
         return;
     }
 
@@ -195,14 +201,14 @@ bool UdpConnector::Read(QByteArray &data) const
         return false;
 
     // One datagram per read; its data is exactly as long as the datagram that arrived.
-    if (!m_deliveredDatagrams.isEmpty())
-        data = m_deliveredDatagrams.dequeue();
-    else if (m_pListener && m_pListener->hasPendingDatagrams())
-        data = m_pListener->receiveDatagram(-1).data();
-    else
-        data = QByteArray();
-    if (HasPendingDatagrams())
+    data = m_queue.isEmpty() ? QByteArray() : m_queue.dequeue();
+    if (!m_queue.isEmpty()) {
         SignalRemainingDatagrams();
+    } else if (m_nDroppedInOverflow > 0) {
+        Utils::LogWarning({QStringLiteral("UDP connector caught up after its queue overflowed"),
+                           QStringLiteral("%1 datagrams dropped").arg(m_nDroppedInOverflow), GetId()});
+        m_nDroppedInOverflow = 0;
+    }
     return true;
 }
 
@@ -212,17 +218,37 @@ void UdpConnector::DeliverDatagram(const QByteArray &data)
         Utils::LogDebug({QStringLiteral("Datagram for a closed UDP connector dropped"), GetId()});
         return;
     }
-    if (m_deliveredDatagrams.size() >= nMaxQueuedDatagrams) {
-        m_deliveredDatagrams.dequeue();
-        Utils::LogDebug({QStringLiteral("UDP connector queue full, oldest datagram dropped"), GetId()});
-    }
-    m_deliveredDatagrams.enqueue(data);
+    Enqueue(data);
     emit IncomingData();
 }
 
-bool UdpConnector::HasPendingDatagrams() const
+void UdpConnector::OnListenerReadyRead()
 {
-    return !m_deliveredDatagrams.isEmpty() || (m_pListener && m_pListener->hasPendingDatagrams());
+    // Drain whatever is pending: every datagram taken re-arms Qt's read notifier, and a notification
+    // that finds nothing pending leaves it armed, so the socket is heard again whatever the reader
+    // does. Bounded per pass, so that a flood cannot hold the thread; what is left raises the
+    // notifier again on the next pass.
+    bool fAny = false;
+    for (qsizetype n = 0; n < 4 * nMaxQueuedDatagrams && m_pListener->hasPendingDatagrams(); ++n) {
+        const QNetworkDatagram datagram = m_pListener->receiveDatagram(-1);
+        if (!datagram.isValid())
+            break;
+        Enqueue(datagram.data());
+        fAny = true;
+    }
+    if (fAny)
+        emit IncomingData();
+}
+
+void UdpConnector::Enqueue(const QByteArray &data)
+{
+    if (m_queue.size() >= nMaxQueuedDatagrams) {
+        m_queue.dequeue();
+        ++m_nDroppedDatagrams;
+        if (m_nDroppedInOverflow++ == 0)
+            Utils::LogWarning({QStringLiteral("UDP connector queue full, oldest datagram dropped"), GetId()});
+    }
+    m_queue.enqueue(data);
 }
 
 void UdpConnector::SignalRemainingDatagrams() const
@@ -235,7 +261,7 @@ void UdpConnector::SignalRemainingDatagrams() const
         pSelf,
         [pSelf]() {
             pSelf->m_fResignalQueued = false;
-            if (pSelf->IsConnected() && pSelf->HasPendingDatagrams())
+            if (pSelf->IsConnected() && !pSelf->m_queue.isEmpty())
                 emit pSelf->IncomingData();
         },
         Qt::QueuedConnection);

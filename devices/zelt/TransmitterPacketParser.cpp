@@ -30,6 +30,14 @@ bool TransmitterPacketParser::ParseGatewayRelayPayload(const QString &sourceId, 
     return true;
 }
 
+bool TransmitterPacketParser::ParseGatewayRelayPayload(const DevicePayload::Ptr_t &pPayload, QString &gatewayId,
+                                                       int8_t &rssi, QByteArray &frame)
+{
+    if (!pPayload)
+        return ParseGatewayRelayPayload(QString(), QByteArray(), gatewayId, rssi, frame);
+    return ParseGatewayRelayPayload(pPayload->sourceId, pPayload->data, gatewayId, rssi, frame);
+}
+
 bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandId_e &command, uint16_t &transactionId,
                                                uint16_t &linkId, bool &secured, QByteArray &payload)
 {
