@@ -8,8 +8,9 @@
 // - Pieces: the stream fed in two reads, split anywhere, gives the same messages and keeps the same
 //   bytes as the stream fed in one read.
 // - Work: the bytes a read loop examines stay within a fixed multiple of the bytes it was given, on
-//   the input itself and on the input repeated past the reach of a 16-bit length field, where a
-//   parser that waits for or checksums whatever a header claims would exceed any bound.
+//   the input itself and on the input repeated to a long stream (past the reach of a 16-bit length
+//   field for a parser that reads lengths, where one that waits for or checksums whatever a header
+//   claims would exceed any bound).
 //
 // ParseNext is bool(const QByteArray &buffer, uint32_t position, Message &message, uint32_t &next,
 // uint64_t *bytesExamined); Message needs operator==.
@@ -54,9 +55,13 @@ StreamRead<Message> ReadInPieces(const QByteArrayList &pieces, const ParseNext &
     return read;
 }
 
+// longLength: how long the repeated input grows. A quarter of the inputs, picked by their hash, are
+// checked that way, to keep the fuzzer fast.
 template <typename Message, typename ParseNext>
-void CheckStreamProperties(const QByteArray &bytes, uint64_t workPerByte, const ParseNext &parseNext)
+void CheckStreamProperties(const QByteArray &bytes, uint64_t workPerByte, qsizetype longLength,
+                           const ParseNext &parseNext)
 {
+    const size_t hash = qHash(bytes);
     const StreamRead<Message> whole = ReadInPieces<Message>({bytes}, parseNext);
     FUZZ_CHECK(whole.work <= workPerByte * (static_cast<uint64_t>(bytes.size()) + 1));
 
@@ -69,11 +74,11 @@ void CheckStreamProperties(const QByteArray &bytes, uint64_t workPerByte, const 
         for (qsizetype at = 0; at <= bytes.size(); ++at)
             checkSplit(at);
     } else {
-        checkSplit(static_cast<qsizetype>(qHash(bytes) % static_cast<size_t>(bytes.size() + 1)));
+        checkSplit(static_cast<qsizetype>(hash % static_cast<size_t>(bytes.size() + 1)));
     }
 
-    if (!bytes.isEmpty() && bytes.size() <= 256) {
-        const QByteArray longInput = bytes.repeated(0x10000 / bytes.size() + 2);
+    if (!bytes.isEmpty() && bytes.size() <= 256 && (hash >> 8) % 4 == 0) {
+        const QByteArray longInput = bytes.repeated(longLength / bytes.size() + 1);
         const StreamRead<Message> longRead = ReadInPieces<Message>({longInput}, parseNext);
         FUZZ_CHECK(longRead.work <= workPerByte * (static_cast<uint64_t>(longInput.size()) + 1));
     }

@@ -14,12 +14,12 @@ using namespace Orvo::Zelt::GatewayDevicePayload::Packet::Payload;
 
 namespace {
 
-struct Packet
+struct ParsedPacket
 {
     ApplicationMode::CommandId_e command{};
     uint16_t transactionId = 0;
     QByteArray payload;
-    bool operator==(const Packet &other) const
+    bool operator==(const ParsedPacket &other) const
     {
         return command == other.command && transactionId == other.transactionId && payload == other.payload;
     }
@@ -119,9 +119,9 @@ SONAVIK_FUZZ_TARGET(buffer, size)
     FUZZ_CHECK(next <= size);
     FUZZ_CHECK(size == 0 || next >= position || position >= size);
 
-    SonavikFuzz::CheckStreamProperties<Packet>(
-        buffer, nWorkPerByte,
-        [](const QByteArray &data, uint32_t from, Packet &packet, uint32_t &nextPosition, uint64_t *work) {
+    SonavikFuzz::CheckStreamProperties<ParsedPacket>(
+        buffer, nWorkPerByte, 0x10000 + 0x100,
+        [](const QByteArray &data, uint32_t from, ParsedPacket &packet, uint32_t &nextPosition, uint64_t *work) {
             OperationMode_e packetMode{};
             return GatewayPacketParser::ParseNextApplicationModePacket(
                 data, from, packetMode, packet.command, packet.transactionId, packet.payload, nextPosition, work);

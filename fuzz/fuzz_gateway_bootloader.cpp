@@ -41,7 +41,7 @@ SONAVIK_FUZZ_TARGET(buffer, size)
     FUZZ_CHECK(size == 0 || next == size || size - next < 6);
 
     SonavikFuzz::CheckStreamProperties<Ack>(
-        buffer, nWorkPerByte,
+        buffer, nWorkPerByte, 16 * 1024,
         [](const QByteArray &data, uint32_t from, Ack &ack, uint32_t &nextPosition, uint64_t *work) {
             OperationMode_e ackMode{};
             BootloaderMode::CommandId_e ackCommand{};

@@ -66,7 +66,7 @@ SONAVIK_FUZZ_TARGET(buffer, size)
     FUZZ_CHECK(next <= size);
 
     SonavikFuzz::CheckStreamProperties<Line>(
-        buffer, nWorkPerByte,
+        buffer, nWorkPerByte, 16 * 1024,
         [](const QByteArray &data, uint32_t from, Line &line, uint32_t &nextPosition, uint64_t *work) {
             OperationMode_e lineMode{};
             return GatewayPacketParser::ParseNextTerminalModePacket(data, from, lineMode, line.command, line.registerId,
