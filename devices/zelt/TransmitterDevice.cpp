@@ -9,6 +9,7 @@
 #include "devices/zelt/ZeltDevicePayload.h"
 
 #include <atomic>
+#include <chrono>
 
 namespace Orvo {
 namespace Zelt {
@@ -53,6 +54,12 @@ bool IsUiFeatureKey(const QString &key)
            || key == Item::sAudioLedsMode || key == Item::sAuxButtonMode;
 }
 
+TransmitterDevice::Now_t SystemClock()
+{
+    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
+    return {QDateTime::currentDateTime(), std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()};
+}
+
 } // namespace
 
 TransmitterDevice::TransmitterDevice(const QSharedPointer<DummyConnector> &pConnector)
@@ -60,7 +67,7 @@ TransmitterDevice::TransmitterDevice(const QSharedPointer<DummyConnector> &pConn
       m_pConnector(QSharedPointer<DummyConnector>::create(GetId())),
       m_pRangeTimer(new QTimer(this)),
       m_mapping(*GetAttributes()),
-      m_clock([]() { return QDateTime::currentDateTime(); })
+      m_clock(&SystemClock)
 {
     m_pRangeTimer->setObjectName(sRangeTimerName);
     m_pRangeTimer->setSingleShot(true);
@@ -155,7 +162,7 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
         return;
     }
     // One clock read for the whole relay: its RSSI entry and, for a heartbeat, "lastHeartbeat".
-    const QDateTime now = m_clock();
+    const Now_t now = m_clock();
     const uint8_t rfChannel = Wire::ToU8(pPayload->settings.value(DevicePayload::Settings::sRfChannel));
     UpdateRssi(sGatewayId, rssi, rfChannel, now);
 
@@ -169,10 +176,10 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
         return;
     }
     if (command == TransmitterDevicePayload::Heartbeat)
-        ParseHeartbeatPayload(payload, linkId, fSecured, now);
+        ParseHeartbeatPayload(payload, linkId, fSecured, now.dateTime);
 }
 
-void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const QDateTime &now)
+void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now)
 {
     Orvo::Attributes &tree = *GetAttributes();
     const AttributeItem::NestedItems_t path{{Item::sRssiList, sGatewayId}};
@@ -181,8 +188,9 @@ void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8
         tree.AddStatus(path, RssiItem::sTimestamp, AttributeItem::Variant);
         tree.AddStatus(path, RssiItem::sRfChannel, AttributeItem::UnsignedInteger);
     }
+    m_rssiHeardMs.insert(sGatewayId, now.elapsedMs);
     tree.SetValues({{path, RssiItem::sRssi, int(rssi)},
-                    {path, RssiItem::sTimestamp, now},
+                    {path, RssiItem::sTimestamp, now.dateTime},
                     {path, RssiItem::sRfChannel, uint(rfChannel)}},
                    false);
 
@@ -195,10 +203,9 @@ void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8
         QListIterator<MapListAttributeItem::NestedMapPtr_t> it = pList->GetMapListIterator();
         while (it.hasNext()) {
             const MapListAttributeItem::NestedMapPtr_t &pElement = it.next();
-            const MapAttributeItem *pTimestamp = pElement->FindMapItem(RssiItem::sTimestamp);
-            const QDateTime heard = pTimestamp ? pTimestamp->GetValue().toDateTime() : QDateTime();
-            if (heard.isValid() && heard.msecsTo(now) > s_nRssiExpiryMs) {
-                expired.append(pElement->GetId());
+            const QString sId = pElement->GetId();
+            if (now.elapsedMs - m_rssiHeardMs.value(sId, now.elapsedMs) > s_nRssiExpiryMs) {
+                expired.append(sId);
                 continue;
             }
             const MapAttributeItem *pRssi = pElement->FindMapItem(RssiItem::sRssi);
@@ -206,13 +213,15 @@ void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8
             // Strictly better only: of equal readings the earlier gateway in the list stays the best.
             if (elementRssi > best) {
                 best = elementRssi;
-                sBestId = pElement->GetId();
+                sBestId = sId;
                 const MapAttributeItem *pChannel = pElement->FindMapItem(RssiItem::sRfChannel);
                 bestChannel = pChannel ? (pChannel->GetValue().toUInt() & 0xFFu) : 0;
             }
         }
-        for (const QString &sId : qAsConst(expired))
+        for (const QString &sId : qAsConst(expired)) {
             pList->RemoveNestedMap(sId);
+            m_rssiHeardMs.remove(sId);
+        }
     }
     tree.SetValues(
         {{Item::sMaxRssi, best}, {Item::sMaxRssiGatewayId, sBestId}, {Item::sMaxRssiGatewayRfChannel, bestChannel}},

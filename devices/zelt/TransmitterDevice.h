@@ -7,6 +7,7 @@
 #include "devices/zelt/ZeltDevicePayload.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimer>
 
 #include <cstdint>
@@ -58,8 +59,15 @@ public:
     };
 
     using Heartbeat_t = TransmitterDevicePayload::Packet::Payload::Heartbeat_t;
-    // The clock that times RSSI entries and heartbeats.
-    using Clock_t = std::function<QDateTime()>;
+    // The time of a relay: the date-time it is shown with ("timestamp" of its RSSI entry,
+    // "lastHeartbeat"), and a monotonic reading in milliseconds that times the RSSI expiry, so that a
+    // wall clock set back or forward neither keeps a silent gateway nor drops a live one.
+    struct Now_t
+    {
+        QDateTime dateTime;
+        qint64 elapsedMs = 0;
+    };
+    using Clock_t = std::function<Now_t()>;
 
     // A gateway that relayed nothing for longer than this leaves the RSSI list.
     static constexpr qint64 s_nRssiExpiryMs = 10000;
@@ -98,7 +106,7 @@ public:
     // (never 0xFF00-0xFFFF, the group and broadcast ids).
     uint16_t GetNextTransactionId() const;
 
-    // Test seam: the clock of the RSSI entries and of "lastHeartbeat" (the local date-time by default).
+    // Test seam: the clock of the relays (by default the local date-time and a steady clock).
     void SetClock(const Clock_t &clock);
 
 protected Q_SLOTS:
@@ -110,7 +118,7 @@ private Q_SLOTS:
     void OnRangeTimeout();
 
 private:
-    void UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const QDateTime &now);
+    void UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now);
     void ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured, const QDateTime &now);
     void SetConfig(const AttributeItem::NestedItems_t &path, const QString &key, const QVariant &value,
                    uint16_t linkId);
@@ -131,6 +139,8 @@ private:
     QTimer *const m_pRangeTimer;
     const HeartbeatMapping m_mapping;
     Clock_t m_clock;
+    // When each gateway of "rssiList" last relayed, on the monotonic clock.
+    QHash<QString, qint64> m_rssiHeardMs;
 };
 
 } // namespace Zelt

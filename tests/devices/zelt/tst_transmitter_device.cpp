@@ -253,28 +253,62 @@ private Q_SLOTS:
     void silentGatewaysLeaveTheRssiList()
     {
         Transmitter transmitter;
-        QDateTime now(QDate(2024, 5, 1), QTime(20, 0, 0));
+        ZeltTransmitter::Now_t now{QDateTime(QDate(2024, 5, 1), QTime(20, 0, 0)), 1000};
+        const auto advance = [&now](qint64 ms) {
+            now.dateTime = now.dateTime.addMSecs(ms);
+            now.elapsedMs += ms;
+        };
         transmitter.pDevice->SetClock([&now]() { return now; });
         transmitter.Relay(TypicalHeartbeat(3, 10), "A", -60, 1);
         transmitter.Relay(TypicalHeartbeat(3, 10), "B", -45, 2);
         COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "B");
 
         // Exactly 10,000 ms after B's relay B still counts.
-        now = now.addMSecs(10000);
+        advance(10000);
         transmitter.Relay(TypicalHeartbeat(3, 11), "A", -60, 1);
         QCOMPARE(transmitter.RssiGateways(), (QStringList{"A", "B"}));
         COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "B");
 
         // One millisecond later it is gone, and A is the best.
-        now = now.addMSecs(1);
+        advance(1);
         transmitter.Relay(TypicalHeartbeat(3, 12), "A", -60, 1);
         QCOMPARE(transmitter.RssiGateways(), QStringList{"A"});
         COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -60);
         COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "A");
         COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), 1u);
         // The heartbeat's time is the relay's.
-        QCOMPARE(transmitter.Value(Item::sLastHeartbeat).toDateTime(), now);
-        QCOMPARE(transmitter.RssiValue("A", Item::RssiMap::sTimestamp).toDateTime(), now);
+        QCOMPARE(transmitter.Value(Item::sLastHeartbeat).toDateTime(), now.dateTime);
+        QCOMPARE(transmitter.RssiValue("A", Item::RssiMap::sTimestamp).toDateTime(), now.dateTime);
+
+        // B comes back as a new entry at the end of the list.
+        transmitter.Relay(TypicalHeartbeat(3, 12), "B", -40, 2);
+        QCOMPARE(transmitter.RssiGateways(), (QStringList{"A", "B"}));
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "B");
+    }
+
+    // The expiry follows the time that passed, not the wall clock, which may be set while a show runs.
+    void rssiExpiryIgnoresWallClockChanges_data()
+    {
+        QTest::addColumn<qint64>("wallClockMs");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<QStringList>("gateways");
+        QTest::newRow("clock set an hour forward") << qint64(3600000) << qint64(1000) << QStringList{"A", "B"};
+        QTest::newRow("clock set an hour back") << qint64(-3600000) << qint64(10001) << QStringList{"A"};
+    }
+    void rssiExpiryIgnoresWallClockChanges()
+    {
+        QFETCH(qint64, wallClockMs);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(QStringList, gateways);
+        Transmitter transmitter;
+        ZeltTransmitter::Now_t now{QDateTime(QDate(2024, 5, 1), QTime(20, 0, 0)), 1000};
+        transmitter.pDevice->SetClock([&now]() { return now; });
+        transmitter.Relay(TypicalHeartbeat(3, 10), "A", -60, 1);
+        transmitter.Relay(TypicalHeartbeat(3, 10), "B", -45, 2);
+        now.dateTime = now.dateTime.addMSecs(wallClockMs);
+        now.elapsedMs += elapsedMs;
+        transmitter.Relay(TypicalHeartbeat(3, 11), "A", -60, 1);
+        QCOMPARE(transmitter.RssiGateways(), gateways);
     }
 
     void rangeFlagsFallAfterTheTimeout()
