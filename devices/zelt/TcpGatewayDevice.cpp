@@ -247,8 +247,7 @@ void TcpGatewayDevice::SendCommand(const AttributeItem::ItemViewList_t &itemView
         SendCommand(view.path, view.item, view.value);
 }
 
-void TcpGatewayDevice::SendCommand(const AttributeItem::NestedItems_t &path, const QString &sKey,
-                                   const QVariant &value)
+void TcpGatewayDevice::SendCommand(const AttributeItem::NestedItems_t &path, const QString &sKey, const QVariant &value)
 {
     if (!path.isEmpty()) {
         Utils::LogWarning({QStringLiteral("Cannot send ZELT TCP Gateway nested command attributes"), GetId()});

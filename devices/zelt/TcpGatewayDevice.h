@@ -41,8 +41,8 @@ public:
 
     // A gateway's configuration reply, as the UDP scanner reports it, as a TCP connector whose id is
     // the gateway's serial number; null for any other datagram or connector.
-    static QSharedPointer<TcpSocketConnector> BuildTcpConnectorFromScanner(const Connector::Ptr_t &pConnector,
-                                                                           const ExternalDevicePayload::Ptr_t &pPayload);
+    static QSharedPointer<TcpSocketConnector>
+    BuildTcpConnectorFromScanner(const Connector::Ptr_t &pConnector, const ExternalDevicePayload::Ptr_t &pPayload);
 
     bool Init() override;
     // The connection's state; while it is up one keep-alive packet of the current mode goes out.

@@ -57,9 +57,7 @@ void UsbGatewayDevice::SetOperationModeBaudRate()
     case ProbingTerminal: m_pConnector->SetBaudRate(nApplicationBaudRate); break;
     case Bootloader:
     case ProbingBootloader: m_pConnector->SetBaudRate(nBootloaderBaudRate); break;
-    default:
-        Utils::LogWarning({QStringLiteral("Failed to set baud rate - unknown operation mode"), GetId()});
-        break;
+    default: Utils::LogWarning({QStringLiteral("Failed to set baud rate - unknown operation mode"), GetId()}); break;
     }
 }
 

@@ -129,7 +129,8 @@ bool GatewayDevice::IsBroadcastStopSupported(const QVariant &major, const QVaria
 
 bool GatewayDevice::WaitForMode(OperationMode_e target, uint32_t stepMs)
 {
-    return Utils::WaitForCondition(stepMs, nModeWaitTimeoutMs, [this, target]() { return GetOperationMode() == target; });
+    return Utils::WaitForCondition(stepMs, nModeWaitTimeoutMs,
+                                   [this, target]() { return GetOperationMode() == target; });
 }
 
 bool GatewayDevice::RunModeAttempts(OperationMode_e target, uint32_t stepMs, const std::function<void()> &attempt)
@@ -163,9 +164,8 @@ bool GatewayDevice::IsApplicationMode()
 
 bool GatewayDevice::IsTerminalMode()
 {
-    return Probe(ProbingTerminal, Terminal, nModeWaitStepMs, [this]() {
-        WritePacket(GatewayPacketBuilder::BuildReadRegisterPacket(TerminalMode::OperatingMode));
-    });
+    return Probe(ProbingTerminal, Terminal, nModeWaitStepMs,
+                 [this]() { WritePacket(GatewayPacketBuilder::BuildReadRegisterPacket(TerminalMode::OperatingMode)); });
 }
 
 bool GatewayDevice::IsBootloaderMode()
@@ -275,9 +275,8 @@ bool GatewayDevice::LoadAttributes()
     LoadAttributesFromConnector();
 
     WritePacket(GatewayPacketBuilder::BuildMetricsQueryPacket(NextTransactionId()));
-    const bool fSerialNumber = Utils::WaitForCondition(nModeWaitStepMs, nModeWaitTimeoutMs, [this]() {
-        return !GetValue(Item::sSerialNumber).toString().isEmpty();
-    });
+    const bool fSerialNumber = Utils::WaitForCondition(
+        nModeWaitStepMs, nModeWaitTimeoutMs, [this]() { return !GetValue(Item::sSerialNumber).toString().isEmpty(); });
     if (!fSerialNumber) {
         Utils::LogWarning({QStringLiteral("Failed to read ZELT Gateway Application mode attributes"), GetId()});
         return false;
@@ -520,9 +519,9 @@ void GatewayDevice::ParseMetricsReplyPayload(const QByteArray &payload)
     pTree->SetValues(
         {{Item::sSerialNumber, uint(metrics.serialNumber)},
          {Item::sHasTerminalMode, metrics.firmwareVersion >= wFirstTerminalModeFirmware && m_fTerminalCapable}});
-    const AttributeItem::ItemViewList_t changed = pTree->SetSubItemValues(
-        {{Item::sFirmwareVersion, SubItem::sMajor, uint(metrics.firmwareVersion >> 8)},
-         {Item::sFirmwareVersion, SubItem::sMinor, uint(metrics.firmwareVersion & 0xFFu)}});
+    const AttributeItem::ItemViewList_t changed =
+        pTree->SetSubItemValues({{Item::sFirmwareVersion, SubItem::sMajor, uint(metrics.firmwareVersion >> 8)},
+                                 {Item::sFirmwareVersion, SubItem::sMinor, uint(metrics.firmwareVersion & 0xFFu)}});
     if (!changed.isEmpty())
         UpdateFirmwareVersionAttribute();
 }
@@ -606,13 +605,12 @@ void GatewayDevice::SetConfig(const AttributeItem::NestedItems_t &path, const QS
         return;
     }
     // The gateway takes its whole configuration at once: the values not asked for go out unchanged.
-    const Config_t config(pTree->GetRequestedValue(Item::sName), pTree->GetRequestedValue(Item::sRfChannel),
-                          pTree->GetRequestedValue(Item::sRfPower), pTree->GetRequestedValue(Item::sRetryCount),
-                          pTree->GetRequestedValue(Item::sRetryInterval),
-                          pTree->GetRequestedValue(Item::sEthDisconnectOnIdle),
-                          pTree->GetRequestedValue(Item::sEthIdleDisconnectTime),
-                          pTree->GetRequestedValue(Item::sVisibleTxrExpireTime),
-                          pTree->GetRequestedValue(Item::sBacklightEnable));
+    const Config_t config(
+        pTree->GetRequestedValue(Item::sName), pTree->GetRequestedValue(Item::sRfChannel),
+        pTree->GetRequestedValue(Item::sRfPower), pTree->GetRequestedValue(Item::sRetryCount),
+        pTree->GetRequestedValue(Item::sRetryInterval), pTree->GetRequestedValue(Item::sEthDisconnectOnIdle),
+        pTree->GetRequestedValue(Item::sEthIdleDisconnectTime), pTree->GetRequestedValue(Item::sVisibleTxrExpireTime),
+        pTree->GetRequestedValue(Item::sBacklightEnable));
     WritePacket(GatewayPacketBuilder::BuildConfigSetPacket(&config, NextTransactionId()));
 }
 
@@ -624,8 +622,8 @@ void GatewayDevice::SendToTransmitter(const QByteArray &relayPayload)
     if (sGatewayId.isEmpty())
         return;
     if (relayPayload.size() < nMinRelayPayloadLength) {
-        Utils::LogDebug({QStringLiteral("Invalid ZELT Gateway relay payload size"), QString::number(relayPayload.size()),
-                         QString::number(nMinRelayPayloadLength), sGatewayId});
+        Utils::LogDebug({QStringLiteral("Invalid ZELT Gateway relay payload size"),
+                         QString::number(relayPayload.size()), QString::number(nMinRelayPayloadLength), sGatewayId});
         return;
     }
     // Byte 2 is the frame's type, bytes 8 and 9 the frame's source id (frame bytes 6 and 7).
@@ -667,8 +665,8 @@ void GatewayDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload
                                                 uint(ApplicationMode::Constants_t::ucDefaultBroadcastExpireTime)));
         // A new broadcast always replaces the one in progress.
         StopCurrentBroadcast();
-        WritePacket(GatewayPacketBuilder::BuildTransmitterLoadMessagePacket(pPayload->data, NextTransactionId(),
-                                                                            expireTime));
+        WritePacket(
+            GatewayPacketBuilder::BuildTransmitterLoadMessagePacket(pPayload->data, NextTransactionId(), expireTime));
         break;
     }
     default:

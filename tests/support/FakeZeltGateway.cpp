@@ -126,6 +126,7 @@ void FakeZeltGateway::OnNewTcpConnection()
             m_pClient->deleteLater();
         }
         m_pClient = pSocket;
+        m_fLinkDown = false;
         ++m_nTcpConnections;
         m_input.clear();
         connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket]() { OnBytes(pSocket->readAll()); });
@@ -152,6 +153,7 @@ bool FakeZeltGateway::PlugSerial()
         ::tcsetattr(m_slave, TCSANOW, &settings);
     }
     m_input.clear();
+    m_fLinkDown = false;
     m_pSerialNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_pSerialNotifier, &QSocketNotifier::activated, this, &FakeZeltGateway::OnSerialReadable);
     return true;
@@ -293,7 +295,7 @@ void FakeZeltGateway::OnBytes(const QByteArray &bytes)
             QByteArray payload;
             uint32_t next = 0;
             if (GatewayPacketParser::ParseNextApplicationModePacket(m_input, position, mode, commandId, transactionId,
-                                                                     payload, next)) {
+                                                                    payload, next)) {
                 const uint32_t start =
                     next - static_cast<uint32_t>(payload.size()) - ApplicationMode::Constants_t::nFramingLength;
                 if (start == position) {
@@ -355,7 +357,7 @@ bool FakeZeltGateway::CanHear() const
 
 void FakeZeltGateway::Handle(const Request &request)
 {
-    if (m_fSilent || !CanHear())
+    if (m_fSilent || m_fLinkDown || !CanHear())
         return;
     switch (m_mode) {
     case Mode::Application:
@@ -488,7 +490,8 @@ void FakeZeltGateway::WriteNow(const QByteArray &bytes)
     if (m_master >= 0) {
         qsizetype written = 0;
         while (written < bytes.size()) {
-            const ssize_t n = ::write(m_master, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+            const ssize_t n =
+                ::write(m_master, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
             if (n <= 0)
                 break;
             written += static_cast<qsizetype>(n);
@@ -499,6 +502,7 @@ void FakeZeltGateway::WriteNow(const QByteArray &bytes)
 void FakeZeltGateway::DropLink()
 {
     m_output.clear();
+    m_fLinkDown = true;
     if (m_pClient) {
         // After what was written has gone out.
         m_pClient->disconnectFromHost();

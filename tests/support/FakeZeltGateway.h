@@ -203,6 +203,8 @@ private:
     QByteArray m_prefix;
     QByteArray m_appendix;
     int m_nDropAfterReply = 0;
+    // Set from a dropped link until a new one comes up: nothing more is answered on the old one.
+    bool m_fLinkDown = false;
     bool m_fRequireLineSpeed = true;
 
     QTcpServer *m_pServer = nullptr;

@@ -180,10 +180,10 @@ private Q_SLOTS:
                                        << QVariant(QStringLiteral("4660"));
         QTest::newRow("firmware major") << 3 << QStringLiteral("1") << Item::sFirmwareVersion << SubItem::sMajor
                                         << QVariant(1u);
-        QTest::newRow("firmware revision") << 5 << QStringLiteral("4") << Item::sFirmwareVersion << SubItem::sRevision
-                                           << QVariant(4u);
-        QTest::newRow("bootloader minor") << 15 << QStringLiteral("11") << Item::sBootloaderVersion << SubItem::sMinor
-                                          << QVariant(11u);
+        QTest::newRow("firmware revision")
+            << 5 << QStringLiteral("4") << Item::sFirmwareVersion << SubItem::sRevision << QVariant(4u);
+        QTest::newRow("bootloader minor")
+            << 15 << QStringLiteral("11") << Item::sBootloaderVersion << SubItem::sMinor << QVariant(11u);
         QTest::newRow("beyond 32 bits") << 14 << QStringLiteral("4294967296") << Item::sBootloaderVersion
                                         << SubItem::sMajor << QVariant(0u);
         QTest::newRow("empty value") << 4 << QString() << Item::sFirmwareVersion << SubItem::sMinor << QVariant(0u);
@@ -199,8 +199,8 @@ private Q_SLOTS:
         gateway.ForceMode(Mode::ProbingTerminal);
         gateway.Feed(FakeZeltGateway::BuildRegisterValueLine(static_cast<uint16_t>(registerId), value));
         QCOMPARE(gateway.GetOperationMode(), Mode::Terminal);
-        const QVariant actual = subItem.isEmpty() ? gateway.GetValue(item)
-                                                  : gateway.GetAttributes()->GetSubItemValue(item, subItem);
+        const QVariant actual =
+            subItem.isEmpty() ? gateway.GetValue(item) : gateway.GetAttributes()->GetSubItemValue(item, subItem);
         QVERIFY2(Utils::IsSameValue(actual, expected), qPrintable(actual.toString()));
     }
 
@@ -308,8 +308,8 @@ private Q_SLOTS:
         gateway.ForceMode(Mode::Application);
         const qsizetype wireSize = command == ApplicationMode::ConfigReply ? 43 : 10;
         MessageCatcher log;
-        gateway.Feed(FakeZeltGateway::BuildApplicationPacket(static_cast<uint16_t>(command),
-                                                             QByteArray(wireSize - 1, '\x05')));
+        gateway.Feed(
+            FakeZeltGateway::BuildApplicationPacket(static_cast<uint16_t>(command), QByteArray(wireSize - 1, '\x05')));
         QVERIFY2(log.Contains({message}), qPrintable(log.Messages().join(QLatin1Char('\n'))));
         for (const QString &key : {Item::sName, Item::sRfChannel, Item::sSerialNumber, Item::sFirmwareVersion})
             QVERIFY2(gateway.GetValue(key).toString().isEmpty(), qPrintable(key));
@@ -394,7 +394,8 @@ private Q_SLOTS:
         QVERIFY(gateway.GetIncomingData().size() <= Zelt::GatewayDevice::nMaxIncomingBufferSize);
         // One overflow is reported once (a parser that gives up on an endless line itself need not
         // overflow at all).
-        const int nWarnings = log.Count({QStringLiteral("ZELT Gateway receive buffer overflow - oldest bytes dropped")});
+        const int nWarnings =
+            log.Count({QStringLiteral("ZELT Gateway receive buffer overflow - oldest bytes dropped")});
         if (mode == Mode::Undetermined)
             QCOMPARE(nWarnings, 1);
         else
@@ -467,8 +468,8 @@ private Q_SLOTS:
         QTest::newRow("frame type 7") << Frame(7, 65535) << QStringLiteral("65535") << QString();
         QTest::newRow("frame type 4") << Frame(4, 0x1234) << QString()
                                       << QStringLiteral("Invalid transmitter frame type - 4 - gw-1");
-        QTest::newRow("frame shorter than its header") << Frame(2, 0x1234).left(8) << QString()
-                                                       << QStringLiteral("Invalid ZELT Gateway relay payload size");
+        QTest::newRow("frame shorter than its header")
+            << Frame(2, 0x1234).left(8) << QString() << QStringLiteral("Invalid ZELT Gateway relay payload size");
     }
     void relayFromTransmitter()
     {
@@ -535,15 +536,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("commands");
         QTest::addColumn<int>("expire");
         const QList<int> killThenLoad{ApplicationMode::TransmitterMessageKill, ApplicationMode::TransmitterLoadMessage};
-        QTest::newRow("broadcast without expiry") << int(Zelt::DevicePayload::Broadcast) << QVariantMap()
-                                                  << killThenLoad << 10;
-        QTest::newRow("broadcast of 300 s") << int(Zelt::DevicePayload::Broadcast)
-                                            << QVariantMap{{Zelt::DevicePayload::Settings::sBroadcastExpireTime, 300}}
-                                            << killThenLoad << 44;
+        QTest::newRow("broadcast without expiry")
+            << int(Zelt::DevicePayload::Broadcast) << QVariantMap() << killThenLoad << 10;
+        QTest::newRow("broadcast of 300 s")
+            << int(Zelt::DevicePayload::Broadcast)
+            << QVariantMap{{Zelt::DevicePayload::Settings::sBroadcastExpireTime, 300}} << killThenLoad << 44;
         QTest::newRow("broadcast of 20 s as text")
             << int(Zelt::DevicePayload::Broadcast)
-            << QVariantMap{{Zelt::DevicePayload::Settings::sBroadcastExpireTime, QStringLiteral("20")}}
-            << killThenLoad << 20;
+            << QVariantMap{{Zelt::DevicePayload::Settings::sBroadcastExpireTime, QStringLiteral("20")}} << killThenLoad
+            << 20;
         QTest::newRow("unicast") << int(Zelt::DevicePayload::Unicast)
                                  << QVariantMap{{Zelt::DevicePayload::Settings::sUnicastExpireTime, 5}}
                                  << QList<int>{ApplicationMode::TransmitterLoadMessage} << 30;
