@@ -6,6 +6,7 @@
 // wall time, so that a loaded machine does not fail the check.
 
 #include <QByteArray>
+#include <QHash>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,13 @@ inline QByteArray Stretch(const QByteArray &input, qsizetype offset, qsizetype l
     while (stretched.size() < length)
         stretched += body.left(length - stretched.size());
     return stretched;
+}
+
+// Whether an input is one of the quarter, picked by its hash, that the long-input check stretches:
+// it costs a parse of the largest datagram, so the others skip it to keep the fuzzer fast.
+inline bool CheckedLong(const QByteArray &input)
+{
+    return (qHash(input) >> 8) % 4 == 0;
 }
 
 // Whether parse took at most nsPerByte per byte of input plus one millisecond, in the best of three

@@ -78,6 +78,8 @@ SONAVIK_FUZZ_TARGET(input, size)
 
     // Work linear in the input: the records stretched to the largest datagram, under the most
     // additional records a header can claim.
+    if (!SonavikFuzz::CheckedLong(input))
+        return;
     QByteArray header = input.left(12).leftJustified(12, '\0');
     header[2] = char(0x84);
     header[3] = 0;

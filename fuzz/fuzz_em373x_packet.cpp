@@ -148,6 +148,8 @@ SONAVIK_FUZZ_TARGET(input, size)
 
     // Work linear in the input: the packet stretched to the largest datagram, under each of the
     // identifiers the device parses.
+    if (!SonavikFuzz::CheckedLong(input))
+        return;
     for (const uint32_t packetId :
          {uint32_t(ConfigReportChannel1), uint32_t(StreamReportChannel2), uint32_t(ServiceCommandReply)}) {
         QByteArray stretched = SonavikFuzz::Stretch(input.leftJustified(31, '\0'), 31, 65507);

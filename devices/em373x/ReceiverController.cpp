@@ -32,8 +32,7 @@ ReceiverController::ReceiverController()
 
 ReceiverController::~ReceiverController()
 {
-    // CreateDevice reads the requester id of this class.
-    WaitForPoolTasks();
+    // The pool tasks have ended already (Controller<Family>).
     m_pScanner->Stop();
     delete m_pScanner;
 }
@@ -105,7 +104,8 @@ void ReceiverController::OnConnectorFound(const Connector::Ptr_t &pConnector,
 
 void ReceiverController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
 {
-    if (pDevice && IsIdTakenByAnother(pDevice->GetId(), pDevice->GetConnectorId())) {
+    // While quitting the base drops every device that finishes its initialisation.
+    if (pDevice && !Utils::GetAboutToQuitFlag() && IsIdTakenByAnother(pDevice->GetId(), pDevice->GetConnectorId())) {
         const QString sConnectorId = pDevice->GetConnectorId();
         m_refusedConnectorIds.insert(sConnectorId);
         Utils::LogWarning({QStringLiteral("Sennheiser EM373x Receiver refused: its device id is already in use"),

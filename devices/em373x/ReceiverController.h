@@ -22,7 +22,8 @@ namespace Em373x {
 // connector), and is taken when the first has gone.
 //
 // Ownership: the scanner is a QObject child of the controller; devices as in DeviceController.
-// Everything but CreateDevice runs on the controller's thread.
+// Everything but CreateDevice runs on the controller's thread. Made as
+// Controller<Em373x::ReceiverController> (DeviceController).
 class ReceiverController : public Orvo::ReceiverController
 {
     Q_OBJECT

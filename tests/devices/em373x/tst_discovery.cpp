@@ -46,14 +46,31 @@ class TestEm373xDiscovery : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Em373x::ReceiverController> m_pController;
+    std::unique_ptr<Controller<Em373x::ReceiverController>> m_pController;
+    int m_nControllers = 0;
 
 private Q_SLOTS:
     void initTestCase()
     {
         if (!ConnectorTest::InNetworkNamespace())
             QSKIP("needs the private test network (scripts/netns-run)");
-        m_pController = std::make_unique<Em373x::ReceiverController>();
+    }
+
+    // A controller of its own for every test: what a test left in flight (a creation ordered by a
+    // find that was queued before the scanner stopped) ends with its controller.
+    void init()
+    {
+        MessageCatcher catcher;
+        m_pController = std::make_unique<Controller<Em373x::ReceiverController>>();
+        // Bound by the first controller of the process; the others find it bound.
+        QCOMPARE(catcher.Count({QStringLiteral("Shared EM373x UDP Socket is already bound")}),
+                 m_nControllers++ == 0 ? 0 : 1);
+    }
+
+    void cleanup() { m_pController.reset(); }
+
+    void construction()
+    {
         QVERIFY(Em373x::UdpConnector::IsSharedSocketBound());
         QCOMPARE(Em373x::UdpConnector::GetSharedSocketPort(), quint16(8138));
         QCOMPARE(m_pController->GetFamily(), QStringLiteral("em373xReceiver"));
@@ -64,8 +81,6 @@ private Q_SLOTS:
         QVERIFY(!m_pController->GetScanner()->IsActive());
         QCOMPARE(m_pController->GetDefaultAttributesMap()->GetFamily(), QString());
     }
-
-    void cleanupTestCase() { m_pController.reset(); }
 
     void aSecondReceiverWithTheSameIdIsRefused()
     {
