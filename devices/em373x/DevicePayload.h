@@ -361,16 +361,11 @@ struct Constants_t
     static const QString sDeviceIdBase;
 
     static constexpr qsizetype nConfigPayloadLength = sizeof(RawConfig_t);
-    static constexpr qsizetype nStreamConfigPayloadLength = sizeof(RawStreamConfig_t);
     static constexpr qsizetype nStreamPayloadLength = sizeof(RawStream_t);
-    static constexpr qsizetype nFlashCommandPayloadLength = 12;
     static constexpr qsizetype nUserFreqBankLength = Config_t::nUserFreqBankWords * 4;
-    // Wire offsets of the configuration payload that the builders and tests name.
-    static constexpr qsizetype nRequestKindOffset = 315;
 
-    // requestKind of a configuration query and of a configuration set.
+    // requestKind of a configuration query (a set carries 0).
     static constexpr uint8_t ucConfigQuery = 1;
-    static constexpr uint8_t ucConfigSet = 0;
     // The wire audio gain is the gain plus this; the wire squelch byte the squelch index plus the other.
     static constexpr int nAudioGainOffset = 10;
     static constexpr int nSquelchIndexOffset = 2;

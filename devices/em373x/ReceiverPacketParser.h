@@ -31,8 +31,9 @@ public:
     // The text after the first "ID=" / "Model=" of a TXT string; empty when there is none.
     static QString ParseDeviceId(const QString &text);
     static QString ParseDeviceModel(const QString &text);
-    // The identifier with ":" between every two characters, from the left (twelve characters give
-    // six pairs); a shorter identifier gets colons only where a pair is followed by more text.
+    // The identifier with ":" inserted at positions 10, 8, 6, 4 and 2, each only where more text
+    // follows it: twelve characters give six pairs joined by colons, "abcdef" gives "ab:cd:ef", and
+    // past the twelfth character nothing more is split.
     static QString MacAddressFromDeviceId(const QString &deviceId);
     // The data of the record whose name starts the search at position: its type, the start of the
     // next record in next. An empty array (type None, next the answer's size) when no record fits.
