@@ -19,8 +19,7 @@ using SubItem = Item::SubItem;
 
 namespace {
 
-// Application command 44 is sent by gateways (an acknowledgement of queued messages); it carries
-// nothing the application uses.
+// Application command 44 is sent by gateways; nothing in it is used here.
 constexpr uint16_t wIgnoredApplicationCommand = 44;
 
 // The firmware version word from which a USB gateway offers a terminal mode (1.10).
