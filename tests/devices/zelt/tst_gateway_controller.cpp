@@ -35,11 +35,11 @@ constexpr unsigned int kScanPeriodMs = 300;
 // Long enough for the slowest failing initialisation (two probes of three attempts each) and a scan.
 constexpr int kInitTimeoutMs = 15000;
 
-// Counts the creation tasks the controller schedules.
+// Counts the creation tasks the controller schedules; made as Controller<CountingController>, which
+// waits for the pool before the counter goes.
 class CountingController : public Zelt::GatewayController
 {
 public:
-    ~CountingController() override { WaitForPoolTasks(); }
     Device::Ptr_t Find(const QString &sDeviceId) const { return FindDevice(sDeviceId); }
     std::atomic<int> nCreateCalls{0};
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
 
     void familyScannersAndSchema()
     {
-        Zelt::GatewayController controller;
+        Controller<Zelt::GatewayController> controller;
         QCOMPARE(controller.GetFamily(), QStringLiteral("zeltGateway"));
         QCOMPARE(controller.GetUdpScanner()->parent(), &controller);
         QCOMPARE(controller.GetUsbScanner()->parent(), &controller);
@@ -154,7 +154,7 @@ private Q_SLOTS:
 
     void datagramsThatNameNoGateway()
     {
-        CountingController controller;
+        Controller<CountingController> controller;
         controller.StopScanner();
         // Another station's probe, a broken datagram: nothing is created.
         ReportDatagram(controller, Zelt::GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(9));
@@ -182,7 +182,7 @@ private Q_SLOTS:
 
     void otherConnectorKinds()
     {
-        CountingController controller;
+        Controller<CountingController> controller;
         controller.StopScanner();
         MessageCatcher log;
         controller.OnConnectorFound(Connector::Ptr_t(new DummyConnector(QStringLiteral("d-1"))),
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(port);
         QVERIFY(fake.AnswerDiscovery(kPeerAddress, port));
 
-        Zelt::GatewayController controller;
+        Controller<Zelt::GatewayController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
         controller.SetScannerPeriod(kScanPeriodMs);
@@ -237,7 +237,7 @@ private Q_SLOTS:
         PortList ports;
         ports.Add(&fake, QStringLiteral("Gateway"), QStringLiteral("A1B2"));
 
-        CountingController controller;
+        Controller<CountingController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
         controller.SetScannerPeriod(kScanPeriodMs);
@@ -283,7 +283,7 @@ private Q_SLOTS:
         ports.Add(&modem, QStringLiteral("USB Modem"), QStringLiteral("M0D3M"));
 
         MessageCatcher log(MessageCatcher::PassOn::AllButWarnings);
-        CountingController controller;
+        Controller<CountingController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         controller.SetScannerPeriod(kScanPeriodMs);
         controller.StartScanner();
@@ -312,7 +312,7 @@ private Q_SLOTS:
         ports.Add(&fake, QStringLiteral("Gateway"), QStringLiteral("S1LENT"));
 
         MessageCatcher log(MessageCatcher::PassOn::AllButWarnings);
-        CountingController controller;
+        Controller<CountingController> controller;
         controller.SetScannerPeriod(kScanPeriodMs);
         controller.StartScanner();
         // Probed again: a second creation, whose first probe reaches the port.
@@ -352,7 +352,7 @@ private Q_SLOTS:
         fake.DropLinkAfterReply(dropAfter);
 
         MessageCatcher log(MessageCatcher::PassOn::AllButWarnings);
-        Zelt::GatewayController controller;
+        Controller<Zelt::GatewayController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         QueuedCounter failed(&controller, &DeviceController::DeviceInitializationFailed);
         controller.SetScannerPeriod(kScanPeriodMs);
