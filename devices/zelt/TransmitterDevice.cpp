@@ -27,21 +27,13 @@ std::atomic<uint16_t> s_wTransactionId{0};
 // RSSI below every real reading: the best RSSI when no gateway heard anything better.
 constexpr int kNoRssi = -128;
 
-// The keys whose values travel as ConfigSet properties (or, for "name", its own payload).
+// The keys whose values travel as ConfigSet properties, "name" with its own payload. (The UI feature
+// bit mask has a property too, but no item of its own: the five UI settings below carry it.)
 bool IsConfigSetKey(const QString &key)
 {
-    static const QStringList keys{Item::sName,
-                                  Item::sSleepWakeInterval,
-                                  Item::sSleepWakeDuration,
-                                  Item::sPaPowerSelected,
-                                  Item::sRfModemChannel,
-                                  Item::sAudioMicGain,
-                                  Item::sGroupMask,
-                                  Item::sDebugFunction,
-                                  Item::sFrequency,
-                                  Item::sCompandingTableSelected,
-                                  Item::sLowFreqRolloffSelected};
-    return keys.contains(key);
+    TransmitterPacketBuilder::PropertyId_e propertyId{};
+    return key == Item::sName
+           || (key != Item::sUiFeatureBitmask && TransmitterPacketBuilder::GetConfigSetPropertyId(key, propertyId));
 }
 
 // The five UI settings that travel together in the UI feature bit mask.

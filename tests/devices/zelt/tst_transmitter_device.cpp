@@ -428,6 +428,10 @@ private Q_SLOTS:
         QTest::newRow("mic gain") << "audioMicGain" << QVariant(-5) << int(ConfigSet) << Hex("00 FB");
         QTest::newRow("frequency") << "frequency" << QVariant(500000) << int(ConfigSet) << Hex("06 00 07 A1 20");
         QTest::newRow("PA power") << "paPowerSelected" << QVariant(3) << int(ConfigSet) << Hex("09 03");
+        QTest::newRow("debug function") << "debugFunction" << QVariant(3) << int(ConfigSet) << Hex("FB 03");
+        QTest::newRow("companding table") << "compandingTableSelected" << QVariant(2) << int(ConfigSet) << Hex("0A 02");
+        QTest::newRow("low-frequency roll-off")
+            << "lowFreqRolloffSelected" << QVariant(4) << int(ConfigSet) << Hex("17 04");
         QTest::newRow("RF channel") << "rfModemChannel" << QVariant(12) << int(ConfigSet) << Hex("01 0C");
         QTest::newRow("name") << "name" << QVariant("Drums") << int(ConfigSet)
                               << Hex("0B 44 72 75 6D 73 00 00 00 00 00 00 00 00 00 00 00");
