@@ -12,6 +12,7 @@
 #include "tests/support/FakeZeltGateway.h"
 #include "tests/support/MessageCatcher.h"
 
+#include <QBuffer>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
@@ -34,11 +35,12 @@ constexpr unsigned int kScanPeriodMs = 300;
 // Long enough for the slowest failing initialisation (two probes of three attempts each) and a scan.
 constexpr int kInitTimeoutMs = 15000;
 
-// Counts the creation tasks the controller schedules.
+// Counts the creation tasks the controller schedules; made as Controller<CountingController>, which
+// waits for the pool before the counter goes.
 class CountingController : public Zelt::GatewayController
 {
 public:
-    ~CountingController() override { WaitForPoolTasks(); }
+    Device::Ptr_t Find(const QString &sDeviceId) const { return FindDevice(sDeviceId); }
     std::atomic<int> nCreateCalls{0};
 
 protected:
@@ -126,7 +128,7 @@ private Q_SLOTS:
 
     void familyScannersAndSchema()
     {
-        Zelt::GatewayController controller;
+        Controller<Zelt::GatewayController> controller;
         QCOMPARE(controller.GetFamily(), QStringLiteral("zeltGateway"));
         QCOMPARE(controller.GetUdpScanner()->parent(), &controller);
         QCOMPARE(controller.GetUsbScanner()->parent(), &controller);
@@ -152,7 +154,7 @@ private Q_SLOTS:
 
     void datagramsThatNameNoGateway()
     {
-        CountingController controller;
+        Controller<CountingController> controller;
         controller.StopScanner();
         // Another station's probe, a broken datagram: nothing is created.
         ReportDatagram(controller, Zelt::GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(9));
@@ -180,7 +182,7 @@ private Q_SLOTS:
 
     void otherConnectorKinds()
     {
-        CountingController controller;
+        Controller<CountingController> controller;
         controller.StopScanner();
         MessageCatcher log;
         controller.OnConnectorFound(Connector::Ptr_t(new DummyConnector(QStringLiteral("d-1"))),
@@ -199,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(port);
         QVERIFY(fake.AnswerDiscovery(kPeerAddress, port));
 
-        Zelt::GatewayController controller;
+        Controller<Zelt::GatewayController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
         controller.SetScannerPeriod(kScanPeriodMs);
@@ -235,7 +237,7 @@ private Q_SLOTS:
         PortList ports;
         ports.Add(&fake, QStringLiteral("Gateway"), QStringLiteral("A1B2"));
 
-        Zelt::GatewayController controller;
+        Controller<CountingController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
         controller.SetScannerPeriod(kScanPeriodMs);
@@ -243,6 +245,25 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&]() { return HasAdded(added, QStringLiteral("4660")); }, kInitTimeoutMs));
         const auto pAttributes = controller.GetAttributes(QStringLiteral("4660"));
         QCOMPARE(pAttributes->GetValue(Item::sConnectorProtocol).toString(), QStringLiteral("usb"));
+
+        // Everything the pool thread made for the gateway lives on the controller's thread now: the
+        // device with its receive buffer, its own connector with its serial port, its tree. The device
+        // and the connector, owned by shared pointers, have no QObject parent.
+        {
+            const Device::Ptr_t pDevice = controller.Find(QStringLiteral("4660"));
+            QVERIFY(pDevice);
+            QCOMPARE(pDevice->thread(), controller.thread());
+            QCOMPARE(pDevice->parent(), nullptr);
+            const QList<QObject *> children = pDevice->findChildren<QObject *>();
+            QCOMPARE(pDevice->findChildren<QBuffer *>().size(), 1);
+            for (const QObject *pChild : children)
+                QCOMPARE(pChild->thread(), controller.thread());
+            const Connector::Ptr_t pConnector = pDevice->GetConnector();
+            QCOMPARE(pConnector->thread(), controller.thread());
+            QCOMPARE(pConnector->parent(), nullptr);
+            for (const QObject *pChild : pConnector->findChildren<QObject *>())
+                QCOMPARE(pChild->thread(), controller.thread());
+        }
         QCOMPARE(pAttributes->GetValue(Item::sHasTerminalMode).toBool(), true);
         QCOMPARE(pAttributes->GetValue(Item::sBootloaderVersion).toString(), QStringLiteral("1.11.2"));
 
@@ -262,7 +283,7 @@ private Q_SLOTS:
         ports.Add(&modem, QStringLiteral("USB Modem"), QStringLiteral("M0D3M"));
 
         MessageCatcher log(MessageCatcher::PassOn::AllButWarnings);
-        CountingController controller;
+        Controller<CountingController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         controller.SetScannerPeriod(kScanPeriodMs);
         controller.StartScanner();
@@ -291,7 +312,7 @@ private Q_SLOTS:
         ports.Add(&fake, QStringLiteral("Gateway"), QStringLiteral("S1LENT"));
 
         MessageCatcher log(MessageCatcher::PassOn::AllButWarnings);
-        CountingController controller;
+        Controller<CountingController> controller;
         controller.SetScannerPeriod(kScanPeriodMs);
         controller.StartScanner();
         // Probed again: a second creation, whose first probe reaches the port.
@@ -331,7 +352,7 @@ private Q_SLOTS:
         fake.DropLinkAfterReply(dropAfter);
 
         MessageCatcher log(MessageCatcher::PassOn::AllButWarnings);
-        Zelt::GatewayController controller;
+        Controller<Zelt::GatewayController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         QueuedCounter failed(&controller, &DeviceController::DeviceInitializationFailed);
         controller.SetScannerPeriod(kScanPeriodMs);

@@ -76,8 +76,8 @@ QList<int> RadioCommands(const FakeZeltGateway &fake)
 // Both controllers as the transmitter store holds them, with fake gateways they know.
 struct Stage
 {
-    Zelt::GatewayController gateways;
-    Zelt::TransmitterController transmitters;
+    Controller<Zelt::GatewayController> gateways;
+    Controller<Zelt::TransmitterController> transmitters;
     QSignalSpy transmitterUpdates{&transmitters, &DeviceController::AttributesUpdated};
     std::vector<std::unique_ptr<FakeZeltGateway>> fakes;
 
