@@ -1,0 +1,139 @@
+#pragma once
+
+// Shared by the Rezize fuzz targets: the Qt application object the devices need, the split point and
+// the long-input check of the stream properties, and the figures they report.
+//
+// Stream properties checked on every input:
+// - split: the stream parsed in two reads, at a split point taken from the input, gives the same
+//   result as in one read;
+// - bounded work: on a long input (a prefix of the input repeated to a quarter and to the whole of
+//   s_nLongBytes, then the rest of the input once) the time per byte stays bounded and grows at most
+//   linearly from the quarter to the whole (best of three runs each). Checked on one input in 64, or on
+//   every input when SONAVIK_FUZZ_SCALE is set (for a replay of a corpus); the worst time per byte is
+//   printed at exit.
+
+#include "FuzzSupport.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace RezizeFuzz {
+
+constexpr qsizetype s_nLongBytes = 256 * 1024;
+// Generous bounds for an instrumented build on a loaded machine; a quadratic parser misses them by
+// orders of magnitude at this length.
+constexpr double s_dMaxMicrosecondsPerByte = 40.0;
+constexpr double s_dMaxGrowth = 8.0; // 4 times the bytes may take at most 8 times as long (+ slack)
+constexpr double s_dSlackMs = 100.0;
+
+inline void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *pApplication = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)pApplication;
+}
+
+// A split point in [0, size] from two bytes of the input.
+inline qsizetype SplitPoint(const QByteArray &bytes, qsizetype nAt, qsizetype nSize)
+{
+    if (nSize <= 0 || bytes.size() < nAt + 2)
+        return 0;
+    const unsigned nValue =
+        (static_cast<unsigned char>(bytes.at(nAt)) << 8) | static_cast<unsigned char>(bytes.at(nAt + 1));
+    return static_cast<qsizetype>(nValue % static_cast<unsigned>(nSize + 1));
+}
+
+struct Figures_t
+{
+    double dWorstMicrosecondsPerByte = 0.0;
+    double dWorstGrowth = 0.0;
+    long nLongRuns = 0;
+};
+
+inline Figures_t &Figures()
+{
+    static Figures_t figures;
+    static const bool fRegistered = []() {
+        std::atexit([]() {
+            std::fprintf(stderr, "long inputs: %ld runs of %lld bytes, worst %.3f us/byte, worst growth x%.2f\n",
+                         Figures().nLongRuns, static_cast<long long>(s_nLongBytes), Figures().dWorstMicrosecondsPerByte,
+                         Figures().dWorstGrowth);
+        });
+        return true;
+    }();
+    (void)fRegistered;
+    return figures;
+}
+
+// The long input of the bounded-work property: the first nPrefix bytes repeated to nLength, then the
+// rest of the input once.
+inline QByteArray LongInput(const QByteArray &stream, qsizetype nPrefix, qsizetype nLength)
+{
+    if (stream.isEmpty())
+        return QByteArray();
+    nPrefix = std::clamp<qsizetype>(nPrefix, 1, stream.size());
+    const QByteArray prefix = stream.left(nPrefix);
+    QByteArray input;
+    input.reserve(nLength + stream.size());
+    while (input.size() < nLength)
+        input += prefix;
+    input += stream.mid(nPrefix);
+    return input;
+}
+
+// Whether this input gets the long-input check: one in 64 by a hash of the whole input (a byte of the
+// input would be driven towards the check by the fuzzer's fondness for 0xFF).
+inline bool ScaleRequested(const QByteArray &input)
+{
+    static const bool fAlways = qEnvironmentVariableIsSet("SONAVIK_FUZZ_SCALE");
+    return fAlways || qHash(input) % 64 == 0;
+}
+
+// Runs parse on the long inputs built from the stream and checks the bounded-work property.
+inline void CheckBoundedWork(const QByteArray &stream, qsizetype nPrefix,
+                             const std::function<void(const QByteArray &)> &parse)
+{
+    // The best of three runs: a machine shared with other work stalls a run now and then.
+    const auto time = [&](qsizetype nLength, qsizetype &nBytes) {
+        const QByteArray input = LongInput(stream, nPrefix, nLength);
+        nBytes = input.size();
+        double dBest = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            parse(input);
+            const double dMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            dBest = i == 0 ? dMs : std::min(dBest, dMs);
+        }
+        return dBest;
+    };
+    qsizetype nQuarterBytes = 0;
+    qsizetype nWholeBytes = 0;
+    const double dQuarterMs = time(s_nLongBytes / 4, nQuarterBytes);
+    const double dWholeMs = time(s_nLongBytes, nWholeBytes);
+    if (nWholeBytes == 0)
+        return;
+    const double dPerByte = dWholeMs * 1000.0 / static_cast<double>(nWholeBytes);
+    static const bool fVerbose = qEnvironmentVariableIsSet("SONAVIK_FUZZ_VERBOSE");
+    if (fVerbose)
+        std::fprintf(stderr, "long input: %lld bytes %.2f ms, %lld bytes %.2f ms, x%.2f: %s\n",
+                     static_cast<long long>(nQuarterBytes), dQuarterMs, static_cast<long long>(nWholeBytes), dWholeMs,
+                     dQuarterMs > 0 ? dWholeMs / dQuarterMs : 0.0, stream.left(96).toPercentEncoding().constData());
+    Figures_t &figures = Figures();
+    ++figures.nLongRuns;
+    figures.dWorstMicrosecondsPerByte = std::max(figures.dWorstMicrosecondsPerByte, dPerByte);
+    if (dQuarterMs > 1.0)
+        figures.dWorstGrowth = std::max(figures.dWorstGrowth, dWholeMs / dQuarterMs);
+    FUZZ_CHECK(dPerByte <= s_dMaxMicrosecondsPerByte);
+    FUZZ_CHECK(dWholeMs <= s_dMaxGrowth * dQuarterMs + s_dSlackMs);
+}
+
+} // namespace RezizeFuzz
