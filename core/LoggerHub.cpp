@@ -15,7 +15,10 @@ void LoggerHub::Initialize(ILogHandler *pLogHandler)
     }
     qRegisterMetaType<LogData>("LogData");
     m_pLogHandler = pLogHandler;
-    m_DefaultMessageHandler = qInstallMessageHandler(&LoggerHub::LogMessageHandler);
+    // Installed a second time, the hub would take itself for the handler to restore.
+    const QtMessageHandler previous = qInstallMessageHandler(&LoggerHub::LogMessageHandler);
+    if (previous != &LoggerHub::LogMessageHandler)
+        m_DefaultMessageHandler = previous;
 }
 
 void LoggerHub::LogMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)

@@ -23,8 +23,11 @@ class LoggerHub
 public:
     LoggerHub() = delete;
 
+    // Installs the hub as the Qt message handler for that handler. Called again, it replaces the
+    // handler and keeps the message handler that was active before the first call.
     static void Initialize(ILogHandler *pLogHandler);
     static void LogMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    // Re-installs the message handler that was active before the hub; nothing before Initialize.
     static void Reset();
 
 private:

@@ -1,6 +1,7 @@
 #include "core/MapListAttributeItem.h"
 
 #include "core/NestedMapAttributeItem.h"
+#include "core/ThreadAffinity.h"
 #include "core/Utils.h"
 
 namespace Orvo {
@@ -10,7 +11,7 @@ MapListAttributeItem::MapListAttributeItem(const QString &sId) : m_sId(sId) {}
 MapListAttributeItem::~MapListAttributeItem()
 {
     for (const NestedMapPtr_t &pNestedMap : std::as_const(m_nestedMaps))
-        Detail::ReleaseNode(this, pNestedMap.data());
+        Utils::ClearAffinityParent(this, pNestedMap.data());
     m_nestedMaps.clear();
 }
 
@@ -60,7 +61,7 @@ bool MapListAttributeItem::AddNestedMap(const NestedMapPtr_t &pNestedMap)
         return false;
     }
     m_nestedMaps.append(pNestedMap);
-    Detail::AdoptNode(this, pNestedMap.data());
+    Utils::SetAffinityParent(this, pNestedMap.data());
     connect(pNestedMap.data(), &NestedMapAttributeItem::NestedMapAttributeItemUpdated, this,
             &MapListAttributeItem::OnNestedMapAttributeItemUpdated);
     return true;
@@ -76,7 +77,7 @@ bool MapListAttributeItem::RemoveNestedMap(const QString &sId)
     for (qsizetype i = 0; i < m_nestedMaps.size(); ++i) {
         if (m_nestedMaps.at(i)->GetId() == sId) {
             const NestedMapPtr_t pNestedMap = m_nestedMaps.takeAt(i);
-            Detail::ReleaseNode(this, pNestedMap.data());
+            Utils::ClearAffinityParent(this, pNestedMap.data());
             return true;
         }
     }

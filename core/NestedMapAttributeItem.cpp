@@ -1,31 +1,9 @@
 #include "core/NestedMapAttributeItem.h"
 
+#include "core/ThreadAffinity.h"
 #include "core/Utils.h"
 
-#include <QThread>
-
 namespace Orvo {
-
-namespace Detail {
-
-void AdoptNode(QObject *parent, QObject *child)
-{
-    if (child->thread() != parent->thread()) {
-        // Qt refuses parents across threads; the node then keeps its own thread.
-        Utils::LogDebug({QStringLiteral("Attribute node lives in another thread than its container")});
-        return;
-    }
-    child->setParent(parent);
-}
-
-void ReleaseNode(QObject *parent, QObject *child)
-{
-    QObject::disconnect(child, nullptr, parent, nullptr);
-    if (child->parent() == parent)
-        child->setParent(nullptr);
-}
-
-} // namespace Detail
 
 namespace {
 
@@ -65,7 +43,7 @@ NestedMapAttributeItem::~NestedMapAttributeItem()
 void NestedMapAttributeItem::ReleaseChild(const AttributeItem::Ptr_t &pChild)
 {
     if (pChild)
-        Detail::ReleaseNode(this, pChild.data());
+        Utils::ClearAffinityParent(this, pChild.data());
 }
 
 void NestedMapAttributeItem::ReleaseAllChildren()
@@ -199,7 +177,7 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
     if (!pItem)
         return false;
     m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
-    Detail::AdoptNode(this, pItem.data());
+    Utils::SetAffinityParent(this, pItem.data());
     connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
             &NestedMapAttributeItem::OnMapAttributeItemUpdated);
     return true;
@@ -243,7 +221,7 @@ bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const M
     if (!pList)
         return false;
     m_items.insert(sId, Child_t{pList, nullptr, pList.data()});
-    Detail::AdoptNode(this, pList.data());
+    Utils::SetAffinityParent(this, pList.data());
     connect(pList.data(), &MapListAttributeItem::MapListAttributeItemUpdated, this,
             &NestedMapAttributeItem::OnMapListAttributeItemUpdated);
     return true;

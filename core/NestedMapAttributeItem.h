@@ -11,9 +11,9 @@ namespace Orvo {
 // A map of attributes and map lists under their ids. Its own id is the value of its "id" attribute.
 //
 // Ownership: children are owned by shared pointers only. A container also makes each child its QObject
-// child, so that the tree keeps the thread affinity of its root and moves with it, but it gives the
-// child up again before it lets go of it or is destroyed itself: Qt never deletes a node that a shared
-// pointer holds.
+// child for thread affinity only (Utils::SetAffinityParent), so that the tree keeps the thread affinity
+// of its root and moves with it, but it gives the child up again before it lets go of it or is
+// destroyed itself: Qt never deletes a node that a shared pointer holds.
 class NestedMapAttributeItem : public AttributeItem
 {
     Q_OBJECT
@@ -85,12 +85,5 @@ private:
 
     QMap<QString, Child_t> m_items;
 };
-
-namespace Detail {
-// Makes child a QObject child of parent for thread affinity only (see NestedMapAttributeItem).
-void AdoptNode(QObject *parent, QObject *child);
-// Gives the child up again when parent still holds it, and ends its update connections to parent.
-void ReleaseNode(QObject *parent, QObject *child);
-} // namespace Detail
 
 } // namespace Orvo

@@ -81,7 +81,11 @@ void LogCritical(const QStringList &parts)
 
 QStringList QMatch(const QString &text, const QString &pattern)
 {
-    const QRegularExpression expression(pattern, QRegularExpression::DotMatchesEverythingOption);
+    return QMatch(text, QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption));
+}
+
+QStringList QMatch(const QString &text, const QRegularExpression &expression)
+{
     if (!expression.isValid())
         return {};
     const QRegularExpressionMatch match = expression.match(text);
@@ -194,6 +198,20 @@ uint16_t Crc16(const uint8_t *data, uint16_t length, uint16_t initialValue)
     uint16_t crc = initialValue;
     for (uint16_t i = 0; i < length; ++i)
         crc = static_cast<uint16_t>(((crc << 8) & 0xFFFF) ^ s_crc16Table.entries[((crc >> 8) ^ data[i]) & 0xFF]);
+    return crc;
+}
+
+uint16_t Crc16(QByteArrayView data, uint16_t initialValue)
+{
+    uint16_t crc = initialValue;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(data.data());
+    qsizetype remaining = data.size();
+    while (remaining > 0) {
+        const auto chunk = static_cast<uint16_t>(qMin<qsizetype>(remaining, 0xFFFF));
+        crc = Crc16(bytes, chunk, crc);
+        bytes += chunk;
+        remaining -= chunk;
+    }
     return crc;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +34,9 @@ void LogCritical(const QStringList &parts);
 
 // Captured groups 1..n of the first match of pattern in text (dot matches line breaks).
 QStringList QMatch(const QString &text, const QString &pattern);
+// The same with an expression compiled once by a caller that matches often (built with
+// QRegularExpression::DotMatchesEverythingOption for the same result); an invalid one matches nothing.
+QStringList QMatch(const QString &text, const QRegularExpression &expression);
 // The same with the standard POSIX extended grammar.
 std::vector<std::string> Match(const std::string &text, const std::string &pattern);
 
@@ -75,6 +80,9 @@ bool GetAboutToQuitFlag();
 
 // CRC-16 with polynomial 0x1021, MSB first, no reflection, no final XOR (XMODEM with initial 0).
 uint16_t Crc16(const uint8_t *data, uint16_t length, uint16_t initialValue);
+// The same over any number of bytes (taken in chunks of at most 65,535 bytes), continuing from
+// initialValue.
+uint16_t Crc16(QByteArrayView data, uint16_t initialValue = 0);
 
 // Fixed-width Latin-1 field: as many bytes of the text as fit, then zero bytes.
 void ConvertAndFill(const QString &text, uint8_t *buffer, uint32_t bufferSize);

@@ -1,5 +1,6 @@
 #include "devices/Connector.h"
 
+#include "core/ThreadAffinity.h"
 #include "core/Utils.h"
 
 #include <QThread>
@@ -21,14 +22,20 @@ ConnectorAttributes::Ptr_t CopyTree(const ConnectorAttributes::Ptr_t &pAttribute
 
 Connector::Connector(const ConnectorAttributes::Ptr_t &pAttributes)
     : QObject(nullptr), m_pAttributes(CopyTree(pAttributes))
-{}
+{
+    Utils::SetAffinityParent(this, m_pAttributes.data());
+}
 
 Connector::Connector(const ConnectorAttributes::Ptr_t &pAttributes, const QString &sId) : Connector(pAttributes)
 {
     m_pAttributes->SetId(sId);
 }
 
-Connector::~Connector() = default;
+Connector::~Connector()
+{
+    // The tree may outlive the connector through other shared pointers; QObject must not delete it.
+    Utils::ClearAffinityParent(this, m_pAttributes.data());
+}
 
 QString Connector::GetId() const
 {
@@ -59,8 +66,8 @@ ConnectorAttributes::Ptr_t Connector::GetAttributes() const
 
 void Connector::MoveToThread(QThread *pThread)
 {
+    // The transport objects and the tree follow as QObject children.
     moveToThread(pThread);
-    m_pAttributes->moveToThread(pThread);
 }
 
 ConnectorAttributes::Ptr_t Connector::SourceAttributes(const Ptr_t &pOther, const QString &sProtocol)

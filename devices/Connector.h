@@ -16,10 +16,11 @@ namespace Orvo {
 // Abstract transport endpoint through which a device reaches its equipment.
 //
 // Every connector carries its own attribute tree (id = connector id, "protocol" = transport). The
-// tree is owned by shared pointer only; the transport objects of the concrete kinds (sockets,
-// servers, serial ports) are QObject children of the connector, so they live on the connector's
-// thread. Use MoveToThread (not QObject::moveToThread) to hand a connector to another thread: it
-// moves the connector, its transport objects and its attribute tree together.
+// tree is owned by shared pointer only; it has the connector as QObject parent for thread affinity
+// only (Utils::SetAffinityParent), and the connector gives it up before it is destroyed. The
+// transport objects of the concrete kinds (sockets, servers, serial ports) are QObject children of
+// the connector, owned by it. So everything lives on the connector's thread: MoveToThread (or
+// QObject::moveToThread) hands the connector, its transport objects and its tree over together.
 class Connector : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "devices/Device.h"
 
+#include "core/ThreadAffinity.h"
 #include "core/Utils.h"
 
 #include <QThread>
@@ -18,7 +19,7 @@ Device::Device(const QSharedPointer<DeviceAttributes> &pAttributes, const QStrin
         m_pAttributes->SetId(sUuid);
         Utils::LogWarning({QStringLiteral("Device created with invalid connector or attributes"), sUuid});
     }
-    m_pAttributes->setParent(this);
+    Utils::SetAffinityParent(this, m_pAttributes.data());
 
     // Queued: every change reaches the device's signal from the device's own event loop, after the
     // code that made it has returned, whatever thread made it.
@@ -29,11 +30,8 @@ Device::Device(const QSharedPointer<DeviceAttributes> &pAttributes, const QStrin
 Device::~Device()
 {
     // The tree may outlive the device through other shared pointers; QObject must not delete it.
-    if (m_pAttributes) {
-        disconnect(m_pAttributes.data(), nullptr, this, nullptr);
-        if (m_pAttributes->parent() == this)
-            m_pAttributes->setParent(nullptr);
-    }
+    if (m_pAttributes)
+        Utils::ClearAffinityParent(this, m_pAttributes.data());
 }
 
 bool Device::IsConnected()

@@ -84,9 +84,9 @@ public Q_SLOTS:
     void OnAttributesUpdated(const QString &sDeviceId, const Orvo::AttributeItem::ItemViewList_t &subItemMapViewList);
 
 private:
-    // Owned by the shared pointer. The tree is also made a QObject child of the device so that it
-    // follows the device to the controller's thread; the device gives it up again before Qt's own
-    // child clean-up could delete it (see the destructor).
+    // Owned by the shared pointer. The tree has the device as QObject parent for thread affinity only
+    // (Utils::SetAffinityParent), so that it follows the device to the controller's thread; the
+    // device gives it up again before Qt's own child clean-up could delete it (see the destructor).
     QSharedPointer<DeviceAttributes> m_pAttributes;
 };
 

@@ -1,6 +1,7 @@
 #include "devices/UdpConnector.h"
 
 #include "core/Utils.h"
+#include "devices/Multicast.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -22,14 +23,20 @@ quint16 LowPort(const QVariant &value)
 
 } // namespace
 
-UdpConnector::UdpConnector(const QString &sId)
-    : Connector(ConnectorAttributes::Ptr_t::create(Item::Protocol::sUdp), sId), m_pListener(new QUdpSocket(this))
+UdpConnector::UdpConnector(const QString &sId) : UdpConnector(sId, Reception::OwnListener) {}
+
+UdpConnector::UdpConnector(const Connector::Ptr_t &pOther) : UdpConnector(pOther, Reception::OwnListener) {}
+
+UdpConnector::UdpConnector(const QString &sId, Reception reception)
+    : Connector(ConnectorAttributes::Ptr_t::create(Item::Protocol::sUdp), sId),
+      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr)
 {
     BuildDefaultAttributes();
 }
 
-UdpConnector::UdpConnector(const Connector::Ptr_t &pOther)
-    : Connector(SourceAttributes(pOther, Item::Protocol::sUdp)), m_pListener(new QUdpSocket(this))
+UdpConnector::UdpConnector(const Connector::Ptr_t &pOther, Reception reception)
+    : Connector(SourceAttributes(pOther, Item::Protocol::sUdp)),
+      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr)
 {
     if (!pOther)
         BuildDefaultAttributes();
@@ -38,7 +45,18 @@ UdpConnector::UdpConnector(const Connector::Ptr_t &pOther)
 UdpConnector::~UdpConnector()
 {
     // The listener dies with the connector; nothing of it may reach the half-destroyed connector.
-    QObject::disconnect(m_pListener, nullptr, nullptr, nullptr);
+    if (m_pListener)
+        QObject::disconnect(m_pListener, nullptr, nullptr, nullptr);
+}
+
+UdpConnector::Reception UdpConnector::GetReception() const
+{
+    return m_pListener ? Reception::OwnListener : Reception::Delivered;
+}
+
+quint64 UdpConnector::GetDroppedDatagramCount() const
+{
+    return m_nDroppedDatagrams;
 }
 
 void UdpConnector::BuildDefaultAttributes() const
@@ -56,6 +74,10 @@ void UdpConnector::BuildDefaultAttributes() const
 
 bool UdpConnector::Init()
 {
+    if (!m_pListener) {
+        m_fOpen = true;
+        return true;
+    }
     if (GetValue(Item::sHasListener).toBool())
         return SetListener();
     return true;
@@ -63,6 +85,8 @@ bool UdpConnector::Init()
 
 bool UdpConnector::SetListener()
 {
+    if (!m_pListener)
+        return true;
     if (m_pListener->state() == QAbstractSocket::BoundState)
         Close();
 
@@ -78,7 +102,7 @@ bool UdpConnector::SetListener()
         return false;
     }
 
-    connect(m_pListener, &QUdpSocket::readyRead, this, &Connector::IncomingData);
+    connect(m_pListener, &QUdpSocket::readyRead, this, &UdpConnector::OnListenerReadyRead);
     connect(m_pListener, &QUdpSocket::disconnected, this, &Connector::Disconnected);
 
     const QString sGroup = GetValue(Item::sMulticastGroup).toString();
@@ -91,16 +115,8 @@ bool UdpConnector::SetListener()
         return false;
     }
 
-    const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
-    for (const QNetworkInterface &networkInterface : interfaces) {
-        if (!networkInterface.flags().testFlag(QNetworkInterface::CanMulticast))
-            continue;
-        if (!m_pListener->joinMulticastGroup(group, networkInterface)) {
-            Utils::LogDebug({QStringLiteral("Failed to join UDP connector into multicast group"),
-                             networkInterface.humanReadableName(), group.toString(),
-                             QString::number(static_cast<int>(m_pListener->error()))});
-        }
-    }
+    Multicast::JoinOnEveryInterface(*m_pListener, group,
+                                    QStringLiteral("Failed to join UDP connector into multicast group"));
     return true;
 }
 
@@ -113,14 +129,14 @@ bool UdpConnector::Open()
 
 void UdpConnector::Close()
 {
-    const QHostAddress group(GetValue(Item::sMulticastGroup).toString());
-    if (!group.isNull() && m_pListener->state() == QAbstractSocket::BoundState) {
-        const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
-        for (const QNetworkInterface &networkInterface : interfaces) {
-            if (networkInterface.flags().testFlag(QNetworkInterface::CanMulticast))
-                m_pListener->leaveMulticastGroup(group, networkInterface);
-        }
+    m_queue.clear();
+    m_nDroppedInOverflow = 0;
+    if (!m_pListener) {
+        m_fOpen = false;
+        return;
     }
+
+    Multicast::LeaveOnEveryInterface(*m_pListener, QHostAddress(GetValue(Item::sMulticastGroup).toString()));
 
     m_pListener->abort();
     if (m_pListener->state() != QAbstractSocket::UnconnectedState)
@@ -131,6 +147,8 @@ void UdpConnector::Close()
 
 bool UdpConnector::IsConnected() const
 {
+    if (!m_pListener)
+        return m_fOpen;
     const QAbstractSocket::SocketState state = m_pListener->state();
     return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::BoundState;
 }
@@ -182,16 +200,55 @@ bool UdpConnector::Read(QByteArray &data) const
     if (!IsConnected())
         return false;
 
-    if (!m_pListener->hasPendingDatagrams()) {
-        data = QByteArray();
-        return true;
-    }
-
     // One datagram per read; its data is exactly as long as the datagram that arrived.
-    data = m_pListener->receiveDatagram(-1).data();
-    if (m_pListener->hasPendingDatagrams())
+    data = m_queue.isEmpty() ? QByteArray() : m_queue.dequeue();
+    if (!m_queue.isEmpty()) {
         SignalRemainingDatagrams();
+    } else if (m_nDroppedInOverflow > 0) {
+        Utils::LogWarning({QStringLiteral("UDP connector caught up after its queue overflowed"),
+                           QStringLiteral("%1 datagrams dropped").arg(m_nDroppedInOverflow), GetId()});
+        m_nDroppedInOverflow = 0;
+    }
     return true;
+}
+
+void UdpConnector::DeliverDatagram(const QByteArray &data)
+{
+    if (!IsConnected()) {
+        Utils::LogDebug({QStringLiteral("Datagram for a closed UDP connector dropped"), GetId()});
+        return;
+    }
+    Enqueue(data);
+    emit IncomingData();
+}
+
+void UdpConnector::OnListenerReadyRead()
+{
+    // Drain whatever is pending: every datagram taken re-arms Qt's read notifier, and a notification
+    // that finds nothing pending leaves it armed, so the socket is heard again whatever the reader
+    // does. Bounded per pass, so that a flood cannot hold the thread; what is left raises the
+    // notifier again on the next pass.
+    bool fAny = false;
+    for (qsizetype n = 0; n < 4 * nMaxQueuedDatagrams && m_pListener->hasPendingDatagrams(); ++n) {
+        const QNetworkDatagram datagram = m_pListener->receiveDatagram(-1);
+        if (!datagram.isValid())
+            break;
+        Enqueue(datagram.data());
+        fAny = true;
+    }
+    if (fAny)
+        emit IncomingData();
+}
+
+void UdpConnector::Enqueue(const QByteArray &data)
+{
+    if (m_queue.size() >= nMaxQueuedDatagrams) {
+        m_queue.dequeue();
+        ++m_nDroppedDatagrams;
+        if (m_nDroppedInOverflow++ == 0)
+            Utils::LogWarning({QStringLiteral("UDP connector queue full, oldest datagram dropped"), GetId()});
+    }
+    m_queue.enqueue(data);
 }
 
 void UdpConnector::SignalRemainingDatagrams() const
@@ -204,7 +261,7 @@ void UdpConnector::SignalRemainingDatagrams() const
         pSelf,
         [pSelf]() {
             pSelf->m_fResignalQueued = false;
-            if (pSelf->IsConnected() && pSelf->m_pListener->hasPendingDatagrams())
+            if (pSelf->IsConnected() && !pSelf->m_queue.isEmpty())
                 emit pSelf->IncomingData();
         },
         Qt::QueuedConnection);

@@ -2,6 +2,9 @@
 
 #include "devices/Connector.h"
 
+#include <QByteArray>
+#include <QQueue>
+
 class QUdpSocket;
 
 namespace Orvo {
@@ -11,6 +14,21 @@ namespace Orvo {
 // sends each written datagram once per selected non-loopback interface from a socket of its own.
 //
 // The listener is a QObject child of the connector for the connector's whole life.
+//
+// Reception: every readyRead of the listener drains the socket completely into the connector's
+// queue, so Qt's read notifier is always re-armed and the socket can never stall, however the
+// reader paces its reads. Read takes one datagram at a time from that queue; while more are queued,
+// IncomingData is raised again one event-loop pass later. The queue holds at most
+// nMaxQueuedDatagrams; beyond that the oldest datagram is dropped and counted
+// (GetDroppedDatagramCount): the first drop of an overflow logs a warning, and when the reader has
+// caught up (the queue runs empty) the number the overflow lost is logged as a warning too.
+//
+// A family whose devices all answer to one port specialises the connector without a listener of its
+// own (Reception::Delivered): one shared socket of the family receives for all its connectors and
+// hands each datagram to its connector with DeliverDatagram, which puts it into the same bounded
+// queue and raises IncomingData. Such a connector never binds a socket: it is connected from Open
+// (or Init) to Close, and "hasListener" is not consulted. Close drops what is queued. All calls on
+// the connector's thread.
 class UdpConnector : public Connector
 {
     Q_OBJECT
@@ -36,33 +54,70 @@ public:
         };
     };
 
+    // How the connector receives datagrams.
+    enum class Reception
+    {
+        // Through a listener socket of its own, bound when "hasListener" is true.
+        OwnListener,
+        // Only through DeliverDatagram, from a socket its family shares among its connectors.
+        Delivered,
+    };
+
+    static constexpr qsizetype nMaxQueuedDatagrams = 256;
+
     explicit UdpConnector(const QString &sId);
     // A copy of the other connector's attributes (id included) with a fresh, unbound listener.
     explicit UdpConnector(const Connector::Ptr_t &pOther);
     ~UdpConnector() override;
 
-    // Binds the listener when "hasListener" is true; otherwise true without change.
+    // Binds the listener when "hasListener" is true; otherwise true without change. A delivered-to
+    // connector is connected from here on.
     bool Init() override;
     bool Open() override;
-    // Leaves the multicast group, aborts the listener and removes its signal connections.
+    // Leaves the multicast group, aborts the listener and removes its signal connections; a
+    // delivered-to connector drops what is queued.
     void Close() override;
-    // Whether the listener is bound.
+    // Whether the listener is bound; for a delivered-to connector, whether it is open.
     bool IsConnected() const override;
     // True when at least one datagram went out whole on a selected interface.
     bool Write(const QByteArray &data) const override;
-    // Takes the next pending datagram (empty when none); further datagrams stay pending and are
+    // Takes the next queued datagram (empty when none); further datagrams stay queued and are
     // signalled again.
     bool Read(QByteArray &data) const override;
     void BuildDefaultAttributes() const override;
 
-    // (Re)binds the listener and joins the multicast group.
+    // (Re)binds the listener and joins the multicast group; true without change for a delivered-to
+    // connector, which has no listener.
     bool SetListener();
 
+    Reception GetReception() const;
+    // How many datagrams the queue's bound has dropped since construction.
+    quint64 GetDroppedDatagramCount() const;
+
+protected:
+    UdpConnector(const QString &sId, Reception reception);
+    UdpConnector(const Connector::Ptr_t &pOther, Reception reception);
+
+    // Queues a datagram that the family's shared socket received for this connector (bounded as
+    // above) and raises IncomingData. Dropped (debug line) while the connector is not connected.
+    void DeliverDatagram(const QByteArray &data);
+
 private:
-    // Raises IncomingData again, one event-loop pass later, while datagrams are still pending.
+    // Moves every datagram pending on the listener into the queue, then raises IncomingData when
+    // any came.
+    void OnListenerReadyRead();
+    // Appends to the queue, dropping (and counting) the oldest beyond the bound.
+    void Enqueue(const QByteArray &data);
+    // Raises IncomingData again, one event-loop pass later, while datagrams are still queued.
     void SignalRemainingDatagrams() const;
 
+    // Null for a delivered-to connector.
     QUdpSocket *const m_pListener;
+    mutable QQueue<QByteArray> m_queue;
+    quint64 m_nDroppedDatagrams = 0;
+    // Dropped since the queue last ran empty; logged when it does.
+    mutable quint64 m_nDroppedInOverflow = 0;
+    bool m_fOpen = false;
     mutable bool m_fResignalQueued = false;
 };
 

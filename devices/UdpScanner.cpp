@@ -2,20 +2,12 @@
 
 #include "core/Attributes.h"
 #include "core/Utils.h"
+#include "devices/Multicast.h"
 #include "devices/UdpConnector.h"
 
 #include <QNetworkInterface>
 
 namespace Orvo {
-
-namespace {
-
-bool CanMulticast(const QNetworkInterface &networkInterface)
-{
-    return networkInterface.flags().testFlag(QNetworkInterface::CanMulticast);
-}
-
-} // namespace
 
 UdpScanner::UdpScanner(QObject *parent) : Scanner(parent), m_pSocket(new QUdpSocket(this)) {}
 
@@ -41,17 +33,8 @@ void UdpScanner::SetListener(unsigned short port, const QString &multicastGroup,
     if (!multicastGroup.isEmpty())
         m_multicastGroup.setAddress(multicastGroup);
 
-    if (!fBound || m_multicastGroup.isNull())
-        return;
-    const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
-    for (const QNetworkInterface &networkInterface : interfaces) {
-        if (!CanMulticast(networkInterface))
-            continue;
-        if (!m_pSocket->joinMulticastGroup(m_multicastGroup, networkInterface)) {
-            Utils::LogDebug({QStringLiteral("Failed to join multicast group"), networkInterface.humanReadableName(),
-                             m_multicastGroup.toString(), QString::number(m_pSocket->error())});
-        }
-    }
+    if (fBound)
+        Multicast::JoinOnEveryInterface(*m_pSocket, m_multicastGroup, QStringLiteral("Failed to join multicast group"));
 }
 
 void UdpScanner::SetListener(unsigned short port)
@@ -82,21 +65,16 @@ unsigned short UdpScanner::GetBoundPort() const
 
 void UdpScanner::Scan()
 {
+    // Interfaces that appeared while the program runs join at the next tick.
+    Multicast::RejoinOnEveryInterface(*m_pSocket, m_multicastGroup,
+                                      QStringLiteral("New network interface has joined multicast group"));
+    if (!m_probeDatagram.isValid())
+        return;
     const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
     for (const QNetworkInterface &networkInterface : interfaces) {
-        // Interfaces that appeared while the program runs join at the next tick; those that are
-        // members already fail silently.
-        if (!m_multicastGroup.isNull() && CanMulticast(networkInterface)
-            && m_pSocket->joinMulticastGroup(m_multicastGroup, networkInterface)) {
-            Utils::LogDebug({QStringLiteral("New network interface has joined multicast group"),
-                             networkInterface.humanReadableName(), m_multicastGroup.toString()});
-        }
-
-        if (m_probeDatagram.isValid()) {
-            m_probeDatagram.setSender(Utils::GetLocalIpAddress(networkInterface), 0);
-            m_probeDatagram.setInterfaceIndex(static_cast<uint>(networkInterface.index()));
-            m_pSocket->writeDatagram(m_probeDatagram);
-        }
+        m_probeDatagram.setSender(Utils::GetLocalIpAddress(networkInterface), 0);
+        m_probeDatagram.setInterfaceIndex(static_cast<uint>(networkInterface.index()));
+        m_pSocket->writeDatagram(m_probeDatagram);
     }
 }
 
@@ -126,14 +104,7 @@ void UdpScanner::OnPendingDatagrams()
 
 void UdpScanner::CloseSocket()
 {
-    // Only a bound socket can be a member of the group.
-    if (!m_multicastGroup.isNull() && m_pSocket->state() == QAbstractSocket::BoundState) {
-        const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
-        for (const QNetworkInterface &networkInterface : interfaces) {
-            if (CanMulticast(networkInterface))
-                m_pSocket->leaveMulticastGroup(m_multicastGroup, networkInterface);
-        }
-    }
+    Multicast::LeaveOnEveryInterface(*m_pSocket, m_multicastGroup);
     m_pSocket->abort();
     if (m_pSocket->state() != QAbstractSocket::UnconnectedState)
         m_pSocket->waitForDisconnected(30000);

@@ -1,5 +1,5 @@
 #include "devices/zelt/GatewayDevicePayload.h"
-#include "devices/zelt/WireCodec.h"
+#include "devices/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -45,16 +45,9 @@ Config_t::Config_t(const QVariant &name, const QVariant &rfChannel, const QVaria
 {}
 
 Config_t::Config_t(const RawConfig_t &raw)
-    : name(ReadText(raw.name, sizeof(raw.name))),
-      rfChannel(raw.rfChannel),
-      rfPower(raw.rfPower),
-      retryCount(raw.retryCount),
-      retryInterval(Utils::SwapBytes(static_cast<uint16_t>(raw.retryInterval))),
-      ethernetDisconnectOnIdle(raw.ethernetDisconnectOnIdle),
-      ethernetIdleDisconnectTime(Utils::SwapBytes(static_cast<uint16_t>(raw.ethernetIdleDisconnectTime))),
-      visibleTransmitterExpireTime(Utils::SwapBytes(static_cast<uint16_t>(raw.visibleTransmitterExpireTime))),
-      backlightEnable(raw.backlightEnable)
-{}
+{
+    DecodeFields(raw, *this);
+}
 
 Config_t::Config_t(const QByteArray &bytes)
 {
@@ -73,15 +66,7 @@ RawConfig_t::RawConfig_t()
 
 RawConfig_t::RawConfig_t(const Config_t &config) : RawConfig_t()
 {
-    Utils::ConvertAndFill(config.name, name, sizeof(name));
-    rfChannel = config.rfChannel;
-    rfPower = config.rfPower;
-    retryCount = config.retryCount;
-    retryInterval = Utils::SwapBytes(config.retryInterval);
-    ethernetDisconnectOnIdle = config.ethernetDisconnectOnIdle;
-    ethernetIdleDisconnectTime = Utils::SwapBytes(config.ethernetIdleDisconnectTime);
-    visibleTransmitterExpireTime = Utils::SwapBytes(config.visibleTransmitterExpireTime);
-    backlightEnable = config.backlightEnable;
+    EncodeFields(config, *this);
 }
 
 // ---- Metrics record ----
@@ -98,13 +83,9 @@ Metrics_t::Metrics_t(const QVariant &productId, const QVariant &hardwareVersion,
 {}
 
 Metrics_t::Metrics_t(const RawMetrics_t &raw)
-    : productId(raw.productId),
-      hardwareVersion(raw.hardwareVersion),
-      firmwareVersion(Utils::SwapBytes(static_cast<uint16_t>(raw.firmwareVersion))),
-      serialNumber(Utils::SwapBytes(static_cast<uint16_t>(raw.serialNumber))),
-      txMessagesInQueue(Utils::SwapBytes(static_cast<uint16_t>(raw.txMessagesInQueue))),
-      visibleTransmitters(Utils::SwapBytes(static_cast<uint16_t>(raw.visibleTransmitters)))
-{}
+{
+    DecodeFields(raw, *this);
+}
 
 Metrics_t::Metrics_t(const QByteArray &bytes)
 {
@@ -123,12 +104,7 @@ RawMetrics_t::RawMetrics_t()
 
 RawMetrics_t::RawMetrics_t(const Metrics_t &metrics) : RawMetrics_t()
 {
-    productId = metrics.productId;
-    hardwareVersion = metrics.hardwareVersion;
-    firmwareVersion = Utils::SwapBytes(metrics.firmwareVersion);
-    serialNumber = Utils::SwapBytes(metrics.serialNumber);
-    txMessagesInQueue = Utils::SwapBytes(metrics.txMessagesInQueue);
-    visibleTransmitters = Utils::SwapBytes(metrics.visibleTransmitters);
+    EncodeFields(metrics, *this);
 }
 
 // ---- Message-kill record ----
@@ -136,8 +112,9 @@ RawMetrics_t::RawMetrics_t(const Metrics_t &metrics) : RawMetrics_t()
 MessageKill_t::MessageKill_t(const QVariant &address) : address(ToU16(address)) {}
 
 MessageKill_t::MessageKill_t(const RawMessageKill_t &raw)
-    : address(Utils::SwapBytes(static_cast<uint16_t>(raw.address)))
-{}
+{
+    DecodeFields(raw, *this);
+}
 
 MessageKill_t::MessageKill_t(const QByteArray &bytes)
 {
@@ -150,29 +127,17 @@ bool MessageKill_t::FromByteArray(const QByteArray &bytes, MessageKill_t &messag
                                           QStringLiteral("Invalid ZELT Gateway message kill payload size"));
 }
 
-RawMessageKill_t::RawMessageKill_t() : address(0) {}
+RawMessageKill_t::RawMessageKill_t()
+{
+    std::memset(this, 0, sizeof(*this));
+}
 
-RawMessageKill_t::RawMessageKill_t(const MessageKill_t &messageKill) : address(Utils::SwapBytes(messageKill.address)) {}
+RawMessageKill_t::RawMessageKill_t(const MessageKill_t &messageKill) : RawMessageKill_t()
+{
+    EncodeFields(messageKill, *this);
+}
 
 // ---- Network configuration record ----
-
-namespace {
-
-QByteArray MacBytes(const QString &macAddress)
-{
-    QByteArray bytes = Utils::MacAddressFromString(macAddress);
-    // The helper answers a malformed text with six zero bytes; never trust a size blindly.
-    if (bytes.size() != 6)
-        bytes = QByteArray(6, '\0');
-    return bytes;
-}
-
-QString MacText(const uint8_t *macAddress)
-{
-    return Utils::MacAddressFromBytes(QByteArray(reinterpret_cast<const char *>(macAddress), 6));
-}
-
-} // namespace
 
 BroadcastConfigSet_t::BroadcastConfigSet_t(const QVariant &macAddress, const QVariant &ipAddress,
                                            const QVariant &subnetMask, const QVariant &gatewayAddress,
@@ -187,14 +152,9 @@ BroadcastConfigSet_t::BroadcastConfigSet_t(const QVariant &macAddress, const QVa
 {}
 
 BroadcastConfigSet_t::BroadcastConfigSet_t(const RawBroadcastConfigSet_t &raw)
-    : macAddress(MacText(raw.macAddress)),
-      ipAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.ipAddress))),
-      subnetMask(Utils::SwapBytes(static_cast<uint32_t>(raw.subnetMask))),
-      gatewayAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.gatewayAddress))),
-      dnsAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.dnsAddress))),
-      useDhcp(raw.useDhcp),
-      name(ReadText(raw.name, sizeof(raw.name)))
-{}
+{
+    DecodeFields(raw, *this);
+}
 
 BroadcastConfigSet_t::BroadcastConfigSet_t(const QByteArray &bytes)
 {
@@ -214,13 +174,7 @@ RawBroadcastConfigSet_t::RawBroadcastConfigSet_t()
 
 RawBroadcastConfigSet_t::RawBroadcastConfigSet_t(const BroadcastConfigSet_t &configSet) : RawBroadcastConfigSet_t()
 {
-    std::memcpy(macAddress, MacBytes(configSet.macAddress).constData(), sizeof(macAddress));
-    ipAddress = Utils::SwapBytes(configSet.ipAddress);
-    subnetMask = Utils::SwapBytes(configSet.subnetMask);
-    gatewayAddress = Utils::SwapBytes(configSet.gatewayAddress);
-    dnsAddress = Utils::SwapBytes(configSet.dnsAddress);
-    useDhcp = configSet.useDhcp;
-    Utils::ConvertAndFill(configSet.name, name, sizeof(name));
+    EncodeFields(configSet, *this);
 }
 
 // ---- Configuration reply record ----
@@ -252,18 +206,8 @@ BroadcastConfigReply_t::BroadcastConfigReply_t(const QVariant &macAddress, const
 }
 
 BroadcastConfigReply_t::BroadcastConfigReply_t(const RawBroadcastConfigReply_t &raw)
-    : macAddress(MacText(raw.macAddress)),
-      ipAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.ipAddress))),
-      subnetMask(Utils::SwapBytes(static_cast<uint32_t>(raw.subnetMask))),
-      gatewayAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.gatewayAddress))),
-      dnsAddress(Utils::SwapBytes(static_cast<uint32_t>(raw.dnsAddress))),
-      useDhcp(raw.useDhcp),
-      name(ReadText(raw.name, sizeof(raw.name))),
-      productId(Utils::SwapBytes(static_cast<uint16_t>(raw.productId))),
-      modelName(ReadText(raw.modelName, sizeof(raw.modelName))),
-      serialNumber(Utils::SwapBytes(static_cast<uint32_t>(raw.serialNumber)))
 {
-    std::memcpy(versionBytes, raw.versionBytes, sizeof(versionBytes));
+    DecodeFields(raw, *this);
 }
 
 BroadcastConfigReply_t::BroadcastConfigReply_t(const QByteArray &bytes)
@@ -285,17 +229,7 @@ RawBroadcastConfigReply_t::RawBroadcastConfigReply_t()
 RawBroadcastConfigReply_t::RawBroadcastConfigReply_t(const BroadcastConfigReply_t &configReply)
     : RawBroadcastConfigReply_t()
 {
-    std::memcpy(macAddress, MacBytes(configReply.macAddress).constData(), sizeof(macAddress));
-    ipAddress = Utils::SwapBytes(configReply.ipAddress);
-    subnetMask = Utils::SwapBytes(configReply.subnetMask);
-    gatewayAddress = Utils::SwapBytes(configReply.gatewayAddress);
-    dnsAddress = Utils::SwapBytes(configReply.dnsAddress);
-    useDhcp = configReply.useDhcp;
-    Utils::ConvertAndFill(configReply.name, name, sizeof(name));
-    productId = Utils::SwapBytes(configReply.productId);
-    Utils::ConvertAndFill(configReply.modelName, modelName, sizeof(modelName));
-    serialNumber = Utils::SwapBytes(configReply.serialNumber);
-    std::memcpy(versionBytes, configReply.versionBytes, sizeof(versionBytes));
+    EncodeFields(configReply, *this);
 }
 
 } // namespace Payload

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/WireCodec.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -12,10 +14,10 @@ namespace Zelt {
 // Enumerations, constants and records of the packets a Zelt gateway exchanges: the application,
 // terminal and bootloader protocols of its byte stream and the UDP broadcast datagrams.
 //
-// Wire records (the Raw... types) are packed; every integer wider than one byte is stored big-endian,
-// every text as a fixed-width Latin-1 field filled with zero bytes. Host records hold the same values
-// in host byte order, texts as QString. Wire records are only ever filled with memcpy from byte
-// buffers, never read in place, so their odd-offset fields are never accessed unaligned.
+// Wire records (the Raw... types) follow the record idiom of devices/WireCodec.h: byte-aligned fields
+// in wire order, every integer wider than one byte big-endian, every text a fixed-width Latin-1 field
+// filled with zero bytes, and one field list (Fields) for both directions. Host records hold the same
+// values as host numbers, texts as QString.
 namespace GatewayDevicePayload {
 
 // Mode state of a gateway. The parsers write the three confirmed values (1, 2, 3) when they accept a
@@ -60,6 +62,13 @@ struct Constants_t
     static constexpr uint32_t nMaxPayloadLength = 0xFFFF - nFramingLength;
     // A stored CRC of this value means that the sender computed none.
     static constexpr uint16_t wNoCrc = 0xFFFF;
+    static constexpr Wire::CrcFraming crcFraming{nHeaderLength, Wire::ByteOrder::Big, wNoCrc};
+    // The longest packet of the protocol: a transmitter reply message around the longest transmitter
+    // frame (whose length counts in 8 bits), that is marker, RSSI, 255 frame bytes and two trailing
+    // bytes. The parser takes a header that claims more for noise at once instead of waiting for
+    // bytes that no gateway sends.
+    static constexpr uint32_t nMaxTransmitterFrameLength = 0xFF;
+    static constexpr uint32_t nMaxPacketLength = nFramingLength + 2 + nMaxTransmitterFrameLength + 2;
     // First byte of TransmitterLoadMessage and TransmitterReplyMessage payloads.
     static constexpr uint8_t ucTransmitterMessageMarker = 0x01;
     // Expiry of a load message to a single transmitter, in seconds.
@@ -171,6 +180,7 @@ struct Constants_t
     static constexpr uint32_t nFramingLength = nHeaderLength + nCrcLength;
     static constexpr uint32_t nMaxPayloadLength = 0xFFFF - nFramingLength;
     static constexpr uint16_t wNoCrc = 0xFFFF;
+    static constexpr Wire::CrcFraming crcFraming{nHeaderLength, Wire::ByteOrder::Big, wNoCrc};
 };
 
 } // namespace Broadcast
@@ -308,84 +318,137 @@ struct BroadcastConfigReply_t
     uint8_t GetHardwareVersion() const { return versionBytes[3]; }
 };
 
-#pragma pack(push, 1)
-
 struct RawConfig_t
 {
     uint8_t name[32];
     uint8_t rfChannel;
     uint8_t rfPower;
     uint8_t retryCount;
-    uint16_t retryInterval;
+    Wire::Be16 retryInterval;
     uint8_t ethernetDisconnectOnIdle;
-    uint16_t ethernetIdleDisconnectTime;
-    uint16_t visibleTransmitterExpireTime;
+    Wire::Be16 ethernetIdleDisconnectTime;
+    Wire::Be16 visibleTransmitterExpireTime;
     uint8_t backlightEnable;
 
     RawConfig_t();
     explicit RawConfig_t(const Config_t &config);
+
+    template <typename Codec, typename Host, typename Raw> static void Fields(Codec &codec, Host &host, Raw &raw)
+    {
+        codec.Text(host.name, raw.name);
+        codec.Field(host.rfChannel, raw.rfChannel);
+        codec.Field(host.rfPower, raw.rfPower);
+        codec.Field(host.retryCount, raw.retryCount);
+        codec.Field(host.retryInterval, raw.retryInterval);
+        codec.Field(host.ethernetDisconnectOnIdle, raw.ethernetDisconnectOnIdle);
+        codec.Field(host.ethernetIdleDisconnectTime, raw.ethernetIdleDisconnectTime);
+        codec.Field(host.visibleTransmitterExpireTime, raw.visibleTransmitterExpireTime);
+        codec.Field(host.backlightEnable, raw.backlightEnable);
+    }
 };
 
 struct RawMetrics_t
 {
     uint8_t productId;
     uint8_t hardwareVersion;
-    uint16_t firmwareVersion;
-    uint16_t serialNumber;
-    uint16_t txMessagesInQueue;
-    uint16_t visibleTransmitters;
+    Wire::Be16 firmwareVersion;
+    Wire::Be16 serialNumber;
+    Wire::Be16 txMessagesInQueue;
+    Wire::Be16 visibleTransmitters;
 
     RawMetrics_t();
     explicit RawMetrics_t(const Metrics_t &metrics);
+
+    template <typename Codec, typename Host, typename Raw> static void Fields(Codec &codec, Host &host, Raw &raw)
+    {
+        codec.Field(host.productId, raw.productId);
+        codec.Field(host.hardwareVersion, raw.hardwareVersion);
+        codec.Field(host.firmwareVersion, raw.firmwareVersion);
+        codec.Field(host.serialNumber, raw.serialNumber);
+        codec.Field(host.txMessagesInQueue, raw.txMessagesInQueue);
+        codec.Field(host.visibleTransmitters, raw.visibleTransmitters);
+    }
 };
 
 struct RawMessageKill_t
 {
-    uint16_t address;
+    Wire::Be16 address;
 
     RawMessageKill_t();
     explicit RawMessageKill_t(const MessageKill_t &messageKill);
+
+    template <typename Codec, typename Host, typename Raw> static void Fields(Codec &codec, Host &host, Raw &raw)
+    {
+        codec.Field(host.address, raw.address);
+    }
 };
+
+// The fields the network configuration and the configuration reply share, at the start of both.
+template <typename Codec, typename Host, typename Raw> void NetworkConfigFields(Codec &codec, Host &host, Raw &raw)
+{
+    codec.Mac(host.macAddress, raw.macAddress);
+    codec.Field(host.ipAddress, raw.ipAddress);
+    codec.Field(host.subnetMask, raw.subnetMask);
+    codec.Field(host.gatewayAddress, raw.gatewayAddress);
+    codec.Field(host.dnsAddress, raw.dnsAddress);
+    codec.Field(host.useDhcp, raw.useDhcp);
+    codec.Text(host.name, raw.name);
+}
 
 struct RawBroadcastConfigSet_t
 {
     uint8_t macAddress[6];
-    uint32_t ipAddress;
-    uint32_t subnetMask;
-    uint32_t gatewayAddress;
-    uint32_t dnsAddress;
+    Wire::Be32 ipAddress;
+    Wire::Be32 subnetMask;
+    Wire::Be32 gatewayAddress;
+    Wire::Be32 dnsAddress;
     uint8_t useDhcp;
     uint8_t name[32];
 
     RawBroadcastConfigSet_t();
     explicit RawBroadcastConfigSet_t(const BroadcastConfigSet_t &configSet);
+
+    template <typename Codec, typename Host, typename Raw> static void Fields(Codec &codec, Host &host, Raw &raw)
+    {
+        NetworkConfigFields(codec, host, raw);
+    }
 };
 
 struct RawBroadcastConfigReply_t
 {
     uint8_t macAddress[6];
-    uint32_t ipAddress;
-    uint32_t subnetMask;
-    uint32_t gatewayAddress;
-    uint32_t dnsAddress;
+    Wire::Be32 ipAddress;
+    Wire::Be32 subnetMask;
+    Wire::Be32 gatewayAddress;
+    Wire::Be32 dnsAddress;
     uint8_t useDhcp;
     uint8_t name[32];
-    uint16_t productId;
+    Wire::Be16 productId;
     uint8_t modelName[16];
-    uint32_t serialNumber;
+    Wire::Be32 serialNumber;
     uint8_t versionBytes[6];
 
     RawBroadcastConfigReply_t();
     explicit RawBroadcastConfigReply_t(const BroadcastConfigReply_t &configReply);
+
+    template <typename Codec, typename Host, typename Raw> static void Fields(Codec &codec, Host &host, Raw &raw)
+    {
+        NetworkConfigFields(codec, host, raw);
+        codec.Field(host.productId, raw.productId);
+        codec.Text(host.modelName, raw.modelName);
+        codec.Field(host.serialNumber, raw.serialNumber);
+        codec.Field(host.versionBytes, raw.versionBytes);
+    }
 };
 
-#pragma pack(pop)
-
-static_assert(sizeof(RawConfig_t) == 43, "configuration record is 43 bytes on the wire");
-static_assert(sizeof(RawMetrics_t) == 10, "metrics record is 10 bytes on the wire");
-static_assert(sizeof(RawMessageKill_t) == 2, "message-kill record is 2 bytes on the wire");
-static_assert(sizeof(RawBroadcastConfigSet_t) == 55, "network configuration record is 55 bytes on the wire");
-static_assert(sizeof(RawBroadcastConfigReply_t) == 83, "configuration reply record is 83 bytes on the wire");
+static_assert(sizeof(RawConfig_t) == 43 && alignof(RawConfig_t) == 1, "configuration record is 43 bytes on the wire");
+static_assert(sizeof(RawMetrics_t) == 10 && alignof(RawMetrics_t) == 1, "metrics record is 10 bytes on the wire");
+static_assert(sizeof(RawMessageKill_t) == 2 && alignof(RawMessageKill_t) == 1,
+              "message-kill record is 2 bytes on the wire");
+static_assert(sizeof(RawBroadcastConfigSet_t) == 55 && alignof(RawBroadcastConfigSet_t) == 1,
+              "network configuration record is 55 bytes on the wire");
+static_assert(sizeof(RawBroadcastConfigReply_t) == 83 && alignof(RawBroadcastConfigReply_t) == 1,
+              "configuration reply record is 83 bytes on the wire");
 
 } // namespace Payload
 } // namespace Packet

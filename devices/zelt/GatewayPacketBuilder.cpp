@@ -1,5 +1,5 @@
 #include "devices/zelt/GatewayPacketBuilder.h"
-#include "devices/zelt/WireCodec.h"
+#include "devices/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -25,22 +25,16 @@ QByteArray GatewayPacketBuilder::BuildApplicationModePacket(ApplicationMode::Com
                            QString::number(commandId), QString::number(payloadLength)});
         return QByteArray();
     }
-    const uint16_t length = static_cast<uint16_t>(payloadLength + ApplicationMode::Constants_t::nFramingLength);
-    QByteArray packet;
-    packet.reserve(length);
-    packet.append(static_cast<char>(ApplicationMode::Constants_t::ucStartByte));
-    AppendWord(packet, length);
-    packet.append(static_cast<char>(ApplicationMode::Constants_t::ucProtocolByte));
-    AppendWord(packet, transactionId);
-    AppendWord(packet, static_cast<uint16_t>(commandId));
-    uint16_t crc = Utils::Crc16(reinterpret_cast<const uint8_t *>(packet.constData()),
-                                static_cast<uint16_t>(ApplicationMode::Constants_t::nHeaderLength), 0);
-    if (payloadLength > 0) {
-        crc = Utils::Crc16(payload, payloadLength, crc);
-        packet.append(reinterpret_cast<const char *>(payload), payloadLength);
-    }
-    AppendWord(packet, crc);
-    return packet;
+    using Constants = ApplicationMode::Constants_t;
+    const uint16_t length = static_cast<uint16_t>(payloadLength + Constants::nFramingLength);
+    QByteArray header;
+    header.reserve(Constants::nHeaderLength);
+    header.append(static_cast<char>(Constants::ucStartByte));
+    AppendBe16(header, length);
+    header.append(static_cast<char>(Constants::ucProtocolByte));
+    AppendBe16(header, transactionId);
+    AppendBe16(header, static_cast<uint16_t>(commandId));
+    return Constants::crcFraming.Frame(header, QByteArrayView(payload, payloadLength));
 }
 
 QByteArray GatewayPacketBuilder::BuildConfigQueryPacket(uint16_t transactionId)
@@ -197,23 +191,16 @@ QByteArray GatewayPacketBuilder::BuildBroadcastPacket(Broadcast::CommandId_e com
                            QString::number(payloadLength)});
         return QByteArray();
     }
-    const uint16_t length = static_cast<uint16_t>(payloadLength + Broadcast::Constants_t::nFramingLength);
-    QByteArray packet;
-    packet.reserve(length);
-    packet.append(reinterpret_cast<const char *>(Broadcast::Constants_t::abMagic),
-                  sizeof(Broadcast::Constants_t::abMagic));
-    AppendWord(packet, length);
-    AppendWord(packet, transactionId);
-    packet.append('\0');
-    AppendWord(packet, static_cast<uint16_t>(commandId));
-    uint16_t crc = Utils::Crc16(reinterpret_cast<const uint8_t *>(packet.constData()),
-                                static_cast<uint16_t>(Broadcast::Constants_t::nHeaderLength), 0);
-    if (payloadLength > 0) {
-        crc = Utils::Crc16(payload, payloadLength, crc);
-        packet.append(reinterpret_cast<const char *>(payload), payloadLength);
-    }
-    AppendWord(packet, crc);
-    return packet;
+    using Constants = Broadcast::Constants_t;
+    const uint16_t length = static_cast<uint16_t>(payloadLength + Constants::nFramingLength);
+    QByteArray header;
+    header.reserve(Constants::nHeaderLength);
+    header.append(reinterpret_cast<const char *>(Constants::abMagic), sizeof(Constants::abMagic));
+    AppendBe16(header, length);
+    AppendBe16(header, transactionId);
+    header.append('\0');
+    AppendBe16(header, static_cast<uint16_t>(commandId));
+    return Constants::crcFraming.Frame(header, QByteArrayView(payload, payloadLength));
 }
 
 QByteArray GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(uint16_t transactionId)

@@ -1,5 +1,5 @@
 #include "devices/zelt/TransmitterDevicePayload.h"
-#include "devices/zelt/WireCodec.h"
+#include "devices/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -29,134 +29,17 @@ namespace Payload {
 
 using namespace Wire;
 
-namespace {
-
-uint16_t Be16(uint16_t wire)
-{
-    return Utils::SwapBytes(wire);
-}
-
-uint32_t Be32(uint32_t wire)
-{
-    return Utils::SwapBytes(wire);
-}
-
-QString ReadName(const uint8_t *field)
-{
-    return ReadText(field, Constants_t::nNameLength);
-}
-
-// The fields both layouts share, read from whichever record.
-template <typename Raw> void ReadCommonFields(const Raw &raw, Heartbeat_t &heartbeat)
-{
-    heartbeat.productId = raw.productId;
-    heartbeat.firmwareVersionMajor = raw.firmwareVersionMajor;
-    heartbeat.hardwareVersionMajor = raw.hardwareVersionMajor;
-    heartbeat.lastRssi = raw.lastRssi;
-    heartbeat.statusBits = raw.statusBits;
-    heartbeat.batteryVoltage = Be16(raw.batteryVoltage);
-    heartbeat.resetCode = raw.resetCode;
-    heartbeat.firmwareVersionMinor = raw.firmwareVersionMinor;
-    heartbeat.hardwareFeatures = raw.hardwareFeatures;
-    heartbeat.audioMicGain = raw.audioMicGain;
-    heartbeat.rfModemChannel = raw.rfModemChannel;
-    heartbeat.rfModemPowerInner = raw.rfModemPowerInner;
-    heartbeat.ledEnable = raw.ledEnable;
-    heartbeat.sleepWakeInterval = Be16(raw.sleepWakeInterval);
-    heartbeat.sleepWakeDuration = Be16(raw.sleepWakeDuration);
-    heartbeat.frequency = Be32(raw.frequency);
-    heartbeat.frequencyMin = Be32(raw.frequencyMin);
-    heartbeat.frequencyMax = Be32(raw.frequencyMax);
-    heartbeat.frequencyStep = Be16(raw.frequencyStep);
-    heartbeat.groupMask = Be32(raw.groupMask);
-    heartbeat.paPowerCount = raw.paPowerCount;
-    heartbeat.paPowerSelected = raw.paPowerSelected;
-    heartbeat.paPowerLevel1 = raw.paPowerLevels[0];
-    heartbeat.paPowerLevel2 = raw.paPowerLevels[1];
-    heartbeat.paPowerLevel3 = raw.paPowerLevels[2];
-    heartbeat.paPowerLevel4 = raw.paPowerLevels[3];
-    heartbeat.paPowerLevel5 = raw.paPowerLevels[4];
-    heartbeat.name = ReadName(raw.name);
-    heartbeat.batteryStateOfCharge = raw.batteryStateOfCharge;
-    heartbeat.batteryAverageCurrent = static_cast<int16_t>(Be16(raw.batteryAverageCurrent));
-    heartbeat.batteryDesignedCapacity = Be16(raw.batteryDesignedCapacity);
-    heartbeat.batteryFullAvailableCapacity = Be16(raw.batteryFullAvailableCapacity);
-    heartbeat.batteryRemainingCapacity = Be16(raw.batteryRemainingCapacity);
-    heartbeat.rfModemPowerOuter = raw.rfModemPowerOuter;
-    heartbeat.heartbeatCounter = Be16(raw.heartbeatCounter);
-    heartbeat.mcuTemperature = raw.mcuTemperature;
-    heartbeat.hardwareVersionMinor = raw.hardwareVersionMinor;
-    heartbeat.faultCounter = raw.faultCounter;
-}
-
-template <typename Raw> void WriteCommonFields(const Heartbeat_t &heartbeat, Raw &raw)
-{
-    raw.productId = heartbeat.productId;
-    raw.firmwareVersionMajor = heartbeat.firmwareVersionMajor;
-    raw.hardwareVersionMajor = heartbeat.hardwareVersionMajor;
-    raw.lastRssi = heartbeat.lastRssi;
-    raw.statusBits = heartbeat.statusBits;
-    raw.batteryVoltage = Be16(heartbeat.batteryVoltage);
-    raw.resetCode = heartbeat.resetCode;
-    raw.firmwareVersionMinor = heartbeat.firmwareVersionMinor;
-    raw.hardwareFeatures = heartbeat.hardwareFeatures;
-    raw.audioMicGain = heartbeat.audioMicGain;
-    raw.rfModemChannel = heartbeat.rfModemChannel;
-    raw.rfModemPowerInner = heartbeat.rfModemPowerInner;
-    raw.ledEnable = heartbeat.ledEnable;
-    raw.sleepWakeInterval = Be16(heartbeat.sleepWakeInterval);
-    raw.sleepWakeDuration = Be16(heartbeat.sleepWakeDuration);
-    raw.frequency = Be32(heartbeat.frequency);
-    raw.frequencyMin = Be32(heartbeat.frequencyMin);
-    raw.frequencyMax = Be32(heartbeat.frequencyMax);
-    raw.frequencyStep = Be16(heartbeat.frequencyStep);
-    raw.groupMask = Be32(heartbeat.groupMask);
-    raw.paPowerCount = heartbeat.paPowerCount;
-    raw.paPowerSelected = heartbeat.paPowerSelected;
-    raw.paPowerLevels[0] = heartbeat.paPowerLevel1;
-    raw.paPowerLevels[1] = heartbeat.paPowerLevel2;
-    raw.paPowerLevels[2] = heartbeat.paPowerLevel3;
-    raw.paPowerLevels[3] = heartbeat.paPowerLevel4;
-    raw.paPowerLevels[4] = heartbeat.paPowerLevel5;
-    raw.compandingTableAvailable = heartbeat.compandingTableAvailable;
-    raw.compandingTableSelected = heartbeat.compandingTableSelected;
-    Utils::ConvertAndFill(heartbeat.name, raw.name, Constants_t::nNameLength);
-    raw.batteryStateOfCharge = heartbeat.batteryStateOfCharge;
-    raw.batteryAverageCurrent = Be16(static_cast<uint16_t>(heartbeat.batteryAverageCurrent));
-    raw.batteryDesignedCapacity = Be16(heartbeat.batteryDesignedCapacity);
-    raw.batteryFullAvailableCapacity = Be16(heartbeat.batteryFullAvailableCapacity);
-    raw.batteryRemainingCapacity = Be16(heartbeat.batteryRemainingCapacity);
-    raw.rfModemPowerOuter = heartbeat.rfModemPowerOuter;
-    raw.heartbeatCounter = Be16(heartbeat.heartbeatCounter);
-    raw.mcuTemperature = heartbeat.mcuTemperature;
-    raw.hardwareVersionMinor = heartbeat.hardwareVersionMinor;
-    raw.faultCounter = heartbeat.faultCounter;
-}
-
-} // namespace
-
 // ---- Heartbeat records ----
 
 Heartbeat_t::Heartbeat_t(const RawB14Heartbeat_t &raw)
 {
-    ReadCommonFields(raw, *this);
-    firmwareVersionRevision = raw.firmwareVersionRevision;
-    uiFeatureBitMask = Be32(raw.uiFeatureBitMask);
-    uiType = raw.uiType;
-    batteryTemperature = raw.batteryTemperature;
     // This layout's companding bytes are not read: they stay 0.
+    DecodeFields(raw, *this);
 }
 
 Heartbeat_t::Heartbeat_t(const RawHv320Heartbeat_t &raw)
 {
-    ReadCommonFields(raw, *this);
-    firmwareSideVersion = raw.firmwareSideVersion;
-    reserved32 = Be32(raw.reserved32);
-    compandingTableAvailable = raw.compandingTableAvailable;
-    compandingTableSelected = raw.compandingTableSelected;
-    reserved8 = raw.reserved8;
-    batteryAveragePower = Be16(raw.batteryAveragePower);
-    lowFreqRolloff = raw.lowFreqRolloff;
+    DecodeFields(raw, *this);
 }
 
 Heartbeat_t::Heartbeat_t(
@@ -247,12 +130,7 @@ RawB14Heartbeat_t::RawB14Heartbeat_t()
 
 RawB14Heartbeat_t::RawB14Heartbeat_t(const Heartbeat_t &heartbeat) : RawB14Heartbeat_t()
 {
-    WriteCommonFields(heartbeat, *this);
-    firmwareVersionRevision = heartbeat.firmwareVersionRevision;
-    uiFeatureBitMask = Be32(heartbeat.uiFeatureBitMask);
-    uiType = heartbeat.uiType;
-    batteryTemperature = heartbeat.batteryTemperature;
-    reserved71 = 0;
+    EncodeFields(heartbeat, *this);
 }
 
 bool RawB14Heartbeat_t::FromByteArray(const QByteArray &bytes, RawB14Heartbeat_t &raw)
@@ -272,12 +150,7 @@ RawHv320Heartbeat_t::RawHv320Heartbeat_t()
 
 RawHv320Heartbeat_t::RawHv320Heartbeat_t(const Heartbeat_t &heartbeat) : RawHv320Heartbeat_t()
 {
-    WriteCommonFields(heartbeat, *this);
-    firmwareSideVersion = heartbeat.firmwareSideVersion;
-    reserved32 = Be32(heartbeat.reserved32);
-    reserved8 = heartbeat.reserved8;
-    batteryAveragePower = Be16(heartbeat.batteryAveragePower);
-    lowFreqRolloff = heartbeat.lowFreqRolloff;
+    EncodeFields(heartbeat, *this);
 }
 
 bool RawHv320Heartbeat_t::FromByteArray(const QByteArray &bytes, RawHv320Heartbeat_t &raw)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/WireCodec.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -9,8 +11,8 @@ namespace Orvo {
 namespace Zelt {
 
 // Enumerations and records of the frames exchanged with Zelt transmitters over the gateways' radio
-// link. Multi-byte numbers on the wire are big-endian; wire records are packed and only ever filled
-// with memcpy from byte buffers.
+// link. Multi-byte numbers on the wire are big-endian; wire records follow the record idiom of
+// devices/WireCodec.h (byte-aligned fields in wire order, one field list for both directions).
 namespace TransmitterDevicePayload {
 
 enum FrameType_e : uint8_t
@@ -97,9 +99,12 @@ struct Constants_t
     static constexpr uint32_t nHeaderLength = 12;
     static constexpr uint32_t nCheckLength = 2;
     static constexpr uint32_t nFramingLength = nHeaderLength + nCheckLength;
+    // The length field of a frame counts in 8 bits.
+    static constexpr uint32_t nMaxFrameLength = 0xFF;
     static constexpr uint8_t ucProtocolByte = 0x02;
     // The check field the application writes, and the value that a reader accepts without a CRC.
     static constexpr uint16_t wNoCheck = 0xFFFF;
+    static constexpr Wire::CrcFraming crcFraming{nHeaderLength, Wire::ByteOrder::Big, wNoCheck};
     static constexpr uint32_t nNameLength = 16;
     // Transmitter group ids and the id that addresses every transmitter.
     static constexpr uint16_t wFirstGroupId = 0xFF00;
@@ -118,18 +123,16 @@ namespace Packet {
 
 namespace Frame {
 
-#pragma pack(push, 1)
-
-// The 12-byte frame header as it stands on the wire (16-bit fields big-endian).
+// The 12-byte frame header as it stands on the wire.
 struct Header_t
 {
     uint8_t type;
-    uint16_t length; // high byte 0; the low byte is the frame's total length
+    Wire::Be16 length; // high byte 0; the low byte is the frame's total length
     uint8_t protocol;
-    uint16_t transactionId;
-    uint16_t sourceId;
-    uint16_t destinationId;
-    uint16_t commandId;
+    Wire::Be16 transactionId;
+    Wire::Be16 sourceId;
+    Wire::Be16 destinationId;
+    Wire::Be16 commandId;
 };
 
 // The same 12 bytes seen as a secured header: the scrambled link id replaces the two high bytes.
@@ -139,17 +142,15 @@ struct SecuredHeader_t
     uint8_t linkIdHigh;
     uint8_t length;
     uint8_t protocol;
-    uint16_t transactionId;
-    uint16_t sourceId;
-    uint16_t destinationId;
+    Wire::Be16 transactionId;
+    Wire::Be16 sourceId;
+    Wire::Be16 destinationId;
     uint8_t linkIdLow;
     uint8_t commandId;
 };
 
-#pragma pack(pop)
-
-static_assert(sizeof(Header_t) == 12, "frame header is 12 bytes");
-static_assert(sizeof(SecuredHeader_t) == 12, "secured frame header is 12 bytes");
+static_assert(sizeof(Header_t) == 12 && alignof(Header_t) == 1, "frame header is 12 bytes");
+static_assert(sizeof(SecuredHeader_t) == 12 && alignof(SecuredHeader_t) == 1, "secured frame header is 12 bytes");
 
 } // namespace Frame
 
@@ -247,7 +248,48 @@ struct Heartbeat_t
     uint8_t GetLowFreqRolloffSelected() const { return lowFreqRolloff & 0x07; }
 };
 
-#pragma pack(push, 1)
+// The fields both heartbeat layouts share, in either direction (devices/WireCodec.h).
+template <typename Codec, typename Host, typename Raw> void CommonHeartbeatFields(Codec &codec, Host &host, Raw &raw)
+{
+    codec.Field(host.productId, raw.productId);
+    codec.Field(host.firmwareVersionMajor, raw.firmwareVersionMajor);
+    codec.Field(host.hardwareVersionMajor, raw.hardwareVersionMajor);
+    codec.Field(host.lastRssi, raw.lastRssi);
+    codec.Field(host.statusBits, raw.statusBits);
+    codec.Field(host.batteryVoltage, raw.batteryVoltage);
+    codec.Field(host.resetCode, raw.resetCode);
+    codec.Field(host.firmwareVersionMinor, raw.firmwareVersionMinor);
+    codec.Field(host.hardwareFeatures, raw.hardwareFeatures);
+    codec.Field(host.audioMicGain, raw.audioMicGain);
+    codec.Field(host.rfModemChannel, raw.rfModemChannel);
+    codec.Field(host.rfModemPowerInner, raw.rfModemPowerInner);
+    codec.Field(host.ledEnable, raw.ledEnable);
+    codec.Field(host.sleepWakeInterval, raw.sleepWakeInterval);
+    codec.Field(host.sleepWakeDuration, raw.sleepWakeDuration);
+    codec.Field(host.frequency, raw.frequency);
+    codec.Field(host.frequencyMin, raw.frequencyMin);
+    codec.Field(host.frequencyMax, raw.frequencyMax);
+    codec.Field(host.frequencyStep, raw.frequencyStep);
+    codec.Field(host.groupMask, raw.groupMask);
+    codec.Field(host.paPowerCount, raw.paPowerCount);
+    codec.Field(host.paPowerSelected, raw.paPowerSelected);
+    codec.Field(host.paPowerLevel1, raw.paPowerLevels[0]);
+    codec.Field(host.paPowerLevel2, raw.paPowerLevels[1]);
+    codec.Field(host.paPowerLevel3, raw.paPowerLevels[2]);
+    codec.Field(host.paPowerLevel4, raw.paPowerLevels[3]);
+    codec.Field(host.paPowerLevel5, raw.paPowerLevels[4]);
+    codec.Text(host.name, raw.name);
+    codec.Field(host.batteryStateOfCharge, raw.batteryStateOfCharge);
+    codec.Field(host.batteryAverageCurrent, raw.batteryAverageCurrent);
+    codec.Field(host.batteryDesignedCapacity, raw.batteryDesignedCapacity);
+    codec.Field(host.batteryFullAvailableCapacity, raw.batteryFullAvailableCapacity);
+    codec.Field(host.batteryRemainingCapacity, raw.batteryRemainingCapacity);
+    codec.Field(host.rfModemPowerOuter, raw.rfModemPowerOuter);
+    codec.Field(host.heartbeatCounter, raw.heartbeatCounter);
+    codec.Field(host.mcuTemperature, raw.mcuTemperature);
+    codec.Field(host.hardwareVersionMinor, raw.hardwareVersionMinor);
+    codec.Field(host.faultCounter, raw.faultCounter);
+}
 
 // Heartbeat of products 3, 4 and 98 (84 bytes).
 struct RawB14Heartbeat_t
@@ -257,7 +299,7 @@ struct RawB14Heartbeat_t
     uint8_t hardwareVersionMajor;
     int8_t lastRssi;
     uint8_t statusBits;
-    uint16_t batteryVoltage;
+    Wire::Be16 batteryVoltage;
     uint8_t resetCode;
     uint8_t firmwareVersionMinor;
     uint8_t firmwareVersionRevision;
@@ -266,14 +308,14 @@ struct RawB14Heartbeat_t
     uint8_t rfModemChannel;
     uint8_t rfModemPowerInner;
     uint8_t ledEnable;
-    uint16_t sleepWakeInterval;
-    uint16_t sleepWakeDuration;
-    uint32_t frequency;
-    uint32_t frequencyMin;
-    uint32_t frequencyMax;
-    uint16_t frequencyStep;
-    uint32_t groupMask;
-    uint32_t uiFeatureBitMask;
+    Wire::Be16 sleepWakeInterval;
+    Wire::Be16 sleepWakeDuration;
+    Wire::Be32 frequency;
+    Wire::Be32 frequencyMin;
+    Wire::Be32 frequencyMax;
+    Wire::Be16 frequencyStep;
+    Wire::Be32 groupMask;
+    Wire::Be32 uiFeatureBitMask;
     uint8_t paPowerCount;
     uint8_t paPowerSelected;
     uint8_t paPowerLevels[5];
@@ -282,14 +324,14 @@ struct RawB14Heartbeat_t
     uint8_t name[16];
     uint8_t uiType;
     uint8_t batteryStateOfCharge;
-    uint16_t batteryAverageCurrent;
+    Wire::BeS16 batteryAverageCurrent;
     int8_t batteryTemperature;
-    uint8_t reserved71;
-    uint16_t batteryDesignedCapacity;
-    uint16_t batteryFullAvailableCapacity;
-    uint16_t batteryRemainingCapacity;
+    uint8_t reserved71; // always written as 0
+    Wire::Be16 batteryDesignedCapacity;
+    Wire::Be16 batteryFullAvailableCapacity;
+    Wire::Be16 batteryRemainingCapacity;
     uint8_t rfModemPowerOuter;
-    uint16_t heartbeatCounter;
+    Wire::Be16 heartbeatCounter;
     int8_t mcuTemperature;
     uint8_t hardwareVersionMinor;
     uint8_t faultCounter;
@@ -300,6 +342,17 @@ struct RawB14Heartbeat_t
     // Copies the record from the start of bytes; false (and a debug line) when they are too short.
     static bool FromByteArray(const QByteArray &bytes, RawB14Heartbeat_t &raw);
     QByteArray ToByteArray() const;
+
+    template <typename Codec, typename Host, typename Raw> static void Fields(Codec &codec, Host &host, Raw &raw)
+    {
+        CommonHeartbeatFields(codec, host, raw);
+        codec.Field(host.firmwareVersionRevision, raw.firmwareVersionRevision);
+        codec.Field(host.uiFeatureBitMask, raw.uiFeatureBitMask);
+        codec.FieldWrittenOnly(host.compandingTableAvailable, raw.compandingTableAvailable);
+        codec.FieldWrittenOnly(host.compandingTableSelected, raw.compandingTableSelected);
+        codec.Field(host.uiType, raw.uiType);
+        codec.Field(host.batteryTemperature, raw.batteryTemperature);
+    }
 };
 
 // Heartbeat of product 1 (85 bytes).
@@ -310,7 +363,7 @@ struct RawHv320Heartbeat_t
     uint8_t hardwareVersionMajor;
     int8_t lastRssi;
     uint8_t statusBits;
-    uint16_t batteryVoltage;
+    Wire::Be16 batteryVoltage;
     uint8_t resetCode;
     uint8_t firmwareVersionMinor;
     uint8_t firmwareSideVersion;
@@ -319,14 +372,14 @@ struct RawHv320Heartbeat_t
     uint8_t rfModemChannel;
     uint8_t rfModemPowerInner;
     uint8_t ledEnable;
-    uint16_t sleepWakeInterval;
-    uint16_t sleepWakeDuration;
-    uint32_t frequency;
-    uint32_t frequencyMin;
-    uint32_t frequencyMax;
-    uint16_t frequencyStep;
-    uint32_t groupMask;
-    uint32_t reserved32;
+    Wire::Be16 sleepWakeInterval;
+    Wire::Be16 sleepWakeDuration;
+    Wire::Be32 frequency;
+    Wire::Be32 frequencyMin;
+    Wire::Be32 frequencyMax;
+    Wire::Be16 frequencyStep;
+    Wire::Be32 groupMask;
+    Wire::Be32 reserved32;
     uint8_t paPowerCount;
     uint8_t paPowerSelected;
     uint8_t paPowerLevels[5];
@@ -335,13 +388,13 @@ struct RawHv320Heartbeat_t
     uint8_t name[16];
     uint8_t reserved8;
     uint8_t batteryStateOfCharge;
-    uint16_t batteryAverageCurrent;
-    uint16_t batteryAveragePower;
-    uint16_t batteryDesignedCapacity;
-    uint16_t batteryFullAvailableCapacity;
-    uint16_t batteryRemainingCapacity;
+    Wire::BeS16 batteryAverageCurrent;
+    Wire::Be16 batteryAveragePower;
+    Wire::Be16 batteryDesignedCapacity;
+    Wire::Be16 batteryFullAvailableCapacity;
+    Wire::Be16 batteryRemainingCapacity;
     uint8_t rfModemPowerOuter;
-    uint16_t heartbeatCounter;
+    Wire::Be16 heartbeatCounter;
     int8_t mcuTemperature;
     uint8_t hardwareVersionMinor;
     uint8_t faultCounter;
@@ -352,12 +405,22 @@ struct RawHv320Heartbeat_t
 
     static bool FromByteArray(const QByteArray &bytes, RawHv320Heartbeat_t &raw);
     QByteArray ToByteArray() const;
+
+    template <typename Codec, typename Host, typename Raw> static void Fields(Codec &codec, Host &host, Raw &raw)
+    {
+        CommonHeartbeatFields(codec, host, raw);
+        codec.Field(host.firmwareSideVersion, raw.firmwareSideVersion);
+        codec.Field(host.reserved32, raw.reserved32);
+        codec.Field(host.compandingTableAvailable, raw.compandingTableAvailable);
+        codec.Field(host.compandingTableSelected, raw.compandingTableSelected);
+        codec.Field(host.reserved8, raw.reserved8);
+        codec.Field(host.batteryAveragePower, raw.batteryAveragePower);
+        codec.Field(host.lowFreqRolloff, raw.lowFreqRolloff);
+    }
 };
 
-#pragma pack(pop)
-
-static_assert(sizeof(RawB14Heartbeat_t) == 84, "84-byte heartbeat layout");
-static_assert(sizeof(RawHv320Heartbeat_t) == 85, "85-byte heartbeat layout");
+static_assert(sizeof(RawB14Heartbeat_t) == 84 && alignof(RawB14Heartbeat_t) == 1, "84-byte heartbeat layout");
+static_assert(sizeof(RawHv320Heartbeat_t) == 85 && alignof(RawHv320Heartbeat_t) == 1, "85-byte heartbeat layout");
 
 // ---- UI feature bit mask (bits 0-10 of a 32-bit word) ----
 

@@ -1,5 +1,5 @@
 #include "devices/zelt/TransmitterPacketBuilder.h"
-#include "devices/zelt/WireCodec.h"
+#include "devices/WireCodec.h"
 
 #include "core/Utils.h"
 
@@ -38,9 +38,9 @@ QByteArray TransmitterPacketBuilder::BuildFrameHeader(Header_t *header, CommandI
         securedHeader.linkIdHigh = 0;
         securedHeader.length = length;
         securedHeader.protocol = Constants_t::ucProtocolByte;
-        securedHeader.transactionId = Utils::SwapBytes(transactionId);
-        securedHeader.sourceId = Utils::SwapBytes(sourceId);
-        securedHeader.destinationId = Utils::SwapBytes(destinationId);
+        securedHeader.transactionId.Set(transactionId);
+        securedHeader.sourceId.Set(sourceId);
+        securedHeader.destinationId.Set(destinationId);
         securedHeader.linkIdLow = 0;
         securedHeader.commandId = static_cast<uint8_t>(static_cast<uint16_t>(command) & 0xFF);
         ScrambleLinkId(&securedHeader, linkId);
@@ -48,12 +48,12 @@ QByteArray TransmitterPacketBuilder::BuildFrameHeader(Header_t *header, CommandI
     } else {
         Header_t plainHeader;
         plainHeader.type = PlainFrame;
-        plainHeader.length = Utils::SwapBytes(static_cast<uint16_t>(length));
+        plainHeader.length.Set(length);
         plainHeader.protocol = Constants_t::ucProtocolByte;
-        plainHeader.transactionId = Utils::SwapBytes(transactionId);
-        plainHeader.sourceId = Utils::SwapBytes(sourceId);
-        plainHeader.destinationId = Utils::SwapBytes(destinationId);
-        plainHeader.commandId = Utils::SwapBytes(static_cast<uint16_t>(command));
+        plainHeader.transactionId.Set(transactionId);
+        plainHeader.sourceId.Set(sourceId);
+        plainHeader.destinationId.Set(destinationId);
+        plainHeader.commandId.Set(static_cast<uint16_t>(command));
         std::memcpy(bytes, &plainHeader, sizeof(bytes));
     }
     if (header)
@@ -65,8 +65,8 @@ void TransmitterPacketBuilder::ScrambleLinkId(SecuredHeader_t *header, uint16_t 
 {
     if (!header)
         return;
-    const uint16_t transactionId = Utils::SwapBytes(static_cast<uint16_t>(header->transactionId));
-    const uint16_t destinationId = Utils::SwapBytes(static_cast<uint16_t>(header->destinationId));
+    const uint16_t transactionId = header->transactionId.Value();
+    const uint16_t destinationId = header->destinationId.Value();
     const uint16_t scrambled = static_cast<uint16_t>(linkId ^ transactionId ^ destinationId);
     header->linkIdHigh = static_cast<uint8_t>(scrambled >> 8);
     header->linkIdLow = static_cast<uint8_t>(scrambled & 0xFF);
@@ -76,12 +76,9 @@ QByteArray TransmitterPacketBuilder::BuildFramePacket(CommandId_e command, const
                                                       uint16_t destinationId, uint16_t transactionId, uint16_t linkId,
                                                       bool secured)
 {
-    QByteArray frame = BuildFrameHeader(nullptr, command, static_cast<uint32_t>(payload.size()), sourceId,
-                                        destinationId, transactionId, linkId, secured);
-    frame.reserve(frame.size() + payload.size() + static_cast<qsizetype>(Constants_t::nCheckLength));
-    frame.append(payload);
-    AppendWord(frame, Constants_t::wNoCheck);
-    return frame;
+    const QByteArray header = BuildFrameHeader(nullptr, command, static_cast<uint32_t>(payload.size()), sourceId,
+                                               destinationId, transactionId, linkId, secured);
+    return Constants_t::crcFraming.FrameWithoutCrc(header, payload);
 }
 
 // ---- Commands ----
@@ -261,10 +258,10 @@ QByteArray TransmitterPacketBuilder::BuildConfigSetPropertyPayload(PropertyId_e 
     case LowFreqRolloffSelectedProperty:
     case DebugFunctionProperty: payload.append(static_cast<char>(number & 0xFF)); break;
     case SleepWakeIntervalProperty:
-    case SleepWakeDurationProperty: AppendWord(payload, static_cast<uint16_t>(number & 0xFFFF)); break;
+    case SleepWakeDurationProperty: AppendBe16(payload, static_cast<uint16_t>(number & 0xFFFF)); break;
     case FrequencyProperty:
     case GroupMaskProperty:
-    case UiFeatureBitMaskProperty: AppendLong(payload, static_cast<uint32_t>(number & 0xFFFFFFFFu)); break;
+    case UiFeatureBitMaskProperty: AppendBe32(payload, static_cast<uint32_t>(number & 0xFFFFFFFFu)); break;
     default:
         Utils::LogDebug(
             {QStringLiteral("Unknown Transmitter ConfigSet property"), QString::number(static_cast<uint>(propertyId))});
@@ -276,7 +273,7 @@ QByteArray TransmitterPacketBuilder::BuildConfigSetPropertyPayload(PropertyId_e 
 QByteArray TransmitterPacketBuilder::BuildLinkIdSetPayload(const QVariant &newLinkId, const QVariant &rfChannel)
 {
     QByteArray payload;
-    AppendWord(payload, static_cast<uint16_t>(ToUnsigned(newLinkId) & 0xFFFF));
+    AppendBe16(payload, static_cast<uint16_t>(ToUnsigned(newLinkId) & 0xFFFF));
     payload.append(static_cast<char>(ToUnsigned(rfChannel) & 0xFF));
     return payload;
 }

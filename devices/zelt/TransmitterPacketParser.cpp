@@ -1,9 +1,8 @@
 #include "devices/zelt/TransmitterPacketParser.h"
-#include "devices/zelt/WireCodec.h"
+#include "devices/WireCodec.h"
 
 #include "core/Utils.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace Orvo {
@@ -12,22 +11,6 @@ namespace Zelt {
 using namespace TransmitterDevicePayload;
 using namespace TransmitterDevicePayload::Packet::Payload;
 using namespace Wire;
-
-namespace {
-
-// CRC over any number of bytes: the shared routine counts in 16 bits, so longer input goes in chunks.
-uint16_t Crc16Over(const uint8_t *data, size_t length, uint16_t crc)
-{
-    while (length > 0) {
-        const uint16_t chunk = static_cast<uint16_t>(std::min<size_t>(length, 0xFFFF));
-        crc = Utils::Crc16(data, chunk, crc);
-        data += chunk;
-        length -= chunk;
-    }
-    return crc;
-}
-
-} // namespace
 
 bool TransmitterPacketParser::ParseGatewayRelayPayload(const QString &sourceId, const QByteArray &data,
                                                        QString &gatewayId, int8_t &rssi, QByteArray &frame)
@@ -47,6 +30,14 @@ bool TransmitterPacketParser::ParseGatewayRelayPayload(const QString &sourceId, 
     return true;
 }
 
+bool TransmitterPacketParser::ParseGatewayRelayPayload(const DevicePayload::Ptr_t &pPayload, QString &gatewayId,
+                                                       int8_t &rssi, QByteArray &frame)
+{
+    if (!pPayload)
+        return ParseGatewayRelayPayload(QString(), QByteArray(), gatewayId, rssi, frame);
+    return ParseGatewayRelayPayload(pPayload->sourceId, pPayload->data, gatewayId, rssi, frame);
+}
+
 bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandId_e &command, uint16_t &transactionId,
                                                uint16_t &linkId, bool &secured, QByteArray &payload)
 {
@@ -55,14 +46,9 @@ bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandI
         Utils::LogDebug({QStringLiteral("Invalid frame packet size")});
         return false;
     }
-    const uint16_t storedCheck = WordAt(frame, size - 2);
-    if (storedCheck != Constants_t::wNoCheck) {
-        const uint16_t crc =
-            Crc16Over(reinterpret_cast<const uint8_t *>(frame.constData()), static_cast<size_t>(size - 2), 0);
-        if (crc != storedCheck) {
-            Utils::LogDebug({QStringLiteral("Invalid frame packet cheksum")});
-            return false;
-        }
+    if (!Constants_t::crcFraming.IsIntact(frame)) {
+        Utils::LogDebug({QStringLiteral("Invalid frame packet cheksum")});
+        return false;
     }
     const uint8_t type = ByteAt(frame, 0);
     switch (type) {
@@ -73,8 +59,8 @@ bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandI
         return true;
     case PlainFrame:
         secured = false;
-        command = static_cast<CommandId_e>(WordAt(frame, 10));
-        transactionId = WordAt(frame, 4);
+        command = static_cast<CommandId_e>(Be16At(frame, 10));
+        transactionId = Be16At(frame, 4);
         linkId = 0;
         break;
     case SecuredFrame: {
@@ -88,15 +74,14 @@ bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandI
     default: Utils::LogDebug({QStringLiteral("Invalid frame packet type"), QString::number(type)}); return false;
     }
     // The length byte is not consulted: the payload is what lies between header and check field.
-    payload = frame.mid(static_cast<qsizetype>(Constants_t::nHeaderLength),
-                        size - static_cast<qsizetype>(Constants_t::nFramingLength));
+    payload = Constants_t::crcFraming.Payload(frame);
     return true;
 }
 
 void TransmitterPacketParser::UnscrambleLinkId(const SecuredHeader_t &header, uint16_t &transactionId, uint16_t &linkId)
 {
-    transactionId = Utils::SwapBytes(static_cast<uint16_t>(header.transactionId));
-    const uint16_t destinationId = Utils::SwapBytes(static_cast<uint16_t>(header.destinationId));
+    transactionId = header.transactionId.Value();
+    const uint16_t destinationId = header.destinationId.Value();
     const uint16_t scrambled = static_cast<uint16_t>((header.linkIdHigh << 8) | header.linkIdLow);
     linkId = static_cast<uint16_t>(scrambled ^ destinationId ^ transactionId);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/DevicePayload.h"
 #include "devices/zelt/TransmitterDevicePayload.h"
 
 #include <QByteArray>
@@ -23,6 +24,10 @@ public:
     // bytes. sourceId is the relay payload's source id, the id of the gateway that heard the frame.
     static bool ParseGatewayRelayPayload(const QString &sourceId, const QByteArray &data, QString &gatewayId,
                                          int8_t &rssi, QByteArray &frame);
+    // The same for a relay payload as the gateway side hands it over (its source id and data); a null
+    // payload is read as one without data.
+    static bool ParseGatewayRelayPayload(const DevicePayload::Ptr_t &pPayload, QString &gatewayId, int8_t &rssi,
+                                         QByteArray &frame);
     // A plain or secured frame. Frames of types 6 and 7 give command 0 and an empty payload and leave
     // transactionId, linkId and secured untouched.
     static bool ParseFramePacket(const QByteArray &frame, CommandId_e &command, uint16_t &transactionId,

@@ -178,6 +178,24 @@ private Q_SLOTS:
         QVERIFY(!writer.OpenLogFile("/nonexistent-folder/sub/x.log"));
     }
 
+    void initializingTwiceKeepsTheOriginalHandlerForReset()
+    {
+        LoggerHub::Reset();
+        static QStringList s_outer;
+        s_outer.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { s_outer.append(message); });
+        LoggerHub::Initialize(&m_handler);
+        LoggerHub::Initialize(&m_handler);
+        LoggerHub::Reset();
+        qWarning("after the reset");
+        qInstallMessageHandler(previous);
+        LoggerHub::Initialize(&m_handler);
+
+        QCOMPARE(s_outer, QStringList{"after the reset"});
+        QCOMPARE(m_handler.records.size(), 0);
+    }
+
     void resetRestoresPreviousHandler()
     {
         LoggerHub::Reset();

@@ -32,6 +32,23 @@ private Q_SLOTS:
         QCOMPARE(Utils::Crc16(reinterpret_cast<const uint8_t *>(data.constData()), static_cast<uint16_t>(data.size()),
                               static_cast<uint16_t>(initial)),
                  static_cast<uint16_t>(crc));
+        QCOMPARE(Utils::Crc16(data, static_cast<uint16_t>(initial)), static_cast<uint16_t>(crc));
+    }
+    void crc16OverMoreThan16BitsOfLength()
+    {
+        // Bit by bit, as the polynomial defines it, against the table-driven byte-array overload.
+        QByteArray data(70000, '\0');
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+        uint16_t expected = 0;
+        for (const char byte : std::as_const(data)) {
+            expected ^= static_cast<uint16_t>(static_cast<uint8_t>(byte) << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                expected = static_cast<uint16_t>((expected & 0x8000) ? (expected << 1) ^ 0x1021 : expected << 1);
+        }
+        QCOMPARE(Utils::Crc16(data), expected);
+        QCOMPARE(Utils::Crc16(QByteArrayView(data).sliced(65535), Utils::Crc16(QByteArrayView(data).first(65535))),
+                 expected);
     }
     void crc16Chains()
     {

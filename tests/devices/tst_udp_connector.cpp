@@ -70,6 +70,24 @@ bool BindGroupPeer(QUdpSocket &peer, quint16 port)
            && peer.joinMulticastGroup(QHostAddress(kWriteGroup), Interface(QStringLiteral("sv-veth1")));
 }
 
+// A connector of a family that receives through one shared socket: the test plays that socket.
+class DeliveredConnector : public UdpConnector
+{
+public:
+    explicit DeliveredConnector(const QString &sId) : UdpConnector(sId, Reception::Delivered) {}
+    explicit DeliveredConnector(const Connector::Ptr_t &pOther) : UdpConnector(pOther, Reception::Delivered) {}
+    void Deliver(const QByteArray &data) { DeliverDatagram(data); }
+};
+
+QList<QByteArray> ReadAll(UdpConnector &connector)
+{
+    QList<QByteArray> all;
+    QByteArray data;
+    while (connector.Read(data) && !data.isEmpty())
+        all.append(data);
+    return all;
+}
+
 } // namespace
 
 class TestUdpConnector : public QObject
@@ -125,6 +143,114 @@ private Q_SLOTS:
         QByteArray buffer("keep");
         QVERIFY(!connector.Read(buffer));
         QCOMPARE(buffer, QByteArray("keep"));
+    }
+
+    void deliveredConnectorNeverBinds()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const quint16 port = kBasePort + 10;
+        auto pSource = MakeListener(QStringLiteral("10.213.0.2::7000"), QStringLiteral("127.0.0.1"), port);
+        DeliveredConnector connector(pSource.staticCast<Connector>());
+        QCOMPARE(connector.GetReception(), UdpConnector::Reception::Delivered);
+        QCOMPARE(connector.GetValue(Item::sListenPort).toUInt(), uint(port));
+        QVERIFY(!connector.IsConnected());
+        QVERIFY(connector.Open());
+        QVERIFY(connector.IsConnected());
+        QVERIFY(connector.SetListener());
+        // "hasListener" and the listen port are not consulted: the port is still free for a socket
+        // that will not share it.
+        QUdpSocket exclusive;
+        QVERIFY(exclusive.bind(QHostAddress(QStringLiteral("127.0.0.1")), port, QAbstractSocket::DontShareAddress));
+        // Nothing arrives that was not delivered.
+        QVERIFY(SendTo(QHostAddress::LocalHost, port, "not for the connector"));
+        QVERIFY(Collect(connector, 1, 300).isEmpty());
+    }
+
+    void deliveredDatagramsAreReadInOrder()
+    {
+        DeliveredConnector connector(QStringLiteral("fed"));
+        QVERIFY(connector.Open());
+        QSignalSpy incoming(&connector, &Connector::IncomingData);
+        connector.Deliver("one");
+        connector.Deliver("two");
+        QCOMPARE(incoming.count(), 2);
+        QByteArray data;
+        QVERIFY(connector.Read(data));
+        QCOMPARE(data, QByteArray("one"));
+        // What is still queued is signalled again.
+        QTRY_COMPARE(incoming.count(), 3);
+        QVERIFY(connector.Read(data));
+        QCOMPARE(data, QByteArray("two"));
+        QVERIFY(connector.Read(data));
+        QVERIFY(data.isEmpty());
+    }
+
+    void deliveredDatagramsNeedAnOpenConnector()
+    {
+        DeliveredConnector connector(QStringLiteral("fed"));
+        ConnectorTest::LogCapture log;
+        connector.Deliver("early");
+        QVERIFY(log.Contains({QStringLiteral("Datagram for a closed UDP connector dropped"), QStringLiteral("fed")}));
+        QVERIFY(connector.Open());
+        connector.Deliver("queued");
+        connector.Close();
+        QVERIFY(!connector.IsConnected());
+        QByteArray data("keep");
+        QVERIFY(!connector.Read(data));
+        QVERIFY(connector.Open());
+        QVERIFY(ReadAll(connector).isEmpty());
+    }
+
+    void deliveredQueueKeepsTheNewest()
+    {
+        DeliveredConnector connector(QStringLiteral("fed"));
+        QVERIFY(connector.Open());
+        ConnectorTest::LogCapture log;
+        const int total = int(UdpConnector::nMaxQueuedDatagrams) + 2;
+        for (int i = 0; i < total; ++i)
+            connector.Deliver(QByteArray::number(i));
+        // The first drop of an overflow is logged, and what it lost once the reader has caught up.
+        QCOMPARE(
+            log.Count({QStringLiteral("UDP connector queue full, oldest datagram dropped"), QStringLiteral("fed")}), 1);
+        QCOMPARE(connector.GetDroppedDatagramCount(), quint64(2));
+        const QList<QByteArray> all = ReadAll(connector);
+        QCOMPARE(all.size(), int(UdpConnector::nMaxQueuedDatagrams));
+        QCOMPARE(all.first(), QByteArray("2"));
+        QCOMPARE(all.last(), QByteArray::number(total - 1));
+        QCOMPARE(log.Count({QStringLiteral("UDP connector caught up after its queue overflowed"),
+                            QStringLiteral("2 datagrams dropped"), QStringLiteral("fed")}),
+                 1);
+    }
+
+    // The listener's datagrams go through the same bound: a reader that does not keep up loses the
+    // oldest, counted and logged, and hears the newest.
+    void listenerQueueKeepsTheNewest()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const quint16 port = kBasePort + 12;
+        auto pConnector = MakeListener(QStringLiteral("slow"), QStringLiteral("127.0.0.1"), port);
+        QVERIFY(pConnector->Init());
+        ConnectorTest::LogCapture log;
+        QSignalSpy incoming(pConnector.data(), &Connector::IncomingData);
+
+        // Nobody reads while they come; sent in small groups so that the socket buffer never fills.
+        QUdpSocket sender;
+        const int total = int(UdpConnector::nMaxQueuedDatagrams) + 44;
+        for (int i = 0; i < total; ++i) {
+            sender.writeDatagram(QByteArray::number(i), QHostAddress::LocalHost, port);
+            if (i % 8 == 7)
+                QVERIFY(ConnectorTest::WaitFor([&]() { return incoming.count() > i / 8; }));
+        }
+        QVERIFY(ConnectorTest::WaitFor([&]() { return pConnector->GetDroppedDatagramCount() == 44; }));
+        QCOMPARE(
+            log.Count({QStringLiteral("UDP connector queue full, oldest datagram dropped"), QStringLiteral("slow")}),
+            1);
+        const QList<QByteArray> all = ReadAll(*pConnector);
+        QCOMPARE(all.size(), int(UdpConnector::nMaxQueuedDatagrams));
+        QCOMPARE(all.first(), QByteArray("44"));
+        QCOMPARE(all.last(), QByteArray::number(total - 1));
+        QVERIFY(log.Contains({QStringLiteral("UDP connector caught up after its queue overflowed"),
+                              QStringLiteral("44 datagrams dropped")}));
     }
 
     void emptyListenIpBindsAnyAddressAndLowPortBits()
@@ -197,6 +323,56 @@ private Q_SLOTS:
         }
         QCOMPARE(nonEmpty, (QList<QByteArray>{"first", QByteArray(1200, 'b'), "third", QByteArray(1, '\0')}));
         QVERIFY(reads >= sent.size());
+    }
+
+    // A burst fills the socket faster than the reader takes it; the connector must keep hearing
+    // afterwards, whatever part of the burst the queues dropped.
+    void datagramsAfterABurstArrive_data()
+    {
+        QTest::addColumn<int>("burst");
+        QTest::newRow("2") << 2;
+        QTest::newRow("10") << 10;
+        QTest::newRow("10000") << 10000;
+    }
+    void datagramsAfterABurstArrive()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        QFETCH(int, burst);
+        const quint16 port = kBasePort + 11;
+        auto pConnector = MakeListener(QStringLiteral("burst"), QStringLiteral("127.0.0.1"), port);
+        QVERIFY(pConnector->Init());
+
+        // One read per signal, as the devices read.
+        QList<QByteArray> received;
+        connect(pConnector.data(), &Connector::IncomingData, this, [&]() {
+            QByteArray data;
+            if (pConnector->Read(data) && !data.isEmpty())
+                received.append(data);
+        });
+
+        QUdpSocket sender;
+        for (int i = 0; i < burst; ++i)
+            sender.writeDatagram(QByteArray("burst ") + QByteArray::number(i), QHostAddress::LocalHost, port);
+        // Until the burst has settled: nothing more for a while.
+        qsizetype settled = -1;
+        ConnectorTest::WaitFor(
+            [&]() {
+                if (received.size() == settled)
+                    return true;
+                settled = received.size();
+                ConnectorTest::Spin(200);
+                return false;
+            },
+            20000);
+        QVERIFY(received.size() > 0);
+
+        const QList<QByteArray> after{"after 1", "after 2", "after 3"};
+        for (const QByteArray &datagram : after) {
+            QCOMPARE(sender.writeDatagram(datagram, QHostAddress::LocalHost, port), qint64(datagram.size()));
+            // One at a time, so that none of them can be lost to a full socket buffer.
+            QVERIFY2(ConnectorTest::WaitFor([&]() { return received.contains(datagram); }), datagram.constData());
+        }
+        QVERIFY(pConnector->IsConnected());
     }
 
     void readWithNothingPendingIsEmpty()

@@ -1,6 +1,7 @@
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
+#include "devices/zelt/ZeltDevicePayload.h"
 
 #include "core/Utils.h"
 
@@ -357,6 +358,37 @@ private Q_SLOTS:
             QCOMPARE(int(parsedRssi), rssi);
             QCOMPARE(parsedFrame, frame);
         }
+
+        // The same through the relay payload the gateway side hands over.
+        if (!message.isEmpty())
+            ExpectLog(QtDebugMsg, QStringLiteral("[DBG] ") + message);
+        const auto pRelay = QSharedPointer<Zelt::DevicePayload>::create();
+        pRelay->type = Zelt::DevicePayload::Relay;
+        pRelay->sourceId = QStringLiteral("4321");
+        pRelay->data = data;
+        QString payloadGatewayId;
+        int8_t payloadRssi = 0;
+        QByteArray payloadFrame;
+        QCOMPARE(TransmitterPacketParser::ParseGatewayRelayPayload(pRelay, payloadGatewayId, payloadRssi, payloadFrame),
+                 accepted);
+        if (accepted) {
+            QCOMPARE(payloadGatewayId, QStringLiteral("4321"));
+            QCOMPARE(int(payloadRssi), int(parsedRssi));
+            QCOMPARE(payloadFrame, parsedFrame);
+        }
+    }
+
+    void nullRelayPayloadIsRejected()
+    {
+        ExpectLog(QtDebugMsg, QStringLiteral("[DBG] Invalid relay packet size"));
+        QString gatewayId = QStringLiteral("kept");
+        int8_t rssi = 7;
+        QByteArray frame("kept");
+        QVERIFY(
+            !TransmitterPacketParser::ParseGatewayRelayPayload(Orvo::DevicePayload::Ptr_t(), gatewayId, rssi, frame));
+        QCOMPARE(gatewayId, QStringLiteral("kept"));
+        QCOMPARE(int(rssi), 7);
+        QCOMPARE(frame, QByteArray("kept"));
     }
 
     void relayOfAHeardHeartbeat()

@@ -1,0 +1,158 @@
+#include "StoreTestSupport.h"
+#include "tests/support/MessageCatcher.h"
+
+#include "stores/AppActionTypes.h"
+
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Orvo;
+using TestSupport::MessageCatcher;
+
+// The maintenance tool as the update check and the installer start it, with shell scripts in its
+// place, and the update check of the application store.
+class TestMaintenanceTool : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSupport::TemporaryDataHome> m_dataHome;
+    QTemporaryDir m_tools;
+
+    // A tool that runs the shell commands; "$ARGS" names the file that receives its arguments.
+    QString Tool(const QString &szName, const QString &szCommands)
+    {
+        const QString sPath = m_tools.filePath(szName);
+        const QString sScript =
+            QStringLiteral("#!/bin/sh\nARGS='%1.args'\nprintf '%s\\n' \"$@\" > \"$ARGS\"\n%2\n").arg(sPath, szCommands);
+        if (!TestSupport::WriteFile(sPath, sScript.toUtf8()))
+            return QString();
+        QFile::setPermissions(sPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return sPath;
+    }
+
+    static QStringList ArgumentsOf(const QString &sTool)
+    {
+        return QString::fromUtf8(TestSupport::ReadFile(sTool + ".args")).split('\n', Qt::SkipEmptyParts);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_dataHome = std::make_unique<TestSupport::TemporaryDataHome>();
+        QVERIFY(m_tools.isValid());
+    }
+
+    void thisBuildHasNoTool()
+    {
+        const MaintenanceTool tool;
+        QCOMPARE(tool.GetFileName(), QString());
+        QCOMPARE(tool.GetPath(), QString());
+        MessageCatcher catcher;
+        QVERIFY(!tool.CheckForUpdates(QString()));
+        QVERIFY(!tool.CheckForUpdates(QStringLiteral("repo")));
+        QVERIFY(!tool.StartUpdater());
+        QCOMPARE(catcher.Count(), 0);
+    }
+
+    void aRelativeNameIsLookedUpBesideTheExecutable()
+    {
+        const MaintenanceTool tool(QStringLiteral("maintenancetool"));
+        QCOMPARE(tool.GetPath(), QCoreApplication::applicationDirPath() + "/maintenancetool");
+    }
+
+    void aMissingToolIsReported()
+    {
+        const MaintenanceTool tool(m_tools.filePath("absent"));
+        MessageCatcher catcher;
+        QVERIFY(!tool.CheckForUpdates(QString()));
+        QVERIFY(!tool.StartUpdater());
+        QCOMPARE(catcher.Count({m_tools.filePath("absent") + " does not exist."}), 2);
+    }
+
+    void updateCheck_data()
+    {
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<QString>("repository");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("an update") << "echo 'update 2.12 found'" << QString() << true << "update 2.12 found";
+        QTest::newRow("nothing printed") << "exit 0" << QString() << false << QString();
+        QTest::newRow("exit code")
+            << "echo partial; exit 3" << QString() << false
+            << "Maintenance tool failed to update: exit status '0'; exit code '3'; output: 'partial";
+        QTest::newRow("crash") << "kill -SEGV $$" << QString() << false
+                               << "Maintenance tool failed to update: exit status '1'";
+        QTest::newRow("temporary repository")
+            << "echo found"
+            << "file:///srv/repo" << true << "Looking for updates at 'file:///srv/repo'...";
+    }
+
+    void updateCheck()
+    {
+        QFETCH(QString, commands);
+        QFETCH(QString, repository);
+        QFETCH(bool, available);
+        QFETCH(QString, message);
+
+        const QString sTool = Tool(QTest::currentDataTag(), commands);
+        MessageCatcher catcher;
+        QCOMPARE(MaintenanceTool(sTool).CheckForUpdates(repository), available);
+        if (!message.isEmpty())
+            QVERIFY2(catcher.Has(message), qPrintable(catcher.Messages().join('\n')));
+        QStringList expected{"--checkupdates"};
+        if (!repository.isEmpty())
+            expected.append("--set-temp-repository=\"" + repository + "\"");
+        QCOMPARE(ArgumentsOf(sTool), expected);
+    }
+
+    void aToolThatDoesNotFinishHasFoundNothing()
+    {
+        const QString sTool = Tool("hangs", "echo 'half an answer'; exec sleep 30");
+        MessageCatcher catcher;
+        QVERIFY(!MaintenanceTool(sTool).CheckForUpdates(QString(), 300));
+        QVERIFY(catcher.Has("Maintenance tool did not finish the update check"));
+    }
+
+    void startUpdaterStartsTheToolDetached()
+    {
+        const QString sTool = Tool("updater", "exit 0");
+        QVERIFY(MaintenanceTool(sTool).StartUpdater());
+        QTRY_COMPARE(ArgumentsOf(sTool), QStringList{"--updater"});
+    }
+
+    void theApplicationStoreChecksOnceAtATime()
+    {
+        const QString sTool = Tool(
+            "slow", QStringLiteral("[ \"$1\" = --updater ] && exit 0; echo run >> '%1.runs'; sleep 1; echo 'version 3'")
+                        .arg(m_tools.filePath("slow")));
+        QStringList log;
+        TestSupport::AppStoreUnderTest store(TestSupport::TestStoreCreators(&log), MaintenanceTool(sTool));
+        store.InitializeApplication();
+        QSignalSpy available(&store, &AppStore::isAppUpdateAvailableChanged);
+        QJSEngine engine;
+        store.dispatch(AppActionTypes::CheckForAppUpdate, engine.newObject());
+        store.dispatch(AppActionTypes::CheckForAppUpdate, engine.newObject());
+        QTRY_COMPARE_WITH_TIMEOUT(available.count(), 1, 30000);
+        QVERIFY(store.IsAppUpdateAvailable());
+        QVERIFY(store.property("isAppUpdateAvailble").toBool());
+        QCOMPARE(TestSupport::ReadFile(m_tools.filePath("slow") + ".runs"), QByteArray("run\n"));
+
+        // A second check with the same result changes nothing.
+        store.CheckForAppUpdate();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QCoreApplication::processEvents();
+        QCOMPARE(available.count(), 1);
+        QVERIFY(store.StartAppUpdate());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMaintenanceTool)
+#include "tst_maintenance_tool.moc"
