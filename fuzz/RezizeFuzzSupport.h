@@ -6,11 +6,13 @@
 // Stream properties checked on every input:
 // - split: the stream parsed in two reads, at a split point taken from the input, gives the same
 //   result as in one read;
-// - bounded work: on a long input (a prefix of the input repeated to a quarter and to the whole of
-//   s_nLongBytes, then the rest of the input once) the time per byte stays bounded and grows at most
-//   linearly from the quarter to the whole (best of three runs each). Checked on one input in 64, or on
-//   every input when SONAVIK_FUZZ_SCALE is set (for a replay of a corpus); the worst time per byte is
-//   printed at exit.
+// - bounded work: the framing's counted work stays within three steps per byte (checked by the
+//   targets), and on a long input (a prefix of the input repeated to a quarter and to the whole of
+//   s_nLongBytes, then the rest of the input once) the processor time per byte of the whole parser
+//   stays bounded and grows at most linearly from the quarter to the whole. Processor time of the
+//   calling thread, not wall-clock time, so that other work on the machine does not count. Checked on
+//   one input in 256, or on every input when SONAVIK_FUZZ_SCALE is set (for a replay of a corpus);
+//   the worst time per byte and growth are printed at exit.
 
 #include "FuzzSupport.h"
 
@@ -18,19 +20,19 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 namespace RezizeFuzz {
 
-constexpr qsizetype s_nLongBytes = 256 * 1024;
+constexpr qsizetype s_nLongBytes = 128 * 1024;
 // Generous bounds for an instrumented build on a loaded machine; a quadratic parser misses them by
 // orders of magnitude at this length.
 constexpr double s_dMaxMicrosecondsPerByte = 40.0;
 constexpr double s_dMaxGrowth = 8.0; // 4 times the bytes may take at most 8 times as long (+ slack)
-constexpr double s_dSlackMs = 100.0;
+constexpr double s_dSlackMs = 20.0;
 
 inline void EnsureApplication()
 {
@@ -89,31 +91,32 @@ inline QByteArray LongInput(const QByteArray &stream, qsizetype nPrefix, qsizety
     return input;
 }
 
-// Whether this input gets the long-input check: one in 64 by a hash of the whole input (a byte of the
-// input would be driven towards the check by the fuzzer's fondness for 0xFF).
+// Whether this input gets the long-input check: one in 256 by a hash of the whole input (a byte of
+// the input would be driven towards the check by the fuzzer's fondness for 0xFF).
 inline bool ScaleRequested(const QByteArray &input)
 {
     static const bool fAlways = qEnvironmentVariableIsSet("SONAVIK_FUZZ_SCALE");
-    return fAlways || qHash(input) % 64 == 0;
+    return fAlways || qHash(input) % 256 == 0;
+}
+
+// Processor time of the calling thread, in milliseconds.
+inline double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Runs parse on the long inputs built from the stream and checks the bounded-work property.
 inline void CheckBoundedWork(const QByteArray &stream, qsizetype nPrefix,
                              const std::function<void(const QByteArray &)> &parse)
 {
-    // The best of three runs: a machine shared with other work stalls a run now and then.
     const auto time = [&](qsizetype nLength, qsizetype &nBytes) {
         const QByteArray input = LongInput(stream, nPrefix, nLength);
         nBytes = input.size();
-        double dBest = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            parse(input);
-            const double dMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            dBest = i == 0 ? dMs : std::min(dBest, dMs);
-        }
-        return dBest;
+        const double dStart = ThreadCpuMs();
+        parse(input);
+        return ThreadCpuMs() - dStart;
     };
     qsizetype nQuarterBytes = 0;
     qsizetype nWholeBytes = 0;

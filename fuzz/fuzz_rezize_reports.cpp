@@ -69,12 +69,18 @@ void Read(Receiver &receiver, const QByteArray &bytes)
     QCoreApplication::sendPostedEvents();
 }
 
+// The reports of the stream fed in the given pieces; the framing's counted work stays within three
+// steps per byte.
 QStringList Frame(const QList<QByteArray> &pieces, QString &sPending)
 {
     Rezize::AsciiProtocol::ReportFramer framer(QStringLiteral("fuzz"));
     QStringList reports;
-    for (const QByteArray &piece : pieces)
+    quint64 nBytes = 0;
+    for (const QByteArray &piece : pieces) {
         reports += framer.Feed(piece);
+        nBytes += static_cast<quint64>(piece.size());
+    }
+    FUZZ_CHECK(framer.Work() <= 3 * nBytes);
     sPending = framer.Pending();
     return reports;
 }
@@ -119,6 +125,8 @@ SONAVIK_FUZZ_TARGET(input, size)
     FUZZ_CHECK(Utils::IsSameValue(pair.pOnce->GetAttributes()->GetMap(), pair.pTwice->GetAttributes()->GetMap()));
 
     if (RezizeFuzz::ScaleRequested(input)) {
+        QString sLongPending;
+        Frame({RezizeFuzz::LongInput(stream, nSplit, RezizeFuzz::s_nLongBytes)}, sLongPending);
         Receiver scaled(nKind);
         RezizeFuzz::CheckBoundedWork(stream, nSplit, [&](const QByteArray &bytes) {
             // In reads of 1500 bytes, as a busy link delivers them.

@@ -117,6 +117,8 @@ QStringList ReportFramer::Feed(const QByteArray &bytes)
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = text.indexOf(QLatin1Char('>'), start);
+        // Every character is scanned once, by the search that finds the next ">" or the end.
+        m_nWork += static_cast<quint64>((end < 0 ? text.size() : end + 1) - start);
         if (end < 0)
             break;
         const QStringView piece = view.mid(start, end - start);
@@ -137,6 +139,7 @@ QStringList ReportFramer::Feed(const QByteArray &bytes)
         QString report;
         report.reserve(m_sPending.size() + piece.size() + 1);
         report.append(m_sPending).append(piece).append(QLatin1Char('>'));
+        m_nWork += static_cast<quint64>(report.size());
         m_sPending.clear();
         reports.append(report);
     }
@@ -156,6 +159,7 @@ void ReportFramer::Keep(QStringView text)
         return;
     }
     m_sPending.append(text);
+    m_nWork += static_cast<quint64>(text.size());
 }
 
 void ReportFramer::Reset()

@@ -119,6 +119,9 @@ public:
     void Reset();
     // The unterminated tail kept for the next read.
     QString Pending() const { return m_sPending; }
+    // Characters scanned and copied so far (at most three per character fed), for the checks that
+    // the framing stays linear in its input.
+    quint64 Work() const { return m_nWork; }
 
 private:
     // Appends text (which holds no ">") to the tail, or discards it while an overlong report runs.
@@ -128,6 +131,7 @@ private:
     QString m_sPending;
     // True from the moment the tail ran over the limit until the next ">".
     bool m_fDiscarding = false;
+    quint64 m_nWork = 0;
 };
 
 // The cid of a discovery heartbeat: the text between "(cid=" and the next ")", when a

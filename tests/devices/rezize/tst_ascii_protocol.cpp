@@ -83,11 +83,13 @@ void TestAsciiProtocol::FramerGivesTheSameReportsWhereverTheStreamIsSplit()
         QCOMPARE(Frame({stream.left(nSplit), stream.mid(nSplit)}, &sPending), whole);
         QCOMPARE(sPending, sWholePending);
     }
-    // And byte by byte.
-    QList<QByteArray> bytes;
+    // And byte by byte, still at most three steps per byte.
+    ReportFramer framer(sOwner);
+    QStringList reports;
     for (char c : stream)
-        bytes.append(QByteArray(1, c));
-    QCOMPARE(Frame(bytes), whole);
+        reports += framer.Feed(QByteArray(1, c));
+    QCOMPARE(reports, whole);
+    QVERIFY(framer.Work() <= 3 * quint64(stream.size()));
 }
 
 void TestAsciiProtocol::FramerCompletesATailWithTheNextRead()
@@ -165,6 +167,7 @@ void TestAsciiProtocol::FramerWorkIsLinearInALongUnterminatedStream()
         QVERIFY(framer.Pending().size() <= ReportFramer::s_nMaxReportLength);
         QCOMPARE(framer.Feed("< REP MODEL {AD4D} >").size(), 0); // the end of the overlong report
         QCOMPARE(framer.Feed("< REP MODEL {AD4D} >").size(), 1);
+        QVERIFY(framer.Work() <= 3 * quint64(16 * 1024 * piece.size() + 40));
         QCOMPARE(catcher.Count({QStringLiteral("Dropped a report longer than")}), 1);
     }
     qInfo("1 MiB without \">\" in 64-byte reads: %lld ms", static_cast<long long>(timer.elapsed()));

@@ -1,5 +1,6 @@
 #include "RezizeTestSupport.h"
 
+#include "devices/DummyConnector.h"
 #include "devices/rezize/ReceiverController.h"
 #include "devices/UdpScanner.h"
 #include "tests/support/FakeAsciiReceiver.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void TransmitterRequestsAreAnsweredThroughTheController();
     void LinkLostAfterLoadingRemovesTheReceiver();
     void LinkLostDuringLoadingLeavesNoReceiver();
+    void ConnectorOfAnotherKindIsLoggedAndForgotten();
 
 private:
     std::unique_ptr<Rezize::ReceiverController> m_pController;
@@ -306,6 +308,26 @@ void TestReceiverController::LinkLostDuringLoadingLeavesNoReceiver()
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nLoadTimeoutMs);
     repeat.stop();
     QCOMPARE(pAnnounced->nConnections, 2);
+}
+
+void TestReceiverController::ConnectorOfAnotherKindIsLoggedAndForgotten()
+{
+    // Only the scanner's UDP connectors are converted; any other kind goes on to the device, whose
+    // Init fails, so the base forgets it and a later find of the same id tries again.
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    const Connector::Ptr_t pDummy = QSharedPointer<DummyConnector>::create(QStringLiteral("odd"));
+    for (int nAttempt = 1; nAttempt <= 2; ++nAttempt) {
+        QVERIFY(QMetaObject::invokeMethod(
+            m_pController.get(), "OnConnectorFound", Q_ARG(Orvo::Connector::Ptr_t, pDummy),
+            Q_ARG(Orvo::ExternalDevicePayload::Ptr_t, ExternalDevicePayload::Ptr_t::create())));
+        QTRY_COMPARE(catcher.Count({QStringLiteral("Failed to initialize device - rezizeReceiver")}), nAttempt);
+        QTRY_COMPARE(catcher.Count({QStringLiteral("Rezize receiver connector is not a TCP socket connector"),
+                                    QStringLiteral("odd")}),
+                     nAttempt);
+        // The failure reaches the controller's thread before the next attempt.
+        ConnectorTest::Spin(50);
+    }
+    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestReceiverController)

@@ -2,6 +2,8 @@
 
 #include "devices/UdpConnector.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Orvo;
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void ReverseLookups();
     void NonProtocolItemsHaveNoRow();
     void ConstructionAndConnectorFaults();
+    void WaitForInitWaitsForAChange();
 };
 
 void TestReceiverSchema::IdListsFollowModelAndQuadversity_data()
@@ -286,6 +289,19 @@ void TestReceiverSchema::ConstructionAndConnectorFaults()
     QVERIFY(!receiver.UpdateFirmware({}));
     // A closed connector: no keep-alive is written and the device says it is gone.
     QVERIFY(!receiver.IsConnected());
+}
+
+void TestReceiverSchema::WaitForInitWaitsForAChange()
+{
+    TestReceiver receiver;
+    const MapAttributeItem::Ptr_t pModel = receiver.GetAttributes()->GetMapItem(QStringLiteral("deviceModel"));
+    QTimer::singleShot(100, &receiver, [&receiver]() { receiver.Feed(QStringLiteral("< REP MODEL {AD4D} >")); });
+    QVERIFY(receiver.WaitForInit(pModel, QVariant()));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!receiver.WaitForInit(pModel, QStringLiteral("AD4D")));
+    QVERIFY(timer.elapsed() >= 1000);
+    QVERIFY(!receiver.WaitForInit(nullptr, QVariant()));
 }
 
 QTEST_GUILESS_MAIN(TestReceiverSchema)
