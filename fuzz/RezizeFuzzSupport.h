@@ -8,9 +8,9 @@
 //   result as in one read;
 // - bounded work: the framing's counted work stays within three steps per byte (checked by the
 //   targets), and on a long input (a prefix of the input repeated to a quarter and to the whole of
-//   s_nLongBytes, then the rest of the input once) the processor time per byte of the whole parser
-//   stays bounded and grows at most linearly from the quarter to the whole. Processor time of the
-//   calling thread, not wall-clock time, so that other work on the machine does not count. Checked on
+//   s_nLongBytes, then the rest of the input once) the processor time of the whole parser is measured
+//   for the quarter and the whole and must not blow up (see s_dGrossMs). Processor time of the
+//   calling thread, not wall-clock time, so that other work on the machine counts less. Checked on
 //   one input in 256, or on every input when SONAVIK_FUZZ_SCALE is set (for a replay of a corpus);
 //   the worst time per byte and growth are printed at exit.
 
@@ -28,11 +28,14 @@
 namespace RezizeFuzz {
 
 constexpr qsizetype s_nLongBytes = 128 * 1024;
-// Generous bounds for an instrumented build on a loaded machine; a quadratic parser misses them by
-// orders of magnitude at this length.
-constexpr double s_dMaxMicrosecondsPerByte = 40.0;
-constexpr double s_dMaxGrowth = 8.0; // 4 times the bytes may take at most 8 times as long (+ slack)
-constexpr double s_dSlackMs = 20.0;
+// The timing check is meant for gross blow-ups only: processor time still varies several-fold from
+// run to run on a machine shared with other work (page faults of fresh memory are charged to the
+// thread), so a run fails only when the whole takes more than s_dGrossMs and more than s_dMaxGrowth
+// times the quarter (a quadratic parser takes 16 times as long), or more than
+// s_dMaxMicrosecondsPerByte per byte. The exact linear bound is the framing's counted work.
+constexpr double s_dMaxMicrosecondsPerByte = 100.0;
+constexpr double s_dMaxGrowth = 12.0;
+constexpr double s_dGrossMs = 500.0;
 
 inline void EnsureApplication()
 {
@@ -136,7 +139,7 @@ inline void CheckBoundedWork(const QByteArray &stream, qsizetype nPrefix,
     if (dQuarterMs > 1.0)
         figures.dWorstGrowth = std::max(figures.dWorstGrowth, dWholeMs / dQuarterMs);
     FUZZ_CHECK(dPerByte <= s_dMaxMicrosecondsPerByte);
-    FUZZ_CHECK(dWholeMs <= s_dMaxGrowth * dQuarterMs + s_dSlackMs);
+    FUZZ_CHECK(dWholeMs <= s_dGrossMs || dWholeMs <= s_dMaxGrowth * dQuarterMs);
 }
 
 } // namespace RezizeFuzz
