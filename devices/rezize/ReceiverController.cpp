@@ -16,8 +16,6 @@ ReceiverController::ReceiverController() : m_scanner(this)
 
 ReceiverController::~ReceiverController()
 {
-    // A receiver still loading on the pool runs this family's CreateDevice.
-    WaitForPoolTasks();
     m_scanner.Stop();
 }
 

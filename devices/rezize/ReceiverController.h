@@ -12,11 +12,12 @@ namespace Rezize {
 // connector named by the receiver's cid, from which the base creates and loads one receiver on its
 // pool. Once a receiver is loaded it announces the model of every linked transmitter.
 //
-// Ownership: the scanner is a member, with the controller as its QObject parent for thread affinity
-// only; devices are owned by the base's device map. Thread: the controller and its scanner live on the
-// thread that created them (the GUI thread); receivers are created and loaded on the pool. Failure:
-// datagrams that are no heartbeat of this family are dropped silently; a connector or device of the
-// wrong kind and a payload without destination are logged and ignored.
+// Made as Controller<Rezize::ReceiverController> (devices/DeviceController.h), whose destructor waits
+// for the receivers still loading on the pool. Ownership: the scanner is a member, with the controller
+// as its QObject parent for thread affinity only; devices are owned by the base's device map. Thread: the controller
+// and its scanner live on the thread that created them (the GUI thread); receivers are created and loaded on the pool.
+// Failure: datagrams that are no heartbeat of this family are dropped silently; a connector or device of the wrong kind
+// and a payload without destination are logged and ignored.
 class ReceiverController : public Orvo::ReceiverController
 {
     Q_OBJECT

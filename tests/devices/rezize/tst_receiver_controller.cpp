@@ -85,7 +85,7 @@ private Q_SLOTS:
     void ConnectorOfAnotherKindIsLoggedAndForgotten();
 
 private:
-    std::unique_ptr<Rezize::ReceiverController> m_pController;
+    std::unique_ptr<Controller<Rezize::ReceiverController>> m_pController;
 };
 
 void TestReceiverController::initTestCase()
@@ -97,7 +97,7 @@ void TestReceiverController::initTestCase()
 
 void TestReceiverController::init()
 {
-    m_pController = std::make_unique<Rezize::ReceiverController>();
+    m_pController = std::make_unique<Controller<Rezize::ReceiverController>>();
     QVERIFY(m_pController->GetScanner().GetBoundPort() == 8427);
 }
 
