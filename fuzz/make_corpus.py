@@ -139,6 +139,8 @@ corpora["rezize_heartbeat"] = [
     b"\x00(cid=K7)(acn-fctn=Orvo-KV70)",
     b"\x00(cid=R2(acn-fctn=AD4Q))(acn-fctn=AD4D)",
     b"\x00(acn-fctn=AD4Q)(cid=R2)",
+]
+
 
 def em_header(packet_id, requester=0, flag=0):
     return struct.pack("<IH10sI6sBI", packet_id, 0, b"", requester, b"", flag, 0)
