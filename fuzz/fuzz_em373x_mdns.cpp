@@ -1,8 +1,8 @@
 // The mDNS answers of EM 3732 discovery: the record walk, the A, SRV and TXT records, and the
 // receiver connector built from an answer.
 
-#include "Em373xFuzz.h"
 #include "FuzzSupport.h"
+#include "RezizeFuzzSupport.h"
 
 #include "devices/em373x/ReceiverDevice.h"
 #include "devices/em373x/ReceiverPacketParser.h"
@@ -76,15 +76,16 @@ SONAVIK_FUZZ_TARGET(input, size)
     if (!input.startsWith(ExternalDevicePayload::s_abOpeningTag))
         FUZZ_CHECK(bool(pConnector) == parsed.fOk);
 
-    // Work linear in the input: the records stretched to the largest datagram, under the most
-    // additional records a header can claim.
-    if (!SonavikFuzz::CheckedLong(input))
+    // Work linear in the input (the bounded-work check of the Rezize targets): the records repeated
+    // to a long answer, under the most additional records a header can claim.
+    if (!RezizeFuzz::ScaleRequested(input))
         return;
     QByteArray header = input.left(12).leftJustified(12, '\0');
     header[2] = char(0x84);
     header[3] = 0;
     header[4] = header[5] = header[8] = header[9] = 0;
     header[10] = header[11] = char(0xFF);
-    const QByteArray stretched = SonavikFuzz::Stretch(header + input.mid(12), 12, 65507);
-    FUZZ_CHECK(SonavikFuzz::WorkIsBounded(stretched, [](const QByteArray &bytes) { Parse(bytes); }));
+    const QByteArray records = input.size() > 12 ? input.mid(12) : QByteArray(1, '\0');
+    RezizeFuzz::CheckBoundedWork(records, records.size(),
+                                 [&header](const QByteArray &bytes) { Parse(header + bytes); });
 }

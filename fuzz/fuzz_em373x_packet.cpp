@@ -1,8 +1,8 @@
 // The packets of EM 3732 receivers: the header, configuration and stream reports, the service
 // reply, and the receiver device that turns them into attribute values.
 
-#include "Em373xFuzz.h"
 #include "FuzzSupport.h"
+#include "RezizeFuzzSupport.h"
 
 #include "devices/em373x/DevicePayload.h"
 #include "devices/em373x/ReceiverDevice.h"
@@ -27,10 +27,7 @@ using ChannelItem = Em373x::ReceiverDevice::Attributes::Item::ChannelItem;
 // One device for the whole run; its tree's own updates are queued and delivered between inputs.
 Em373x::ReceiverDevice &TheDevice()
 {
-    static int argc = 1;
-    static char name[] = "fuzz_em373x_packet";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    RezizeFuzz::EnsureApplication();
     static const std::unique_ptr<Em373x::ReceiverDevice> pDevice = []() {
         auto pConnector = QSharedPointer<Em373x::UdpConnector>::create(QStringLiteral("10.213.0.2::5353"));
         pConnector->SetValues({{Em373x::UdpConnector::Attributes::Item::sDeviceId, QStringLiteral("a0b1c2d3e4f5")}});
@@ -146,18 +143,20 @@ SONAVIK_FUZZ_TARGET(input, size)
     CheckVersion(payload);
     CheckDevice(input);
 
-    // Work linear in the input: the packet stretched to the largest datagram, under each of the
-    // identifiers the device parses.
-    if (!SonavikFuzz::CheckedLong(input))
+    // Work linear in the input (the bounded-work check of the Rezize targets): the payload repeated
+    // to a long packet, under each of the identifiers the device parses.
+    if (!RezizeFuzz::ScaleRequested(input))
         return;
+    const QByteArray body = input.size() > 31 ? input.mid(31) : QByteArray(1, '\0');
     for (const uint32_t packetId :
          {uint32_t(ConfigReportChannel1), uint32_t(StreamReportChannel2), uint32_t(ServiceCommandReply)}) {
-        QByteArray stretched = SonavikFuzz::Stretch(input.leftJustified(31, '\0'), 31, 65507);
-        qToLittleEndian<uint32_t>(packetId, stretched.data());
-        FUZZ_CHECK(SonavikFuzz::WorkIsBounded(stretched, [](const QByteArray &bytes) {
-            TheDevice().ParsePacket(bytes);
-            CheckConfig(bytes.mid(31));
-            CheckVersion(bytes.mid(31));
-        }));
+        QByteArray header = input.left(31).leftJustified(31, '\0');
+        qToLittleEndian<uint32_t>(packetId, header.data());
+        RezizeFuzz::CheckBoundedWork(body, body.size(), [&header](const QByteArray &bytes) {
+            const QByteArray packet = header + bytes;
+            TheDevice().ParsePacket(packet);
+            CheckConfig(bytes);
+            CheckVersion(bytes);
+        });
     }
 }
