@@ -35,6 +35,13 @@ QString FreeSheetName(const QStringList &names)
 
 QList<QVariantMap> ImportExcelFileSheet(const QString &filePath, const QString &sheetName)
 {
+    bool fRead = false;
+    return ImportExcelFileSheet(filePath, sheetName, fRead);
+}
+
+QList<QVariantMap> ImportExcelFileSheet(const QString &filePath, const QString &sheetName, bool &fRead)
+{
+    fRead = false;
     QXlsx::Document document(filePath);
     if (!document.isLoadPackage()) {
         LogWarning({sFileNotExist});
@@ -50,6 +57,7 @@ QList<QVariantMap> ImportExcelFileSheet(const QString &filePath, const QString &
         LogWarning({sNoDataInA1});
         return {};
     }
+    fRead = true;
     const QXlsx::CellRange range = document.dimension();
     const int rowCount = range.lastRow() - range.firstRow() + 1;
     const int columnCount = range.lastColumn() - range.firstColumn() + 1;
