@@ -8,6 +8,14 @@ AttributeItem::AttributeItem(QObject *parent) : QObject(parent) {}
 
 AttributeItem::~AttributeItem() = default;
 
+bool AttributeItem::CanAdopt(const AttributeItem *pChild, const QString &sChildName) const
+{
+    if (pChild->thread() == thread())
+        return true;
+    Utils::LogWarning({QStringLiteral("Cannot add an attribute node that lives in another thread"), sChildName});
+    return false;
+}
+
 bool AttributeItem::ItemView_t::Contains(const ItemViewList_t &views, const QString &sItem)
 {
     for (const ItemView_t &view : views) {

@@ -90,6 +90,11 @@ public:
 
     // The node as raw attribute data.
     virtual QVariant Convert() const = 0;
+
+protected:
+    // Whether this container can take pChild as a node: a node made on another thread would not
+    // follow the tree when its root moves, so it is refused with a warning naming sChildName.
+    bool CanAdopt(const AttributeItem *pChild, const QString &sChildName) const;
 };
 
 } // namespace Orvo

@@ -287,10 +287,7 @@ AttributeItem::ItemViewList_t Attributes::SetRequestedValues(const ItemViewList_
         pItem->SetRequestedValue(view.value, false, fChanged);
         if (!fChanged)
             continue;
-        // A batch request fails by time-out like a single one; otherwise an unanswered request would
-        // stay pending and refuse every later request.
-        if (pItem->GetRequestedValue(false).isValid())
-            pItem->StartRequestTimeout();
+        // A batch request fails by time-out like a single one (the item starts it).
         changed.emplaceBack(view.path, view.item, QVariant(pItem->SubItemMap()));
     }
     if (!changed.isEmpty())

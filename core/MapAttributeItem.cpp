@@ -4,10 +4,12 @@
 #include "core/ValueCompare.h"
 
 #include <QDateTime>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace Orvo {
 
@@ -66,6 +68,8 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QVariantMap &rawSub
     UpdateCachedFacts(SubItem::sValueType);
     UpdateCachedFacts(SubItem::sAttributeType);
     UpdateCachedFacts(SubItem::sValueMin);
+    // A request that was pending in the data is pending here, with a time-out of its own.
+    UpdateCachedFacts(SubItem::sRequestedValue);
 }
 
 MapAttributeItem::~MapAttributeItem() = default;
@@ -120,6 +124,13 @@ void MapAttributeItem::UpdateCachedFacts(const QString &sSubItem)
         m_valueType = fOk ? static_cast<ValueType_e>(nValueType) : Variant;
     } else if (sSubItem == SubItem::sAttributeType) {
         m_fConfig = IsType(Item::AttributeType::sConfig);
+    } else if (sSubItem == SubItem::sRequestedValue) {
+        // Every request that becomes pending, however it was written, gets a fresh time-out; one that
+        // is fulfilled or cleared takes its time-out with it.
+        if (m_subItemMap.value(SubItem::sRequestedValue).isValid())
+            StartRequestTimeout();
+        else
+            StopRequestTimeout();
     } else if (sSubItem == SubItem::sValueMin || sSubItem == SubItem::sValueMax || sSubItem == SubItem::sValueStep
                || sSubItem == SubItem::sLengthMax) {
         m_fHasLimits =
@@ -267,7 +278,6 @@ QVariant MapAttributeItem::SetRequestedValue(const QVariant &requestedValue, boo
     }
 
     if (fEmit && fChanged) {
-        StartRequestTimeout();
         const SubItemMap_t subItemMap = m_subItemMap;
         emit MapAttributeItemUpdated(m_sId, subItemMap);
     }
@@ -276,7 +286,27 @@ QVariant MapAttributeItem::SetRequestedValue(const QVariant &requestedValue, boo
 
 void MapAttributeItem::StartRequestTimeout()
 {
-    QTimer::singleShot(GetRequestTimeoutMs(), Qt::CoarseTimer, this, &MapAttributeItem::OnRequestTimeout);
+    StopRequestTimeout();
+    if (m_subItemMap.value(SubItem::sRequestedValue).isValid())
+        m_nRequestTimerId = startTimer(GetRequestTimeoutMs(), Qt::CoarseTimer);
+}
+
+void MapAttributeItem::StopRequestTimeout()
+{
+    if (m_nRequestTimerId != 0) {
+        killTimer(m_nRequestTimerId);
+        m_nRequestTimerId = 0;
+    }
+}
+
+void MapAttributeItem::timerEvent(QTimerEvent *pEvent)
+{
+    if (pEvent->timerId() != m_nRequestTimerId) {
+        AttributeItem::timerEvent(pEvent);
+        return;
+    }
+    StopRequestTimeout();
+    OnRequestTimeout();
 }
 
 QVariant MapAttributeItem::GetRequestedValue(bool fFallBackToValue) const
@@ -338,12 +368,12 @@ QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &val
     case QMetaType::Long:
     case QMetaType::Short:
     case QMetaType::Char:
-    case QMetaType::SChar: return m_fHasLimits ? ValidateSigned(value) : value;
+    case QMetaType::SChar:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::ULong:
     case QMetaType::UShort:
-    case QMetaType::UChar: return m_fHasLimits ? ValidateUnsigned(value) : value;
+    case QMetaType::UChar: return m_fHasLimits ? ValidateInteger(value) : value;
     case QMetaType::Double:
     case QMetaType::Float: return m_fHasLimits ? ValidateReal(value) : value;
     case QMetaType::QString: return m_fHasLimits ? ValidateString(value) : value;
@@ -353,25 +383,29 @@ QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &val
     }
 }
 
-// The integer rules read value and limits as 32-bit numbers and compute in 64 bits, so that no step
-// can overflow. A step of zero or less has no remainder and counts as absent.
+// The limit rules. Integer values and limits are computed in 128 bits, so that no limit, however far
+// out, and no step can overflow; limits are read as signed 64-bit numbers (unsigned ones as they are),
+// so a negative limit means the same to an unsigned item as to a signed one. A step of zero or less
+// has no remainder and counts as absent, for every kind of number.
 namespace {
 
+using Wide = __int128;
+
 // Raises the value to the minimum, snaps it to the nearest step above the minimum (a remainder of
-// exactly half a step goes down) and lowers it to the maximum. The value is at or above the origin
-// when the remainder is taken, so the remainder is never negative.
-template <typename Number, typename Read, typename Remainder>
-Number ApplyLimits(Number given, const QVariant &minimum, const QVariant &step, const QVariant &maximum, Read read,
-                   Remainder remainder)
+// exactly half a step goes down) and lowers it to the maximum. Below the origin (only without a
+// minimum) the remainder is negative and the value moves to the next step toward the origin.
+template <typename Number, typename Remainder>
+Number ApplyLimits(Number given, const std::optional<Number> &minimum, const std::optional<Number> &step,
+                   const std::optional<Number> &maximum, Remainder remainder)
 {
-    const Number nMinimum = minimum.isValid() ? read(minimum) : Number(0);
-    const Number nStep = step.isValid() ? read(step) : Number(0);
+    const Number nMinimum = minimum.value_or(Number(0));
     Number nValue = given;
 
     // Written so that a real that is not a number is brought to the limits as well.
-    if (minimum.isValid() && !(nMinimum < nValue))
+    if (minimum && !(nMinimum < nValue))
         nValue = nMinimum;
-    if (nStep > Number(0)) {
+    if (step && *step > Number(0)) {
+        const Number nStep = *step;
         const Number nRemainder = remainder(nValue - nMinimum, nStep);
         if (nRemainder != Number(0)) {
             if (nRemainder > nStep / Number(2))
@@ -380,40 +414,82 @@ Number ApplyLimits(Number given, const QVariant &minimum, const QVariant &step, 
                 nValue = nValue - nRemainder;
         }
     }
-    if (maximum.isValid() && !(nValue < read(maximum)))
-        nValue = read(maximum);
+    if (maximum && !(nValue < *maximum))
+        nValue = *maximum;
     return nValue;
+}
+
+bool IsUnsignedKind(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar: return true;
+    default: return false;
+    }
+}
+
+// An integer limit: absent when empty, and a real that is not finite is no limit either.
+std::optional<Wide> ReadIntegerLimit(const QVariant &limit)
+{
+    if (!limit.isValid())
+        return std::nullopt;
+    if (IsUnsignedKind(limit.typeId()))
+        return Wide(limit.toULongLong());
+    if (limit.typeId() == QMetaType::Double || limit.typeId() == QMetaType::Float) {
+        const double dLimit = limit.toDouble();
+        if (!std::isfinite(dLimit))
+            return std::nullopt;
+        return Wide(std::llround(std::clamp(dLimit, -9.2e18, 9.2e18)));
+    }
+    return Wide(limit.toLongLong());
+}
+
+std::optional<double> ReadRealLimit(const QVariant &limit)
+{
+    if (!limit.isValid())
+        return std::nullopt;
+    return limit.toReal();
 }
 
 } // namespace
 
-QVariant MapAttributeItem::ValidateSigned(const QVariant &value) const
+QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
 {
-    const qint64 nGiven = value.toInt();
-    const qint64 nValue = ApplyLimits<qint64>(
-        nGiven, m_subItemMap.value(SubItem::sValueMin), m_subItemMap.value(SubItem::sValueStep),
-        m_subItemMap.value(SubItem::sValueMax), [](const QVariant &v) { return qint64(v.toInt()); },
-        [](qint64 a, qint64 b) { return a % b; });
-    return nValue == nGiven ? value : QVariant(nValue);
-}
+    // The value's own kind bounds the result: a 32-bit item stays in 32 bits, an unsigned one at 0 or
+    // above.
+    const bool fUnsigned = IsUnsignedKind(value.typeId());
+    const bool fWide = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Long
+                       || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong;
+    Wide nLowest = 0;
+    Wide nHighest = 0;
+    if (fUnsigned) {
+        nHighest = fWide ? Wide(std::numeric_limits<quint64>::max()) : Wide(std::numeric_limits<quint32>::max());
+    } else {
+        nLowest = fWide ? Wide(std::numeric_limits<qint64>::min()) : Wide(std::numeric_limits<qint32>::min());
+        nHighest = fWide ? Wide(std::numeric_limits<qint64>::max()) : Wide(std::numeric_limits<qint32>::max());
+    }
+    const Wide nGiven = fUnsigned ? Wide(value.toULongLong()) : Wide(value.toLongLong());
 
-QVariant MapAttributeItem::ValidateUnsigned(const QVariant &value) const
-{
-    const quint64 nGiven = value.toUInt();
-    const quint64 nValue = ApplyLimits<quint64>(
-        nGiven, m_subItemMap.value(SubItem::sValueMin), m_subItemMap.value(SubItem::sValueStep),
-        m_subItemMap.value(SubItem::sValueMax), [](const QVariant &v) { return quint64(v.toUInt()); },
-        [](quint64 a, quint64 b) { return a % b; });
-    return nValue == nGiven ? value : QVariant(nValue);
+    const Wide nValue = std::clamp(ApplyLimits<Wide>(nGiven, ReadIntegerLimit(m_subItemMap.value(SubItem::sValueMin)),
+                                                     ReadIntegerLimit(m_subItemMap.value(SubItem::sValueStep)),
+                                                     ReadIntegerLimit(m_subItemMap.value(SubItem::sValueMax)),
+                                                     [](Wide a, Wide b) { return a % b; }),
+                                   nLowest, nHighest);
+    if (nValue == nGiven)
+        return value;
+    return fUnsigned ? QVariant(quint64(nValue)) : QVariant(qint64(nValue));
 }
 
 QVariant MapAttributeItem::ValidateReal(const QVariant &value) const
 {
     const double dGiven = value.toReal();
-    const double dValue = ApplyLimits<double>(
-        dGiven, m_subItemMap.value(SubItem::sValueMin), m_subItemMap.value(SubItem::sValueStep),
-        m_subItemMap.value(SubItem::sValueMax), [](const QVariant &v) { return v.toReal(); },
-        [](double a, double b) { return std::fmod(a, b); });
+    const double dValue = ApplyLimits<double>(dGiven, ReadRealLimit(m_subItemMap.value(SubItem::sValueMin)),
+                                              ReadRealLimit(m_subItemMap.value(SubItem::sValueStep)),
+                                              ReadRealLimit(m_subItemMap.value(SubItem::sValueMax)),
+                                              [](double a, double b) { return std::fmod(a, b); });
     return dValue == dGiven ? value : QVariant(dValue);
 }
 

@@ -8,7 +8,8 @@ namespace Orvo {
 
 // One attribute: a map of sub-items (value, value type, attribute type and, for "config" items, the
 // pending and failed request and the value limits). Writes are converted to the declared type and
-// validated against the limits; a request that the device does not confirm fails after a time-out.
+// validated against the limits; a request that the device does not confirm fails after a time-out
+// of its own (a QObject timer of the item, on the item's thread; it moves with the item).
 class MapAttributeItem : public AttributeItem
 {
     Q_OBJECT
@@ -90,13 +91,20 @@ public:
     QVariant SetRequestedValue(const QVariant &requestedValue);
     QVariant SetRequestedValue(const QVariant &requestedValue, bool fEmit, bool &fChanged);
 
-    // Starts a single-shot time-out bound to this item whose expiry calls OnRequestTimeout.
+    // Restarts the time-out of the pending request (nothing when none is pending); its expiry calls
+    // OnRequestTimeout. A request gets its time-out by itself whenever it becomes pending, written by
+    // SetRequestedValue, merged from raw data or rebuilt with the item, and loses it when it is
+    // fulfilled or cleared: an expiry fails only the request it was started for.
     void StartRequestTimeout();
 
     // The pending request; with fFallBackToValue, the value when no request is pending.
     QVariant GetRequestedValue(bool fFallBackToValue = false) const;
 
     QVariant Convert() const override;
+    // A "value" or "requestedValue" brought to the limits: raised to "valueMin", snapped to
+    // "valueStep" and capped at "valueMax". Integer limits are read as signed 64-bit numbers and the
+    // result stays in the range of the value's own type (an unsigned item never goes below 0); a step
+    // of zero or less counts as absent.
     virtual QVariant Validate(const QString &sSubItem, const QVariant &value) const;
 
     // Test seam: the time-out of requests started from now on. The default is 10,000 ms.
@@ -109,13 +117,17 @@ Q_SIGNALS:
 public Q_SLOTS:
     void OnRequestTimeout();
 
+protected:
+    void timerEvent(QTimerEvent *pEvent) override;
+
 private:
+    void StopRequestTimeout();
     bool IsType(const QString &sType) const;
     // Every write of the sub-item map goes through here, so that the cached facts stay true.
     void Store(const QString &sSubItem, const QVariant &value);
     void UpdateCachedFacts(const QString &sSubItem);
-    QVariant ValidateSigned(const QVariant &value) const;
-    QVariant ValidateUnsigned(const QVariant &value) const;
+    // The limits of a signed or unsigned value.
+    QVariant ValidateInteger(const QVariant &value) const;
     QVariant ValidateReal(const QVariant &value) const;
     QVariant ValidateString(const QVariant &value) const;
 
@@ -126,6 +138,8 @@ private:
     ValueType_e m_valueType = Variant;
     bool m_fConfig = false;
     bool m_fHasLimits = false;
+    // The time-out of the pending request; 0 when none runs.
+    int m_nRequestTimerId = 0;
 
     static std::atomic<int> s_nRequestTimeoutMs;
 };

@@ -174,7 +174,8 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
         Utils::LogDebug({QStringLiteral("A map attribute item with the given identifier already exists"), sId});
         return false;
     }
-    if (!pItem)
+    // A node of another thread would not follow the tree when its root moves.
+    if (!pItem || !CanAdopt(pItem.data(), sId))
         return false;
     m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
     Utils::SetAffinityParent(this, pItem.data());
@@ -218,7 +219,7 @@ bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const M
         Utils::LogDebug({QStringLiteral("A map list attribute item with the given identifier already exists"), sId});
         return false;
     }
-    if (!pList)
+    if (!pList || !CanAdopt(pList.data(), sId))
         return false;
     m_items.insert(sId, Child_t{pList, nullptr, pList.data()});
     Utils::SetAffinityParent(this, pList.data());

@@ -81,7 +81,11 @@ void LogCritical(const QStringList &parts)
 
 QStringList QMatch(const QString &text, const QString &pattern)
 {
-    const QRegularExpression expression(pattern, QRegularExpression::DotMatchesEverythingOption);
+    return QMatch(text, QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption));
+}
+
+QStringList QMatch(const QString &text, const QRegularExpression &expression)
+{
     if (!expression.isValid())
         return {};
     const QRegularExpressionMatch match = expression.match(text);

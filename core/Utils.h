@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -33,6 +34,9 @@ void LogCritical(const QStringList &parts);
 
 // Captured groups 1..n of the first match of pattern in text (dot matches line breaks).
 QStringList QMatch(const QString &text, const QString &pattern);
+// The same with an expression compiled once by a caller that matches often (built with
+// QRegularExpression::DotMatchesEverythingOption for the same result); an invalid one matches nothing.
+QStringList QMatch(const QString &text, const QRegularExpression &expression);
 // The same with the standard POSIX extended grammar.
 std::vector<std::string> Match(const std::string &text, const std::string &pattern);
 

@@ -45,6 +45,9 @@ bool NumbersEqual(const QVariant &left, NumberKind leftKind, const QVariant &rig
         // An integer that a double cannot hold exactly is compared exactly against the double.
         const double l = left.toDouble();
         const double r = right.toDouble();
+        // A value that is not a number is the same as another one, so that writing it again is no change.
+        if (std::isnan(l) || std::isnan(r))
+            return std::isnan(l) && std::isnan(r);
         if (l != r)
             return false;
         const QVariant &integer = leftKind == NumberKind::Floating ? right : left;

@@ -13,12 +13,19 @@ ExternalDevicePayload::ExternalDevicePayload() = default;
 // The block is the shortest text between the first opening tag and the first closing tag after it.
 // Plain searches find it in one pass over the datagram, however many unterminated opening tags a
 // hostile datagram holds.
-ExternalDevicePayload::ExternalDevicePayload(const QByteArray &datagram)
+bool ExternalDevicePayload::FindBlock(const QByteArray &datagram, qsizetype &nTextStart, qsizetype &nClose)
 {
     const qsizetype nOpen = datagram.indexOf(s_abOpeningTag);
-    const qsizetype nTextStart = nOpen < 0 ? -1 : nOpen + s_abOpeningTag.size();
-    const qsizetype nClose = nTextStart < 0 ? -1 : datagram.indexOf(s_abClosingTag, nTextStart);
-    if (nClose < 0) {
+    nTextStart = nOpen < 0 ? -1 : nOpen + s_abOpeningTag.size();
+    nClose = nTextStart < 0 ? -1 : datagram.indexOf(s_abClosingTag, nTextStart);
+    return nClose >= 0;
+}
+
+ExternalDevicePayload::ExternalDevicePayload(const QByteArray &datagram)
+{
+    qsizetype nTextStart = -1;
+    qsizetype nClose = -1;
+    if (!FindBlock(datagram, nTextStart, nClose)) {
         // No block, or one that never closes: no settings, the whole datagram is the payload.
         m_payload = datagram;
         return;
@@ -47,9 +54,20 @@ ExternalDevicePayload::~ExternalDevicePayload() = default;
 
 QByteArray ExternalDevicePayload::BuildSimulatedPayload() const
 {
-    if (m_settings.isEmpty())
-        return m_payload;
-    return s_abOpeningTag + Utils::JsonFromMap(m_settings).toUtf8() + s_abClosingTag + m_payload;
+    if (m_settings.isEmpty()) {
+        // A payload that would read as holding a block of its own goes behind an empty block, so
+        // that it is read back whole.
+        qsizetype nTextStart = -1;
+        qsizetype nClose = -1;
+        if (!FindBlock(m_payload, nTextStart, nClose))
+            return m_payload;
+        return s_abOpeningTag + QByteArrayLiteral("{}") + s_abClosingTag + m_payload;
+    }
+    // Compact JSON holds "</" only inside strings, where "<\/" means the same to every JSON reader;
+    // so escaped, a closing tag within a setting no longer ends the block early.
+    QByteArray json = Utils::JsonFromMap(m_settings).toUtf8();
+    json.replace("</", "<\\/");
+    return s_abOpeningTag + json + s_abClosingTag + m_payload;
 }
 
 } // namespace Orvo

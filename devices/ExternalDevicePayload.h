@@ -30,9 +30,14 @@ public:
     void SetSettings(const QVariantMap &settings) { m_settings = settings; }
 
     // The datagram form: the settings block (when there are settings) followed by the payload.
+    // Reading it back gives the same payload and settings, whatever texts they hold (as long as the
+    // settings text stays within s_nMaxSettingsLength).
     QByteArray BuildSimulatedPayload() const;
 
 private:
+    // Finds the settings block: the index of its text and of its closing tag. False when there is none.
+    static bool FindBlock(const QByteArray &datagram, qsizetype &nTextStart, qsizetype &nClose);
+
     QByteArray m_payload;
     QVariantMap m_settings;
 };

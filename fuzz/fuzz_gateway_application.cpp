@@ -1,6 +1,7 @@
 // Application-mode stream parser of a gateway's receive buffer, and the records its payloads carry.
 
 #include "FuzzSupport.h"
+#include "StreamProperties.h"
 
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/GatewayPacketParser.h"
@@ -12,6 +13,21 @@ using namespace Orvo::Zelt::GatewayDevicePayload;
 using namespace Orvo::Zelt::GatewayDevicePayload::Packet::Payload;
 
 namespace {
+
+struct ParsedPacket
+{
+    ApplicationMode::CommandId_e command{};
+    uint16_t transactionId = 0;
+    QByteArray payload;
+    bool operator==(const ParsedPacket &other) const
+    {
+        return command == other.command && transactionId == other.transactionId && payload == other.payload;
+    }
+};
+
+// A start byte costs at most a header and the longest packet; the scan sees every byte once more.
+constexpr uint64_t nWorkPerByte =
+    ApplicationMode::Constants_t::nHeaderLength + ApplicationMode::Constants_t::nMaxPacketLength + 1;
 
 void CheckRecords(ApplicationMode::CommandId_e command, const QByteArray &payload)
 {
@@ -102,4 +118,12 @@ SONAVIK_FUZZ_TARGET(buffer, size)
     // What the caller may drop never reaches past the data, nor before what was consumed.
     FUZZ_CHECK(next <= size);
     FUZZ_CHECK(size == 0 || next >= position || position >= size);
+
+    SonavikFuzz::CheckStreamProperties<ParsedPacket>(
+        buffer, nWorkPerByte, 0x10000 + 0x100,
+        [](const QByteArray &data, uint32_t from, ParsedPacket &packet, uint32_t &nextPosition, uint64_t *work) {
+            OperationMode_e packetMode{};
+            return GatewayPacketParser::ParseNextApplicationModePacket(
+                data, from, packetMode, packet.command, packet.transactionId, packet.payload, nextPosition, work);
+        });
 }

@@ -1,11 +1,25 @@
 // Bootloader acknowledgement parser of a gateway's receive buffer.
 
 #include "FuzzSupport.h"
+#include "StreamProperties.h"
 
 #include "devices/zelt/GatewayPacketParser.h"
 
 using namespace Orvo::Zelt;
 using namespace Orvo::Zelt::GatewayDevicePayload;
+
+namespace {
+
+struct Ack
+{
+    BootloaderMode::AckCode_e code{};
+    bool operator==(const Ack &other) const { return code == other.code; }
+};
+
+// The scan sees every byte once and each start byte costs one acknowledgement's length.
+constexpr uint64_t nWorkPerByte = BootloaderMode::Constants_t::nAckLength + 1;
+
+} // namespace
 
 SONAVIK_FUZZ_TARGET(buffer, size)
 {
@@ -25,4 +39,13 @@ SONAVIK_FUZZ_TARGET(buffer, size)
     FUZZ_CHECK(next <= size);
     // A failed call holds at most one incomplete acknowledgement.
     FUZZ_CHECK(size == 0 || next == size || size - next < 6);
+
+    SonavikFuzz::CheckStreamProperties<Ack>(
+        buffer, nWorkPerByte, 16 * 1024,
+        [](const QByteArray &data, uint32_t from, Ack &ack, uint32_t &nextPosition, uint64_t *work) {
+            OperationMode_e ackMode{};
+            BootloaderMode::CommandId_e ackCommand{};
+            return GatewayPacketParser::ParseNextBootloaderModePacket(data, from, ackMode, ackCommand, ack.code,
+                                                                      nextPosition, work);
+        });
 }

@@ -1,12 +1,32 @@
 // Terminal-mode line parser of a gateway's receive buffer.
 
 #include "FuzzSupport.h"
+#include "StreamProperties.h"
 
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/GatewayPacketParser.h"
 
 using namespace Orvo::Zelt;
 using namespace Orvo::Zelt::GatewayDevicePayload;
+
+namespace {
+
+struct Line
+{
+    TerminalMode::CommandId_e command{};
+    uint16_t registerId = 0;
+    QByteArray payload;
+    bool operator==(const Line &other) const
+    {
+        return command == other.command && registerId == other.registerId && payload == other.payload;
+    }
+};
+
+// Each byte is passed by the search for "$", the search for the carriage return, the search back for
+// the line's last "$" and the match of that line, and once more when a line is held.
+constexpr uint64_t nWorkPerByte = 5;
+
+} // namespace
 
 SONAVIK_FUZZ_TARGET(buffer, size)
 {
@@ -44,4 +64,12 @@ SONAVIK_FUZZ_TARGET(buffer, size)
         position = next;
     }
     FUZZ_CHECK(next <= size);
+
+    SonavikFuzz::CheckStreamProperties<Line>(
+        buffer, nWorkPerByte, 16 * 1024,
+        [](const QByteArray &data, uint32_t from, Line &line, uint32_t &nextPosition, uint64_t *work) {
+            OperationMode_e lineMode{};
+            return GatewayPacketParser::ParseNextTerminalModePacket(data, from, lineMode, line.command, line.registerId,
+                                                                    line.payload, nextPosition, work);
+        });
 }

@@ -63,6 +63,12 @@ struct Constants_t
     // A stored CRC of this value means that the sender computed none.
     static constexpr uint16_t wNoCrc = 0xFFFF;
     static constexpr Wire::CrcFraming crcFraming{nHeaderLength, Wire::ByteOrder::Big, wNoCrc};
+    // The longest packet of the protocol: a transmitter reply message around the longest transmitter
+    // frame (whose length counts in 8 bits), that is marker, RSSI, 255 frame bytes and two trailing
+    // bytes. The parser takes a header that claims more for noise at once instead of waiting for
+    // bytes that no gateway sends.
+    static constexpr uint32_t nMaxTransmitterFrameLength = 0xFF;
+    static constexpr uint32_t nMaxPacketLength = nFramingLength + 2 + nMaxTransmitterFrameLength + 2;
     // First byte of TransmitterLoadMessage and TransmitterReplyMessage payloads.
     static constexpr uint8_t ucTransmitterMessageMarker = 0x01;
     // Expiry of a load message to a single transmitter, in seconds.

@@ -1,7 +1,10 @@
 #include "devices/zelt/GatewayPacketParser.h"
 #include "devices/WireCodec.h"
+#include "devices/zelt/TransmitterDevicePayload.h"
 
 #include "core/Utils.h"
+
+#include <QHash>
 
 #include <cstring>
 
@@ -11,13 +14,55 @@ namespace Zelt {
 using namespace GatewayDevicePayload;
 using namespace Wire;
 
+static_assert(ApplicationMode::Constants_t::nMaxTransmitterFrameLength
+                  == TransmitterDevicePayload::Constants_t::nMaxFrameLength,
+              "the longest gateway packet carries the longest transmitter frame");
+
 namespace {
 
+// The caller's count of bytes examined, when it keeps one.
+class Work
+{
+public:
+    explicit Work(uint64_t *count) : m_count(count) {}
+    void Add(uint64_t bytes)
+    {
+        if (m_count)
+            *m_count += bytes;
+    }
+
+private:
+    uint64_t *m_count;
+};
+
 // Index of the first byte equal to value at or after from; size when there is none.
-inline uint32_t FindByte(const QByteArray &data, uint32_t from, char value)
+inline uint32_t FindByte(const QByteArray &data, uint32_t from, char value, Work &work)
 {
     const qsizetype index = data.indexOf(value, static_cast<qsizetype>(from));
-    return index < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(index);
+    const uint32_t found = index < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(index);
+    work.Add(found < static_cast<uint32_t>(data.size()) ? found - from + 1 : found - from);
+    return found;
+}
+
+// Index of the last byte equal to value at or before from; the caller knows that there is one.
+inline uint32_t FindLastByte(const QByteArray &data, uint32_t from, char value, Work &work)
+{
+    const qsizetype index = data.lastIndexOf(value, static_cast<qsizetype>(from));
+    const uint32_t found = static_cast<uint32_t>(index);
+    work.Add(from - found + 1);
+    return found;
+}
+
+// The pattern of a terminal line, compiled once per thread: compiling it costs more than matching a
+// line, and a compiled expression is not shared between threads.
+const QRegularExpression &LinePattern(const QString &pattern)
+{
+    thread_local QHash<QString, QRegularExpression> expressions;
+    auto found = expressions.find(pattern);
+    if (found == expressions.end())
+        found =
+            expressions.insert(pattern, QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption));
+    return found.value();
 }
 
 // Size of data as a stream position; buffers beyond 4 GiB are seen only up to that limit.
@@ -33,9 +78,10 @@ inline uint32_t StreamSize(const QByteArray &data)
 bool GatewayPacketParser::ParseNextApplicationModePacket(const QByteArray &data, uint32_t startPosition,
                                                          OperationMode_e &mode, ApplicationMode::CommandId_e &commandId,
                                                          uint16_t &transactionId, QByteArray &payload,
-                                                         uint32_t &nextPosition)
+                                                         uint32_t &nextPosition, uint64_t *bytesExamined)
 {
     using Constants = ApplicationMode::Constants_t;
+    Work work(bytesExamined);
     const uint32_t size = StreamSize(data);
     if (size == 0) {
         nextPosition = 0;
@@ -43,7 +89,7 @@ bool GatewayPacketParser::ParseNextApplicationModePacket(const QByteArray &data,
     }
     uint32_t position = startPosition;
     while (position < size) {
-        const uint32_t start = FindByte(data, position, static_cast<char>(Constants::ucStartByte));
+        const uint32_t start = FindByte(data, position, static_cast<char>(Constants::ucStartByte), work);
         if (start >= size)
             break;
         const uint32_t rest = size - start;
@@ -52,17 +98,20 @@ bool GatewayPacketParser::ParseNextApplicationModePacket(const QByteArray &data,
             return false;
         }
         // Every failed check resumes one byte after this start byte, so the scan always advances.
+        // Each start byte costs at most a header and the longest packet: the work stays linear.
         position = start + 1;
+        work.Add(Constants::nHeaderLength);
         if (ByteAt(data, start + 3) != Constants::ucProtocolByte)
             continue;
         const uint32_t length = Be16At(data, start + 1);
+        if (length < Constants::nFramingLength || length > Constants::nMaxPacketLength)
+            continue;
         if (length > rest) {
             nextPosition = start; // the rest of the packet may still arrive
             return false;
         }
-        if (length < Constants::nFramingLength)
-            continue;
         const QByteArrayView packet = QByteArrayView(data).sliced(start, length);
+        work.Add(length);
         if (!Constants::crcFraming.IsIntact(packet))
             continue;
         mode = Application;
@@ -97,9 +146,11 @@ uint16_t GatewayPacketParser::ParseRegister(const QString &capture)
 
 bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &data, uint32_t startPosition,
                                                       OperationMode_e &mode, TerminalMode::CommandId_e &commandId,
-                                                      uint16_t &registerId, QByteArray &payload, uint32_t &nextPosition)
+                                                      uint16_t &registerId, QByteArray &payload, uint32_t &nextPosition,
+                                                      uint64_t *bytesExamined)
 {
     using namespace TerminalMode;
+    Work work(bytesExamined);
     const uint32_t size = StreamSize(data);
     if (size == 0) {
         nextPosition = 0;
@@ -109,28 +160,29 @@ bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &data, ui
     const QByteArray readRegisterHeader = ReadRegister_t::sHeader.toLatin1();
     const QByteArray writeRegisterHeader = WriteRegister_t::sHeader.toLatin1();
     uint32_t position = startPosition;
-    uint32_t end = 0;
-    bool endKnown = false;
     while (position < size) {
-        const uint32_t start = FindByte(data, position, Constants_t::cLineStart);
-        if (start >= size)
+        const uint32_t first = FindByte(data, position, Constants_t::cLineStart, work);
+        if (first >= size)
             break;
-        // Every "$" before the carriage return found last ends at that same carriage return, so it
-        // is searched again only once the scan has passed it.
-        if (!endKnown || end < start) {
-            end = FindByte(data, start, Constants_t::cLineEnd);
-            endKnown = true;
-        }
+        const uint32_t end = FindByte(data, first, Constants_t::cLineEnd, work);
+        // Every "$" from the first one on ends at the same carriage return. Between their header
+        // and that carriage return the patterns allow only digits, commas and spaces, never a "$",
+        // so a match can begin only at the last "$" before it: an earlier "$" that is accepted finds
+        // that same match inside its longer line and gives the same fields and next position. The
+        // line is therefore read from its last "$" alone, once, and a line still waiting for its
+        // carriage return is held at its last "$".
         if (end >= size) {
-            nextPosition = start; // the end of the line may still arrive
+            nextPosition = FindLastByte(data, size - 1, Constants_t::cLineStart, work);
             return false;
         }
-        // A line that is not understood is skipped from the byte after its "$".
-        position = start + 1;
+        const uint32_t start = FindLastByte(data, end, Constants_t::cLineStart, work);
+        // A line that is not understood is skipped whole.
+        position = end + 1;
         const QByteArrayView line(data.constData() + start, static_cast<qsizetype>(end - start + 1));
+        work.Add(static_cast<uint64_t>(line.size()));
         bool accepted = false;
         if (line.startsWith(registerValueHeader)) {
-            const QStringList captures = Utils::QMatch(QString::fromUtf8(line), RegisterValue_t::sPattern);
+            const QStringList captures = Utils::QMatch(QString::fromUtf8(line), LinePattern(RegisterValue_t::sPattern));
             if (captures.size() == 2) {
                 commandId = RegisterValue;
                 registerId = ParseRegister(captures.at(0));
@@ -138,7 +190,7 @@ bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &data, ui
                 accepted = true;
             }
         } else if (line.startsWith(readRegisterHeader)) {
-            const QStringList captures = Utils::QMatch(QString::fromUtf8(line), ReadRegister_t::sPattern);
+            const QStringList captures = Utils::QMatch(QString::fromUtf8(line), LinePattern(ReadRegister_t::sPattern));
             if (captures.size() == 1) {
                 commandId = ReadRegister;
                 registerId = ParseRegister(captures.at(0));
@@ -146,7 +198,7 @@ bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &data, ui
                 accepted = true;
             }
         } else if (line.startsWith(writeRegisterHeader)) {
-            const QStringList captures = Utils::QMatch(QString::fromUtf8(line), WriteRegister_t::sPattern);
+            const QStringList captures = Utils::QMatch(QString::fromUtf8(line), LinePattern(WriteRegister_t::sPattern));
             if (captures.size() == 2) {
                 commandId = WriteRegister;
                 registerId = ParseRegister(captures.at(0));
@@ -176,9 +228,11 @@ bool GatewayPacketParser::ParseTerminalModePacket(const QByteArray &data, Operat
 
 bool GatewayPacketParser::ParseNextBootloaderModePacket(const QByteArray &data, uint32_t startPosition,
                                                         OperationMode_e &mode, BootloaderMode::CommandId_e &commandId,
-                                                        BootloaderMode::AckCode_e &ackCode, uint32_t &nextPosition)
+                                                        BootloaderMode::AckCode_e &ackCode, uint32_t &nextPosition,
+                                                        uint64_t *bytesExamined)
 {
     using Constants = BootloaderMode::Constants_t;
+    Work work(bytesExamined);
     const uint32_t size = StreamSize(data);
     if (size == 0) {
         nextPosition = 0;
@@ -186,7 +240,7 @@ bool GatewayPacketParser::ParseNextBootloaderModePacket(const QByteArray &data, 
     }
     uint32_t position = startPosition;
     while (position < size) {
-        const uint32_t start = FindByte(data, position, static_cast<char>(Constants::ucStartByte));
+        const uint32_t start = FindByte(data, position, static_cast<char>(Constants::ucStartByte), work);
         if (start >= size)
             break;
         if (size - start < Constants::nAckLength) {
@@ -194,6 +248,7 @@ bool GatewayPacketParser::ParseNextBootloaderModePacket(const QByteArray &data, 
             return false;
         }
         position = start + 1;
+        work.Add(Constants::nAckLength);
         if (ByteAt(data, start + 1) != Constants::ucAckByte1 || ByteAt(data, start + 3) != Constants::ucAckByte3
             || ByteAt(data, start + 4) != Constants::ucAckByte4 || ByteAt(data, start + 5) != Constants::ucAckByte5)
             continue;

@@ -17,13 +17,20 @@ namespace Zelt {
 // nothing in it can become a message; the caller may drop that many leading bytes. Garbage and
 // messages that do not check out are skipped one byte at a time without a log line: on a serial line
 // noise is normal. The outputs other than the next position are meaningful only on success.
+//
+// Hostile input: an application-mode header that claims more than the longest packet of the
+// protocol is noise and dropped at once, so it never holds back the packets behind it. Every
+// ParseNext... call costs time linear in the bytes from its start position, whatever they hold, and
+// a stream fed in pieces gives the same messages as the same stream in one piece. When the caller
+// passes bytesExamined, the call adds the number of bytes it looked at (its work) to it.
 class GatewayPacketParser
 {
 public:
     static bool ParseNextApplicationModePacket(const QByteArray &data, uint32_t startPosition,
                                                GatewayDevicePayload::OperationMode_e &mode,
                                                GatewayDevicePayload::ApplicationMode::CommandId_e &commandId,
-                                               uint16_t &transactionId, QByteArray &payload, uint32_t &nextPosition);
+                                               uint16_t &transactionId, QByteArray &payload, uint32_t &nextPosition,
+                                               uint64_t *bytesExamined = nullptr);
     static bool ParseApplicationModePacket(const QByteArray &data, GatewayDevicePayload::OperationMode_e &mode,
                                            GatewayDevicePayload::ApplicationMode::CommandId_e &commandId,
                                            uint16_t &transactionId, QByteArray &payload);
@@ -31,7 +38,8 @@ public:
     static bool ParseNextTerminalModePacket(const QByteArray &data, uint32_t startPosition,
                                             GatewayDevicePayload::OperationMode_e &mode,
                                             GatewayDevicePayload::TerminalMode::CommandId_e &commandId,
-                                            uint16_t &registerId, QByteArray &payload, uint32_t &nextPosition);
+                                            uint16_t &registerId, QByteArray &payload, uint32_t &nextPosition,
+                                            uint64_t *bytesExamined = nullptr);
     static bool ParseTerminalModePacket(const QByteArray &data, GatewayDevicePayload::OperationMode_e &mode,
                                         GatewayDevicePayload::TerminalMode::CommandId_e &commandId,
                                         uint16_t &registerId, QByteArray &payload);
@@ -40,7 +48,7 @@ public:
                                               GatewayDevicePayload::OperationMode_e &mode,
                                               GatewayDevicePayload::BootloaderMode::CommandId_e &commandId,
                                               GatewayDevicePayload::BootloaderMode::AckCode_e &ackCode,
-                                              uint32_t &nextPosition);
+                                              uint32_t &nextPosition, uint64_t *bytesExamined = nullptr);
     static bool ParseBootloaderModePacket(const QByteArray &data, GatewayDevicePayload::OperationMode_e &mode,
                                           GatewayDevicePayload::BootloaderMode::CommandId_e &commandId,
                                           GatewayDevicePayload::BootloaderMode::AckCode_e &ackCode);

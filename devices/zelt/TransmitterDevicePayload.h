@@ -99,6 +99,8 @@ struct Constants_t
     static constexpr uint32_t nHeaderLength = 12;
     static constexpr uint32_t nCheckLength = 2;
     static constexpr uint32_t nFramingLength = nHeaderLength + nCheckLength;
+    // The length field of a frame counts in 8 bits.
+    static constexpr uint32_t nMaxFrameLength = 0xFF;
     static constexpr uint8_t ucProtocolByte = 0x02;
     // The check field the application writes, and the value that a reader accepts without a CRC.
     static constexpr uint16_t wNoCheck = 0xFFFF;

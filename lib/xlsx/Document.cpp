@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace QXlsx {
@@ -678,14 +680,27 @@ bool Document::Private::Build(QList<PackagePart> *result) const
     }
     const auto styleOf = [boldStyle](const Format &format) { return format.fontBold() ? boldStyle : 0; };
 
-    // New sheets get a part, a relationship and an id that no sheet of the file had.
-    int nextSheetId = 1;
+    // New sheets get a part, a relationship and an id that no sheet of the file had: one above the
+    // highest, or, when a file already uses the highest id there is (ids are unsigned 32-bit
+    // numbers), the lowest free one.
+    std::set<quint32> takenSheetIds;
     const auto considerId = [&](const SheetEntry &entry) {
-        if (!entry.IsNew())
-            nextSheetId = std::max(nextSheetId, entry.element.Attribute(QStringLiteral("sheetId")).toInt() + 1);
+        bool ok = false;
+        const quint32 id = entry.element.Attribute(QStringLiteral("sheetId")).toUInt(&ok);
+        if (!entry.IsNew() && ok)
+            takenSheetIds.insert(id);
     };
     std::for_each(sheets.cbegin(), sheets.cend(), considerId);
     std::for_each(deleted.cbegin(), deleted.cend(), considerId);
+    const auto freeSheetId = [&takenSheetIds]() {
+        quint32 id = takenSheetIds.empty() || *takenSheetIds.rbegin() == std::numeric_limits<quint32>::max()
+                         ? 1
+                         : *takenSheetIds.rbegin() + 1;
+        while (takenSheetIds.count(id) != 0)
+            ++id;
+        takenSheetIds.insert(id);
+        return id;
+    };
     XmlNode *sheetList = book.root.Child(QStringLiteral("sheets"));
     if (!sheetList)
         return Fail(QStringLiteral("workbook without a sheet list"));
@@ -704,7 +719,7 @@ bool Document::Private::Build(QList<PackagePart> *result) const
         const QString id = addRelationship("worksheet", part);
         sheetElements.push_back(MakeElement(*sheetList, QStringLiteral("sheet"),
                                             {{QStringLiteral("name"), entry.name},
-                                             {QStringLiteral("sheetId"), QString::number(nextSheetId++)},
+                                             {QStringLiteral("sheetId"), QString::number(freeSheetId())},
                                              {relationshipPrefix + QStringLiteral(":id"), id}}));
         bookChanged = true;
     }

@@ -3,8 +3,11 @@
 #include "tests/support/MessageCatcher.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <limits>
 
 using namespace Orvo;
 using TestSupport::MessageCatcher;
@@ -82,6 +85,39 @@ private Q_SLOTS:
                                       << QVariant(60u) << QVariant(quint64(50)) << -1;
         QTest::newRow("unsigned zero step")
             << uint_ << none << QVariant(0u) << none << none << QVariant(13u) << QVariant(13u) << int(QMetaType::UInt);
+        // The unsigned rule: the same cases, and limits read as signed 64-bit numbers.
+        QTest::newRow("unsigned snap down") << uint_ << QVariant(0u) << QVariant(5u) << QVariant(100u) << none
+                                            << QVariant(7u) << QVariant(quint64(5)) << int(QMetaType::ULongLong);
+        QTest::newRow("unsigned on step keeps uint") << uint_ << QVariant(0u) << QVariant(5u) << QVariant(100u) << none
+                                                     << QVariant(10u) << QVariant(10u) << int(QMetaType::UInt);
+        QTest::newRow("unsigned half even step down")
+            << uint_ << QVariant(0u) << QVariant(4u) << none << none << QVariant(6u) << QVariant(quint64(4)) << -1;
+        QTest::newRow("unsigned no minimum")
+            << uint_ << none << QVariant(10u) << none << none << QVariant(16u) << QVariant(quint64(20)) << -1;
+        QTest::newRow("unsigned offset origin")
+            << uint_ << QVariant(3u) << QVariant(5u) << none << none << QVariant(10u) << QVariant(quint64(8)) << -1;
+        QTest::newRow("unsigned signed limits") << uint_ << QVariant(0) << QVariant(5) << QVariant(100) << none
+                                                << QVariant(8u) << QVariant(quint64(10)) << -1;
+        QTest::newRow("unsigned negative step is absent")
+            << uint_ << none << QVariant(-5) << none << none << QVariant(7u) << QVariant(7u) << int(QMetaType::UInt);
+        QTest::newRow("unsigned negative minimum")
+            << uint_ << QVariant(-5) << none << none << none << QVariant(7u) << QVariant(7u) << int(QMetaType::UInt);
+        QTest::newRow("unsigned negative minimum and step")
+            << uint_ << QVariant(-5) << QVariant(5) << none << none << QVariant(7u) << QVariant(quint64(5)) << -1;
+        QTest::newRow("unsigned negative maximum") << uint_ << none << none << QVariant(-1) << none << QVariant(7u)
+                                                   << QVariant(quint64(0)) << int(QMetaType::ULongLong);
+        QTest::newRow("unsigned maximum beyond 32 bits")
+            << uint_ << none << none << QVariant(qint64(5000000000LL)) << none << QVariant(4000000000u)
+            << QVariant(4000000000u) << int(QMetaType::UInt);
+        QTest::newRow("unsigned minimum beyond 32 bits")
+            << uint_ << QVariant(qint64(5000000000LL)) << none << none << none << QVariant(7u)
+            << QVariant(quint64(0xFFFFFFFFu)) << int(QMetaType::ULongLong);
+        QTest::newRow("signed negative step is absent")
+            << sint << none << QVariant(-10) << none << none << QVariant(14) << QVariant(14) << int(QMetaType::Int);
+        QTest::newRow("signed maximum beyond 32 bits") << sint << none << none << QVariant(qint64(5000000000LL)) << none
+                                                       << QVariant(7) << QVariant(7) << int(QMetaType::Int);
+        QTest::newRow("real negative step is absent") << real << none << QVariant(-0.5) << none << none << QVariant(1.3)
+                                                      << QVariant(1.3) << int(QMetaType::Double);
         QTest::newRow("real half step down") << real << QVariant(1.0) << QVariant(0.5) << none << none << QVariant(1.75)
                                              << QVariant(1.5) << int(QMetaType::Double);
         QTest::newRow("real up") << real << QVariant(1.0) << QVariant(0.5) << none << none << QVariant(1.875)
@@ -289,6 +325,84 @@ private Q_SLOTS:
         item.SetRequestedValue(6);
         QVERIFY(!item.GetSubItemValue(SubItem::sFailedRequestValue).isValid());
         QCOMPARE(item.GetRequestedValue(), QVariant(6));
+    }
+
+    // A request that the device confirmed is not failed by the time-out of an earlier request: every
+    // request runs its own time-out, from the moment it was made.
+    void eachRequestHasItsOwnTimeout()
+    {
+        const int nTimeoutMs = 400;
+        MapAttributeItem::SetRequestTimeoutMs(nTimeoutMs);
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 1);
+        QCOMPARE(item.SetRequestedValue(5), QVariant(5));
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        item.SetValue(5);
+        QVERIFY(!item.GetRequestedValue().isValid());
+
+        // The second request, half a time-out later.
+        QTRY_VERIFY(sinceFirst.elapsed() >= nTimeoutMs / 2);
+        QCOMPARE(item.SetRequestedValue(7), QVariant(7));
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!item.GetRequestedValue().isValid(), 10000);
+        // A coarse timer fires at most 5% early.
+        QVERIFY2(sinceSecond.elapsed() >= nTimeoutMs * 9 / 10, qPrintable(QString::number(sinceSecond.elapsed())));
+        QCOMPARE(item.GetSubItemValue(SubItem::sFailedRequestValue), QVariant(7));
+
+        // Confirmed in time, a request stays confirmed past every earlier request's time-out.
+        QCOMPARE(item.SetRequestedValue(9), QVariant(9));
+        item.SetValue(9);
+        QElapsedTimer sinceThird;
+        sinceThird.start();
+        QCOMPARE(item.SetRequestedValue(3), QVariant(3));
+        item.SetValue(3);
+        QTRY_VERIFY(sinceThird.elapsed() >= nTimeoutMs * 2);
+        QVERIFY(!item.GetSubItemValue(SubItem::sFailedRequestValue).isValid());
+        QCOMPARE(item.GetValue(), QVariant(3));
+    }
+
+    // A pending request carried in raw data is pending in the rebuilt item too, and times out there.
+    void rebuiltPendingRequestTimesOut()
+    {
+        MapAttributeItem::SetRequestTimeoutMs(30);
+        QVariantMap raw;
+        {
+            MapAttributeItem::SetRequestTimeoutMs(60000);
+            MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 1);
+            item.SetRequestedValue(5);
+            raw = item.Convert().toMap();
+        }
+        MapAttributeItem::SetRequestTimeoutMs(30);
+        MapAttributeItem rebuilt(QStringLiteral("x"), raw);
+        QCOMPARE(rebuilt.GetRequestedValue(), QVariant(5));
+        QSignalSpy spy(&rebuilt, &MapAttributeItem::MapAttributeItemUpdated);
+        QTRY_COMPARE(spy.count(), 1);
+        QVERIFY(!rebuilt.GetRequestedValue().isValid());
+        QCOMPARE(rebuilt.GetSubItemValue(SubItem::sFailedRequestValue), QVariant(5));
+        QCOMPARE(rebuilt.SetRequestedValue(6), QVariant(6));
+
+        // So does one written straight into the sub-item, as a merge of raw data does.
+        MapAttributeItem merged(QStringLiteral("y"), AttributeType::sConfig, AttributeItem::SignedInteger, 1);
+        merged.SetSubItemValue(SubItem::sRequestedValue, 4);
+        QTRY_COMPARE(merged.GetSubItemValue(SubItem::sFailedRequestValue), QVariant(4));
+        QVERIFY(!merged.GetRequestedValue().isValid());
+    }
+
+    void notANumberTwiceIsNoChange()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        MapAttributeItem item(QStringLiteral("x"), AttributeType::sStatus, AttributeItem::Real, 1.0);
+        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        item.SetValue(nan);
+        QCOMPARE(spy.count(), 1);
+        item.SetValue(nan);
+        QCOMPARE(spy.count(), 1);
+        bool fChanged = false;
+        item.SetValue(nan, true, fChanged);
+        QVERIFY(!fChanged);
+        item.SetValue(2.0);
+        QCOMPARE(spy.count(), 2);
     }
 
     void defaultTimeoutIsTenSeconds() { QCOMPARE(MapAttributeItem::GetRequestTimeoutMs(), 10000); }

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <memory>
+
 using namespace Orvo;
 using TestSupport::MessageCatcher;
 using SubItem = MapAttributeItem::Item::SubItem;
@@ -229,6 +231,38 @@ private Q_SLOTS:
         QCOMPARE(pItem->SetValue(15), QVariant(15));
         QCOMPARE(pChannel->GetId(), QStringLiteral("2"));
         QCOMPARE(pChannel->GetMapList("antennas")->GetIdsList(), (QStringList{"A", "B"}));
+    }
+
+    // A node made on another thread would not follow its root to another thread, so the tree refuses
+    // it, with a warning.
+    void childOfAnotherThreadIsRefused()
+    {
+        auto pTree = BuildTree();
+        MapAttributeItem::Ptr_t pItem;
+        NestedMapAttributeItem::Ptr_t pElement;
+        MapListAttributeItem::Ptr_t pList;
+        const std::unique_ptr<QThread> pThread(QThread::create([&]() {
+            pItem = MapAttributeItem::Ptr_t::create(QStringLiteral("far"), AttributeType::sStatus,
+                                                    AttributeItem::SignedInteger, 1);
+            pElement = NestedMapAttributeItem::Ptr_t::create(QStringLiteral("9"));
+            pList = MapListAttributeItem::Ptr_t::create(QStringLiteral("farList"));
+        }));
+        pThread->start();
+        QVERIFY(pThread->wait(10000));
+        QCOMPARE(pItem->thread(), pThread.get());
+
+        MessageCatcher catcher;
+        QVERIFY(!pTree->AddMapAttributeItem(QStringLiteral("far"), pItem));
+        QVERIFY(!pTree->Contains(QStringLiteral("far")));
+        QVERIFY(!pTree->AddMapListAttributeItem(QStringLiteral("farList"), pList));
+        QVERIFY(!pTree->Contains(QStringLiteral("farList")));
+        QVERIFY(!pTree->GetMapList(QStringLiteral("channels"))->AddNestedMap(pElement));
+        QCOMPARE(pTree->GetIdsList(QStringLiteral("channels")), (QStringList{"1", "2"}));
+        QCOMPARE(catcher.Warnings().size(), 3);
+        QVERIFY(catcher.Has(QStringLiteral("Cannot add an attribute node that lives in another thread - far")));
+        QVERIFY(catcher.Has(QStringLiteral("Cannot add an attribute node that lives in another thread - farList")));
+        QVERIFY(catcher.Has(QStringLiteral("Cannot add an attribute node that lives in another thread - 9")));
+        QCOMPARE(pItem->parent(), nullptr);
     }
 
     void treeMovesWithItsRoot()

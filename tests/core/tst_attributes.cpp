@@ -259,13 +259,45 @@ private Q_SLOTS:
         QCOMPARE(copySpy.count(), 1);
         QCOMPARE(pTree->GetValue(sChannel1, "gain"), QVariant(0));
 
-        // The copied pending request has no timer of its own; the original's fails the original only.
-        QTRY_COMPARE(originalSpy.count(), 1);
-        QCOMPARE(copy.GetRequestedValue("power"), QVariant(11u));
+        // The copied pending request times out in the copy too, each tree on its own timer: a value
+        // the copy is told does not fulfil the original's request.
         copy.SetValue("power", 11u);
         QVERIFY(!copy.GetSubItemValue("power", SubItem::sRequestedValue).isValid());
+        QTRY_COMPARE(originalSpy.count(), 1);
         QCOMPARE(pTree->GetSubItemValue("power", SubItem::sFailedRequestValue), QVariant(11u));
+        QVERIFY(!copy.GetSubItemValue("power", SubItem::sFailedRequestValue).isValid());
         QCOMPARE(copySpy.count(), 2);
+
+        pTree->SetRequestedValue("power", 12u);
+        Attributes second(*pTree);
+        QCOMPARE(second.GetRequestedValue("power"), QVariant(12u));
+        QSignalSpy secondSpy(&second, &Attributes::AttributesUpdated);
+        QTRY_COMPARE(secondSpy.count(), 1);
+        QCOMPARE(second.GetSubItemValue("power", SubItem::sFailedRequestValue), QVariant(12u));
+        QVERIFY(!second.GetSubItemValue("power", SubItem::sRequestedValue).isValid());
+        QCOMPARE(second.SetRequestedValue("power", 13u), QVariant(13u));
+    }
+
+    // A tree built or merged from raw data with a pending request does not refuse requests for ever.
+    void pendingRequestFromRawDataTimesOut()
+    {
+        MapAttributeItem::SetRequestTimeoutMs(60000);
+        QVariantMap raw;
+        {
+            auto pTree = BuildTree();
+            pTree->SetRequestedValue(sChannel1, "gain", 4);
+            raw = pTree->GetMap();
+        }
+        MapAttributeItem::SetRequestTimeoutMs(20);
+        Attributes rebuilt(raw);
+        QCOMPARE(rebuilt.GetRequestedValue(sChannel1, "gain"), QVariant(4));
+        QTRY_COMPARE(rebuilt.GetSubItemValue(sChannel1, "gain", SubItem::sFailedRequestValue), QVariant(4));
+        QCOMPARE(rebuilt.SetRequestedValue(sChannel1, "gain", 5), QVariant(5));
+
+        auto pMerged = BuildTree();
+        pMerged->Update(raw, false);
+        QCOMPARE(pMerged->GetRequestedValue(sChannel1, "gain"), QVariant(4));
+        QTRY_COMPARE(pMerged->GetSubItemValue(sChannel1, "gain", SubItem::sFailedRequestValue), QVariant(4));
     }
 
     void itemViewHelpers()

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QtTest>
 
+#include <limits>
+
 using namespace Orvo;
 
 class TestValueCompare : public QObject
@@ -45,6 +47,12 @@ private Q_SLOTS:
             << QVariant(QVariantMap{{"a", 1}}) << QVariant(QVariantMap{{"b", 1}}) << false;
         QTest::newRow("maps with string number")
             << QVariant(QVariantMap{{"a", 1}}) << QVariant(QVariantMap{{"a", QStringLiteral("1")}}) << false;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("not a number and itself") << QVariant(nan) << QVariant(nan) << true;
+        QTest::newRow("not a number as float") << QVariant(float(nan)) << QVariant(nan) << true;
+        QTest::newRow("not a number and zero") << QVariant(nan) << QVariant(0.0) << false;
+        QTest::newRow("not a number and integer") << QVariant(nan) << QVariant(0) << false;
+        QTest::newRow("lists with not a number") << QVariant(QVariantList{nan}) << QVariant(QVariantList{nan}) << true;
         QTest::newRow("date-times") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4)))
                                     << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4))) << true;
         QTest::newRow("date-time and string") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4)))

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void NonAsciiSettingsSurviveRoundTrip();
     void RoundTrip_data();
     void RoundTrip();
+    void RoundTripWithTagsInside_data();
+    void RoundTripWithTagsInside();
     void SetSettingsReplaces();
 };
 
@@ -134,6 +136,35 @@ void TestDevicePayload::RoundTrip()
         QVERIFY(datagram.startsWith("<Orvo>{"));
 
     const ExternalDevicePayload read(datagram);
+    QCOMPARE(read.GetSettings(), settings);
+    QCOMPARE(read.GetPayload(), payload);
+}
+
+void TestDevicePayload::RoundTripWithTagsInside_data()
+{
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QByteArray>("payload");
+
+    QTest::newRow("closing tag in a value") << QVariantMap{{"name", "a</Orvo>b"}} << QByteArray("xy");
+    QTest::newRow("closing tag in a key") << QVariantMap{{"</Orvo>", 1}} << QByteArray("xy");
+    QTest::newRow("both tags in a nested list")
+        << QVariantMap{{"list", QVariantList{"<Orvo>", "</Orvo>", "</"}}} << QByteArray();
+    QTest::newRow("payload holding a block, no settings") << QVariantMap() << QByteArray("ab<Orvo>{\"a\":1}</Orvo>cd");
+    QTest::newRow("payload holding a block, with settings")
+        << QVariantMap{{"b", "2"}} << QByteArray("<Orvo>{\"a\":1}</Orvo>");
+}
+
+void TestDevicePayload::RoundTripWithTagsInside()
+{
+    QFETCH(QVariantMap, settings);
+    QFETCH(QByteArray, payload);
+
+    // The payload as given, not split: it comes behind an empty block of its own.
+    ExternalDevicePayload built(QByteArray("<Orvo>{}</Orvo>") + payload);
+    QCOMPARE(built.GetPayload(), payload);
+    built.SetSettings(settings);
+
+    const ExternalDevicePayload read(built.BuildSimulatedPayload());
     QCOMPARE(read.GetSettings(), settings);
     QCOMPARE(read.GetPayload(), payload);
 }

@@ -23,6 +23,55 @@ QByteArray Frame(uint16_t command, uint16_t transactionId, const QByteArray &pay
                                                             static_cast<uint16_t>(payload.size()), transactionId);
 }
 
+// Bytes examined by a caller's loop over a whole buffer: ParseNext from the returned position until
+// it returns false, as a gateway's receive loop does.
+template <typename ParseNext> uint64_t WorkOfReadLoop(const QByteArray &data, ParseNext parseNext)
+{
+    uint64_t work = 0;
+    uint32_t position = 0;
+    uint32_t next = 0;
+    while (parseNext(data, position, next, work)) {
+        if (next <= position)
+            return ~uint64_t(0);
+        position = next;
+    }
+    return work;
+}
+
+uint64_t ApplicationWork(const QByteArray &data)
+{
+    return WorkOfReadLoop(data, [](const QByteArray &bytes, uint32_t position, uint32_t &next, uint64_t &work) {
+        OperationMode_e mode{};
+        ApplicationMode::CommandId_e command{};
+        uint16_t transactionId = 0;
+        QByteArray payload;
+        return GatewayPacketParser::ParseNextApplicationModePacket(bytes, position, mode, command, transactionId,
+                                                                   payload, next, &work);
+    });
+}
+
+uint64_t TerminalWork(const QByteArray &data)
+{
+    return WorkOfReadLoop(data, [](const QByteArray &bytes, uint32_t position, uint32_t &next, uint64_t &work) {
+        OperationMode_e mode{};
+        TerminalMode::CommandId_e command{};
+        uint16_t registerId = 0;
+        QByteArray payload;
+        return GatewayPacketParser::ParseNextTerminalModePacket(bytes, position, mode, command, registerId, payload,
+                                                                next, &work);
+    });
+}
+
+uint64_t BootloaderWork(const QByteArray &data)
+{
+    return WorkOfReadLoop(data, [](const QByteArray &bytes, uint32_t position, uint32_t &next, uint64_t &work) {
+        OperationMode_e mode{};
+        BootloaderMode::CommandId_e command{};
+        BootloaderMode::AckCode_e code{};
+        return GatewayPacketParser::ParseNextBootloaderModePacket(bytes, position, mode, command, code, next, &work);
+    });
+}
+
 } // namespace
 
 class TestGatewayPackets : public QObject
@@ -182,6 +231,98 @@ private Q_SLOTS:
             QCOMPARE(int(parsedTransactionId), transactionId);
             QCOMPARE(parsedPayload.toHex(' '), payload.toHex(' '));
         }
+    }
+
+    void bogusHeaderIsDroppedAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("bogus");
+        QTest::addColumn<uint>("skipped");
+        QTest::newRow("claims 65534 bytes") << Hex("02 FF FE 02") << 4u;
+        QTest::newRow("claims 65535 bytes") << Hex("02 FF FF 02") << 4u;
+        QTest::newRow("one byte past the longest packet") << Hex("02 01 0E 02") << 4u;
+        QTest::newRow("after noise") << Hex("41 42 02 80 00 02 43") << 7u;
+    }
+    void bogusHeaderIsDroppedAtOnce()
+    {
+        // A valid packet right after a header whose length no gateway packet has comes out at once,
+        // instead of waiting for the bytes the header claims.
+        QFETCH(QByteArray, bogus);
+        QFETCH(uint, skipped);
+        const QByteArray query = GatewayPacketBuilder::BuildMetricsQueryPacket(0x0B0B);
+        OperationMode_e mode = Undetermined;
+        ApplicationMode::CommandId_e command{};
+        uint16_t transactionId = 0;
+        QByteArray payload;
+        uint32_t next = 0;
+        QVERIFY(GatewayPacketParser::ParseNextApplicationModePacket(bogus + query, 0, mode, command, transactionId,
+                                                                    payload, next));
+        QCOMPARE(command, ApplicationMode::MetricsQuery);
+        QCOMPARE(transactionId, uint16_t(0x0B0B));
+        QCOMPARE(next, skipped + 10);
+        // Followed by zeros, the bogus header is dropped with them: nothing there can become a packet.
+        const QByteArray noise = bogus + QByteArray(8, '\0');
+        QVERIFY(!GatewayPacketParser::ParseNextApplicationModePacket(noise, 0, mode, command, transactionId, payload,
+                                                                     next));
+        QCOMPARE(next, uint32_t(noise.size()));
+    }
+
+    void longestPacketIsAccepted()
+    {
+        // A reply message around the longest transmitter frame is the longest packet there is.
+        const QByteArray frame(255, '\x5A');
+        const QByteArray packet = GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(frame, 3, -40);
+        QCOMPARE(uint32_t(packet.size()), ApplicationMode::Constants_t::nMaxPacketLength);
+        OperationMode_e mode = Undetermined;
+        ApplicationMode::CommandId_e command{};
+        uint16_t transactionId = 0;
+        QByteArray payload;
+        uint32_t next = 0;
+        // Its header holds the parser until the whole packet is there.
+        QVERIFY(!GatewayPacketParser::ParseNextApplicationModePacket(packet.left(200), 0, mode, command, transactionId,
+                                                                     payload, next));
+        QCOMPARE(next, 0u);
+        QVERIFY(GatewayPacketParser::ParseNextApplicationModePacket(packet, 0, mode, command, transactionId, payload,
+                                                                    next));
+        QCOMPARE(command, ApplicationMode::TransmitterReplyMessage);
+        QCOMPARE(payload.mid(2, 255), frame);
+    }
+
+    // The parsers' work grows linearly with hostile input: the bytes a read loop examines stay
+    // within a fixed multiple of the bytes it was given (a quadratic parser exceeds it by far).
+    void hostileStreamsCostLinearWork_data()
+    {
+        QTest::addColumn<int>("parser");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("bytesPerByte");
+        const int application = 0, terminal = 1, bootloader = 2;
+        // Each start byte may cost a header and the longest packet's CRC, and no more.
+        const int applicationBound = int(ApplicationMode::Constants_t::nMaxPacketLength) + 9;
+        QTest::newRow("application: headers claiming 64 KiB")
+            << application << Hex("02 FF FE 02").repeated(64 * 1024) << applicationBound;
+        QTest::newRow("application: headers claiming the longest packet")
+            << application << Hex("02 01 0D 02").repeated(16 * 1024) << applicationBound;
+        QTest::newRow("application: start bytes alone")
+            << application << Hex("02").repeated(256 * 1024) << applicationBound;
+        QTest::newRow("terminal: one 128 KiB line of register headers")
+            << terminal << QByteArray("$REG,").repeated(26 * 1024) + "\r" << 5;
+        QTest::newRow("terminal: line starts without an end")
+            << terminal << QByteArray("$RR 1").repeated(26 * 1024) << 5;
+        QTest::newRow("terminal: digits after one header")
+            << terminal << "$REG,1," + QByteArray(128 * 1024, '7') + "x\r" << 5;
+        QTest::newRow("bootloader: acknowledgement starts")
+            << bootloader << Hex("02 41 02 46 46").repeated(32 * 1024) << 8;
+    }
+    void hostileStreamsCostLinearWork()
+    {
+        QFETCH(int, parser);
+        QFETCH(QByteArray, data);
+        QFETCH(int, bytesPerByte);
+        const uint64_t work = parser == 0   ? ApplicationWork(data)
+                              : parser == 1 ? TerminalWork(data)
+                                            : BootloaderWork(data);
+        QVERIFY2(work <= uint64_t(bytesPerByte) * uint64_t(data.size()),
+                 qPrintable(QStringLiteral("%1 bytes examined for %2 bytes").arg(work).arg(data.size())));
+        QVERIFY(work >= uint64_t(data.size())); // every byte is looked at
     }
 
     void twoPacketsBackToBack()
@@ -359,6 +500,14 @@ private Q_SLOTS:
         QTest::newRow("noise before the line")
             << QByteArray("ab\x01$REG,3,1\r") << true << 12u << 2 << 3 << QByteArray("1");
         QTest::newRow("no carriage return yet") << QByteArray("ab$REG,3,1") << false << 2u << 0 << 0 << QByteArray();
+        QTest::newRow("no carriage return yet, waits at the last line start")
+            << QByteArray("ab$$x$REG,3,1") << false << 5u << 0 << 0 << QByteArray();
+        QTest::newRow("earlier line starts of the same kind find the last one")
+            << QByteArray("$REG,$REG,7,8\r") << true << 14u << 2 << 7 << QByteArray("8");
+        QTest::newRow("a line start of another kind inside the line")
+            << QByteArray("$REG,1,2 $RR 9\r") << true << 15u << 0 << 9 << QByteArray();
+        QTest::newRow("broken last line start rejects the whole line")
+            << QByteArray("$RR 1$REG,x\r") << false << 12u << 0 << 0 << QByteArray();
         QTest::newRow("no dollar at all") << QByteArray("abc\r") << false << 4u << 0 << 0 << QByteArray();
         QTest::newRow("empty data") << QByteArray() << false << 0u << 0 << 0 << QByteArray();
         QTest::newRow("register cut to 16 bits")

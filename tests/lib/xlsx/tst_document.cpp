@@ -152,6 +152,19 @@ const char *s_secondSheetSameName = R"(<sheet name="DATA" sheetId="2" r:id="rId1
 const char *s_noRelationships =
     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)";
 
+// The workbook part of a saved package, as text.
+QByteArray RunPythonBook(const QString &path)
+{
+    QByteArray output;
+    QString failure;
+    const QString script =
+        QStringLiteral("import sys, zipfile\n"
+                       "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml').decode())\n");
+    if (!RunPython(script, {path}, &output, &failure))
+        qWarning().noquote() << failure;
+    return output;
+}
+
 } // namespace
 
 class TestDocument : public QObject
@@ -478,6 +491,50 @@ private Q_SLOTS:
             QVERIFY(document.saveAs(path));
         }
         QCOMPARE(Json(PartDigestsScript(), path)[QStringLiteral("xl/styles.xml")], stylesBefore);
+    }
+
+    void newSheetIdsAtTheTopOfTheRange_data()
+    {
+        QTest::addColumn<QString>("sheetId");
+        QTest::addColumn<QStringList>("expected");
+        // One above the highest id while that fits; past the top of the unsigned 32-bit range, the
+        // lowest free ids. The highest signed id once overflowed the counter.
+        QTest::newRow("highest signed id")
+            << QStringLiteral("2147483647")
+            << QStringList{QStringLiteral("2147483647"), QStringLiteral("2147483648"), QStringLiteral("2147483649")};
+        QTest::newRow("highest unsigned id")
+            << QStringLiteral("4294967295")
+            << QStringList{QStringLiteral("4294967295"), QStringLiteral("1"), QStringLiteral("2")};
+        QTest::newRow("no number") << QStringLiteral("x")
+                                   << QStringList{QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("2")};
+    }
+    void newSheetIdsAtTheTopOfTheRange()
+    {
+        QFETCH(QString, sheetId);
+        QFETCH(QStringList, expected);
+        const QString path = Path(QStringLiteral("sheet-ids.xlsx"));
+        QString workbook = s_workbook;
+        workbook.replace(QStringLiteral("sheetId=\"1\""), QStringLiteral("sheetId=\"%1\"").arg(sheetId));
+        QVERIFY(MakeZip(
+            path, Replaced(MinimalParts(QString::fromUtf8(s_oneCell)), QStringLiteral("xl/workbook.xml"), workbook)));
+        {
+            QXlsx::Document document(path);
+            QVERIFY2(document.isLoadPackage(), qPrintable(document.errorString()));
+            QVERIFY(document.addSheet(QStringLiteral("One")));
+            QVERIFY(document.addSheet(QStringLiteral("Two")));
+            QVERIFY(document.write(1, 1, QStringLiteral("x")));
+            QVERIFY2(document.saveAs(path), qPrintable(document.errorString()));
+        }
+        QXlsx::Document reread(path);
+        QVERIFY(reread.isLoadPackage());
+        QCOMPARE(reread.sheetNames(),
+                 (QStringList{QStringLiteral("Data"), QStringLiteral("One"), QStringLiteral("Two")}));
+        const QByteArray book = RunPythonBook(path);
+        QStringList ids;
+        const QRegularExpression idPattern(QStringLiteral("sheetId=\"([^\"]*)\""));
+        for (auto it = idPattern.globalMatch(QString::fromUtf8(book)); it.hasNext();)
+            ids.append(it.next().captured(1));
+        QCOMPARE(ids, expected);
     }
 
     void unusualPackageLayout()

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/AttributeItem.h"
+#include "core/Attributes.h"
+#include "devices/zelt/TransmitterDevicePayload.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+
+namespace Orvo {
+namespace Zelt {
+
+// Turns an accepted Zelt heartbeat into the values of a transmitter tree (the schema of
+// Orvo::TransmitterDevice) and into the limits that validate configuration requests.
+//
+// The four operations run in the order of Apply. Each writes the tree in one or two batches without
+// emitting and appends the views that its batches return (the items that changed, each with its
+// whole sub-item map), in order, to the caller's list; the caller emits that list once. A batch
+// changes only the items whose stored value actually changes, so the list holds only what is new.
+// The schema items carry no limits of their own: those of the configuration items come from
+// UpdateConfigConstraints alone, and the current value of a property that it copies into a limit is
+// the one UpdateProperties has just written, so the limits follow the transmitter's own report.
+//
+// Ownership and thread: the mapping is a view over a tree that the caller owns and keeps alive for
+// the mapping's lifetime (the Zelt transmitter device holds both). It keeps no state of its own and
+// runs on the thread that owns the tree. It never fails: a record is always mapped whole; a UI type
+// it does not know gives the reset UI values and the codec's "Unknown UI Type" debug line.
+class HeartbeatMapping
+{
+public:
+    using Heartbeat_t = TransmitterDevicePayload::Packet::Payload::Heartbeat_t;
+    using ItemViewList_t = AttributeItem::ItemViewList_t;
+
+    explicit HeartbeatMapping(Attributes &tree);
+
+    // UpdateProperties, UpdateConfigConstraints, UpdateConfig and UpdateStatus, in that order. now is
+    // the time at which the heartbeat arrived ("lastHeartbeat").
+    void Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16_t linkId, const QDateTime &now,
+               ItemViewList_t &views) const;
+
+    // The 25 properties of the record and the frame's secured flag, then the numeric parts of the
+    // firmware and hardware versions.
+    void UpdateProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views) const;
+    // The fixed limits (only while "muteMode" has no minimum yet, that is on the first accepted
+    // heartbeat), then the limits that follow the product and the transmitter's report.
+    void UpdateConfigConstraints(uint8_t productId, ItemViewList_t &views) const;
+    // The 18 configuration values; a value equal to a pending request ends that request.
+    void UpdateConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views) const;
+    // The 17 status values, "lastHeartbeat" := now and both range flags true.
+    void UpdateStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views) const;
+
+    // ---- The conversions of single fields (shared with the tests) ----
+
+    // major.minor.revision for products 3 and 4, major.minor for every other product.
+    static QString FirmwareVersionText(const Heartbeat_t &heartbeat);
+    // The battery temperature byte: reduced by one when positive, unchanged when negative, and an
+    // empty value for 0, so that a 0 byte never reads as 0 degrees.
+    static QVariant BatteryTemperature(int8_t temperature);
+
+private:
+    Attributes &m_tree;
+};
+
+} // namespace Zelt
+} // namespace Orvo

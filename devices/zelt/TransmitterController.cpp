@@ -1,0 +1,90 @@
+#include "devices/zelt/TransmitterController.h"
+
+#include "core/Utils.h"
+#include "devices/DummyConnector.h"
+#include "devices/ExternalDevicePayload.h"
+#include "devices/WireCodec.h"
+#include "devices/zelt/TransmitterDevice.h"
+
+namespace Orvo {
+namespace Zelt {
+
+using Item = TransmitterDevice::Attributes::Item;
+using ItemView_t = AttributeItem::ItemView_t;
+
+namespace {
+
+// Expiry of a group or broadcast setting when the request names none, in seconds.
+constexpr uint8_t kDefaultBroadcastExpireTime = 10;
+
+} // namespace
+
+TransmitterController::TransmitterController() = default;
+
+TransmitterController::~TransmitterController()
+{
+    WaitForPoolTasks();
+}
+
+QString TransmitterController::GetFamily() const
+{
+    return Item::Family::sZeltTransmitter;
+}
+
+QSharedPointer<DeviceAttributes> TransmitterController::GetDefaultAttributesMap() const
+{
+    return Orvo::TransmitterDevice::GetDefaultAttributesMap(QString());
+}
+
+void TransmitterController::RequestSendDevicePayload(const DevicePayload::Ptr_t &pPayload)
+{
+    if (!pPayload)
+        return;
+    // A transmitter heard for the first time gets a device; the creation runs on the pool, so this
+    // payload does not reach it (the base ignores an id that is known or already being created).
+    for (const QString &sId : qAsConst(pPayload->destinationIds)) {
+        if (!FindDevice(sId))
+            OnConnectorFound(Connector::Ptr_t(new DummyConnector(sId)), ExternalDevicePayload::Ptr_t::create());
+    }
+    Orvo::TransmitterController::RequestSendDevicePayload(pPayload);
+}
+
+void TransmitterController::RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &list)
+{
+    const uint16_t id = TransmitterDevice::TransmitterIdFromDeviceId(sDeviceId);
+    if (TransmitterDevice::IsBroadcastGroupId(id)) {
+        const uint16_t sessionLinkId = Wire::ToU16(ItemView_t::GetValue(list, Item::sSessionLinkId, 0));
+        // Seconds, cut to the 8 bits of the gateway's load message.
+        const uint8_t expireTime = Wire::ToU8(ItemView_t::GetValue(list, DevicePayload::Settings::sBroadcastExpireTime,
+                                                                   uint(kDefaultBroadcastExpireTime)));
+        if (ItemView_t::Contains(list, Item::sStopBroadcast)) {
+            emit DevicePayloadAvailable(TransmitterDevice::BuildStopBroadcastDevicePayload(id));
+            return;
+        }
+        // Confirmed only by the heartbeats of the transmitters that obey: no device changes here.
+        for (const ItemView_t &view : list) {
+            if (view.item == Item::sSessionLinkId || view.item == DevicePayload::Settings::sBroadcastExpireTime)
+                continue;
+            if (const DevicePayload::Ptr_t pPayload = TransmitterDevice::BuildSetConfigBroadcastRelayPayload(
+                    view.item, view.value, id, sessionLinkId, expireTime))
+                emit DevicePayloadAvailable(pPayload);
+        }
+        return;
+    }
+    if (const Device::Ptr_t pDevice = FindDevice(sDeviceId)) {
+        pDevice->RequestSetConfig(list);
+        return;
+    }
+    Utils::LogDebug({QStringLiteral("Cannot set config attribute for a unknown device id"), sDeviceId});
+}
+
+void TransmitterController::CreateDevice(const Connector::Ptr_t &pConnector)
+{
+    const QSharedPointer<DummyConnector> pDummy = pConnector.dynamicCast<DummyConnector>();
+    if (!pDummy)
+        return;
+    InitializeDevice(Device::Ptr_t(new TransmitterDevice(pDummy)));
+}
+
+} // namespace Zelt
+} // namespace Orvo

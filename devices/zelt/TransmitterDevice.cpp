@@ -1,0 +1,432 @@
+#include "devices/zelt/TransmitterDevice.h"
+
+#include "core/MapListAttributeItem.h"
+#include "core/NestedMapAttributeItem.h"
+#include "core/Utils.h"
+#include "devices/WireCodec.h"
+#include "devices/zelt/TransmitterPacketBuilder.h"
+#include "devices/zelt/TransmitterPacketParser.h"
+#include "devices/zelt/ZeltDevicePayload.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace Orvo {
+namespace Zelt {
+
+using Item = TransmitterDevice::Attributes::Item;
+using RssiItem = Item::RssiMap;
+using ProductId_e = TransmitterDevicePayload::ProductId_e;
+using ItemView_t = AttributeItem::ItemView_t;
+
+namespace {
+
+// Shared by every Zelt transmitter device of the process.
+std::atomic<uint16_t> s_wTransactionId{0};
+
+// A heartbeat payload is read as one record of the longer layout's size.
+constexpr int kHeartbeatLength = sizeof(TransmitterDevicePayload::Packet::Payload::RawHv320Heartbeat_t);
+
+// RSSI below every real reading: the best RSSI when no gateway heard anything better.
+constexpr int kNoRssi = -128;
+
+// The keys whose values travel as ConfigSet properties (or, for "name", its own payload).
+bool IsConfigSetKey(const QString &key)
+{
+    static const QStringList keys{Item::sName,
+                                  Item::sSleepWakeInterval,
+                                  Item::sSleepWakeDuration,
+                                  Item::sPaPowerSelected,
+                                  Item::sRfModemChannel,
+                                  Item::sAudioMicGain,
+                                  Item::sGroupMask,
+                                  Item::sDebugFunction,
+                                  Item::sFrequency,
+                                  Item::sCompandingTableSelected,
+                                  Item::sLowFreqRolloffSelected};
+    return keys.contains(key);
+}
+
+// The five UI settings that travel together in the UI feature bit mask.
+bool IsUiFeatureKey(const QString &key)
+{
+    return key == Item::sOnOffButtonMode || key == Item::sHeartbeatLedEnabled || key == Item::sStatLedBrightness
+           || key == Item::sAudioLedsMode || key == Item::sAuxButtonMode;
+}
+
+TransmitterDevice::Now_t SystemClock()
+{
+    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
+    return {QDateTime::currentDateTime(), std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()};
+}
+
+} // namespace
+
+TransmitterDevice::TransmitterDevice(const QSharedPointer<DummyConnector> &pConnector)
+    : Orvo::TransmitterDevice(Item::Family::sZeltTransmitter, pConnector ? pConnector->GetId() : QString()),
+      m_pConnector(QSharedPointer<DummyConnector>::create(GetId())),
+      m_pRangeTimer(new QTimer(this)),
+      m_mapping(*GetAttributes()),
+      m_clock(&SystemClock)
+{
+    m_pRangeTimer->setObjectName(sRangeTimerName);
+    m_pRangeTimer->setSingleShot(true);
+    m_pRangeTimer->setTimerType(Qt::PreciseTimer);
+    m_pRangeTimer->setInterval(s_nRangeTimeoutMs);
+    connect(m_pRangeTimer, &QTimer::timeout, this, &TransmitterDevice::OnRangeTimeout);
+}
+
+TransmitterDevice::~TransmitterDevice() = default;
+
+bool TransmitterDevice::Init()
+{
+    return true;
+}
+
+bool TransmitterDevice::IsUpdateable()
+{
+    return false;
+}
+
+bool TransmitterDevice::UpdateFirmware(const FirmwareImages_t &images)
+{
+    Q_UNUSED(images)
+    return false;
+}
+
+bool TransmitterDevice::IsConnected()
+{
+    return true;
+}
+
+void TransmitterDevice::Close() {}
+
+Connector::Ptr_t TransmitterDevice::GetConnector() const
+{
+    return m_pConnector;
+}
+
+bool TransmitterDevice::IsBroadcastGroupId(uint16_t id)
+{
+    return TransmitterDevicePayload::IsBroadcastGroupId(id);
+}
+
+uint16_t TransmitterDevice::TransmitterIdFromDeviceId(const QString &sDeviceId)
+{
+    bool fOk = false;
+    const uint nId = sDeviceId.toUInt(&fOk, 10);
+    return fOk ? static_cast<uint16_t>(nId & 0xFFFFu) : 0;
+}
+
+uint16_t TransmitterDevice::GetNextTransactionId() const
+{
+    // Computed in a wider type, so that passing the last id wraps to 0 and not through the group ids.
+    uint16_t current = s_wTransactionId.load();
+    uint16_t next = 0;
+    do {
+        const uint32_t candidate = uint32_t(current) + 1u;
+        next = candidate >= TransmitterDevicePayload::Constants_t::wFirstGroupId ? 0 : static_cast<uint16_t>(candidate);
+    } while (!s_wTransactionId.compare_exchange_weak(current, next));
+    return next;
+}
+
+void TransmitterDevice::SetClock(const Clock_t &clock)
+{
+    m_clock = clock;
+}
+
+uint16_t TransmitterDevice::GetTransmitterId() const
+{
+    return TransmitterIdFromDeviceId(GetId());
+}
+
+uint16_t TransmitterDevice::SessionLinkId(const AttributeItem::ItemViewList_t &itemViewList)
+{
+    return Wire::ToU16(ItemView_t::GetValue(itemViewList, Item::sSessionLinkId, 0));
+}
+
+// ---- Relays and heartbeats ----
+
+void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload)
+{
+    if (!pPayload || pPayload->type != DevicePayload::Relay) {
+        Utils::LogDebug({QStringLiteral("Cannot handle device payload type"),
+                         QString::number(pPayload ? pPayload->type : 0), GetId()});
+        return;
+    }
+    QString sGatewayId;
+    int8_t rssi = 0;
+    QByteArray frame;
+    if (!TransmitterPacketParser::ParseGatewayRelayPayload(pPayload, sGatewayId, rssi, frame)) {
+        Utils::LogDebug({QStringLiteral("Invalid ZELT Gateway relay packet"), GetId()});
+        return;
+    }
+    // One clock read for the whole relay: its RSSI entry and, for a heartbeat, "lastHeartbeat".
+    const Now_t now = m_clock();
+    const uint8_t rfChannel = Wire::ToU8(pPayload->settings.value(DevicePayload::Settings::sRfChannel));
+    UpdateRssi(sGatewayId, rssi, rfChannel, now);
+
+    TransmitterDevicePayload::CommandId_e command = TransmitterDevicePayload::NoCommand;
+    uint16_t transactionId = 0;
+    uint16_t linkId = 0;
+    bool fSecured = false;
+    QByteArray payload;
+    if (!TransmitterPacketParser::ParseFramePacket(frame, command, transactionId, linkId, fSecured, payload)) {
+        Utils::LogDebug({QStringLiteral("Invalid ZELT Transmitter frame packet"), GetId()});
+        return;
+    }
+    if (command == TransmitterDevicePayload::Heartbeat)
+        ParseHeartbeatPayload(payload, linkId, fSecured, now.dateTime);
+}
+
+void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now)
+{
+    Orvo::Attributes &tree = *GetAttributes();
+    const AttributeItem::NestedItems_t path{{Item::sRssiList, sGatewayId}};
+    if (!tree.Contains(path)) {
+        tree.AddStatus(path, RssiItem::sRssi, AttributeItem::SignedInteger);
+        tree.AddStatus(path, RssiItem::sTimestamp, AttributeItem::Variant);
+        tree.AddStatus(path, RssiItem::sRfChannel, AttributeItem::UnsignedInteger);
+    }
+    m_rssiHeardMs.insert(sGatewayId, now.elapsedMs);
+    tree.SetValues({{path, RssiItem::sRssi, int(rssi)},
+                    {path, RssiItem::sTimestamp, now.dateTime},
+                    {path, RssiItem::sRfChannel, uint(rfChannel)}},
+                   false);
+
+    int best = kNoRssi;
+    QString sBestId;
+    uint bestChannel = 0;
+    QStringList expired;
+    MapListAttributeItem *pList = tree.FindMapList(Item::sRssiList);
+    if (pList) {
+        QListIterator<MapListAttributeItem::NestedMapPtr_t> it = pList->GetMapListIterator();
+        while (it.hasNext()) {
+            const MapListAttributeItem::NestedMapPtr_t &pElement = it.next();
+            const QString sId = pElement->GetId();
+            if (now.elapsedMs - m_rssiHeardMs.value(sId, now.elapsedMs) > s_nRssiExpiryMs) {
+                expired.append(sId);
+                continue;
+            }
+            const MapAttributeItem *pRssi = pElement->FindMapItem(RssiItem::sRssi);
+            const int elementRssi = pRssi ? int(static_cast<int8_t>(pRssi->GetValue().toInt())) : kNoRssi;
+            // Strictly better only: of equal readings the earlier gateway in the list stays the best.
+            if (elementRssi > best) {
+                best = elementRssi;
+                sBestId = sId;
+                const MapAttributeItem *pChannel = pElement->FindMapItem(RssiItem::sRfChannel);
+                bestChannel = pChannel ? (pChannel->GetValue().toUInt() & 0xFFu) : 0;
+            }
+        }
+        for (const QString &sId : qAsConst(expired)) {
+            pList->RemoveNestedMap(sId);
+            m_rssiHeardMs.remove(sId);
+        }
+    }
+    tree.SetValues(
+        {{Item::sMaxRssi, best}, {Item::sMaxRssiGatewayId, sBestId}, {Item::sMaxRssiGatewayRfChannel, bestChannel}},
+        true);
+}
+
+void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured,
+                                              const QDateTime &now)
+{
+    // Read as exactly one record: longer payloads are cut, shorter ones filled with zero bytes.
+    QByteArray record = payload.left(kHeartbeatLength);
+    if (record.size() < kHeartbeatLength)
+        record.append(QByteArray(kHeartbeatLength - record.size(), '\0'));
+
+    const uint8_t productId = Wire::ByteAt(record, 0);
+    if (!TransmitterDevicePayload::IsB14HeartbeatProduct(productId)
+        && !TransmitterDevicePayload::IsHv320HeartbeatProduct(productId)) {
+        Utils::LogDebug(
+            {QStringLiteral("Invalid heartbeat packet from a ZELT Transmitter: product id is not currently supported"),
+             GetId(), QString::number(productId)});
+        return;
+    }
+    Heartbeat_t heartbeat;
+    if (!TransmitterPacketParser::ParseHeartbeatPayload(record, heartbeat))
+        return;
+
+    // Every heartbeat of a supported product keeps the transmitter in range, an accepted one or not.
+    m_pRangeTimer->start();
+
+    // A copy relayed by another gateway carries the same counter, a late copy one or two less. A
+    // counter at least three below the last one means that it wrapped or the transmitter restarted.
+    const int counter = heartbeat.heartbeatCounter;
+    const int last = m_wLastHeartbeatCounter;
+    if (!(counter > last || last - counter >= 3))
+        return;
+    m_wLastHeartbeatCounter = heartbeat.heartbeatCounter;
+
+    AttributeItem::ItemViewList_t views;
+    views.reserve(64);
+    m_mapping.Apply(heartbeat, fSecured, linkId, now, views);
+    // Every accepted heartbeat also publishes the current RSSI list.
+    const MapListAttributeItem *pList = GetAttributes()->FindMapList(Item::sRssiList);
+    views.append(ItemView_t(Item::sRssiList, pList ? pList->Convert() : QVariant(QVariantList())));
+    emit AttributesUpdated(GetFamily(), GetId(), views);
+}
+
+void TransmitterDevice::OnRangeTimeout()
+{
+    Orvo::Attributes &tree = *GetAttributes();
+    tree.SetValue(Item::sInControlRange, false);
+    tree.SetValue(Item::sInMonitorRange, false);
+}
+
+// ---- Configuration and commands ----
+
+void TransmitterDevice::SetConfig(const AttributeItem::ItemViewList_t &itemViewList)
+{
+    const uint16_t linkId = SessionLinkId(itemViewList);
+    for (const ItemView_t &view : itemViewList) {
+        if (view.item != Item::sSessionLinkId)
+            SetConfig(view.path, view.item, view.value, linkId);
+    }
+}
+
+void TransmitterDevice::SetConfig(const AttributeItem::NestedItems_t &path, const QString &key, const QVariant &value,
+                                  uint16_t linkId)
+{
+    if (!path.isEmpty()) {
+        Utils::LogWarning(
+            {QStringLiteral("Cannot update the value of ZELT Transmitter nested config attributes"), GetId()});
+        return;
+    }
+    Orvo::Attributes &tree = *GetAttributes();
+    bool fChanged = false;
+    tree.SetRequestedValue(key, value, fChanged);
+    // Refused by the tree (a request pending, no such configuration item): nothing goes out.
+    if (fChanged)
+        SendSetConfigToGateway(key, tree.GetRequestedValue(key), linkId);
+}
+
+void TransmitterDevice::SendSetConfigToGateway(const QString &key, const QVariant &value, uint16_t linkId)
+{
+    const Orvo::Attributes &tree = *GetAttributes();
+    const auto product = static_cast<ProductId_e>(Wire::ToU8(tree.GetValue(Item::sProductId)));
+    const uint16_t destination = GetTransmitterId();
+    const bool fSecured = tree.GetValue(Item::sIsSecured).toBool();
+
+    QByteArray frame;
+    if (IsConfigSetKey(key)) {
+        frame = TransmitterPacketBuilder::BuildConfigSetFramePacket(key, value, product, 0, destination,
+                                                                    GetNextTransactionId(), linkId, fSecured);
+    } else if (IsUiFeatureKey(key)) {
+        // The five settings travel together: the new value for the key being set, the current values
+        // of the other four.
+        const auto uiValue = [&](const QString &uiKey) { return uiKey == key ? value : tree.GetValue(uiKey); };
+        uint32_t mask = 0;
+        if (!TransmitterDevicePayload::Packet::Payload::BuildUiConfigFeatureMask(
+                Wire::ToU8(tree.GetValue(Item::sUiType)), uiValue(Item::sOnOffButtonMode),
+                uiValue(Item::sHeartbeatLedEnabled), uiValue(Item::sStatLedBrightness), uiValue(Item::sAudioLedsMode),
+                uiValue(Item::sAuxButtonMode), mask))
+            return; // a transmitter without these settings: the codec has logged the UI type
+        frame = TransmitterPacketBuilder::BuildConfigSetFramePacket(Item::sUiFeatureBitmask, QVariant(uint(mask)),
+                                                                    product, 0, destination, GetNextTransactionId(),
+                                                                    linkId, fSecured);
+    } else if (key == Item::sLinkId) {
+        frame =
+            TransmitterPacketBuilder::BuildLinkIdSetFramePacket(value, tree.GetValue(Item::sMaxRssiGatewayRfChannel), 0,
+                                                                destination, GetNextTransactionId(), linkId, fSecured);
+    } else if (key == Item::sPowerMode) {
+        frame = TransmitterPacketBuilder::BuildPowerModeSetFramePacket(value, 0, destination, GetNextTransactionId(),
+                                                                       linkId, fSecured);
+    } else if (key == Item::sMuteMode) {
+        frame = TransmitterPacketBuilder::BuildMuteModeSetFramePacket(value, 0, destination, GetNextTransactionId(),
+                                                                      linkId, fSecured);
+    }
+    // A key without a frame, or a frame its builder refused (it has logged why, where it knows).
+    if (!SendToGateway(frame))
+        Utils::LogDebug({QStringLiteral("Cannot update value for ZELT Transmitter attribute"), key, GetId()});
+}
+
+void TransmitterDevice::SendCommand(const AttributeItem::ItemViewList_t &itemViewList)
+{
+    const uint16_t linkId = SessionLinkId(itemViewList);
+    for (const ItemView_t &view : itemViewList) {
+        if (view.item != Item::sSessionLinkId)
+            SendCommand(view.path, view.item, view.value, linkId);
+    }
+}
+
+void TransmitterDevice::SendCommand(const AttributeItem::NestedItems_t &path, const QString &key, const QVariant &value,
+                                    uint16_t linkId)
+{
+    if (!path.isEmpty()) {
+        Utils::LogWarning({QStringLiteral("Cannot send ZELT Transmitter nested command attributes"), GetId()});
+        return;
+    }
+    if (!GetAttributes()->IsCommand(key)) {
+        Utils::LogDebug({QStringLiteral("Unknown ZELT Transmitter command"), key});
+        return;
+    }
+    SendCommandToGateway(key, value, linkId);
+}
+
+void TransmitterDevice::SendCommandToGateway(const QString &key, const QVariant &value, uint16_t linkId)
+{
+    Q_UNUSED(value)
+    if (key != Item::sIdentifyMe)
+        return;
+    const QByteArray frame = TransmitterPacketBuilder::BuildIdentifyMeFramePacket(
+        0, GetTransmitterId(), GetNextTransactionId(), linkId, GetAttributes()->GetValue(Item::sIsSecured).toBool());
+    if (!SendToGateway(frame))
+        Utils::LogDebug({QStringLiteral("Cannot send ZELT Transmitter command"), key, GetId()});
+}
+
+bool TransmitterDevice::SendToGateway(const QByteArray &frame)
+{
+    if (frame.isEmpty())
+        return false;
+    const auto pPayload = QSharedPointer<DevicePayload>::create();
+    pPayload->type = DevicePayload::Unicast;
+    pPayload->sourceId = GetId();
+    pPayload->data = frame;
+    emit DevicePayloadAvailable(pPayload);
+    return true;
+}
+
+// ---- Group and broadcast payloads ----
+
+Orvo::DevicePayload::Ptr_t
+TransmitterDevice::BuildSetConfigBroadcastRelayPayload(const QString &key, const QVariant &value, uint16_t groupId,
+                                                       uint16_t sessionLinkId, uint8_t broadcastExpireTime)
+{
+    const QStringList refusal{QStringLiteral("Cannot broadcast update value for ZELT Transmitter attribute"), key,
+                              QString::number(groupId)};
+    // Broadcast frames are always secured and carry the group id as their transaction id.
+    QByteArray frame;
+    if (key == Item::sPowerMode) {
+        frame = TransmitterPacketBuilder::BuildPowerModeSetFramePacket(value, 0, groupId, groupId, sessionLinkId, true);
+    } else if (key == Item::sMuteMode) {
+        frame = TransmitterPacketBuilder::BuildMuteModeSetFramePacket(value, 0, groupId, groupId, sessionLinkId, true);
+    } else {
+        Utils::LogWarning(refusal);
+        return {};
+    }
+    if (frame.isEmpty()) {
+        Utils::LogDebug(refusal);
+        return {};
+    }
+    const auto pPayload = QSharedPointer<DevicePayload>::create();
+    pPayload->type = DevicePayload::Broadcast;
+    pPayload->sourceId = QStringLiteral("0");
+    pPayload->targetId = QString::number(groupId);
+    pPayload->data = frame;
+    pPayload->settings.insert(DevicePayload::Settings::sBroadcastExpireTime, int(broadcastExpireTime));
+    return pPayload;
+}
+
+Orvo::DevicePayload::Ptr_t TransmitterDevice::BuildStopBroadcastDevicePayload(uint16_t groupId)
+{
+    const auto pPayload = QSharedPointer<DevicePayload>::create();
+    pPayload->type = DevicePayload::StopBroadcast;
+    pPayload->sourceId = QStringLiteral("0");
+    pPayload->targetId = QString::number(groupId);
+    return pPayload;
+}
+
+} // namespace Zelt
+} // namespace Orvo

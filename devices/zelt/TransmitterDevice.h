@@ -1,0 +1,147 @@
+#pragma once
+
+#include "devices/DummyConnector.h"
+#include "devices/TransmitterDevice.h"
+#include "devices/zelt/HeartbeatMapping.h"
+#include "devices/zelt/TransmitterDevicePayload.h"
+#include "devices/zelt/ZeltDevicePayload.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+namespace Orvo {
+namespace Zelt {
+
+// One of the maker's transmitters as the application sees it (family "zeltTransmitter"). It has no
+// connection of its own: it exists because gateways relay its frames, and everything it sends leaves
+// as a device payload that the transmitter store hands to the gateway controller.
+//
+// It reads the relay payloads of the gateways (the RSSI at which each gateway heard it, kept per
+// gateway for 10,000 ms, and the best of them), decodes its heartbeats, drops the copies that several
+// gateways relay of one heartbeat, maps each new heartbeat into its tree (HeartbeatMapping) and emits
+// the changes once; every heartbeat of a supported product restarts a 10,000 ms range timer whose
+// expiry clears "inControlRange" and "inMonitorRange". Configuration requests and commands become
+// unicast frames; the static builders make the group and broadcast payloads of the controller.
+//
+// Ownership and thread: the controller's device map owns the device (shared pointer); the device
+// owns its dummy connector (shared pointer, id = device id) and its tree; the range timer is a plain
+// QObject child. It is created on a pool thread of the controller and lives on the controller's
+// thread from its initialisation on; every slot and the timer run there. Failure: bad relays, frames
+// and heartbeats are logged (debug) and dropped without changing anything; a frame that its builder
+// refuses is never sent (debug line), so a gateway never gets an empty payload.
+class TransmitterDevice : public Orvo::TransmitterDevice
+{
+    Q_OBJECT
+
+public:
+    struct Attributes
+    {
+        // The schema keys of every transmitter, and the keys this family adds. These name request
+        // parameters, not attributes of the tree.
+        struct Item : public Orvo::TransmitterDevice::Attributes::Item
+        {
+            // In a configuration or command request: the link id to put into the frames (0 when absent).
+            inline static const QString sSessionLinkId = QStringLiteral("sessionLinkId");
+            // In a group or broadcast request: stop the broadcast in progress.
+            inline static const QString sStopBroadcast = QStringLiteral("stopBroadcast");
+            // The ConfigSet property that carries the five UI settings together.
+            inline static const QString sUiFeatureBitmask = QStringLiteral("uiFeatureBitMask");
+
+            struct Family
+            {
+                inline static const QString sZeltTransmitter = QStringLiteral("zeltTransmitter");
+            };
+        };
+    };
+
+    using Heartbeat_t = TransmitterDevicePayload::Packet::Payload::Heartbeat_t;
+    // The time of a relay: the date-time it is shown with ("timestamp" of its RSSI entry,
+    // "lastHeartbeat"), and a monotonic reading in milliseconds that times the RSSI expiry, so that a
+    // wall clock set back or forward neither keeps a silent gateway nor drops a live one.
+    struct Now_t
+    {
+        QDateTime dateTime;
+        qint64 elapsedMs = 0;
+    };
+    using Clock_t = std::function<Now_t()>;
+
+    // A gateway that relayed nothing for longer than this leaves the RSSI list.
+    static constexpr qint64 s_nRssiExpiryMs = 10000;
+    // Without a heartbeat for this long, the transmitter is out of range.
+    static constexpr int s_nRangeTimeoutMs = 10000;
+    // The object name of the range timer (tests shorten it).
+    inline static const QString sRangeTimerName = QStringLiteral("rangeTimer");
+
+    // The connector only supplies the id; the device makes its own dummy connector with that id.
+    explicit TransmitterDevice(const QSharedPointer<DummyConnector> &pConnector);
+    ~TransmitterDevice() override;
+
+    bool Init() override;
+    bool IsUpdateable() override;
+    bool UpdateFirmware(const FirmwareImages_t &images) override;
+    // Always true: a transmitter is never dropped by the keep-alive pass.
+    bool IsConnected() override;
+    void Close() override;
+    Connector::Ptr_t GetConnector() const override;
+
+    // True for the sixteen group ids 0xFF00-0xFF0F and for 0xFFFF (every transmitter).
+    static bool IsBroadcastGroupId(uint16_t id);
+    // A device id (the transmitter id in decimal) as the 16-bit id of its frames: 0 when it is not a
+    // decimal number or does not fit in 32 bits, else its low 16 bits.
+    static uint16_t TransmitterIdFromDeviceId(const QString &sDeviceId);
+
+    // The payload that sets power mode or mute mode on a group or on every transmitter: a secured
+    // frame with the group id as destination and transaction id. Null for any other key (warning) and
+    // for a frame the builder refuses (debug).
+    static Orvo::DevicePayload::Ptr_t BuildSetConfigBroadcastRelayPayload(const QString &key, const QVariant &value,
+                                                                          uint16_t groupId, uint16_t sessionLinkId,
+                                                                          uint8_t broadcastExpireTime);
+    static Orvo::DevicePayload::Ptr_t BuildStopBroadcastDevicePayload(uint16_t groupId);
+
+    // Advances the process-wide transaction counter of unicast frames: 1, 2, ..., 0xFEFF, 0, 1, ...
+    // (never 0xFF00-0xFFFF, the group and broadcast ids).
+    uint16_t GetNextTransactionId() const;
+
+    // Test seam: the clock of the relays (by default the local date-time and a steady clock).
+    void SetClock(const Clock_t &clock);
+
+protected Q_SLOTS:
+    void SetConfig(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override;
+    void SendCommand(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override;
+    void ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload) override;
+
+private Q_SLOTS:
+    void OnRangeTimeout();
+
+private:
+    void UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now);
+    void ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured, const QDateTime &now);
+    void SetConfig(const AttributeItem::NestedItems_t &path, const QString &key, const QVariant &value,
+                   uint16_t linkId);
+    void SendSetConfigToGateway(const QString &key, const QVariant &value, uint16_t linkId);
+    void SendCommand(const AttributeItem::NestedItems_t &path, const QString &key, const QVariant &value,
+                     uint16_t linkId);
+    void SendCommandToGateway(const QString &key, const QVariant &value, uint16_t linkId);
+    // Emits the frame as a unicast payload for every gateway; false (nothing sent) for a null frame.
+    bool SendToGateway(const QByteArray &frame);
+
+    // The id of this transmitter in its frames.
+    uint16_t GetTransmitterId() const;
+    static uint16_t SessionLinkId(const AttributeItem::ItemViewList_t &itemViewList);
+
+    const QSharedPointer<DummyConnector> m_pConnector;
+    uint16_t m_wLastHeartbeatCounter = 0;
+    // A QObject child of the device: it moves with it to the controller's thread.
+    QTimer *const m_pRangeTimer;
+    const HeartbeatMapping m_mapping;
+    Clock_t m_clock;
+    // When each gateway of "rssiList" last relayed, on the monotonic clock.
+    QHash<QString, qint64> m_rssiHeardMs;
+};
+
+} // namespace Zelt
+} // namespace Orvo

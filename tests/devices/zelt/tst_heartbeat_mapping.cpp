@@ -1,0 +1,452 @@
+#include "devices/zelt/HeartbeatMapping.h"
+
+#include "core/MapAttributeItem.h"
+#include "core/ValueCompare.h"
+#include "devices/TransmitterDevice.h"
+
+#include "tests/support/WireTestData.h"
+#include "tests/support/ZeltTransmitterTestData.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Orvo;
+using namespace Orvo::Zelt;
+using namespace TestSupport;
+using ZeltTest::Heartbeat_t;
+using ZeltTest::TypicalHeartbeat;
+using Item = Orvo::TransmitterDevice::Attributes::Item;
+using Limit = MapAttributeItem::Item::SubItem;
+
+namespace {
+
+const QDateTime kFirstBeat(QDate(2024, 5, 1), QTime(20, 15, 0));
+
+// A transmitter tree with its mapping, as the Zelt transmitter device holds them.
+struct Fixture
+{
+    QSharedPointer<DeviceAttributes> pTree = Orvo::TransmitterDevice::GetDefaultAttributesMap("zeltTransmitter");
+    HeartbeatMapping mapping{*pTree};
+
+    AttributeItem::ItemViewList_t Apply(const Heartbeat_t &heartbeat, bool fSecured = false, uint16_t linkId = 0,
+                                        const QDateTime &now = kFirstBeat)
+    {
+        AttributeItem::ItemViewList_t views;
+        mapping.Apply(heartbeat, fSecured, linkId, now, views);
+        return views;
+    }
+    QVariant Value(const QString &key) const { return pTree->GetValue(key); }
+    QVariant SubItem(const QString &key, const QString &subItem) const { return pTree->GetSubItemValue(key, subItem); }
+};
+
+QStringList Keys(const AttributeItem::ItemViewList_t &views)
+{
+    QStringList keys;
+    for (const auto &view : views)
+        keys.append(view.item);
+    return keys;
+}
+
+#define COMPARE_VALUE(actual, expected)                                                                                \
+    QVERIFY2(Utils::IsSameValue((actual), QVariant(expected)),                                                         \
+             qPrintable(QStringLiteral("%1 is %2").arg(#actual, QVariant(actual).toString())))
+
+} // namespace
+
+class TestHeartbeatMapping : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The views of a first heartbeat, in the order the batches write them: what the device emits.
+    void firstHeartbeatViewsInBatchOrder()
+    {
+        Fixture fixture;
+        QSignalSpy treeUpdates(fixture.pTree.data(), &Orvo::Attributes::AttributesUpdated);
+        const AttributeItem::ItemViewList_t views = fixture.Apply(TypicalHeartbeat(3), true, 0x2222);
+
+        const QStringList properties{"isSecured",
+                                     "productId",
+                                     "hardwareFeatures",
+                                     "rfModemPowerInner",
+                                     "rfModemPowerOuter",
+                                     "ledEnable",
+                                     "frequencyMin",
+                                     "frequencyMax",
+                                     "frequencyStep",
+                                     "paPowerCount",
+                                     "paPowerLevel1",
+                                     "paPowerLevel2",
+                                     "paPowerLevel3",
+                                     "paPowerLevel4",
+                                     "paPowerLevel5",
+                                     "compandingTableAvailable",
+                                     "compandingTableSelected",
+                                     "uiType",
+                                     "batteryDesignedCapacity",
+                                     "firmwareVersion",
+                                     "firmwareSideVersion",
+                                     "hardwareVersion",
+                                     "lowFreqRolloffAvailable",
+                                     "statusLedBrightnessSupported",
+                                     "audioLedsSupported"};
+        // One view per changed sub-item.
+        const QStringList versionParts{"firmwareVersion", "firmwareVersion", "firmwareVersion",
+                                       "hardwareVersion", "hardwareVersion", "hardwareVersion"};
+        const QStringList fixedLimits{"sleepWakeInterval",
+                                      "sleepWakeInterval",
+                                      "sleepWakeDuration",
+                                      "sleepWakeDuration",
+                                      "rfModemChannel",
+                                      "rfModemChannel",
+                                      "powerMode",
+                                      "powerMode",
+                                      "muteMode",
+                                      "muteMode",
+                                      "paPowerSelected",
+                                      "compandingTableSelected",
+                                      "lowFreqRolloffSelected"};
+        const QStringList reportedLimits{"name",
+                                         "paPowerSelected",
+                                         "frequency",
+                                         "frequency",
+                                         "frequency",
+                                         "compandingTableSelected",
+                                         "lowFreqRolloffSelected",
+                                         "audioMicGain",
+                                         "audioMicGain"};
+        const QStringList config{"name", "sleepWakeInterval", "sleepWakeDuration", "paPowerSelected", "frequency",
+                                 "rfModemChannel", "powerMode", "muteMode", "groupMask", "audioMicGain", "linkId",
+                                 // "compandingTableSelected" is unchanged: the properties wrote it.
+                                 "lowFreqRolloffSelected", "onOffButtonMode", "heartbeatLedEnabled",
+                                 "statusLedBrightness", "audioLedsMode", "auxButtonMode"};
+        const QStringList status{"batteryVoltage",
+                                 "chargeState",
+                                 "statusLock",
+                                 "encryptionEnabled",
+                                 "resetCode",
+                                 "heartbeatCounter",
+                                 "mcuTemperature",
+                                 "faultCounter",
+                                 "batteryStateOfCharge",
+                                 "batteryAverageCurrent",
+                                 "batteryTemperature",
+                                 "batteryAveragePower",
+                                 "batteryFullAvailableCapacity",
+                                 "batteryRemainingCapacity",
+                                 "lastHeartbeat",
+                                 "inControlRange",
+                                 "inMonitorRange"};
+        QCOMPARE(Keys(views), properties + versionParts + fixedLimits + reportedLimits + config + status);
+
+        // Each view holds the item's whole sub-item map as it was after its write.
+        const QVariantMap micGain = views.at(Keys(views).lastIndexOf("audioMicGain")).value.toMap();
+        COMPARE_VALUE(micGain.value(Limit::sValue), -3);
+        COMPARE_VALUE(micGain.value(Limit::sValueMin), -12);
+        COMPARE_VALUE(micGain.value(Limit::sValueMax), 21);
+        // The mapping itself never emits: the device emits the list once.
+        QCOMPARE(treeUpdates.count(), 0);
+    }
+
+    void onlyTheCounterChanged()
+    {
+        Fixture fixture;
+        fixture.Apply(TypicalHeartbeat(3, 10));
+        const AttributeItem::ItemViewList_t views =
+            fixture.Apply(TypicalHeartbeat(3, 11), false, 0, kFirstBeat.addMSecs(200));
+        QCOMPARE(Keys(views), (QStringList{"heartbeatCounter", "lastHeartbeat"}));
+        COMPARE_VALUE(fixture.Value(Item::sHeartbeatCounter), 11u);
+        QCOMPARE(fixture.Value(Item::sLastHeartbeat).toDateTime(), kFirstBeat.addMSecs(200));
+    }
+
+    void rangeFlagsReturnWithTheNextHeartbeat()
+    {
+        Fixture fixture;
+        fixture.Apply(TypicalHeartbeat(3, 10));
+        // What the range time-out writes.
+        fixture.pTree->SetValue(Item::sInControlRange, false);
+        fixture.pTree->SetValue(Item::sInMonitorRange, false);
+        const AttributeItem::ItemViewList_t views =
+            fixture.Apply(TypicalHeartbeat(3, 11), false, 0, kFirstBeat.addSecs(12));
+        QCOMPARE(Keys(views), (QStringList{"heartbeatCounter", "lastHeartbeat", "inControlRange", "inMonitorRange"}));
+        COMPARE_VALUE(fixture.Value(Item::sInControlRange), true);
+        COMPARE_VALUE(fixture.Value(Item::sInMonitorRange), true);
+    }
+
+    void firmwareVersions_data()
+    {
+        QTest::addColumn<int>("product");
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<int>("revision");
+        QTest::addColumn<QVariant>("sideBefore");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("sideVersion");
+        QTest::newRow("product 3: three parts") << 3 << 1 << 4 << 2 << QVariant() << "1.4.2"
+                                                << "2";
+        QTest::newRow("product 4: revision 0") << 4 << 2 << 10 << 0 << QVariant() << "2.10.0"
+                                               << "0";
+        // The 85-byte layout carries no revision: the side version keeps its value.
+        QTest::newRow("product 1 keeps its side version") << 1 << 2 << 0 << 0 << QVariant("7") << "2.0"
+                                                          << "7";
+        QTest::newRow("product 1, no side version yet") << 1 << 2 << 0 << 0 << QVariant() << "2.0"
+                                                        << "0";
+        QTest::newRow("product 98: two parts") << 98 << 1 << 2 << 3 << QVariant() << "1.2"
+                                               << "3";
+    }
+    void firmwareVersions()
+    {
+        QFETCH(int, product);
+        QFETCH(int, major);
+        QFETCH(int, minor);
+        QFETCH(int, revision);
+        QFETCH(QVariant, sideBefore);
+        QFETCH(QString, version);
+        QFETCH(QString, sideVersion);
+        Fixture fixture;
+        fixture.pTree->SetValue(Item::sFirmwareSideVersion, sideBefore);
+        Heartbeat_t heartbeat = TypicalHeartbeat(uint8_t(product));
+        heartbeat.firmwareVersionMajor = uint8_t(major);
+        heartbeat.firmwareVersionMinor = uint8_t(minor);
+        heartbeat.firmwareVersionRevision = uint8_t(revision);
+        fixture.Apply(heartbeat);
+        COMPARE_VALUE(fixture.Value(Item::sFirmwareVersion), version);
+        COMPARE_VALUE(fixture.SubItem(Item::sFirmwareVersion, Item::SubItem::sMajor), major);
+        COMPARE_VALUE(fixture.SubItem(Item::sFirmwareVersion, Item::SubItem::sMinor), minor);
+        COMPARE_VALUE(fixture.SubItem(Item::sFirmwareVersion, Item::SubItem::sRevision), revision);
+        COMPARE_VALUE(fixture.Value(Item::sFirmwareSideVersion), sideVersion);
+    }
+
+    void hardwareVersion()
+    {
+        Fixture fixture;
+        Heartbeat_t heartbeat = TypicalHeartbeat(3);
+        heartbeat.hardwareVersionMajor = 3;
+        heartbeat.hardwareVersionMinor = 1;
+        fixture.Apply(heartbeat);
+        COMPARE_VALUE(fixture.Value(Item::sHardwareVersion), "3.1");
+        COMPARE_VALUE(fixture.SubItem(Item::sHardwareVersion, Item::SubItem::sMajor), 3);
+        COMPARE_VALUE(fixture.SubItem(Item::sHardwareVersion, Item::SubItem::sMinor), 1);
+        COMPARE_VALUE(fixture.SubItem(Item::sHardwareVersion, Item::SubItem::sRevision), 0);
+    }
+
+    void batteryTemperature_data()
+    {
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<QVariant>("degrees");
+        QTest::newRow("0x1A") << 0x1A << QVariant(25);
+        QTest::newRow("0xF6") << 0xF6 << QVariant(-10);
+        QTest::newRow("0 is no reading") << 0x00 << QVariant();
+        QTest::newRow("1") << 0x01 << QVariant(0);
+        QTest::newRow("0x7F") << 0x7F << QVariant(126);
+        QTest::newRow("0x80") << 0x80 << QVariant(-128);
+    }
+    void batteryTemperature()
+    {
+        QFETCH(int, byte);
+        QFETCH(QVariant, degrees);
+        Fixture fixture;
+        Heartbeat_t heartbeat = TypicalHeartbeat(3);
+        heartbeat.batteryTemperature = static_cast<int8_t>(byte);
+        fixture.Apply(heartbeat);
+        QVERIFY(Utils::IsSameValue(fixture.Value(Item::sBatteryTemperature), degrees));
+    }
+
+    // The 85-byte layout has no battery temperature: its transmitters report none.
+    void hv320ReportsNoBatteryTemperature()
+    {
+        Fixture fixture;
+        const QByteArray bytes =
+            TransmitterDevicePayload::Packet::Payload::RawHv320Heartbeat_t(TypicalHeartbeat(1)).ToByteArray();
+        Heartbeat_t heartbeat;
+        QVERIFY(TransmitterPacketParser::ParseHeartbeatPayload(bytes, heartbeat));
+        fixture.Apply(heartbeat);
+        QVERIFY(!fixture.Value(Item::sBatteryTemperature).isValid());
+        COMPARE_VALUE(fixture.Value(Item::sBatteryAveragePower), 1234u);
+        COMPARE_VALUE(fixture.Value(Item::sLowFreqRolloffAvailable), 3u);
+        COMPARE_VALUE(fixture.Value(Item::sLowFreqRolloffSelected), 5u);
+        COMPARE_VALUE(fixture.Value(Item::sCompandingTableAvailable), 4u);
+        COMPARE_VALUE(fixture.Value(Item::sCompandingTableSelected), 1u);
+    }
+
+    void productLimits_data()
+    {
+        QTest::addColumn<int>("product");
+        QTest::addColumn<int>("gainByte");
+        QTest::addColumn<QVariant>("nameLength");
+        QTest::addColumn<QVariant>("gainMin");
+        QTest::addColumn<QVariant>("gainMax");
+        QTest::addColumn<int>("gain");
+        QTest::newRow("3: -12 is the floor") << 3 << 0xF4 << QVariant(16u) << QVariant(-12) << QVariant(21) << -12;
+        QTest::newRow("3: above the ceiling") << 3 << 30 << QVariant(16u) << QVariant(-12) << QVariant(21) << 21;
+        QTest::newRow("4") << 4 << 0xF4 << QVariant(16u) << QVariant(-12) << QVariant(21) << -12;
+        QTest::newRow("1") << 1 << 40 << QVariant(16u) << QVariant(0) << QVariant(63) << 40;
+        QTest::newRow("1: below its floor") << 1 << 0xFD << QVariant(16u) << QVariant(0) << QVariant(63) << 0;
+        QTest::newRow("98: no gain limits") << 98 << 0xF4 << QVariant(0u) << QVariant() << QVariant() << -12;
+    }
+    void productLimits()
+    {
+        QFETCH(int, product);
+        QFETCH(int, gainByte);
+        QFETCH(QVariant, nameLength);
+        QFETCH(QVariant, gainMin);
+        QFETCH(QVariant, gainMax);
+        QFETCH(int, gain);
+        Fixture fixture;
+        Heartbeat_t heartbeat = TypicalHeartbeat(uint8_t(product));
+        heartbeat.audioMicGain = static_cast<int8_t>(gainByte);
+        fixture.Apply(heartbeat);
+        QVERIFY(Utils::IsSameValue(fixture.SubItem(Item::sName, Limit::sLengthMax), nameLength));
+        QVERIFY(Utils::IsSameValue(fixture.SubItem(Item::sAudioMicGain, Limit::sValueMin), gainMin));
+        QVERIFY(Utils::IsSameValue(fixture.SubItem(Item::sAudioMicGain, Limit::sValueMax), gainMax));
+        COMPARE_VALUE(fixture.Value(Item::sAudioMicGain), gain);
+    }
+
+    void limitsFollowTheReport()
+    {
+        Fixture fixture;
+        fixture.Apply(TypicalHeartbeat(3));
+        COMPARE_VALUE(fixture.SubItem(Item::sPaPowerSelected, Limit::sValueMin), 0);
+        COMPARE_VALUE(fixture.SubItem(Item::sPaPowerSelected, Limit::sValueMax), 3u);
+        COMPARE_VALUE(fixture.SubItem(Item::sFrequency, Limit::sValueMin), 470000u);
+        COMPARE_VALUE(fixture.SubItem(Item::sFrequency, Limit::sValueMax), 542000u);
+        COMPARE_VALUE(fixture.SubItem(Item::sFrequency, Limit::sValueStep), 25u);
+        COMPARE_VALUE(fixture.SubItem(Item::sSleepWakeInterval, Limit::sValueMin), 1000);
+        COMPARE_VALUE(fixture.SubItem(Item::sSleepWakeInterval, Limit::sValueMax), 10000);
+        COMPARE_VALUE(fixture.SubItem(Item::sSleepWakeDuration, Limit::sValueMax), 50);
+        COMPARE_VALUE(fixture.SubItem(Item::sRfModemChannel, Limit::sValueMax), 15);
+        COMPARE_VALUE(fixture.SubItem(Item::sPowerMode, Limit::sValueMax), 4);
+        COMPARE_VALUE(fixture.SubItem(Item::sCompandingTableSelected, Limit::sValueMax), 255);
+        COMPARE_VALUE(fixture.SubItem(Item::sLowFreqRolloffSelected, Limit::sValueMax), 255);
+
+        // A transmitter that reports another band moves its limits along.
+        Heartbeat_t other = TypicalHeartbeat(3, 11);
+        other.paPowerCount = 5;
+        other.frequencyMin = 606000;
+        other.frequencyMax = 662000;
+        other.frequencyStep = 125;
+        other.frequency = 610000;
+        fixture.Apply(other);
+        COMPARE_VALUE(fixture.SubItem(Item::sPaPowerSelected, Limit::sValueMax), 5u);
+        COMPARE_VALUE(fixture.SubItem(Item::sFrequency, Limit::sValueMin), 606000u);
+        COMPARE_VALUE(fixture.SubItem(Item::sFrequency, Limit::sValueStep), 125u);
+        COMPARE_VALUE(fixture.Value(Item::sFrequency), 610000u);
+    }
+
+    void fixedLimitsAreWrittenOnce()
+    {
+        Fixture fixture;
+        fixture.Apply(TypicalHeartbeat(3, 10));
+        fixture.pTree->SetSubItemValue(Item::sSleepWakeInterval, Limit::sValueMax, 5000);
+        fixture.pTree->SetSubItemValue(Item::sPaPowerSelected, Limit::sValueMax, 9);
+        const AttributeItem::ItemViewList_t views = fixture.Apply(TypicalHeartbeat(3, 11));
+        COMPARE_VALUE(fixture.SubItem(Item::sSleepWakeInterval, Limit::sValueMax), 5000);
+        // The limits that follow the report are written on every heartbeat.
+        COMPARE_VALUE(fixture.SubItem(Item::sPaPowerSelected, Limit::sValueMax), 3u);
+        QVERIFY(Keys(views).contains("paPowerSelected"));
+        QVERIFY(!Keys(views).contains("sleepWakeInterval"));
+    }
+
+    void paPowerMayBeRequestedUpToTheCount_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<int>("requested");
+        QTest::newRow("the count itself") << 3 << 3;
+        QTest::newRow("above the count") << 4 << 3;
+        QTest::newRow("0") << 0 << 0;
+    }
+    void paPowerMayBeRequestedUpToTheCount()
+    {
+        QFETCH(int, request);
+        QFETCH(int, requested);
+        Fixture fixture;
+        fixture.Apply(TypicalHeartbeat(3)); // count 3, selected 2
+        fixture.pTree->SetRequestedValue(Item::sPaPowerSelected, request);
+        COMPARE_VALUE(fixture.pTree->GetRequestedValue(Item::sPaPowerSelected), uint(requested));
+    }
+
+    void uiValues_data()
+    {
+        QTest::addColumn<int>("product");
+        QTest::addColumn<int>("uiType");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QVariantList>("expected"); // brightness supported, LEDs supported, then the five
+        QTest::addColumn<int>("unknownTypeLines");
+        const QVariant none;
+        QTest::newRow("85-byte layout") << 1 << 0 << 0 << QVariantList{false, false, none, none, none, none, none} << 0;
+        QTest::newRow("basic UI: no aux button")
+            << 3 << 1 << 0x75F << QVariantList{false, false, 3u, true, 1u, 3u, none} << 0;
+        QTest::newRow("reference microphone")
+            << 3 << 2 << 0x75F << QVariantList{false, false, 3u, true, 1u, 3u, 7u} << 0;
+        QTest::newRow("push microphone, both supported")
+            << 4 << 3 << 0x2B6 << QVariantList{true, true, 2u, true, 0u, 1u, 2u} << 0;
+        QTest::newRow("unknown UI type") << 3 << 5 << 0x75F << QVariantList{false, false, none, none, none, none, none}
+                                         << 2;
+    }
+    void uiValues()
+    {
+        QFETCH(int, product);
+        QFETCH(int, uiType);
+        QFETCH(int, mask);
+        QFETCH(QVariantList, expected);
+        QFETCH(int, unknownTypeLines);
+        for (int i = 0; i < unknownTypeLines; ++i)
+            ExpectLog(QtDebugMsg, QStringLiteral("[DBG] Unknown UI Type - %1").arg(uiType));
+        Fixture fixture;
+        Heartbeat_t heartbeat = TypicalHeartbeat(uint8_t(product));
+        heartbeat.uiType = uint8_t(uiType);
+        heartbeat.uiFeatureBitMask = uint32_t(mask);
+        fixture.Apply(heartbeat);
+        const QStringList keys{Item::sStatLedBrightnessSupported,
+                               Item::sAudioLedsSupported,
+                               Item::sOnOffButtonMode,
+                               Item::sHeartbeatLedEnabled,
+                               Item::sStatLedBrightness,
+                               Item::sAudioLedsMode,
+                               Item::sAuxButtonMode};
+        for (int i = 0; i < keys.size(); ++i)
+            QVERIFY2(Utils::IsSameValue(fixture.Value(keys.at(i)), expected.at(i)), qPrintable(keys.at(i)));
+    }
+
+    void statusBitsAndFrameFields()
+    {
+        Fixture fixture;
+        Heartbeat_t heartbeat = TypicalHeartbeat(3);
+        heartbeat.statusBits = 0x02 | 0x00 | 0x18 | 0x00 | 0x40; // storage, live, failed, unlocked, encrypted
+        fixture.Apply(heartbeat, true, 0xBEEF);
+        COMPARE_VALUE(fixture.Value(Item::sPowerMode), 2u);
+        COMPARE_VALUE(fixture.Value(Item::sMuteMode), 0u);
+        COMPARE_VALUE(fixture.Value(Item::sChargeState), 3u);
+        COMPARE_VALUE(fixture.Value(Item::sStatusLock), 0u);
+        COMPARE_VALUE(fixture.Value(Item::sEncryptionEnabled), 1u);
+        COMPARE_VALUE(fixture.Value(Item::sIsSecured), true);
+        COMPARE_VALUE(fixture.Value(Item::sLinkId), 0xBEEFu);
+        COMPARE_VALUE(fixture.Value(Item::sName), "Lead vocal");
+        COMPARE_VALUE(fixture.Value(Item::sGroupMask), 5u);
+        COMPARE_VALUE(fixture.Value(Item::sMcuTemperature), 36);
+        COMPARE_VALUE(fixture.Value(Item::sBatteryAverageCurrent), -350);
+
+        // A plain frame carries no link id.
+        fixture.Apply(TypicalHeartbeat(3, 11), false, 0);
+        COMPARE_VALUE(fixture.Value(Item::sIsSecured), false);
+        COMPARE_VALUE(fixture.Value(Item::sLinkId), 0u);
+    }
+
+    // A reported value equal to the pending request confirms it.
+    void heartbeatConfirmsAPendingRequest()
+    {
+        Fixture fixture;
+        fixture.Apply(TypicalHeartbeat(3, 10)); // channel 7
+        fixture.pTree->SetRequestedValue(Item::sRfModemChannel, 9);
+        COMPARE_VALUE(fixture.pTree->GetSubItemValue(Item::sRfModemChannel, Limit::sRequestedValue), 9u);
+        Heartbeat_t confirming = TypicalHeartbeat(3, 11);
+        confirming.rfModemChannel = 9;
+        const AttributeItem::ItemViewList_t views = fixture.Apply(confirming);
+        QVERIFY(!fixture.pTree->GetSubItemValue(Item::sRfModemChannel, Limit::sRequestedValue).isValid());
+        COMPARE_VALUE(fixture.Value(Item::sRfModemChannel), 9u);
+        QVERIFY(Keys(views).contains("rfModemChannel"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHeartbeatMapping)
+#include "tst_heartbeat_mapping.moc"

@@ -1,0 +1,626 @@
+#include "devices/zelt/TransmitterDevice.h"
+
+#include "core/MapAttributeItem.h"
+#include "core/ValueCompare.h"
+
+#include "tests/support/MessageCatcher.h"
+#include "tests/support/WireTestData.h"
+#include "tests/support/ZeltTransmitterTestData.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Orvo;
+using namespace TestSupport;
+using namespace ZeltTest;
+using ZeltTransmitter = Orvo::Zelt::TransmitterDevice;
+using Item = ZeltTransmitter::Attributes::Item;
+using Limit = MapAttributeItem::Item::SubItem;
+using ItemViewList_t = AttributeItem::ItemViewList_t;
+using namespace Orvo::Zelt::TransmitterDevicePayload;
+
+namespace {
+
+const QString kId = QStringLiteral("4660"); // 0x1234
+
+// A transmitter device as the controller makes it, with what it emits.
+struct Transmitter
+{
+    explicit Transmitter(const QString &sId = kId)
+        : pDevice(QSharedPointer<ZeltTransmitter>::create(QSharedPointer<DummyConnector>::create(sId))),
+          payloads(pDevice.data(), &Device::DevicePayloadAvailable),
+          updates(pDevice.data(), &Device::AttributesUpdated)
+    {}
+
+    // A relay of a gateway; read at once (the caller runs on the device's thread).
+    void Relay(const Heartbeat_t &heartbeat, const QString &sGateway = QStringLiteral("G1"), int8_t rssi = -60,
+               uint rfChannel = 5, bool fSecured = false, uint16_t linkId = 0)
+    {
+        RelayFrame(HeartbeatFrame(heartbeat, TransmitterIdFromDevice(), linkId, fSecured), sGateway, rssi, rfChannel);
+    }
+    void RelayFrame(const QByteArray &frame, const QString &sGateway = QStringLiteral("G1"), int8_t rssi = -60,
+                    uint rfChannel = 5)
+    {
+        pDevice->RequestSendDevicePayload(ZeltTest::Relay(sGateway, pDevice->GetId(), frame, rssi, rfChannel));
+    }
+    uint16_t TransmitterIdFromDevice() const { return ZeltTransmitter::TransmitterIdFromDeviceId(pDevice->GetId()); }
+
+    // Runs a configuration or command request (queued to the device) to its end.
+    void Configure(const ItemViewList_t &views)
+    {
+        pDevice->RequestSetConfig(views);
+        QCoreApplication::sendPostedEvents(pDevice.data(), QEvent::MetaCall);
+    }
+    void Command(const ItemViewList_t &views)
+    {
+        pDevice->RequestSendCommand(views);
+        QCoreApplication::sendPostedEvents(pDevice.data(), QEvent::MetaCall);
+    }
+
+    // The emissions of accepted heartbeats (each ends with the RSSI list).
+    int HeartbeatUpdates() const
+    {
+        int count = 0;
+        for (const QList<QVariant> &arguments : updates) {
+            const auto views = arguments.at(2).value<ItemViewList_t>();
+            count += (!views.isEmpty() && views.last().item == Item::sRssiList) ? 1 : 0;
+        }
+        return count;
+    }
+    QVariant Value(const QString &key) const { return pDevice->GetAttributes()->GetValue(key); }
+    QVariant RssiValue(const QString &sGateway, const QString &key) const
+    {
+        return pDevice->GetAttributes()->GetValue({{Item::sRssiList, sGateway}}, key);
+    }
+    QStringList RssiGateways() const { return pDevice->GetAttributes()->GetIdsList(Item::sRssiList); }
+    DevicePayload::Ptr_t Payload(int index) const { return payloads.at(index).at(0).value<DevicePayload::Ptr_t>(); }
+    QTimer *RangeTimer() const { return pDevice->findChild<QTimer *>(ZeltTransmitter::sRangeTimerName); }
+
+    QSharedPointer<ZeltTransmitter> pDevice;
+    QSignalSpy payloads;
+    QSignalSpy updates;
+};
+
+#define COMPARE_VALUE(actual, expected)                                                                                \
+    QVERIFY2(Utils::IsSameValue((actual), QVariant(expected)),                                                         \
+             qPrintable(QStringLiteral("%1 is %2").arg(#actual, QVariant(actual).toString())))
+
+} // namespace
+
+class TestTransmitterDevice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void identity()
+    {
+        Transmitter transmitter;
+        QCOMPARE(transmitter.pDevice->GetId(), kId);
+        QCOMPARE(transmitter.pDevice->GetFamily(), QStringLiteral("zeltTransmitter"));
+        QCOMPARE(transmitter.pDevice->GetConnectorId(), kId);
+        QCOMPARE(transmitter.pDevice->GetConnectorProtocol(), QStringLiteral("dummy"));
+        QVERIFY(transmitter.pDevice->Init());
+        QVERIFY(transmitter.pDevice->IsConnected());
+        QVERIFY(!transmitter.pDevice->IsUpdateable());
+        QVERIFY(transmitter.RangeTimer());
+        QVERIFY(transmitter.RangeTimer()->isSingleShot());
+        QCOMPARE(transmitter.RangeTimer()->interval(), 10000);
+    }
+
+    void broadcastGroupIds_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("group");
+        QTest::newRow("first group") << 0xFF00 << true;
+        QTest::newRow("last group") << 0xFF0F << true;
+        QTest::newRow("every transmitter") << 0xFFFF << true;
+        QTest::newRow("below the groups") << 0xFEFF << false;
+        QTest::newRow("above the groups") << 0xFF10 << false;
+        QTest::newRow("0") << 0 << false;
+    }
+    void broadcastGroupIds()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, group);
+        QCOMPARE(ZeltTransmitter::IsBroadcastGroupId(uint16_t(id)), group);
+    }
+
+    void transmitterIdFromDeviceId_data()
+    {
+        QTest::addColumn<QString>("deviceId");
+        QTest::addColumn<int>("id");
+        QTest::newRow("decimal") << "4660" << 0x1234;
+        QTest::newRow("broadcast") << "65535" << 0xFFFF;
+        QTest::newRow("above 16 bits: low bits") << "70000" << (70000 & 0xFFFF);
+        QTest::newRow("above 32 bits") << "4294967296" << 0;
+        QTest::newRow("not a number") << "abc" << 0;
+        QTest::newRow("negative") << "-1" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void transmitterIdFromDeviceId()
+    {
+        QFETCH(QString, deviceId);
+        QFETCH(int, id);
+        QCOMPARE(int(ZeltTransmitter::TransmitterIdFromDeviceId(deviceId)), id);
+    }
+
+    void transactionIdsSkipTheGroupIds()
+    {
+        Transmitter transmitter;
+        // Run the process-wide counter up to 0xFEFF; it never takes a group or broadcast id.
+        uint16_t id = transmitter.pDevice->GetNextTransactionId();
+        for (int i = 0; i < 0x10000 && id != 0xFEFF; ++i) {
+            id = transmitter.pDevice->GetNextTransactionId();
+            QVERIFY(id < 0xFF00);
+        }
+        QCOMPARE(id, uint16_t(0xFEFF));
+        QCOMPARE(transmitter.pDevice->GetNextTransactionId(), uint16_t(0));
+        // Shared by every transmitter device.
+        Transmitter other(QStringLiteral("7"));
+        QCOMPARE(other.pDevice->GetNextTransactionId(), uint16_t(1));
+        QCOMPARE(transmitter.pDevice->GetNextTransactionId(), uint16_t(2));
+    }
+
+    // ---- Relays and heartbeats ----
+
+    void heartbeatCounters_data()
+    {
+        QTest::addColumn<QList<int>>("counters");
+        QTest::addColumn<QList<bool>>("accepted");
+        QTest::newRow("a late copy two below") << QList<int>{10, 11, 9} << QList<bool>{true, true, false};
+        QTest::newRow("one below") << QList<int>{10, 11, 10} << QList<bool>{true, true, false};
+        QTest::newRow("three below: a restart") << QList<int>{10, 7} << QList<bool>{true, true};
+        QTest::newRow("ten below") << QList<int>{100, 90} << QList<bool>{true, true};
+        QTest::newRow("wrap") << QList<int>{65534, 65535, 0, 1} << QList<bool>{true, true, true, true};
+        QTest::newRow("the same counter twice") << QList<int>{5, 5} << QList<bool>{true, false};
+        QTest::newRow("a new device's counter 0") << QList<int>{0, 1} << QList<bool>{false, true};
+        QTest::newRow("a new device's counter 2") << QList<int>{2} << QList<bool>{true};
+    }
+    void heartbeatCounters()
+    {
+        QFETCH(QList<int>, counters);
+        QFETCH(QList<bool>, accepted);
+        Transmitter transmitter;
+        int expectedUpdates = 0;
+        QVariant lastAccepted;
+        for (int i = 0; i < counters.size(); ++i) {
+            transmitter.Relay(TypicalHeartbeat(3, uint16_t(counters.at(i))));
+            if (accepted.at(i)) {
+                ++expectedUpdates;
+                lastAccepted = uint(counters.at(i));
+            }
+            QCOMPARE(transmitter.HeartbeatUpdates(), expectedUpdates);
+            QVERIFY(Utils::IsSameValue(transmitter.Value(Item::sHeartbeatCounter), lastAccepted));
+        }
+    }
+
+    void twoGatewaysRelayTheSameHeartbeat()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 10), "G1", -70, 3);
+        transmitter.Relay(TypicalHeartbeat(3, 10), "G2", -50, 8);
+        QCOMPARE(transmitter.HeartbeatUpdates(), 1);
+        QCOMPARE(transmitter.RssiGateways(), (QStringList{"G1", "G2"}));
+        COMPARE_VALUE(transmitter.RssiValue("G1", Item::RssiMap::sRssi), -70);
+        COMPARE_VALUE(transmitter.RssiValue("G2", Item::RssiMap::sRssi), -50);
+        COMPARE_VALUE(transmitter.RssiValue("G2", Item::RssiMap::sRfChannel), 8u);
+        QVERIFY(transmitter.RssiValue("G2", Item::RssiMap::sTimestamp).toDateTime().isValid());
+
+        // The heartbeat's update ends with the RSSI list as it stood then (one gateway).
+        const auto views = transmitter.updates.at(0).at(2).value<ItemViewList_t>();
+        QCOMPARE(views.last().item, Item::sRssiList);
+        QCOMPARE(views.last().value.toList().size(), 1);
+        QCOMPARE(transmitter.updates.at(0).at(0).toString(), QStringLiteral("zeltTransmitter"));
+        QCOMPARE(transmitter.updates.at(0).at(1).toString(), kId);
+
+        // The summary is written with emitting: it reaches the device's signal one loop pass later.
+        QTRY_VERIFY(transmitter.updates.count() > 1);
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -50);
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "G2");
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), 8u);
+    }
+
+    void bestRssi_data()
+    {
+        QTest::addColumn<QStringList>("gateways");
+        QTest::addColumn<QList<int>>("rssis");
+        QTest::addColumn<int>("best");
+        QTest::addColumn<QString>("bestGateway");
+        QTest::addColumn<int>("bestChannel");
+        QTest::newRow("B is louder") << QStringList{"A", "B"} << QList<int>{-60, -45} << -45 << "B" << 2;
+        QTest::newRow("A is louder") << QStringList{"A", "B"} << QList<int>{-40, -45} << -40 << "A" << 1;
+        QTest::newRow("a tie keeps the earlier") << QStringList{"A", "B"} << QList<int>{-50, -50} << -50 << "A" << 1;
+        QTest::newRow("nobody above -128") << QStringList{"A", "B"} << QList<int>{-128, -128} << -128 << "" << 0;
+        QTest::newRow("a positive reading") << QStringList{"A", "B", "C"} << QList<int>{-30, 5, -80} << 5 << "B" << 2;
+    }
+    void bestRssi()
+    {
+        QFETCH(QStringList, gateways);
+        QFETCH(QList<int>, rssis);
+        QFETCH(int, best);
+        QFETCH(QString, bestGateway);
+        QFETCH(int, bestChannel);
+        Transmitter transmitter;
+        for (int i = 0; i < gateways.size(); ++i)
+            transmitter.Relay(TypicalHeartbeat(3, 10), gateways.at(i), int8_t(rssis.at(i)), uint(i + 1));
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), best);
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), bestGateway);
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), uint(bestChannel));
+    }
+
+    void silentGatewaysLeaveTheRssiList()
+    {
+        Transmitter transmitter;
+        ZeltTransmitter::Now_t now{QDateTime(QDate(2024, 5, 1), QTime(20, 0, 0)), 1000};
+        const auto advance = [&now](qint64 ms) {
+            now.dateTime = now.dateTime.addMSecs(ms);
+            now.elapsedMs += ms;
+        };
+        transmitter.pDevice->SetClock([&now]() { return now; });
+        transmitter.Relay(TypicalHeartbeat(3, 10), "A", -60, 1);
+        transmitter.Relay(TypicalHeartbeat(3, 10), "B", -45, 2);
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "B");
+
+        // Exactly 10,000 ms after B's relay B still counts.
+        advance(10000);
+        transmitter.Relay(TypicalHeartbeat(3, 11), "A", -60, 1);
+        QCOMPARE(transmitter.RssiGateways(), (QStringList{"A", "B"}));
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "B");
+
+        // One millisecond later it is gone, and A is the best.
+        advance(1);
+        transmitter.Relay(TypicalHeartbeat(3, 12), "A", -60, 1);
+        QCOMPARE(transmitter.RssiGateways(), QStringList{"A"});
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -60);
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "A");
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), 1u);
+        // The heartbeat's time is the relay's.
+        QCOMPARE(transmitter.Value(Item::sLastHeartbeat).toDateTime(), now.dateTime);
+        QCOMPARE(transmitter.RssiValue("A", Item::RssiMap::sTimestamp).toDateTime(), now.dateTime);
+
+        // B comes back as a new entry at the end of the list.
+        transmitter.Relay(TypicalHeartbeat(3, 12), "B", -40, 2);
+        QCOMPARE(transmitter.RssiGateways(), (QStringList{"A", "B"}));
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "B");
+    }
+
+    // The expiry follows the time that passed, not the wall clock, which may be set while a show runs.
+    void rssiExpiryIgnoresWallClockChanges_data()
+    {
+        QTest::addColumn<qint64>("wallClockMs");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<QStringList>("gateways");
+        QTest::newRow("clock set an hour forward") << qint64(3600000) << qint64(1000) << QStringList{"A", "B"};
+        QTest::newRow("clock set an hour back") << qint64(-3600000) << qint64(10001) << QStringList{"A"};
+    }
+    void rssiExpiryIgnoresWallClockChanges()
+    {
+        QFETCH(qint64, wallClockMs);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(QStringList, gateways);
+        Transmitter transmitter;
+        ZeltTransmitter::Now_t now{QDateTime(QDate(2024, 5, 1), QTime(20, 0, 0)), 1000};
+        transmitter.pDevice->SetClock([&now]() { return now; });
+        transmitter.Relay(TypicalHeartbeat(3, 10), "A", -60, 1);
+        transmitter.Relay(TypicalHeartbeat(3, 10), "B", -45, 2);
+        now.dateTime = now.dateTime.addMSecs(wallClockMs);
+        now.elapsedMs += elapsedMs;
+        transmitter.Relay(TypicalHeartbeat(3, 11), "A", -60, 1);
+        QCOMPARE(transmitter.RssiGateways(), gateways);
+    }
+
+    void rangeFlagsFallAfterTheTimeout()
+    {
+        Transmitter transmitter;
+        transmitter.RangeTimer()->setInterval(50);
+        transmitter.Relay(TypicalHeartbeat(3, 10));
+        COMPARE_VALUE(transmitter.Value(Item::sInControlRange), true);
+        COMPARE_VALUE(transmitter.Value(Item::sInMonitorRange), true);
+        QTRY_VERIFY_WITH_TIMEOUT(!transmitter.Value(Item::sInControlRange).toBool(), 10000);
+        COMPARE_VALUE(transmitter.Value(Item::sInControlRange), false);
+        COMPARE_VALUE(transmitter.Value(Item::sInMonitorRange), false);
+        // The next heartbeat brings them back.
+        transmitter.RangeTimer()->setInterval(10000);
+        transmitter.Relay(TypicalHeartbeat(3, 11));
+        COMPARE_VALUE(transmitter.Value(Item::sInControlRange), true);
+        COMPARE_VALUE(transmitter.Value(Item::sInMonitorRange), true);
+    }
+
+    void aDroppedCopyRestartsTheRangeTimer()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 10));
+        QVERIFY(transmitter.RangeTimer()->isActive());
+        QDeadlineTimer deadline(10000);
+        while (transmitter.RangeTimer()->remainingTime() > 9500 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QVERIFY(transmitter.RangeTimer()->remainingTime() <= 9500);
+        transmitter.Relay(TypicalHeartbeat(3, 10), "G2");
+        QCOMPARE(transmitter.HeartbeatUpdates(), 1);
+        QVERIFY(transmitter.RangeTimer()->remainingTime() > 9500);
+    }
+
+    void rejectedInput_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("message");
+        const QByteArray heartbeat = HeartbeatFrame(TypicalHeartbeat(3, 10), 0x1234);
+        QByteArray product2 = heartbeat;
+        product2[12] = 2; // the product id byte of the heartbeat record
+        QTest::newRow("broadcast payload")
+            << 2 << RelayData(heartbeat, -60) << "[DBG] Cannot handle device payload type - 2 - 4660";
+        QTest::newRow("short relay") << 1 << Hex("01 C4 02") << "[DBG] Invalid ZELT Gateway relay packet - 4660";
+        QTest::newRow("short frame") << 1 << Hex("01 C4 02 00 00")
+                                     << "[DBG] Invalid ZELT Transmitter frame packet - 4660";
+        QTest::newRow("product 2") << 1 << RelayData(product2, -60)
+                                   << "[DBG] Invalid heartbeat packet from a ZELT Transmitter: product id is not "
+                                      "currently supported - 4660 - 2";
+    }
+    void rejectedInput()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, message);
+        Transmitter transmitter;
+        const QVariantMap before = transmitter.pDevice->GetAttributes()->GetMap();
+        const auto pPayload = QSharedPointer<Zelt::DevicePayload>::create();
+        pPayload->type = type;
+        pPayload->sourceId = QStringLiteral("G1");
+        pPayload->data = data;
+        ExpectLog(QtDebugMsg, message);
+        transmitter.pDevice->RequestSendDevicePayload(pPayload);
+        QCOMPARE(transmitter.HeartbeatUpdates(), 0);
+        QVERIFY(!transmitter.RangeTimer()->isActive());
+        // A relay that was read records its RSSI whatever its frame; nothing else changes.
+        QVariantMap after = transmitter.pDevice->GetAttributes()->GetMap();
+        if (message.contains("frame packet") || message.contains("product id")) {
+            QCOMPARE(transmitter.RssiGateways(), QStringList{"G1"});
+            for (const QString &key :
+                 {Item::sRssiList, Item::sMaxRssi, Item::sMaxRssiGatewayId, Item::sMaxRssiGatewayRfChannel})
+                after.insert(key, before.value(key));
+        }
+        QCOMPARE(after, before);
+    }
+
+    void shortAndLongHeartbeatPayloads()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 100));
+        const QByteArray record = RawB14Heartbeat().left(60);
+        // 60 bytes: the rest reads as zeros (counter 0 is a restart after 100).
+        transmitter.RelayFrame(
+            Zelt::TransmitterPacketBuilder::BuildFramePacket(Heartbeat, record, 0x1234, 0, 1, 0, false));
+        QCOMPARE(transmitter.HeartbeatUpdates(), 2);
+        COMPARE_VALUE(transmitter.Value(Item::sName), "Lead vocal");
+        COMPARE_VALUE(transmitter.Value(Item::sHeartbeatCounter), 0u);
+        COMPARE_VALUE(transmitter.Value(Item::sBatteryRemainingCapacity), 0u);
+
+        // Bytes past the record are cut.
+        Heartbeat_t later = TypicalHeartbeat(3, 7);
+        later.batteryRemainingCapacity = 1400;
+        const QByteArray longer = Packet::Payload::RawB14Heartbeat_t(later).ToByteArray() + QByteArray(20, char(0x5A));
+        transmitter.RelayFrame(
+            Zelt::TransmitterPacketBuilder::BuildFramePacket(Heartbeat, longer, 0x1234, 0, 1, 0, false));
+        QCOMPARE(transmitter.HeartbeatUpdates(), 3);
+        COMPARE_VALUE(transmitter.Value(Item::sBatteryRemainingCapacity), 1400u);
+    }
+
+    // ---- Configuration frames ----
+
+    void configurationFrames_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("sleep/wake interval")
+            << "sleepWakeInterval" << QVariant(3000) << int(ConfigSet) << Hex("04 0B B8");
+        QTest::newRow("group mask") << "groupMask" << QVariant(6) << int(ConfigSet) << Hex("07 00 00 00 06");
+        QTest::newRow("mic gain") << "audioMicGain" << QVariant(-5) << int(ConfigSet) << Hex("00 FB");
+        QTest::newRow("frequency") << "frequency" << QVariant(500000) << int(ConfigSet) << Hex("06 00 07 A1 20");
+        QTest::newRow("PA power") << "paPowerSelected" << QVariant(3) << int(ConfigSet) << Hex("09 03");
+        QTest::newRow("RF channel") << "rfModemChannel" << QVariant(12) << int(ConfigSet) << Hex("01 0C");
+        QTest::newRow("name") << "name" << QVariant("Drums") << int(ConfigSet)
+                              << Hex("0B 44 72 75 6D 73 00 00 00 00 00 00 00 00 00 00 00");
+        // UI type 2 with heartbeat LED on, brightness 0, LEDs mode 1 and aux mode 2 as reported.
+        QTest::newRow("on/off button mode")
+            << "onOffButtonMode" << QVariant(1) << int(ConfigSet) << Hex("0D 00 00 02 15");
+        QTest::newRow("aux button mode") << "auxButtonMode" << QVariant(5) << int(ConfigSet) << Hex("0D 00 00 05 16");
+        QTest::newRow("power mode") << "powerMode" << QVariant(2) << int(PowerModeSet) << Hex("02");
+        QTest::newRow("mute mode") << "muteMode" << QVariant(0) << int(MuteModeSet) << Hex("00");
+        // The RF channel of the gateway that hears the transmitter best (5).
+        QTest::newRow("link id") << "linkId" << QVariant(0x4242) << int(LinkIdSet) << Hex("42 42 05");
+    }
+    void configurationFrames()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(int, command);
+        QFETCH(QByteArray, payload);
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 10), "G1", -60, 5, true, 0x0777);
+        transmitter.Configure({{key, value}, {Item::sSessionLinkId, 0x1234}});
+        QCOMPARE(transmitter.payloads.count(), 1);
+        const DevicePayload::Ptr_t pPayload = transmitter.Payload(0);
+        QCOMPARE(pPayload->type, int(Zelt::DevicePayload::Unicast));
+        QCOMPARE(pPayload->sourceId, kId);
+        QVERIFY(pPayload->targetId.isEmpty());
+        QVERIFY(pPayload->destinationIds.isEmpty());
+        QVERIFY(pPayload->settings.isEmpty());
+        const SentFrame frame = ReadFrame(pPayload->data);
+        QVERIFY(frame.fParsed);
+        QCOMPARE(int(frame.command), command);
+        QCOMPARE(frame.destinationId, uint16_t(0x1234));
+        // Secured, as the transmitter's heartbeats are, with the session's link id.
+        QVERIFY(frame.fSecured);
+        QCOMPARE(frame.linkId, uint16_t(0x1234));
+        QVERIFY(frame.transactionId < 0xFF00);
+        QCOMPARE(frame.payload.toHex(' '), payload.toHex(' '));
+        // The request stays pending until a heartbeat reports it.
+        QVERIFY(transmitter.pDevice->GetAttributes()->GetSubItemValue(key, Limit::sRequestedValue).isValid());
+    }
+
+    void plainTransmitterWithoutSessionLinkId()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 10), "G1", -60, 5, false);
+        transmitter.Configure({{Item::sPowerMode, 0}});
+        QCOMPARE(transmitter.payloads.count(), 1);
+        const SentFrame frame = ReadFrame(transmitter.Payload(0)->data);
+        QVERIFY(!frame.fSecured);
+        QCOMPARE(frame.linkId, uint16_t(0));
+        // The session link id is a parameter, never a setting.
+        transmitter.Configure({{Item::sSessionLinkId, 0x1234}});
+        QCOMPARE(transmitter.payloads.count(), 1);
+    }
+
+    void aPendingRequestSendsNothing()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 10));
+        transmitter.Configure({{Item::sRfModemChannel, 12}});
+        transmitter.Configure({{Item::sRfModemChannel, 13}});
+        QCOMPARE(transmitter.payloads.count(), 1);
+        COMPARE_VALUE(transmitter.pDevice->GetAttributes()->GetRequestedValue(Item::sRfModemChannel), 12u);
+    }
+
+    void uiSettingsNeedAUiType()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(1, 10)); // the 85-byte layout: UI type 0
+        ExpectLog(QtDebugMsg, QStringLiteral("[DBG] Unknown UI Type - 0"));
+        transmitter.Configure({{Item::sOnOffButtonMode, 1}});
+        QCOMPARE(transmitter.payloads.count(), 0);
+    }
+
+    void configurationRefusals()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 10));
+        MessageCatcher catcher;
+        transmitter.Configure({{{{Item::sRssiList, "G1"}}, Item::RssiMap::sRssi, 3}});
+        QVERIFY(catcher.Contains(QtWarningMsg,
+                                 "[WRN] Cannot update the value of ZELT Transmitter nested config attributes - 4660"));
+        // A configuration item without a frame.
+        transmitter.Configure({{Item::sPolarity, "+"}});
+        QVERIFY(catcher.Has("[DBG] Cannot update value for ZELT Transmitter attribute - polarity - 4660"));
+        // Refused by the tree (not a configuration item, no such item): nothing, and nothing logged here.
+        catcher.Clear();
+        transmitter.Configure({{Item::sBatteryVoltage, 3000}});
+        QVERIFY(!catcher.Has("ZELT Transmitter"));
+        QCOMPARE(transmitter.payloads.count(), 0);
+    }
+
+    // A frame that its builder refuses goes nowhere: no empty payload reaches a gateway.
+    void refusedFramesAreDropped()
+    {
+        {
+            Transmitter transmitter;
+            transmitter.Relay(TypicalHeartbeat(98, 10)); // no name frame for product 98
+            MessageCatcher catcher;
+            transmitter.Configure({{Item::sName, "Drums"}});
+            QVERIFY(catcher.Has("[DBG] Cannot build config set name payload for ZELT transmitter product id - 98"));
+            QVERIFY(catcher.Has("[DBG] Cannot update value for ZELT Transmitter attribute - name - 4660"));
+            QCOMPARE(transmitter.payloads.count(), 0);
+        }
+        {
+            // A device whose id is a group id (a frame heard from source 0xFF01).
+            Transmitter transmitter(QStringLiteral("65281"));
+            transmitter.Relay(TypicalHeartbeat(3, 10));
+            MessageCatcher catcher;
+            transmitter.Configure({{Item::sGroupMask, 3}});
+            transmitter.Configure({{Item::sLinkId, 9}});
+            transmitter.Command({{Item::sIdentifyMe, QVariant()}});
+            QVERIFY(catcher.Contains(QtWarningMsg, "Cannot set Config value for a broadcast group id"));
+            QVERIFY(catcher.Contains(QtWarningMsg, "Cannot set LinkId value for a broadcast group id"));
+            QVERIFY(catcher.Contains(QtWarningMsg, "Cannot request identification for a broadcast group id"));
+            QVERIFY(catcher.Has("[DBG] Cannot update value for ZELT Transmitter attribute - groupMask - 65281"));
+            QVERIFY(catcher.Has("[DBG] Cannot send ZELT Transmitter command - identifyMe - 65281"));
+            QCOMPARE(transmitter.payloads.count(), 0);
+        }
+    }
+
+    // ---- Commands ----
+
+    void commands()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 10), "G1", -60, 5, true, 0x0777);
+        MessageCatcher catcher;
+        transmitter.Command({{Item::sIdentifyMe, QVariant()}, {Item::sSessionLinkId, 0x0101}});
+        QCOMPARE(transmitter.payloads.count(), 1);
+        const SentFrame frame = ReadFrame(transmitter.Payload(0)->data);
+        QCOMPARE(frame.command, IdentifyMe);
+        QCOMPARE(frame.destinationId, uint16_t(0x1234));
+        QVERIFY(frame.fSecured);
+        QCOMPARE(frame.linkId, uint16_t(0x0101));
+
+        transmitter.Command({{{{Item::sRssiList, "G1"}}, Item::sIdentifyMe, QVariant()}});
+        QVERIFY(catcher.Contains(QtWarningMsg, "[WRN] Cannot send ZELT Transmitter nested command attributes - 4660"));
+        transmitter.Command({{Item::sName, "x"}});
+        QVERIFY(catcher.Has("[DBG] Unknown ZELT Transmitter command - name"));
+        QCOMPARE(transmitter.payloads.count(), 1);
+    }
+
+    // ---- Group and broadcast payloads ----
+
+    void broadcastPayloads_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("command");
+        QTest::newRow("power mode to every transmitter") << "powerMode" << 0xFFFF << int(PowerModeSet);
+        QTest::newRow("mute mode to group 3") << "muteMode" << 0xFF03 << int(MuteModeSet);
+    }
+    void broadcastPayloads()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, group);
+        QFETCH(int, command);
+        const DevicePayload::Ptr_t pPayload =
+            ZeltTransmitter::BuildSetConfigBroadcastRelayPayload(key, 1, uint16_t(group), 0x3456, 10);
+        QVERIFY(pPayload);
+        QCOMPARE(pPayload->type, int(Zelt::DevicePayload::Broadcast));
+        QCOMPARE(pPayload->sourceId, QStringLiteral("0"));
+        QCOMPARE(pPayload->targetId, QString::number(group));
+        QVERIFY(pPayload->destinationIds.isEmpty());
+        QCOMPARE(pPayload->settings, (QVariantMap{{"broadcastExpireTime", 10}}));
+        const SentFrame frame = ReadFrame(pPayload->data);
+        QVERIFY(frame.fParsed);
+        QCOMPARE(int(frame.command), command);
+        QVERIFY(frame.fSecured);
+        QCOMPARE(int(frame.destinationId), group);
+        QCOMPARE(int(frame.transactionId), group);
+        QCOMPARE(frame.linkId, uint16_t(0x3456));
+        QCOMPARE(frame.payload, Hex("01"));
+    }
+
+    void onlyPowerAndMuteModesAreBroadcast()
+    {
+        ExpectLog(QtWarningMsg, "[WRN] Cannot broadcast update value for ZELT Transmitter attribute - name - 65535");
+        QVERIFY(!ZeltTransmitter::BuildSetConfigBroadcastRelayPayload("name", "x", 0xFFFF, 0, 10));
+    }
+
+    void stopBroadcastPayload()
+    {
+        const DevicePayload::Ptr_t pPayload = ZeltTransmitter::BuildStopBroadcastDevicePayload(0xFF01);
+        QCOMPARE(pPayload->type, int(Zelt::DevicePayload::StopBroadcast));
+        QCOMPARE(pPayload->sourceId, QStringLiteral("0"));
+        QCOMPARE(pPayload->targetId, QStringLiteral("65281"));
+        QVERIFY(pPayload->destinationIds.isEmpty());
+        QVERIFY(pPayload->data.isEmpty());
+        QVERIFY(pPayload->settings.isEmpty());
+    }
+
+private:
+    static QByteArray RawB14Heartbeat()
+    {
+        return Packet::Payload::RawB14Heartbeat_t(TypicalHeartbeat(3, 100)).ToByteArray();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransmitterDevice)
+#include "tst_transmitter_device.moc"
