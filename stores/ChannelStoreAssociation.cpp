@@ -6,6 +6,7 @@
 #include "core/ValueCompare.h"
 #include "devices/ReceiverDevice.h"
 #include "devices/TransmitterDevice.h"
+#include "devices/zelt/TransmitterDevice.h"
 #include "stores/AppStore.h"
 #include "stores/DeviceLookup.h"
 
@@ -72,7 +73,7 @@ const TransmitterLookup *ChannelStore::Transmitters() const
 
 QString ChannelStore::TransmitterIdKeyOf(const QString &szFamily)
 {
-    if (szFamily == s_szZeltTransmitterFamily)
+    if (szFamily == Zelt::TransmitterDevice::Attributes::Item::Family::sZeltTransmitter)
         return MapAttributeItem::Item::sId;
     if (szFamily == s_szRezizeTransmitterFamily)
         return TransmitterItem::sName;
