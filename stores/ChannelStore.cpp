@@ -27,10 +27,10 @@ using ItemViewList_t = AttributeItem::ItemViewList_t;
 // The "sceneIndex" of the all-channels row: all bits set, so that it sorts after every scene.
 constexpr unsigned int nAllChannelsSceneIndex = std::numeric_limits<unsigned int>::max();
 
-// The columns of an imported sheet that are never taken over: a channel gets a new uuid, and its
-// associations come from the live devices (a stale one would block the right association).
-const QStringList s_NotImportedColumns{MapAttributeItem::Item::sId, Channel::s_szRxFamily,
-                                       Channel::s_szRxUnitDeviceUuidKey, Channel::s_szTxFamily,
+// The columns of an imported sheet that are never taken over (export writes them): associations
+// come from the live devices, and a stale one would block the right association. (Nor does an "id"
+// column rename a channel: every item keeps the uuid it is added under.)
+const QStringList s_NotImportedColumns{Channel::s_szRxFamily, Channel::s_szRxUnitDeviceUuidKey, Channel::s_szTxFamily,
                                        Channel::s_szTxDeviceUuidKey};
 
 // Message keys of the channel, scene and sorter actions.
@@ -212,12 +212,9 @@ void ChannelStore::ChannelConfigSetRequestAll(const QString &szItem, const QVari
 
 void ChannelStore::ImportInventoryFromExcel(const QString &szFilePath, const QStringList &inventoryIds)
 {
-    if (!ActionMessage::NamesInventory(inventoryIds, s_szChannelInventory))
-        return;
     // The channels are replaced only by a sheet that could be read: a wrong file loses nothing.
-    bool fRead = false;
-    const QList<QVariantMap> rows = Utils::ImportExcelFileSheet(szFilePath, s_szChannelInventory, fRead);
-    if (!fRead)
+    QList<QVariantMap> rows;
+    if (!Utils::ReadInventorySheet(szFilePath, inventoryIds, s_szChannelInventory, rows))
         return;
     ClearChannels();
     for (QVariantMap row : rows) {

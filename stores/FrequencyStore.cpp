@@ -117,12 +117,9 @@ void FrequencyStore::ClearFrequencies()
 
 void FrequencyStore::ImportInventoryFromExcel(const QString &szFilePath, const QStringList &inventoryIds)
 {
-    if (!ActionMessage::NamesInventory(inventoryIds, s_szFrequencyInventory))
-        return;
-    // The list is replaced only by a sheet that could be read: a wrong file loses nothing.
-    bool fRead = false;
-    const QList<QVariantMap> rows = Utils::ImportExcelFileSheet(szFilePath, s_szFrequencyInventory, fRead);
-    if (!fRead)
+    // The frequencies are replaced only by a sheet that could be read: a wrong file loses nothing.
+    QList<QVariantMap> rows;
+    if (!Utils::ReadInventorySheet(szFilePath, inventoryIds, s_szFrequencyInventory, rows))
         return;
     ClearFrequencies();
     for (const QVariantMap &row : rows)
