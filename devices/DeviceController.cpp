@@ -5,11 +5,64 @@
 #include "devices/GenericDevice.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QRunnable>
 #include <QThread>
 
 namespace Orvo {
 
 bool DeviceController::s_fMetaTypesInitialized = false;
+
+namespace {
+
+// The devices that InitializeDevice handed over during the creation task running on this pool
+// thread; null outside a creation task.
+thread_local QList<Device::Ptr_t> *t_pHandedOverDevices = nullptr;
+
+// Carries the last references of a creation task to the controller's thread. A posted event belongs
+// to the receiver's thread from the moment it is posted and is deleted there (after delivery, which
+// QObject ignores, or with the receiver), so nothing of it is released on the pool thread. A queued
+// functor would not do: the posting side keeps a reference to it until the post returns, and may
+// drop the last one after the controller has run it.
+class ReleaseEvent : public QEvent
+{
+public:
+    ReleaseEvent(QList<Device::Ptr_t> devices, Connector::Ptr_t pConnector)
+        : QEvent(EventType()), m_devices(std::move(devices)), m_pConnector(std::move(pConnector))
+    {}
+
+    static QEvent::Type EventType()
+    {
+        static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+private:
+    const QList<Device::Ptr_t> m_devices;
+    const Connector::Ptr_t m_pConnector;
+};
+
+// One creation task on the pool. Its own runnable rather than a function object, so that the
+// connector it carries is surely handed on by RunCreation and not released on the pool thread when
+// the pool deletes the task.
+class CreationTask : public QRunnable
+{
+public:
+    CreationTask(DeviceController *pController, void (DeviceController::*run)(Connector::Ptr_t),
+                 Connector::Ptr_t pConnector)
+        : m_pController(pController), m_run(run), m_pConnector(std::move(pConnector))
+    {
+        setAutoDelete(true);
+    }
+    void run() override { (m_pController->*m_run)(std::move(m_pConnector)); }
+
+private:
+    DeviceController *const m_pController;
+    void (DeviceController::*const m_run)(Connector::Ptr_t);
+    Connector::Ptr_t m_pConnector;
+};
+
+} // namespace
 
 DeviceController::DeviceController()
     : QObject(nullptr),
@@ -132,8 +185,20 @@ void DeviceController::AddNewDevice(const Connector::Ptr_t &pConnector)
         return;
     }
     m_pKnownConnectors->append(sConnectorId);
-    // The task reaches the controller only while it exists: the destructors wait for the pool.
-    m_pThreadPool->start([this, pConnector]() { CreateDevice(pConnector); });
+    // The task reaches the controller only while it exists: Controller<Family> waits for the pool.
+    m_pThreadPool->start(new CreationTask(this, &DeviceController::RunCreation, pConnector));
+}
+
+void DeviceController::RunCreation(Connector::Ptr_t pConnector)
+{
+    QList<Device::Ptr_t> handedOver;
+    t_pHandedOverDevices = &handedOver;
+    CreateDevice(pConnector);
+    t_pHandedOverDevices = nullptr;
+
+    // The family's own references are gone now. Whatever this task still holds of objects that live
+    // on the controller's thread is released there, so that none of them is deleted here.
+    QCoreApplication::postEvent(this, new ReleaseEvent(std::move(handedOver), std::move(pConnector)));
 }
 
 void DeviceController::InitializeDevice(const Device::Ptr_t &pDevice)
@@ -144,19 +209,22 @@ void DeviceController::InitializeDevice(const Device::Ptr_t &pDevice)
         Utils::LogDebug({QStringLiteral("Aborting the initialization of new device"), pDevice->GetId()});
         return;
     }
-    if (pDevice->Init()) {
-        HandOverToControllerThread(pDevice);
-        QMutexLocker locker(&m_poolSignalLock);
-        emit DeviceInitialized(pDevice);
-        return;
+    const bool fInitialized = pDevice->Init();
+    if (!fInitialized) {
+        Utils::LogWarning({QStringLiteral("Failed to initialize device"), pDevice->GetFamily()});
+        pDevice->Close();
     }
-    Utils::LogWarning({QStringLiteral("Failed to initialize device"), pDevice->GetFamily()});
-    pDevice->Close();
-    // Handed over as well, so that the last reference, released on the controller's thread, deletes
-    // the device on the thread it belongs to.
+    // A failed device is handed over as well: it then lives on the controller's thread, and the
+    // creation task keeps a reference until its end, to release it there (RunCreation), so the device
+    // is deleted on its own thread whoever lets it go last.
     HandOverToControllerThread(pDevice);
+    if (t_pHandedOverDevices)
+        t_pHandedOverDevices->append(pDevice);
     QMutexLocker locker(&m_poolSignalLock);
-    emit DeviceInitializationFailed(pDevice);
+    if (fInitialized)
+        emit DeviceInitialized(pDevice);
+    else
+        emit DeviceInitializationFailed(pDevice);
 }
 
 void DeviceController::HandOverToControllerThread(const Device::Ptr_t &pDevice)
@@ -178,21 +246,50 @@ void DeviceController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
         Utils::LogDebug({QStringLiteral("Invalid device initialization signal")});
         return;
     }
+    const QString sDeviceId = pDevice->GetId();
+    if (Utils::GetAboutToQuitFlag()) {
+        // Its initialisation ended after the quit began: nothing may join the map any more.
+        Utils::LogDebug({QStringLiteral("Device initialised while quitting dropped"), sDeviceId});
+        pDevice->Close();
+        return;
+    }
+
     QMutexLocker locker(&m_mapLock);
 
-    const QString sDeviceId = pDevice->GetId();
-    // A device already stored under the id is replaced; it goes with its last shared pointer.
+    // A device already stored under the id is replaced; it goes with its last shared pointer, and
+    // nothing it still emits reaches the listeners.
+    if (const Device::Ptr_t pReplaced = m_pDeviceMap->value(sDeviceId); pReplaced && pReplaced != pDevice)
+        pReplaced->disconnect(this);
     m_pDeviceMap->insert(sDeviceId, pDevice);
 
     const QString sFamily = pDevice->GetFamily();
     const QString sProtocol = pDevice->GetConnectorProtocol();
     if (sFamily != GenericDevice::Attributes::Item::Family::sGenericDevice) {
-        connect(pDevice.data(), &Device::AttributesUpdated, this, &DeviceController::AttributesUpdated,
-                Qt::QueuedConnection);
-        connect(pDevice.data(), &Device::DevicePayloadAvailable, this, &DeviceController::DevicePayloadAvailable,
-                Qt::QueuedConnection);
-        connect(pDevice.data(), &Device::Disconnected, this, &DeviceController::RemoveKnownDevice,
-                Qt::QueuedConnection);
+        // Queued, and passed on only while this device object is the one in the map under its id:
+        // what a device emitted just before its removal or replacement is dropped here.
+        const QWeakPointer<Device> pWeakDevice = pDevice;
+        connect(
+            pDevice.data(), &Device::AttributesUpdated, this,
+            [this, sDeviceId, pWeakDevice](const QString &sFamilyOfDevice, const QString &sIdOfDevice,
+                                           const AttributeItem::ItemViewList_t &subItemMapViewList) {
+                if (IsCurrentDevice(sDeviceId, pWeakDevice))
+                    emit AttributesUpdated(sFamilyOfDevice, sIdOfDevice, subItemMapViewList);
+            },
+            Qt::QueuedConnection);
+        connect(
+            pDevice.data(), &Device::DevicePayloadAvailable, this,
+            [this, sDeviceId, pWeakDevice](const DevicePayload::Ptr_t &pPayload) {
+                if (IsCurrentDevice(sDeviceId, pWeakDevice))
+                    emit DevicePayloadAvailable(pPayload);
+            },
+            Qt::QueuedConnection);
+        connect(
+            pDevice.data(), &Device::Disconnected, this,
+            [this, sDeviceId, pWeakDevice]() {
+                if (IsCurrentDevice(sDeviceId, pWeakDevice))
+                    RemoveKnownDevice(sDeviceId);
+            },
+            Qt::QueuedConnection);
         emit DeviceAdded(sFamily, sDeviceId);
         Utils::LogDebug({QStringLiteral("New device added"), sFamily, sProtocol, sDeviceId});
     }
@@ -259,6 +356,12 @@ void DeviceController::PrepareToQuit()
 Device::Ptr_t DeviceController::FindDevice(const QString &sDeviceId) const
 {
     return m_pDeviceMap->value(sDeviceId);
+}
+
+bool DeviceController::IsCurrentDevice(const QString &sDeviceId, const QWeakPointer<Device> &pDevice) const
+{
+    const Device::Ptr_t pStrong = pDevice.toStrongRef();
+    return pStrong && m_pDeviceMap->value(sDeviceId) == pStrong;
 }
 
 QSharedPointer<DeviceAttributes> DeviceController::GetAttributes(const QString &sDeviceId) const

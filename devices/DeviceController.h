@@ -16,8 +16,11 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <QVariant>
+#include <QWeakPointer>
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace Orvo {
 
@@ -28,11 +31,22 @@ namespace Orvo {
 // attribute updates and payloads under its own signals.
 //
 // The device map is the only owner of a device: devices are never QObject children of the
-// controller, they only live on its thread.
+// controller, they only live on its thread. What a device emits reaches the controller's listeners
+// only while that very device object is in the map under its id: updates, payloads and
+// disconnections that a removed or replaced device queued are dropped.
 //
-// Destruction: the controller's destructor waits for the thread pool, but a family's own members are
-// already gone by then. A family whose CreateDevice (or whose devices' Init) uses members of the
-// family class must call WaitForPoolTasks() first thing in its own destructor.
+// Devices and connectors are deleted on the thread they live on: every device that InitializeDevice
+// handed over (initialised or failed), and the connector the creation was ordered for, are kept by
+// the creation task until it ends and then released on the controller's thread, so that the pool
+// thread never drops the last reference.
+//
+// Construction and destruction: a family controller is abstract until it is wrapped in
+// Controller<Family> (below), the only form that can be instantiated. The wrapper's destructor waits
+// for the pool tasks before the family's own members go, so that no CreateDevice or Init still runs
+// on the family's members while they are destroyed; families need not (and cannot forget to) wait
+// themselves. A family is declared as before, and made as
+//     auto pController = Controller<Zelt::GatewayController>::Create(arguments...);
+// (a QSharedPointer<Zelt::GatewayController>), or as a local Controller<Family> object.
 class DeviceController : public QObject
 {
     Q_OBJECT
@@ -119,13 +133,22 @@ protected:
     void RemoveDevice(const QString &sDeviceId, bool fForce);
     // The device under that id, or null. Reads the map without the lock (controller's thread).
     Device::Ptr_t FindDevice(const QString &sDeviceId) const;
-    // Drops the pool tasks that have not started and waits for the running ones. Families call it
-    // first in their destructors (see the class comment); calling it again is harmless.
+    // Drops the pool tasks that have not started and waits for the running ones. Controller<Family>
+    // calls it first in its destructor (see the class comment); calling it again is harmless.
     void WaitForPoolTasks();
 
     static void RegisterMetaTypes();
 
 private:
+    // Implemented by Controller<Family> alone, so that only the wrapped form of a family can exist.
+    virtual void WaitsForPoolTasksOnDestruction() const = 0;
+
+    // The pool task of one creation: runs CreateDevice, then releases on the controller's thread what
+    // it kept of the devices it handed over and the connector.
+    void RunCreation(Connector::Ptr_t pConnector);
+    // Whether pDevice is still the device the map holds under sDeviceId.
+    bool IsCurrentDevice(const QString &sDeviceId, const QWeakPointer<Device> &pDevice) const;
+
     // Hands the device (and its connector, when it was made on this pool thread) over to the
     // controller's thread. Runs on the pool thread that owns the device.
     void HandOverToControllerThread(const Device::Ptr_t &pDevice);
@@ -138,6 +161,29 @@ private:
     const QSharedPointer<DeviceMap_t> m_pDeviceMap;
     const QSharedPointer<QStringList> m_pKnownConnectors;
     const std::unique_ptr<QThreadPool> m_pThreadPool;
+};
+
+// The instantiable form of a family controller (see DeviceController): final, so that nothing
+// derives past it, and its destructor waits for the family's pool tasks before the family's members
+// are destroyed. The family's constructors are reached with the arguments given.
+template <class Family> class Controller final : public Family
+{
+    static_assert(std::is_base_of_v<DeviceController, Family>, "Controller<Family> wraps device controllers");
+
+public:
+    template <typename... Arguments>
+    explicit Controller(Arguments &&...arguments) : Family(std::forward<Arguments>(arguments)...)
+    {}
+    ~Controller() override { this->WaitForPoolTasks(); }
+
+    // A new controller of the family, held by the shared pointer that the stores keep.
+    template <typename... Arguments> static QSharedPointer<Family> Create(Arguments &&...arguments)
+    {
+        return QSharedPointer<Controller<Family>>::create(std::forward<Arguments>(arguments)...);
+    }
+
+private:
+    void WaitsForPoolTasksOnDestruction() const final {}
 };
 
 } // namespace Orvo

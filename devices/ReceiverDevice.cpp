@@ -110,6 +110,14 @@ void ReceiverDevice::CreateDefaultChannelAttributesMap(const QString &family, co
     tree.AddProperty(path, DeviceAttributes::Item::sFamily, Value::String, family);
     tree.AddProperty(path, ChannelItem::s_sSquelchAvailable, Value::Variant);
     tree.AddProperty(path, ChannelItem::s_sCommandModeAvailable, Value::Variant);
+    // Every channel carries its antenna and slot lists, empty until entries are built: the list
+    // models take their roles from the first row they get.
+    if (const NestedMapAttributeItem::Ptr_t pChannel = tree.GetNestedMapAttributeItem(path, true)) {
+        for (const QString &sList : {ChannelItem::s_sAntennas, ChannelItem::s_sSlots}) {
+            if (!pChannel->Contains(sList))
+                pChannel->AddMapList(sList);
+        }
+    }
 }
 
 void ReceiverDevice::CreateDefaultChannelAntennaAttributesMap(const QString &channelId, const QString &antennaId,

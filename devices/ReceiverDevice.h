@@ -136,7 +136,8 @@ public:
 
     // A new device-level tree of the family, ending with the empty map list "channels".
     static QSharedPointer<DeviceAttributes> GetDefaultDeviceAttributesMap(const QString &family);
-    // The channel items along [("channels", channelId)]; items that exist already are left as they are.
+    // The channel items along [("channels", channelId)], with the channel's empty map lists "antennas" and
+    // "slots"; items and lists that exist already are left as they are.
     static void CreateDefaultChannelAttributesMap(const QString &family, const QString &deviceUuid,
                                                   const QString &deviceId, const QString &channelId,
                                                   QSharedPointer<DeviceAttributes> attributes);

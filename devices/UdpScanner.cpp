@@ -35,6 +35,10 @@ void UdpScanner::SetListener(unsigned short port, const QString &multicastGroup,
 
     if (fBound)
         Multicast::JoinOnEveryInterface(*m_pSocket, m_multicastGroup, QStringLiteral("Failed to join multicast group"));
+    else
+        // Probes still go out, but no answer can be heard: discovery would be silently dead.
+        Utils::LogWarning({QStringLiteral("Failed to bind the listener socket of UDP scanner"),
+                           m_pSocket->errorString(), QString::number(m_nListenPort)});
 }
 
 void UdpScanner::SetListener(unsigned short port)

@@ -22,7 +22,8 @@ public:
     ~UdpScanner() override;
 
     // (Re)binds the socket to 0.0.0.0:port, shared and reusable, and joins the group (when it parses)
-    // on every multicast-capable interface. An empty prefix accepts every datagram.
+    // on every multicast-capable interface. An empty prefix accepts every datagram. A failed bind is
+    // logged as a warning; the scanner then probes but hears nothing.
     void SetListener(unsigned short port, const QString &multicastGroup, const QByteArray &prefix);
     void SetListener(unsigned short port);
     void SetListener(unsigned short port, const QByteArray &prefix);

@@ -18,6 +18,11 @@ namespace Zelt {
 // in wire order, every integer wider than one byte big-endian, every text a fixed-width Latin-1 field
 // filled with zero bytes, and one field list (Fields) for both directions. Host records hold the same
 // values as host numbers, texts as QString.
+//
+// Received bytes are decoded only with the checked FromByteArray of a host record, which refuses
+// (debug line) bytes shorter than the wire record. The constructors from a QByteArray give the
+// default record for such bytes, silently; they serve round trips of bytes the system built itself
+// and are never used on network data.
 namespace GatewayDevicePayload {
 
 // Mode state of a gateway. The parsers write the three confirmed values (1, 2, 3) when they accept a

@@ -21,10 +21,7 @@ constexpr uint8_t kDefaultBroadcastExpireTime = 10;
 
 TransmitterController::TransmitterController() = default;
 
-TransmitterController::~TransmitterController()
-{
-    WaitForPoolTasks();
-}
+TransmitterController::~TransmitterController() = default;
 
 QString TransmitterController::GetFamily() const
 {

@@ -14,10 +14,12 @@ namespace Zelt {
 // the unicast payloads the transmitter devices send; configuration for one transmitter goes to its
 // device.
 //
-// Ownership and thread: as every controller, it owns its devices through the map and lives on the
-// thread that made it (the GUI thread), where RequestSendDevicePayload and RequestSetConfig run;
-// devices are created on its pool and join the map on its thread. The map only grows while the
-// application runs: transmitter devices never fail the keep-alive check and leave at quit.
+// Made as Controller<Zelt::TransmitterController> (devices/DeviceController.h), whose destructor
+// waits for the pool. Ownership and thread: as every controller, it owns its devices through the map
+// and lives on the thread that made it (the GUI thread), where RequestSendDevicePayload and
+// RequestSetConfig run; devices are created on its pool and join the map on its thread. The map only
+// grows while the application runs: transmitter devices never fail the keep-alive check and leave at
+// quit.
 class TransmitterController : public Orvo::TransmitterController
 {
     Q_OBJECT

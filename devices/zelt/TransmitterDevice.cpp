@@ -24,27 +24,16 @@ namespace {
 // Shared by every Zelt transmitter device of the process.
 std::atomic<uint16_t> s_wTransactionId{0};
 
-// A heartbeat payload is read as one record of the longer layout's size.
-constexpr int kHeartbeatLength = sizeof(TransmitterDevicePayload::Packet::Payload::RawHv320Heartbeat_t);
-
 // RSSI below every real reading: the best RSSI when no gateway heard anything better.
 constexpr int kNoRssi = -128;
 
-// The keys whose values travel as ConfigSet properties (or, for "name", its own payload).
+// The keys whose values travel as ConfigSet properties, "name" with its own payload. (The UI feature
+// bit mask has a property too, but no item of its own: the five UI settings below carry it.)
 bool IsConfigSetKey(const QString &key)
 {
-    static const QStringList keys{Item::sName,
-                                  Item::sSleepWakeInterval,
-                                  Item::sSleepWakeDuration,
-                                  Item::sPaPowerSelected,
-                                  Item::sRfModemChannel,
-                                  Item::sAudioMicGain,
-                                  Item::sGroupMask,
-                                  Item::sDebugFunction,
-                                  Item::sFrequency,
-                                  Item::sCompandingTableSelected,
-                                  Item::sLowFreqRolloffSelected};
-    return keys.contains(key);
+    TransmitterPacketBuilder::PropertyId_e propertyId{};
+    return key == Item::sName
+           || (key != Item::sUiFeatureBitmask && TransmitterPacketBuilder::GetConfigSetPropertyId(key, propertyId));
 }
 
 // The five UI settings that travel together in the UI feature bit mask.
@@ -231,12 +220,10 @@ void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8
 void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured,
                                               const QDateTime &now)
 {
-    // Read as exactly one record: longer payloads are cut, shorter ones filled with zero bytes.
-    QByteArray record = payload.left(kHeartbeatLength);
-    if (record.size() < kHeartbeatLength)
-        record.append(QByteArray(kHeartbeatLength - record.size(), '\0'));
-
-    const uint8_t productId = Wire::ByteAt(record, 0);
+    // Read as exactly one record of the product's layout: bytes past it are cut, and a payload
+    // shorter than it is dropped by the parser (debug line), never read as a record whose rest is
+    // zeros. An empty payload counts as product 0.
+    const uint8_t productId = payload.isEmpty() ? 0 : Wire::ByteAt(payload, 0);
     if (!TransmitterDevicePayload::IsB14HeartbeatProduct(productId)
         && !TransmitterDevicePayload::IsHv320HeartbeatProduct(productId)) {
         Utils::LogDebug(
@@ -245,7 +232,7 @@ void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
         return;
     }
     Heartbeat_t heartbeat;
-    if (!TransmitterPacketParser::ParseHeartbeatPayload(record, heartbeat))
+    if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat))
         return;
 
     // Every heartbeat of a supported product keeps the transmitter in range, an accepted one or not.

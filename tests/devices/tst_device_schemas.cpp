@@ -6,6 +6,8 @@
 #include "devices/ReceiverDevice.h"
 #include "devices/TransmitterDevice.h"
 
+#include "tests/support/MessageCatcher.h"
+
 #include <QtTest>
 
 using namespace Orvo;
@@ -508,7 +510,13 @@ void TestDeviceSchemas::ReceiverChannelLevel()
     for (const QString &key : properties)
         expected.append({key, Type::sProperty, types.value(key, Value::Variant)});
     QCOMPARE(expected.size(), 54);
-    CheckItems(*pTree, path, expected, {});
+    // With its empty "antennas" and "slots" lists: the list model takes its roles from the first row.
+    CheckItems(*pTree, path, expected, {RxItem::ChannelItem::s_sAntennas, RxItem::ChannelItem::s_sSlots});
+    const QVariantMap channel = pTree->GetNestedMapAttributeItem(path, false)->ConvertMap();
+    QCOMPARE(channel.value(RxItem::ChannelItem::s_sAntennas).typeId(), int(QMetaType::QVariantList));
+    QVERIFY(channel.value(RxItem::ChannelItem::s_sAntennas).toList().isEmpty());
+    QCOMPARE(channel.value(RxItem::ChannelItem::s_sSlots).typeId(), int(QMetaType::QVariantList));
+    QVERIFY(channel.value(RxItem::ChannelItem::s_sSlots).toList().isEmpty());
 
     QCOMPARE(pTree->GetValue(path, "deviceId").toString(), QStringLiteral("RX1"));
     QCOMPARE(pTree->GetValue(path, "deviceUuid").toString(), QStringLiteral("uuid-1"));
@@ -562,6 +570,13 @@ void TestDeviceSchemas::ReceiverNestedEntriesCreateTheirChannel()
     // The channel-level items come only with the channel entry itself.
     QVERIFY(!pTree->Contains({{"channels", "4"}}, "frequency"));
     QVERIFY(!pTree->Contains({{"channels", "5"}}, "active"));
+    // Built then, the channel entry keeps the antenna it has and adds its empty slot list, silently.
+    TestSupport::MessageCatcher log;
+    ReceiverDevice::CreateDefaultChannelAttributesMap("kv70SlxdReceiver", "u", "RX", "4", pTree);
+    QCOMPARE(log.Count({QStringLiteral("already exists")}), 0);
+    QCOMPARE(pTree->GetIdsList({{"channels", "4"}}, RxItem::ChannelItem::s_sAntennas), QStringList{"B"});
+    QVERIFY(pTree->GetNestedMapAttributeItem({{"channels", "4"}}, false)->GetMapList(RxItem::ChannelItem::s_sSlots));
+    QVERIFY(pTree->Contains({{"channels", "4"}}, "frequency"));
 
     // A null tree is ignored.
     ReceiverDevice::CreateDefaultChannelAttributesMap("f", "u", "d", "1", {});

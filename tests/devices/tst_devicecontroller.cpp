@@ -10,6 +10,66 @@
 using namespace Orvo;
 using namespace TestFamily;
 
+namespace {
+
+// A family that waits for nothing in its own destructor and whose CreateDevice uses a member: the
+// member records whether it was destroyed while a creation still ran.
+struct CreationWatch
+{
+    std::atomic<bool> fCreating{false};
+    std::atomic<bool> fMemberDiedDuringCreation{false};
+    QSemaphore gate;
+};
+
+class MemberProbe
+{
+public:
+    explicit MemberProbe(const QSharedPointer<CreationWatch> &pWatch) : m_pWatch(pWatch) {}
+    ~MemberProbe()
+    {
+        if (m_pWatch->fCreating)
+            m_pWatch->fMemberDiedDuringCreation = true;
+    }
+    const QSharedPointer<CreationWatch> &Watch() const { return m_pWatch; }
+
+private:
+    const QSharedPointer<CreationWatch> m_pWatch;
+};
+
+class ForgetfulFamily : public ReceiverController
+{
+public:
+    explicit ForgetfulFamily(const QSharedPointer<CreationWatch> &pWatch) : m_probe(pWatch) {}
+    QString GetFamily() const override { return sFamily; }
+    QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const override
+    {
+        return TestController::Schema(sFamily);
+    }
+    void Report(const QString &sConnectorId)
+    {
+        OnConnectorFound(Connector::Ptr_t(new DummyConnector(sConnectorId)), ExternalDevicePayload::Ptr_t::create());
+    }
+
+protected:
+    void CreateDevice(const Connector::Ptr_t &) override
+    {
+        m_probe.Watch()->fCreating = true;
+        m_probe.Watch()->gate.tryAcquire(1, 10000);
+        m_probe.Watch()->fCreating = false;
+    }
+
+private:
+    MemberProbe m_probe;
+};
+
+// Only the wrapped form of a family can be made.
+static_assert(std::is_abstract_v<TestController>);
+static_assert(std::is_abstract_v<ForgetfulFamily>);
+static_assert(!std::is_abstract_v<Controller<TestController>>);
+static_assert(std::is_final_v<Controller<TestController>>);
+
+} // namespace
+
 class TestDeviceController : public QObject
 {
     Q_OBJECT
@@ -44,7 +104,7 @@ private Q_SLOTS:
     void crossThreadTypeNamesAreRegistered()
     {
         QFETCH(QString, name);
-        TestController controller;
+        Controller<TestController> controller;
         QVERIFY(DeviceController::s_fMetaTypesInitialized);
         QVERIFY(QMetaType::fromName(name.toLatin1()).isValid());
     }
@@ -59,7 +119,7 @@ private Q_SLOTS:
 
     void newDeviceIsAddedOnTheControllerThreadWithoutParent()
     {
-        TestController controller;
+        Controller<TestController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         const Behaviour behaviour = Plain(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1"));
 
@@ -84,7 +144,7 @@ private Q_SLOTS:
 
     void connectorReportedTwiceBeforeInitialisationEndsYieldsOneDevice()
     {
-        TestController controller;
+        Controller<TestController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         Behaviour behaviour;
         behaviour.sDeviceId = QStringLiteral("dev-1");
@@ -106,7 +166,7 @@ private Q_SLOTS:
 
     void failedInitialisationIsRetriedAtTheNextReport()
     {
-        TestController controller;
+        Controller<TestController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         CrossThreadCounter failed(&controller, &DeviceController::DeviceInitializationFailed);
         Behaviour behaviour;
@@ -131,7 +191,7 @@ private Q_SLOTS:
 
     void genericDeviceIsAddedSilentlyAndSurvivesValidation()
     {
-        TestController controller;
+        Controller<TestController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
         QSignalSpy updated(&controller, &DeviceController::AttributesUpdated);
@@ -158,7 +218,7 @@ private Q_SLOTS:
 
     void attributeUpdatesAndPayloadsAreForwarded()
     {
-        TestController controller;
+        Controller<TestController> controller;
         QSignalSpy updated(&controller, &DeviceController::AttributesUpdated);
         QSignalSpy payloads(&controller, &DeviceController::DevicePayloadAvailable);
         const Behaviour behaviour = Plain(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1"));
@@ -177,9 +237,90 @@ private Q_SLOTS:
         QCOMPARE(payloads.at(0).at(0).value<DevicePayload::Ptr_t>(), pPayload);
     }
 
+    // What a device queued before its removal is dropped by the controller: the stores would write
+    // rows of a device that is gone.
+    void nothingOfARemovedDeviceReachesTheListeners()
+    {
+        Controller<TestController> controller;
+        QSignalSpy updated(&controller, &DeviceController::AttributesUpdated);
+        QSignalSpy payloads(&controller, &DeviceController::DevicePayloadAvailable);
+        QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
+        const Behaviour behaviour = Plain(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1"));
+        QVERIFY(AddDevice(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1")));
+
+        {
+            const Device::Ptr_t pDevice = behaviour.pState->Device();
+            emit pDevice->AttributesUpdated(sFamily, QStringLiteral("dev-1"), {});
+            emit pDevice->DevicePayloadAvailable(DevicePayload::Ptr_t::create());
+        }
+        controller.RemoveKnownDevice(QStringLiteral("dev-1"));
+        QCOMPARE(removed.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(updated.count(), 0);
+        QCOMPARE(payloads.count(), 0);
+    }
+
+    // A device replaced under its id is no longer heard, and its disconnection does not remove the
+    // device that took its place.
+    void replacedDeviceIsNotHeard()
+    {
+        Controller<TestController> controller;
+        QSignalSpy updated(&controller, &DeviceController::AttributesUpdated);
+        QSignalSpy payloads(&controller, &DeviceController::DevicePayloadAvailable);
+        QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
+        const Behaviour first = Plain(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1"));
+        const Behaviour second = Plain(controller, QStringLiteral("conn-2"), QStringLiteral("dev-1"));
+        QVERIFY(AddDevice(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1")));
+        const Device::Ptr_t pFirst = first.pState->Device();
+        controller.Report(QStringLiteral("conn-2"));
+        QTRY_VERIFY(second.pState->Device()
+                    && controller.GetAttributes(QStringLiteral("dev-1")) == second.pState->Device()->GetAttributes());
+
+        emit pFirst->AttributesUpdated(sFamily, QStringLiteral("dev-1"), {});
+        emit pFirst->DevicePayloadAvailable(DevicePayload::Ptr_t::create());
+        emit pFirst->Disconnected(QStringLiteral("dev-1"));
+        QTest::qWait(50);
+        QCOMPARE(updated.count(), 0);
+        QCOMPARE(payloads.count(), 0);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(controller.GetDeviceIds(), QStringList{QStringLiteral("dev-1")});
+
+        // The one in the map is heard.
+        emit second.pState->Device()->DevicePayloadAvailable(DevicePayload::Ptr_t::create());
+        QTRY_COMPARE(payloads.count(), 1);
+    }
+
+    // A device that fails to initialise, and the connector it was made for, are deleted on the thread
+    // they live on (the controller's), not on the pool thread that made them.
+    void failedDevicesDieOnTheirOwnThread()
+    {
+        Controller<TestController> controller;
+        const int nDevices = 100;
+        QList<Behaviour> behaviours;
+        for (int i = 0; i < nDevices; ++i) {
+            Behaviour behaviour;
+            behaviour.sDeviceId = QStringLiteral("dev-%1").arg(i);
+            behaviour.initResults = {false};
+            behaviour.nHoldAfterInitMs = 50;
+            controller.SetBehaviour(QStringLiteral("conn-%1").arg(i), behaviour);
+            behaviours.append(behaviour);
+        }
+        LogCapture log;
+        for (int i = 0; i < nDevices; ++i)
+            controller.Report(QStringLiteral("conn-%1").arg(i));
+        for (const Behaviour &behaviour : qAsConst(behaviours))
+            QTRY_COMPARE_WITH_TIMEOUT(behaviour.pState->nDestroyed.load(), 1, 20000);
+        QTRY_COMPARE(controller.pReportedConnectorDeaths->nDestroyed.load(), nDevices);
+        int nElsewhere = 0;
+        for (const Behaviour &behaviour : qAsConst(behaviours))
+            nElsewhere += behaviour.pState->nDestroyedOnAnotherThread.load();
+        QCOMPARE(nElsewhere, 0);
+        QCOMPARE(controller.pReportedConnectorDeaths->nOnAnotherThread.load(), 0);
+    }
+
     void disconnectedDeviceIsRemovedOnTheNextPass()
     {
-        TestController controller;
+        Controller<TestController> controller;
         QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
         const Behaviour behaviour = Plain(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1"));
         QVERIFY(AddDevice(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1")));
@@ -193,7 +334,7 @@ private Q_SLOTS:
 
     void failingKeepAliveRemovesAndAnnounces()
     {
-        TestController controller;
+        Controller<TestController> controller;
         QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
         const Behaviour lost = Plain(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1"));
         const Behaviour alive = Plain(controller, QStringLiteral("conn-2"), QStringLiteral("dev-2"));
@@ -218,7 +359,7 @@ private Q_SLOTS:
 
     void sameDeviceIdFromTwoConnectorsReplacesTheFirst()
     {
-        TestController controller;
+        Controller<TestController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         const Behaviour first = Plain(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1"));
         const Behaviour second = Plain(controller, QStringLiteral("conn-2"), QStringLiteral("dev-1"));
@@ -235,7 +376,7 @@ private Q_SLOTS:
 
     void requestsReachTheNamedDevice()
     {
-        TestController controller;
+        Controller<TestController> controller;
         const Behaviour behaviour = Plain(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1"));
         QVERIFY(AddDevice(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1")));
 
@@ -269,7 +410,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, destinations);
         QFETCH(QStringList, expected);
-        TestController controller;
+        Controller<TestController> controller;
         for (const QString &sId : {QStringLiteral("dev-c"), QStringLiteral("dev-a"), QStringLiteral("dev-b")}) {
             Plain(controller, QStringLiteral("conn-") + sId, sId);
             QVERIFY(AddDevice(controller, QStringLiteral("conn-") + sId, sId));
@@ -284,7 +425,7 @@ private Q_SLOTS:
 
     void unknownIdGetsTheFamilyDefaults()
     {
-        TestController controller;
+        Controller<TestController> controller;
         QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression("Returning default attributes map for unknown device id - nobody"));
         const QVariantMap map = controller.GetAttributesMap(QStringLiteral("nobody"));
@@ -292,9 +433,27 @@ private Q_SLOTS:
         QVERIFY(map.contains(sLevel));
     }
 
+    // The family's members outlive every creation task, though the family's destructor waits for
+    // nothing: the wrapper waits before they go.
+    void familyMembersOutliveThePoolTasks()
+    {
+        const auto pWatch = QSharedPointer<CreationWatch>::create();
+        QSharedPointer<ForgetfulFamily> pController = Controller<ForgetfulFamily>::Create(pWatch);
+        pController->Report(QStringLiteral("conn-1"));
+        QTRY_VERIFY(pWatch->fCreating);
+        std::thread releaser([&]() {
+            QThread::msleep(100);
+            pWatch->gate.release();
+        });
+        pController.reset();
+        releaser.join();
+        QVERIFY(!pWatch->fCreating);
+        QVERIFY(!pWatch->fMemberDiedDuringCreation);
+    }
+
     void destroyingTheControllerWaitsForItsPool()
     {
-        auto *pController = new TestController;
+        auto *pController = new Controller<TestController>;
         Behaviour behaviour;
         behaviour.sDeviceId = QStringLiteral("dev-1");
         behaviour.pInitGate = QSharedPointer<QSemaphore>::create(0);

@@ -18,7 +18,7 @@ private Q_SLOTS:
     void prepareToQuitRemovesEveryDeviceInIdOrderThenRefusesConnectors()
     {
         QVERIFY(!Utils::GetAboutToQuitFlag());
-        TestController controller;
+        Controller<TestController> controller;
         QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
 
         QList<Behaviour> behaviours;
@@ -42,6 +42,15 @@ private Q_SLOTS:
         controller.Report(QStringLiteral("conn-late"));
         QTRY_COMPARE(controller.nCreateCalls.load(), 4);
 
+        // One whose initialisation is running when the quit comes, and succeeds after it.
+        Behaviour initialising;
+        initialising.sDeviceId = QStringLiteral("dev-initialising");
+        initialising.pInitGate = QSharedPointer<QSemaphore>::create(0);
+        controller.SetBehaviour(QStringLiteral("conn-initialising"), initialising);
+        controller.Report(QStringLiteral("conn-initialising"));
+        QTRY_COMPARE(initialising.pState->nInits.load(), 1);
+        QSignalSpy added(&controller, &DeviceController::DeviceAdded);
+
         controller.PrepareToQuit();
 
         QVERIFY(Utils::GetAboutToQuitFlag());
@@ -57,13 +66,25 @@ private Q_SLOTS:
         for (const Behaviour &behaviour : behaviours)
             QCOMPARE(behaviour.pState->nCloses.load(), 1);
 
+        // The initialisation that ends after the quit: the device is closed and dropped, not added.
+        {
+            LogCapture log;
+            initialising.pInitGate->release();
+            QTRY_COMPARE(initialising.pState->nCloses.load(), 1);
+            QTRY_COMPARE(initialising.pState->nDestroyed.load(), 1);
+            QVERIFY(controller.GetDeviceIds().isEmpty());
+            QCOMPARE(added.count(), 0);
+            QVERIFY(log.Contains(QtDebugMsg, QStringLiteral("[DBG] Device initialised while quitting dropped - "
+                                                            "dev-initialising")));
+        }
+
         // The running creation stops at its next check: no device, no signal, and its connector stays
         // known, so it is not tried again.
         CrossThreadCounter initialised(&controller, &DeviceController::DeviceInitialized);
         CrossThreadCounter failed(&controller, &DeviceController::DeviceInitializationFailed);
         LogCapture log;
         late.pCreateGate->release();
-        QTRY_COMPARE(controller.nCreateFinished.load(), 4);
+        QTRY_COMPARE(controller.nCreateFinished.load(), 5);
         QTest::qWait(20);
         QVERIFY(!late.pState->Device());
         QCOMPARE(late.pState->nInits.load(), 0);
@@ -76,7 +97,7 @@ private Q_SLOTS:
         controller.Report(QStringLiteral("conn-new"));
         QVERIFY(log.Contains(QtDebugMsg, QStringLiteral("[DBG] Aborting the creation of new device - conn-new")));
         QTest::qWait(50);
-        QCOMPARE(controller.nCreateCalls.load(), 4);
+        QCOMPARE(controller.nCreateCalls.load(), 5);
         QVERIFY(controller.GetDeviceIds().isEmpty());
         QVERIFY(!controller.IsKnown(QStringLiteral("conn-new")));
     }

@@ -1,5 +1,6 @@
 #include "devices/UdpConnector.h"
 #include "devices/UdpScanner.h"
+#include "tests/support/MessageCatcher.h"
 
 #include <QNetworkInterface>
 #include <QtTest>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void MulticastGroupIsJoined();
     void RebindAndClose();
     void UnboundScannerStillScans();
+    void BindFailureIsWarned();
 
 private:
     QUdpSocket *MakePeer(QObject *parent);
@@ -210,6 +212,23 @@ void TestUdpScanner::UnboundScannerStillScans()
     QVERIFY(QMetaObject::invokeMethod(&scanner, "Scan"));
     QTRY_VERIFY(pPeer->hasPendingDatagrams());
     delete pPeer;
+}
+
+// Discovery would otherwise go silently dead: a scanner that cannot bind its listener says so.
+void TestUdpScanner::BindFailureIsWarned()
+{
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress(QHostAddress::AnyIPv4), 0, QAbstractSocket::DontShareAddress));
+    const quint16 nPort = holder.localPort();
+
+    TestSupport::MessageCatcher log;
+    UdpScanner scanner;
+    scanner.Stop();
+    scanner.SetListener(nPort);
+    QCOMPARE(scanner.GetBoundPort(), 0);
+    QCOMPARE(
+        log.Count({QStringLiteral("[WRN] Failed to bind the listener socket of UDP scanner"), QString::number(nPort)}),
+        1);
 }
 
 QTEST_GUILESS_MAIN(TestUdpScanner)

@@ -54,6 +54,9 @@ struct DeviceState
     QList<Orvo::AttributeItem::ItemViewList_t> configs;
     QList<Orvo::AttributeItem::ItemViewList_t> commands;
     QWeakPointer<Orvo::Device> pDevice;
+    // Destructions of the device, and those of them on another thread than the device's own.
+    std::atomic<int> nDestroyed{0};
+    std::atomic<int> nDestroyedOnAnotherThread{0};
 
     Orvo::Device::Ptr_t Device()
     {
@@ -73,6 +76,9 @@ struct Behaviour
     // Acquired (when set) before InitializeDevice is called, and inside Init.
     QSharedPointer<QSemaphore> pCreateGate;
     QSharedPointer<QSemaphore> pInitGate;
+    // How long CreateDevice still holds its device after InitializeDevice, as a family that goes on
+    // working with it would.
+    int nHoldAfterInitMs = 0;
     DeviceStatePtr pState = DeviceStatePtr::create();
 };
 
@@ -94,6 +100,31 @@ struct PayloadLog
     }
 };
 
+// Counts the connectors of one kind that were destroyed on another thread than their own.
+struct ConnectorDeaths
+{
+    std::atomic<int> nDestroyed{0};
+    std::atomic<int> nOnAnotherThread{0};
+};
+
+// The connector a scanner would report, watched as it goes.
+class ReportedConnector : public Orvo::DummyConnector
+{
+public:
+    ReportedConnector(const QString &sId, const QSharedPointer<ConnectorDeaths> &pDeaths)
+        : Orvo::DummyConnector(sId), m_pDeaths(pDeaths)
+    {}
+    ~ReportedConnector() override
+    {
+        ++m_pDeaths->nDestroyed;
+        if (QThread::currentThread() != thread())
+            ++m_pDeaths->nOnAnotherThread;
+    }
+
+private:
+    const QSharedPointer<ConnectorDeaths> m_pDeaths;
+};
+
 class TestDevice : public Orvo::Device
 {
 public:
@@ -106,6 +137,13 @@ public:
           m_pLog(pLog),
           m_nAttempt(nAttempt)
     {}
+
+    ~TestDevice() override
+    {
+        ++m_behaviour.pState->nDestroyed;
+        if (QThread::currentThread() != thread())
+            ++m_behaviour.pState->nDestroyedOnAnotherThread;
+    }
 
     bool Init() override
     {
@@ -144,15 +182,11 @@ private:
     const int m_nAttempt;
 };
 
+// The family; instantiated as Orvo::Controller<TestController>, whose destructor waits for the pool
+// before the behaviour table below goes.
 class TestController : public Orvo::ReceiverController
 {
 public:
-    ~TestController() override
-    {
-        // CreateDevice reads the behaviour table of this class.
-        WaitForPoolTasks();
-    }
-
     QString GetFamily() const override { return sFamily; }
 
     QSharedPointer<Orvo::DeviceAttributes> GetDefaultAttributesMap() const override { return Schema(sFamily); }
@@ -173,7 +207,7 @@ public:
     // Reports a new connector object with that id, as a scanner does at each find.
     void Report(const QString &sConnectorId)
     {
-        OnConnectorFound(Orvo::Connector::Ptr_t(new Orvo::DummyConnector(sConnectorId)),
+        OnConnectorFound(Orvo::Connector::Ptr_t(new ReportedConnector(sConnectorId, pReportedConnectorDeaths)),
                          Orvo::ExternalDevicePayload::Ptr_t::create());
     }
 
@@ -188,6 +222,7 @@ public:
     std::atomic<int> nStopScanner{0};
     std::atomic<int> nCreateFinished{0};
     const QSharedPointer<PayloadLog> pPayloadLog = QSharedPointer<PayloadLog>::create();
+    const QSharedPointer<ConnectorDeaths> pReportedConnectorDeaths = QSharedPointer<ConnectorDeaths>::create();
 
 protected:
     void CreateDevice(const Orvo::Connector::Ptr_t &pConnector) override
@@ -211,6 +246,8 @@ protected:
             behaviour.pState->pDevice = pDevice;
         }
         InitializeDevice(pDevice);
+        if (behaviour.nHoldAfterInitMs > 0)
+            QThread::msleep(behaviour.nHoldAfterInitMs);
         ++nCreateFinished;
     }
 

@@ -23,7 +23,7 @@ constexpr int kWaitMs = 10000;
 // A controller as the transmitter store holds it, with the payloads it emits for the gateways.
 struct Fixture
 {
-    Zelt::TransmitterController controller;
+    Controller<Zelt::TransmitterController> controller;
     QSignalSpy added{&controller, &DeviceController::DeviceAdded};
     QSignalSpy payloads{&controller, &DeviceController::DevicePayloadAvailable};
     QSignalSpy updates{&controller, &DeviceController::AttributesUpdated};
@@ -56,7 +56,7 @@ class TestTransmitterController : public QObject
 private Q_SLOTS:
     void familyAndSchema()
     {
-        Zelt::TransmitterController controller;
+        Controller<Zelt::TransmitterController> controller;
         QCOMPARE(controller.GetFamily(), QStringLiteral("zeltTransmitter"));
         const QSharedPointer<DeviceAttributes> pSchema = controller.GetDefaultAttributesMap();
         QVERIFY(pSchema->GetFamily().isEmpty());

@@ -389,14 +389,20 @@ private Q_SLOTS:
     {
         Transmitter transmitter;
         transmitter.Relay(TypicalHeartbeat(3, 100));
-        const QByteArray record = RawB14Heartbeat().left(60);
-        // 60 bytes: the rest reads as zeros (counter 0 is a restart after 100).
-        transmitter.RelayFrame(
-            Zelt::TransmitterPacketBuilder::BuildFramePacket(Heartbeat, record, 0x1234, 0, 1, 0, false));
-        QCOMPARE(transmitter.HeartbeatUpdates(), 2);
-        COMPARE_VALUE(transmitter.Value(Item::sName), "Lead vocal");
-        COMPARE_VALUE(transmitter.Value(Item::sHeartbeatCounter), 0u);
-        COMPARE_VALUE(transmitter.Value(Item::sBatteryRemainingCapacity), 0u);
+        const QVariant capacity = transmitter.Value(Item::sBatteryRemainingCapacity);
+        // 60 bytes of an 84-byte record: dropped, never read as a record whose rest is zeros (which
+        // would show an empty battery and a restarted counter).
+        for (const int nLength : {60, 83}) {
+            TestSupport::MessageCatcher log;
+            const QByteArray record = RawB14Heartbeat().left(nLength);
+            transmitter.RelayFrame(
+                Zelt::TransmitterPacketBuilder::BuildFramePacket(Heartbeat, record, 0x1234, 0, 1, 0, false));
+            QVERIFY(log.Contains({QStringLiteral("[DBG] Invalid heartbeat payload size - %1 - 84").arg(nLength)}));
+            QCOMPARE(transmitter.HeartbeatUpdates(), 1);
+            COMPARE_VALUE(transmitter.Value(Item::sName), "Lead vocal");
+            COMPARE_VALUE(transmitter.Value(Item::sHeartbeatCounter), 100u);
+            QCOMPARE(transmitter.Value(Item::sBatteryRemainingCapacity), capacity);
+        }
 
         // Bytes past the record are cut.
         Heartbeat_t later = TypicalHeartbeat(3, 7);
@@ -404,7 +410,7 @@ private Q_SLOTS:
         const QByteArray longer = Packet::Payload::RawB14Heartbeat_t(later).ToByteArray() + QByteArray(20, char(0x5A));
         transmitter.RelayFrame(
             Zelt::TransmitterPacketBuilder::BuildFramePacket(Heartbeat, longer, 0x1234, 0, 1, 0, false));
-        QCOMPARE(transmitter.HeartbeatUpdates(), 3);
+        QCOMPARE(transmitter.HeartbeatUpdates(), 2);
         COMPARE_VALUE(transmitter.Value(Item::sBatteryRemainingCapacity), 1400u);
     }
 
@@ -422,6 +428,10 @@ private Q_SLOTS:
         QTest::newRow("mic gain") << "audioMicGain" << QVariant(-5) << int(ConfigSet) << Hex("00 FB");
         QTest::newRow("frequency") << "frequency" << QVariant(500000) << int(ConfigSet) << Hex("06 00 07 A1 20");
         QTest::newRow("PA power") << "paPowerSelected" << QVariant(3) << int(ConfigSet) << Hex("09 03");
+        QTest::newRow("debug function") << "debugFunction" << QVariant(3) << int(ConfigSet) << Hex("FB 03");
+        QTest::newRow("companding table") << "compandingTableSelected" << QVariant(2) << int(ConfigSet) << Hex("0A 02");
+        QTest::newRow("low-frequency roll-off")
+            << "lowFreqRolloffSelected" << QVariant(4) << int(ConfigSet) << Hex("17 04");
         QTest::newRow("RF channel") << "rfModemChannel" << QVariant(12) << int(ConfigSet) << Hex("01 0C");
         QTest::newRow("name") << "name" << QVariant("Drums") << int(ConfigSet)
                               << Hex("0B 44 72 75 6D 73 00 00 00 00 00 00 00 00 00 00 00");

@@ -17,11 +17,11 @@ using namespace Orvo::Zelt::TransmitterDevicePayload::Packet::Payload;
 
 namespace {
 
-// A frame whose check field holds its real CRC instead of FFFF.
+// A frame whose check field holds its real CRC instead of FFFF (over every byte before it, however
+// many).
 QByteArray WithCrc(QByteArray frame)
 {
-    const uint16_t crc =
-        Utils::Crc16(reinterpret_cast<const uint8_t *>(frame.constData()), static_cast<uint16_t>(frame.size() - 2), 0);
+    const uint16_t crc = Utils::Crc16(QByteArrayView(frame).first(frame.size() - 2));
     frame[frame.size() - 2] = static_cast<char>(crc >> 8);
     frame[frame.size() - 1] = static_cast<char>(crc & 0xFF);
     return frame;
@@ -267,6 +267,15 @@ private Q_SLOTS:
         }() << true << 68 << Hex("01");
         QTest::newRow("longer than its length byte says")
             << mute.left(13) + Hex("AA BB FF FF") << true << 68 << Hex("01 AA BB");
+        // A relay can carry more than a radio frame holds: the check covers it whole.
+        const QByteArray large = mute.left(13) + QByteArray(70000, 'z') + Hex("FF FF");
+        QTest::newRow("real CRC over more than 64 KiB")
+            << WithCrc(large) << true << 68 << (Hex("01") + QByteArray(70000, 'z'));
+        QTest::newRow("byte corrupted beyond 64 KiB under a real CRC") << [&] {
+            QByteArray frame = WithCrc(large);
+            frame[68000] = 'y';
+            return frame;
+        }() << false << 0 << QByteArray();
         QTest::newRow("13 bytes") << mute.left(11) + Hex("FF FF") << false << 0 << QByteArray();
         QTest::newRow("empty") << QByteArray() << false << 0 << QByteArray();
         QTest::newRow("type 5") << Hex("05") + mute.mid(1) << false << 0 << QByteArray();

@@ -1,0 +1,105 @@
+#include "devices/zelt/UsbGatewayDevice.h"
+
+#include "core/Utils.h"
+
+namespace Orvo {
+namespace Zelt {
+
+using namespace GatewayDevicePayload;
+using Item = GatewayDevice::Attributes::Item;
+using ConnectorItem = UsbConnector::Attributes::Item;
+
+UsbGatewayDevice::UsbGatewayDevice(const QSharedPointer<UsbConnector> &pConnector)
+    : GatewayDevice(pConnector ? pConnector->GetId() : QString()),
+      m_pConnector(QSharedPointer<UsbConnector>::create(pConnector.staticCast<Connector>()))
+{
+    connect(m_pConnector.data(), &Connector::IncomingData, this, &UsbGatewayDevice::OnIncomingData);
+    connect(m_pConnector.data(), &Connector::Disconnected, this, &UsbGatewayDevice::OnDisconnected);
+    SetTerminalCapability(true);
+}
+
+UsbGatewayDevice::~UsbGatewayDevice()
+{
+    QObject::disconnect(m_pConnector.data(), nullptr, this, nullptr);
+}
+
+bool UsbGatewayDevice::Init()
+{
+    if (!m_pConnector->Init()) {
+        m_pConnector->Close();
+        return false;
+    }
+    return GatewayDevice::Init();
+}
+
+bool UsbGatewayDevice::IsConnected()
+{
+    return m_pConnector->IsConnected();
+}
+
+void UsbGatewayDevice::Close()
+{
+    QObject::disconnect(m_pConnector.data(), nullptr, nullptr, nullptr);
+    m_pConnector->Close();
+}
+
+Connector::Ptr_t UsbGatewayDevice::GetConnector() const
+{
+    return m_pConnector;
+}
+
+void UsbGatewayDevice::SetOperationModeBaudRate()
+{
+    switch (GetOperationMode()) {
+    case Terminal:
+    case Application:
+    case ProbingApplication:
+    case ProbingTerminal: m_pConnector->SetBaudRate(nApplicationBaudRate); break;
+    case Bootloader:
+    case ProbingBootloader: m_pConnector->SetBaudRate(nBootloaderBaudRate); break;
+    default: Utils::LogWarning({QStringLiteral("Failed to set baud rate - unknown operation mode"), GetId()}); break;
+    }
+}
+
+void UsbGatewayDevice::WritePacket(const QByteArray &packet)
+{
+    SetOperationModeBaudRate();
+    if (!m_pConnector->Write(packet))
+        Utils::LogWarning({QStringLiteral("Failed to write data to ZELT USB Gateway"), GetId()});
+}
+
+void UsbGatewayDevice::OnIncomingData()
+{
+    SetOperationModeBaudRate();
+    const IncomingBufferLock_t pLock = IncomingBufferLock();
+    QByteArray data;
+    if (!m_pConnector->Read(data)) {
+        Utils::LogWarning({QStringLiteral("Failed to read data from ZELT USB Gateway"), GetId()});
+        return;
+    }
+    AppendIncomingData(data);
+}
+
+void UsbGatewayDevice::SendCommand(const AttributeItem::ItemViewList_t &itemViewList)
+{
+    Q_UNUSED(itemViewList)
+    Utils::LogDebug({QStringLiteral("Unknown USB Gateway command")});
+}
+
+void UsbGatewayDevice::LoadBootloaderModeAttributes()
+{
+    // A gateway in bootloader mode is known by its USB serial number.
+    const QString sSerial = m_pConnector->GetValue(ConnectorItem::sSerialNumber).toString();
+    const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
+    pTree->SetId(sSerial);
+    pTree->SetValues({{Item::sSerialNumber, sSerial}, {Item::sConnectorProtocol, m_pConnector->GetProtocol()}});
+}
+
+void UsbGatewayDevice::LoadAttributesFromConnector()
+{
+    GetAttributes()->SetValues({{Item::sConnectorProtocol, m_pConnector->GetProtocol()},
+                                {Item::sSerialPort, m_pConnector->GetValue(ConnectorItem::sPort)}});
+}
+
+} // namespace Zelt
+} // namespace Orvo
