@@ -1,11 +1,17 @@
 // Workbook files read as sheets of records, every sheet's cells read, and a sheet exported into a
 // copy of the file, which must then read back with the other sheets as they were.
+//
+// An input that starts like a zip file is the file itself. Any other input holds the XML parts of a
+// workbook, separated by zero bytes, in the order of s_parts; the parts it does not give are those
+// of a minimal workbook. The zip around them is made here, so that the fuzzer mutates the XML that
+// the reader parses rather than deflated bytes that fail their checksum.
 
 #include "FuzzSupport.h"
 
 #include "core/ExcelUtils.h"
 #include "core/ValueCompare.h"
 #include "lib/xlsx/Document.h"
+#include "lib/xlsx/ZipPackage.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +19,53 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace Orvo;
 
 namespace {
 
 const QString sExportSheet = QStringLiteral("Export");
+
+struct DefaultPart
+{
+    const char *name;
+    const char *xml;
+};
+
+const DefaultPart
+    s_parts[] =
+        {
+            {"xl/worksheets/sheet1.xml",
+             R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>value</t></is></c></row><row r="2"><c r="A2" t="s"><v>1</v></c><c r="B2"><v>1.5E+3</v></c><c r="C2" t="b"><v>1</v></c></row></sheetData></worksheet>)"},
+            {"xl/sharedStrings.xml",
+             R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>name</t></si><si><r><t>rich </t></r><r><t>text</t></r></si></sst>)"},
+            {"xl/workbook.xml",
+             R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+            {"xl/_rels/workbook.xml.rels",
+             R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)"},
+            {"[Content_Types].xml",
+             R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>)"},
+            {"_rels/.rels", R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+};
+
+// The file the input stands for.
+QByteArray WorkbookFile(const QByteArray &bytes)
+{
+    if (bytes.startsWith("PK"))
+        return bytes;
+    const QList<QByteArray> given = bytes.split('\0');
+    QList<QXlsx::Detail::PackagePart> parts;
+    int index = 0;
+    for (const DefaultPart &part : s_parts) {
+        parts.append({QString::fromLatin1(part.name), index < given.size() ? given.at(index) : QByteArray(part.xml)});
+        ++index;
+    }
+    QByteArray file;
+    QString error;
+    FUZZ_CHECK(QXlsx::Detail::ZipPackage::Write(parts, &file, &error));
+    return file;
+}
 
 QTemporaryDir &ScratchDir()
 {
@@ -53,6 +100,25 @@ void ReadEveryCell(const QString &path)
     }
 }
 
+// Sheet import visits every position of a sheet's used range, so one cell far out makes it cost
+// billions of steps; until import walks only the cells there are, such files are read cell by cell
+// here but not imported.
+constexpr qint64 nMaxImportedPositions = 1 << 20;
+
+bool ImportIsBounded(const QString &path)
+{
+    QXlsx::Document document(path);
+    for (const QString &name : document.sheetNames()) {
+        if (!document.selectSheet(name))
+            continue;
+        const QXlsx::CellRange range = document.dimension();
+        const qint64 positions = qint64(range.lastRow()) * qint64(range.lastColumn());
+        if (positions > nMaxImportedPositions)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 SONAVIK_FUZZ_TARGET(bytes, size)
@@ -61,8 +127,13 @@ SONAVIK_FUZZ_TARGET(bytes, size)
     const QString source = ScratchDir().filePath(QStringLiteral("source.xlsx"));
     const QString target = ScratchDir().filePath(QStringLiteral("target.xlsx"));
     QFile::remove(target);
-    FUZZ_CHECK(WriteFile(source, bytes) && WriteFile(target, bytes));
+    const QByteArray file = WorkbookFile(bytes);
+    FUZZ_CHECK(WriteFile(source, file) && WriteFile(target, file));
 
+    if (!ImportIsBounded(source)) {
+        ReadEveryCell(source);
+        return;
+    }
     const QStringList names = Utils::GetExcelFileSheetsNames(source);
     const QMap<QString, QList<QVariantMap>> sheets = Utils::ImportExcelFile(source);
     FUZZ_CHECK(QSet<QString>(names.cbegin(), names.cend()).size() == sheets.size());
@@ -87,7 +158,11 @@ SONAVIK_FUZZ_TARGET(bytes, size)
     QStringList expectedNames = names;
     expectedNames.removeAll(sExportSheet);
     expectedNames.append(sExportSheet);
-    FUZZ_CHECK(Utils::GetExcelFileSheetsNames(target) == expectedNames);
+    const QStringList exportedNames = Utils::GetExcelFileSheetsNames(target);
+    if (exportedNames != expectedNames)
+        std::fprintf(stderr, "sheets before: %s\nafter export: %s\n", qPrintable(names.join(QLatin1Char('|'))),
+                     qPrintable(exportedNames.join(QLatin1Char('|'))));
+    FUZZ_CHECK(exportedNames == expectedNames);
     // The sheets the export did not touch read as they did before.
     for (const QString &name : names) {
         if (name != sExportSheet)

@@ -118,8 +118,7 @@ TcpGatewayDevice::TcpGatewayDevice(const QSharedPointer<TcpSocketConnector> &pCo
     : GatewayDevice(pConnector ? pConnector->GetId() : QString()),
       m_pConnector(QSharedPointer<TcpSocketConnector>::create(pConnector.staticCast<Connector>()))
 {
-    connect(m_pConnector.data(), &Connector::IncomingData, this, &TcpGatewayDevice::OnIncomingData);
-    connect(m_pConnector.data(), &Connector::Disconnected, this, &TcpGatewayDevice::OnDisconnected);
+    AttachConnector();
     SetTerminalCapability(false);
 }
 
@@ -188,11 +187,7 @@ TcpGatewayDevice::BuildTcpConnectorFromScanner(const Connector::Ptr_t &pConnecto
 
 bool TcpGatewayDevice::Init()
 {
-    if (!m_pConnector->Init()) {
-        m_pConnector->Close();
-        return false;
-    }
-    return GatewayDevice::Init();
+    return InitConnectorAndGateway();
 }
 
 bool TcpGatewayDevice::IsConnected()
@@ -214,9 +209,7 @@ bool TcpGatewayDevice::IsConnected()
 
 void TcpGatewayDevice::Close()
 {
-    // No late data or loss report may reach a device that is being let go.
-    QObject::disconnect(m_pConnector.data(), nullptr, nullptr, nullptr);
-    m_pConnector->Close();
+    DetachAndCloseConnector();
 }
 
 Connector::Ptr_t TcpGatewayDevice::GetConnector() const
@@ -232,13 +225,7 @@ void TcpGatewayDevice::WritePacket(const QByteArray &packet)
 
 void TcpGatewayDevice::OnIncomingData()
 {
-    const IncomingBufferLock_t pLock = IncomingBufferLock();
-    QByteArray data;
-    if (!m_pConnector->Read(data)) {
-        Utils::LogWarning({QStringLiteral("Failed to read data from ZELT TCP Gateway"), GetId()});
-        return;
-    }
-    AppendIncomingData(data);
+    ReadConnector(QStringLiteral("Failed to read data from ZELT TCP Gateway"));
 }
 
 void TcpGatewayDevice::SendCommand(const AttributeItem::ItemViewList_t &itemViewList)

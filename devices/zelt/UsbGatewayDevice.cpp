@@ -13,8 +13,7 @@ UsbGatewayDevice::UsbGatewayDevice(const QSharedPointer<UsbConnector> &pConnecto
     : GatewayDevice(pConnector ? pConnector->GetId() : QString()),
       m_pConnector(QSharedPointer<UsbConnector>::create(pConnector.staticCast<Connector>()))
 {
-    connect(m_pConnector.data(), &Connector::IncomingData, this, &UsbGatewayDevice::OnIncomingData);
-    connect(m_pConnector.data(), &Connector::Disconnected, this, &UsbGatewayDevice::OnDisconnected);
+    AttachConnector();
     SetTerminalCapability(true);
 }
 
@@ -25,11 +24,7 @@ UsbGatewayDevice::~UsbGatewayDevice()
 
 bool UsbGatewayDevice::Init()
 {
-    if (!m_pConnector->Init()) {
-        m_pConnector->Close();
-        return false;
-    }
-    return GatewayDevice::Init();
+    return InitConnectorAndGateway();
 }
 
 bool UsbGatewayDevice::IsConnected()
@@ -39,8 +34,7 @@ bool UsbGatewayDevice::IsConnected()
 
 void UsbGatewayDevice::Close()
 {
-    QObject::disconnect(m_pConnector.data(), nullptr, nullptr, nullptr);
-    m_pConnector->Close();
+    DetachAndCloseConnector();
 }
 
 Connector::Ptr_t UsbGatewayDevice::GetConnector() const
@@ -70,14 +64,9 @@ void UsbGatewayDevice::WritePacket(const QByteArray &packet)
 
 void UsbGatewayDevice::OnIncomingData()
 {
+    // The line speed is set before the buffer's lock is taken.
     SetOperationModeBaudRate();
-    const IncomingBufferLock_t pLock = IncomingBufferLock();
-    QByteArray data;
-    if (!m_pConnector->Read(data)) {
-        Utils::LogWarning({QStringLiteral("Failed to read data from ZELT USB Gateway"), GetId()});
-        return;
-    }
-    AppendIncomingData(data);
+    ReadConnector(QStringLiteral("Failed to read data from ZELT USB Gateway"));
 }
 
 void UsbGatewayDevice::SendCommand(const AttributeItem::ItemViewList_t &itemViewList)

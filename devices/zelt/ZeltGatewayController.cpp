@@ -35,8 +35,6 @@ GatewayController::GatewayController() : m_pUsbScanner(new UsbScanner(this)), m_
 
 GatewayController::~GatewayController()
 {
-    // The creation tasks call into this class.
-    WaitForPoolTasks();
     m_pUsbScanner->Stop();
     m_pUdpScanner->Stop();
 }

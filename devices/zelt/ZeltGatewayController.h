@@ -23,7 +23,8 @@ namespace Zelt {
 //
 // Threads and ownership: the controller and its scanners (QObject children, used only by it) live on
 // the thread that creates it; devices are created and initialised on the pool and then handed to that
-// thread. The destructor waits for the pool first, since the creation tasks use this class.
+// thread. Made as Controller<Zelt::GatewayController>, whose destructor waits for the pool before
+// this class goes.
 class GatewayController : public Orvo::GatewayController
 {
     Q_OBJECT

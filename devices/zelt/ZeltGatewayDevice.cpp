@@ -19,8 +19,7 @@ using SubItem = Item::SubItem;
 
 namespace {
 
-// Application command 44 is sent by gateways (an acknowledgement of queued messages); it carries
-// nothing the application uses.
+// Application command 44 is sent by gateways; nothing in it is used here.
 constexpr uint16_t wIgnoredApplicationCommand = 44;
 
 // The firmware version word from which a USB gateway offers a terminal mode (1.10).
@@ -340,6 +339,41 @@ void GatewayDevice::AppendIncomingData(const QByteArray &data)
     LimitIncomingBuffer();
 }
 
+void GatewayDevice::AttachConnector()
+{
+    const Connector::Ptr_t pConnector = GetConnector();
+    connect(pConnector.data(), &Connector::IncomingData, this, &GatewayDevice::OnIncomingData);
+    connect(pConnector.data(), &Connector::Disconnected, this, &GatewayDevice::OnDisconnected);
+}
+
+bool GatewayDevice::InitConnectorAndGateway()
+{
+    const Connector::Ptr_t pConnector = GetConnector();
+    if (!pConnector->Init()) {
+        pConnector->Close();
+        return false;
+    }
+    return GatewayDevice::Init();
+}
+
+void GatewayDevice::DetachAndCloseConnector()
+{
+    const Connector::Ptr_t pConnector = GetConnector();
+    QObject::disconnect(pConnector.data(), nullptr, nullptr, nullptr);
+    pConnector->Close();
+}
+
+void GatewayDevice::ReadConnector(const QString &sFailureText)
+{
+    const IncomingBufferLock_t pLock = IncomingBufferLock();
+    QByteArray data;
+    if (!GetConnector()->Read(data)) {
+        Utils::LogWarning({sFailureText, GetId()});
+        return;
+    }
+    AppendIncomingData(data);
+}
+
 void GatewayDevice::LimitIncomingBuffer()
 {
     const QByteArray data = m_pIncomingBuffer->data();
@@ -369,12 +403,14 @@ void GatewayDevice::ParseIncomingData()
     }
 }
 
-namespace {
-
-// Runs one stream parser over the buffer: extract, dispatch, repeat from where the last message
-// ended; then drop what the parser has consumed or found useless. An incomplete message stays.
-template <typename ParseNext> QByteArray ParseStream(const QByteArray &data, ParseNext parseNext)
+void GatewayDevice::ParseBufferedStream(const StreamParser_t &parseNext)
 {
+    const IncomingBufferLock_t pLock = IncomingBufferLock();
+    const QByteArray data = m_pIncomingBuffer->data();
+    if (data.isEmpty())
+        return;
+    // Extract and dispatch, again from where the last message ended; then drop what the parser has
+    // consumed or found useless. An incomplete message stays.
     uint32_t position = 0;
     uint32_t next = 0;
     while (parseNext(data, position, next)) {
@@ -382,75 +418,53 @@ template <typename ParseNext> QByteArray ParseStream(const QByteArray &data, Par
             break;
         position = next;
     }
-    if (next == 0)
-        return data;
-    return data.mid(static_cast<qsizetype>(next));
+    if (next > 0)
+        StoreIncomingData(data.mid(static_cast<qsizetype>(next)));
 }
-
-} // namespace
 
 void GatewayDevice::ParseApplicationModePackets()
 {
-    const IncomingBufferLock_t pLock = IncomingBufferLock();
-    const QByteArray data = m_pIncomingBuffer->data();
-    if (data.isEmpty())
-        return;
-    const QByteArray rest = ParseStream(data, [this](const QByteArray &bytes, uint32_t position, uint32_t &next) {
+    ParseBufferedStream([this](const QByteArray &data, uint32_t position, uint32_t &next) {
         OperationMode_e mode = GetOperationMode();
         ApplicationMode::CommandId_e commandId{};
         uint16_t transactionId = 0;
         QByteArray payload;
-        if (!GatewayPacketParser::ParseNextApplicationModePacket(bytes, position, mode, commandId, transactionId,
+        if (!GatewayPacketParser::ParseNextApplicationModePacket(data, position, mode, commandId, transactionId,
                                                                  payload, next))
             return false;
         SetOperationMode(mode);
         ParseApplicationModePayload(commandId, transactionId, payload);
         return true;
     });
-    if (rest.size() != data.size())
-        StoreIncomingData(rest);
 }
 
 void GatewayDevice::ParseTerminalModePackets()
 {
-    const IncomingBufferLock_t pLock = IncomingBufferLock();
-    const QByteArray data = m_pIncomingBuffer->data();
-    if (data.isEmpty())
-        return;
-    const QByteArray rest = ParseStream(data, [this](const QByteArray &bytes, uint32_t position, uint32_t &next) {
+    ParseBufferedStream([this](const QByteArray &data, uint32_t position, uint32_t &next) {
         OperationMode_e mode = GetOperationMode();
         TerminalMode::CommandId_e commandId{};
         uint16_t registerId = 0;
         QByteArray value;
-        if (!GatewayPacketParser::ParseNextTerminalModePacket(bytes, position, mode, commandId, registerId, value,
-                                                              next))
+        if (!GatewayPacketParser::ParseNextTerminalModePacket(data, position, mode, commandId, registerId, value, next))
             return false;
         SetOperationMode(mode);
         ParseTerminalModePayload(commandId, registerId, value);
         return true;
     });
-    if (rest.size() != data.size())
-        StoreIncomingData(rest);
 }
 
 void GatewayDevice::ParseBootloaderModePackets()
 {
-    const IncomingBufferLock_t pLock = IncomingBufferLock();
-    const QByteArray data = m_pIncomingBuffer->data();
-    if (data.isEmpty())
-        return;
-    const QByteArray rest = ParseStream(data, [this](const QByteArray &bytes, uint32_t position, uint32_t &next) {
+    ParseBufferedStream([this](const QByteArray &data, uint32_t position, uint32_t &next) {
         OperationMode_e mode = GetOperationMode();
         BootloaderMode::CommandId_e commandId{};
         BootloaderMode::AckCode_e ackCode{};
-        if (!GatewayPacketParser::ParseNextBootloaderModePacket(bytes, position, mode, commandId, ackCode, next))
+        if (!GatewayPacketParser::ParseNextBootloaderModePacket(data, position, mode, commandId, ackCode, next))
             return false;
         SetOperationMode(mode);
         ParseBootloaderModePayload(commandId, ackCode);
         return true;
     });
-    if (rest.size() != data.size())
-        StoreIncomingData(rest);
 }
 
 // ---- Dispatch of replies ----

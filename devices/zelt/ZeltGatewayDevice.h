@@ -158,6 +158,17 @@ protected:
     // Appends a chunk read from the connector and parses the buffer, holding the buffer's lock.
     void AppendIncomingData(const QByteArray &data);
 
+    // For the transports, on the connector GetConnector gives:
+    // connects its incoming-data and loss signals to this device;
+    void AttachConnector();
+    // its Init, then the gateway's; the connector is closed again when it does not open;
+    bool InitConnectorAndGateway();
+    // cuts every signal of it (no late data may reach a device being let go), then closes it;
+    void DetachAndCloseConnector();
+    // reads what has arrived (holding the buffer's lock) and appends it; sFailureText is logged with
+    // the device id when reading fails.
+    void ReadConnector(const QString &sFailureText);
+
     void ParseApplicationModePackets();
     void ParseTerminalModePackets();
     void ParseBootloaderModePackets();
@@ -173,12 +184,18 @@ protected:
     void UpdateBootloaderVersionAttribute();
 
 private:
+    // Parses one message at data[position] or later; on success dispatches it. next as the parsers
+    // give it.
+    using StreamParser_t = std::function<bool(const QByteArray &data, uint32_t position, uint32_t &next)>;
+
     // Runs up to nModeAttempts attempts, each followed by a wait of nModeWaitTimeoutMs for the target
     // mode; true as soon as one attempt is confirmed.
     bool RunModeAttempts(OperationMode_e target, uint32_t stepMs, const std::function<void()> &attempt);
     bool WaitForMode(OperationMode_e target, uint32_t stepMs);
     // A probe: the mode held before comes back when no attempt is confirmed.
     bool Probe(OperationMode_e probing, OperationMode_e target, uint32_t stepMs, const std::function<void()> &write);
+    // Runs one stream parser over the receive buffer (holding its lock) and drops what it consumed.
+    void ParseBufferedStream(const StreamParser_t &parseNext);
     // Cuts the buffer to its newest bytes when it exceeds the limit.
     void LimitIncomingBuffer();
     // Replaces the buffer's contents.

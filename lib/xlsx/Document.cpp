@@ -607,8 +607,18 @@ bool Document::Private::Build(QList<PackagePart> *result) const
         return name;
     };
 
-    // Sheets deleted from the file take their part and its relationships with them.
+    // Sheets deleted from the file take their part and its relationships with them, unless a sheet
+    // that stays shares them (a hand-made file may point two sheets at one part).
+    const auto stillUsed = [&](const SheetEntry &gone) {
+        return std::any_of(sheets.cbegin(), sheets.cend(), [&](const SheetEntry &kept) {
+            return !kept.IsNew()
+                   && (kept.relationshipId == gone.relationshipId
+                       || kept.partName.compare(gone.partName, Qt::CaseInsensitive) == 0);
+        });
+    };
     for (const SheetEntry &entry : deleted) {
+        if (stillUsed(entry))
+            continue;
         removed.insert(entry.partName.toLower());
         removed.insert(RelationshipsPartOf(entry.partName).toLower());
         removeOverride(entry.partName);

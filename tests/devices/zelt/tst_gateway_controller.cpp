@@ -12,6 +12,7 @@
 #include "tests/support/FakeZeltGateway.h"
 #include "tests/support/MessageCatcher.h"
 
+#include <QBuffer>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,6 +40,7 @@ constexpr int kInitTimeoutMs = 15000;
 class CountingController : public Zelt::GatewayController
 {
 public:
+    Device::Ptr_t Find(const QString &sDeviceId) const { return FindDevice(sDeviceId); }
     std::atomic<int> nCreateCalls{0};
 
 protected:
@@ -235,7 +237,7 @@ private Q_SLOTS:
         PortList ports;
         ports.Add(&fake, QStringLiteral("Gateway"), QStringLiteral("A1B2"));
 
-        Controller<Zelt::GatewayController> controller;
+        Controller<CountingController> controller;
         QSignalSpy added(&controller, &DeviceController::DeviceAdded);
         QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
         controller.SetScannerPeriod(kScanPeriodMs);
@@ -243,6 +245,25 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&]() { return HasAdded(added, QStringLiteral("4660")); }, kInitTimeoutMs));
         const auto pAttributes = controller.GetAttributes(QStringLiteral("4660"));
         QCOMPARE(pAttributes->GetValue(Item::sConnectorProtocol).toString(), QStringLiteral("usb"));
+
+        // Everything the pool thread made for the gateway lives on the controller's thread now: the
+        // device with its receive buffer, its own connector with its serial port, its tree. The device
+        // and the connector, owned by shared pointers, have no QObject parent.
+        {
+            const Device::Ptr_t pDevice = controller.Find(QStringLiteral("4660"));
+            QVERIFY(pDevice);
+            QCOMPARE(pDevice->thread(), controller.thread());
+            QCOMPARE(pDevice->parent(), nullptr);
+            const QList<QObject *> children = pDevice->findChildren<QObject *>();
+            QCOMPARE(pDevice->findChildren<QBuffer *>().size(), 1);
+            for (const QObject *pChild : children)
+                QCOMPARE(pChild->thread(), controller.thread());
+            const Connector::Ptr_t pConnector = pDevice->GetConnector();
+            QCOMPARE(pConnector->thread(), controller.thread());
+            QCOMPARE(pConnector->parent(), nullptr);
+            for (const QObject *pChild : pConnector->findChildren<QObject *>())
+                QCOMPARE(pChild->thread(), controller.thread());
+        }
         QCOMPARE(pAttributes->GetValue(Item::sHasTerminalMode).toBool(), true);
         QCOMPARE(pAttributes->GetValue(Item::sBootloaderVersion).toString(), QStringLiteral("1.11.2"));
 

@@ -10,7 +10,10 @@
 
 #include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
 #include <QUdpSocket>
 
 using namespace Orvo;
@@ -462,6 +465,17 @@ private Q_SLOTS:
         QCOMPARE(configSet.name, QStringLiteral("Stage left"));
         QCOMPARE(configSet.dnsAddress, 0u);
         QCOMPARE(configSet.useDhcp, uint8_t(0));
+
+        // A command from another thread goes out through the one socket on the socket's own thread.
+        MessageCatcher log(MessageCatcher::PassOn::Everything);
+        std::unique_ptr<QThread> pThread(
+            QThread::create([&gateway]() { gateway.SendCommand({}, Item::sCmdReboot, QVariant()); }));
+        pThread->start();
+        QVERIFY(pThread->wait(5000));
+        heard = listener.Collect(2, 3000);
+        QCOMPARE(Senders(heard, Broadcast::BroadcastReboot),
+                 (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
+        QVERIFY2(log.Warnings().isEmpty(), qPrintable(log.Warnings().join(QLatin1Char('\n'))));
     }
 
     void refusedCommandsSendNothing_data()

@@ -493,6 +493,34 @@ private Q_SLOTS:
         QCOMPARE(Json(PartDigestsScript(), path)[QStringLiteral("xl/styles.xml")], stylesBefore);
     }
 
+    void deletedSheetKeepsThePartAnotherSheetShares()
+    {
+        // Two sheets of a hand-made file point at one part; replacing one of them by a new sheet
+        // must leave the other readable.
+        const QString path = Path(QStringLiteral("shared-part.xlsx"));
+        QString workbook = s_workbook;
+        workbook.replace(QStringLiteral("</sheets>"),
+                         QStringLiteral(R"(<sheet name="Twin" sheetId="2" r:id="rId1"/></sheets>)"));
+        QVERIFY(MakeZip(
+            path, Replaced(MinimalParts(QString::fromUtf8(s_oneCell)), QStringLiteral("xl/workbook.xml"), workbook)));
+        {
+            QXlsx::Document document(path);
+            QVERIFY2(document.isLoadPackage(), qPrintable(document.errorString()));
+            QCOMPARE(document.sheetNames(), (QStringList{QStringLiteral("Data"), QStringLiteral("Twin")}));
+            QVERIFY(document.deleteSheet(QStringLiteral("Twin")));
+            QVERIFY(document.addSheet(QStringLiteral("Twin")));
+            QVERIFY(document.write(1, 1, QStringLiteral("new")));
+            QVERIFY2(document.saveAs(path), qPrintable(document.errorString()));
+        }
+        QXlsx::Document reread(path);
+        QVERIFY2(reread.isLoadPackage(), qPrintable(reread.errorString()));
+        QCOMPARE(reread.sheetNames(), (QStringList{QStringLiteral("Data"), QStringLiteral("Twin")}));
+        QVERIFY(reread.selectSheet(QStringLiteral("Data")));
+        QCOMPARE(reread.read(1, 1), QVariant(1.0));
+        QVERIFY(reread.selectSheet(QStringLiteral("Twin")));
+        QCOMPARE(reread.read(1, 1), QVariant(QStringLiteral("new")));
+    }
+
     void newSheetIdsAtTheTopOfTheRange_data()
     {
         QTest::addColumn<QString>("sheetId");
