@@ -8,7 +8,6 @@
 
 #include <QMap>
 #include <QtEndian>
-#include <QTimer>
 
 namespace Orvo {
 namespace Em373x {
@@ -49,12 +48,9 @@ ReceiverDevice::ReceiverDevice(const QSharedPointer<Em373x::UdpConnector> &pConn
     : Orvo::ReceiverDevice(Item::Family::sEm373xReceiver,
                            pConnector ? pConnector->GetValue(ConnectorItem::sDeviceId).toString() : QString()),
       m_pConnector(QSharedPointer<Em373x::UdpConnector>::create(pConnector.staticCast<Connector>())),
-      m_requesterId(requesterId),
-      m_pAliveTimer(new QTimer(this))
+      m_requesterId(requesterId)
 {
     Utils::SetAffinityParent(this, m_pConnector.data());
-    m_pAliveTimer->setSingleShot(true);
-    m_pAliveTimer->setInterval(nAliveTimeoutMs);
 
     const QSharedPointer<DeviceAttributes> pAttributes = GetAttributes();
     pAttributes->SetValues(
@@ -158,7 +154,7 @@ bool ReceiverDevice::UpdateFirmware(const FirmwareImages_t &images)
 
 bool ReceiverDevice::IsConnected()
 {
-    if (!m_pAliveTimer->isActive())
+    if (!m_fLoaded || m_aliveDeadline.hasExpired())
         return false;
     SendKeepAlive();
     return true;
@@ -223,7 +219,7 @@ bool ReceiverDevice::LoadAttributes()
 
     pAttributes->SetValue(DeviceItem::s_sConnected, true);
     m_fLoaded = true;
-    m_pAliveTimer->start();
+    m_aliveDeadline.setRemainingTime(m_nAliveTimeoutMs, Qt::PreciseTimer);
     return true;
 }
 
@@ -332,10 +328,10 @@ void ReceiverDevice::OnIncomingData()
 
 void ReceiverDevice::OnIncomingPacket(QByteArray incomingPacket)
 {
-    // Before loading has finished the timer stays off, so that a device whose loading failed is
-    // never kept alive by what arrived meanwhile.
+    // Before loading has finished the deadline stays passed, so that a device whose loading failed
+    // is never kept alive by what arrived meanwhile.
     if (m_fLoaded)
-        m_pAliveTimer->start();
+        m_aliveDeadline.setRemainingTime(m_nAliveTimeoutMs, Qt::PreciseTimer);
     ParsePacket(incomingPacket);
 }
 

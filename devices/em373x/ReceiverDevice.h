@@ -5,10 +5,9 @@
 #include "devices/ReceiverDevice.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QSharedPointer>
 #include <QStringList>
-
-class QTimer;
 
 namespace Orvo {
 namespace Em373x {
@@ -23,10 +22,15 @@ namespace Em373x {
 // loop. A receiver that sends nothing for 10 s fails the next keep-alive check (IsConnected), which
 // otherwise queries both channels again.
 //
-// Ownership: the device owns its connector by shared pointer and its alive timer as a QObject child;
-// the connector has the device as QObject parent for thread affinity only, so that both move to the
-// controller's thread together. Everything after construction runs on the device's thread. Faults of
-// the receiver (short, foreign or malformed packets) are logged and change nothing.
+// Liveness is a deadline on the steady clock, set when loading succeeds and again by every packet,
+// not a Qt timer: a timer started on the pool thread that loads the device would be handed to the
+// controller's thread by a queued re-registration, which a packet restarting it there first would
+// turn into a stray timer that outlives the device.
+//
+// Ownership: the device owns its connector by shared pointer; the connector has the device as
+// QObject parent for thread affinity only, so that both move to the controller's thread together. Everything after
+// construction runs on the device's thread. Faults of the receiver (short, foreign or malformed packets) are logged and
+// change nothing.
 class ReceiverDevice : public Orvo::ReceiverDevice
 {
     Q_OBJECT
@@ -76,7 +80,8 @@ public:
     bool Init() override;
     bool IsUpdateable() override;
     bool UpdateFirmware(const FirmwareImages_t &images) override;
-    // While the alive timer runs: sends the keep-alive and answers true; false once it ran out.
+    // Until the alive deadline: sends the keep-alive and answers true; false once it has passed (or
+    // before loading succeeded).
     bool IsConnected() override;
     void Close() override;
     Connector::Ptr_t GetConnector() const override;
@@ -84,6 +89,8 @@ public:
     QStringList GetAllAntennas() override;
 
     quint32 GetRequesterId() const { return m_requesterId; }
+    // How long the receiver may stay silent (nAliveTimeoutMs unless changed; for tests).
+    void SetAliveTimeout(int nTimeoutMs) { m_nAliveTimeoutMs = nTimeoutMs; }
 
     bool LoadAttributes();
     void CreateChannelAttributes(const QString &channel);
@@ -116,7 +123,7 @@ public:
                                                          const ExternalDevicePayload::Ptr_t &pPayload);
 
 public Q_SLOTS:
-    // Restarts the alive timer once the device has loaded, then parses the packet.
+    // Sets the alive deadline again once the device has loaded, then parses the packet.
     void OnIncomingPacket(QByteArray incomingPacket);
 
 protected Q_SLOTS:
@@ -136,8 +143,9 @@ private:
 
     const QSharedPointer<Em373x::UdpConnector> m_pConnector;
     const quint32 m_requesterId;
-    // A QObject child of the device.
-    QTimer *const m_pAliveTimer;
+    int m_nAliveTimeoutMs = nAliveTimeoutMs;
+    // Expired until loading succeeds; on the device's thread only.
+    QDeadlineTimer m_aliveDeadline;
     bool m_fLoaded = false;
 };
 

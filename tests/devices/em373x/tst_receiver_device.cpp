@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtEndian>
+#include <QThreadPool>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace Orvo;
@@ -614,25 +616,66 @@ private Q_SLOTS:
         QVERIFY(!device.IsConnected());
     }
 
-    void packetsRestartTheAliveTimer()
+    void packetsKeepItAlive()
     {
         const QSharedPointer<RxDevice> pDevice = MakeDevice("a0b1c2d3e4f5", m_pFake->Address(), m_pFake->Port());
+        pDevice->SetAliveTimeout(300);
         QVERIFY(pDevice->Init());
-        QTimer *pTimer = pDevice->findChild<QTimer *>();
-        QVERIFY(pTimer);
-        QVERIFY(pTimer->isActive());
-        QCOMPARE(pTimer->interval(), 10000);
-        pTimer->stop();
-        QVERIFY(!pDevice->IsConnected());
-        m_pFake->SendForeignPacket();
-        QTRY_VERIFY(pTimer->isActive());
         QVERIFY(pDevice->IsConnected());
+        // Silent: the keep-alive goes unanswered, and the deadline passes.
+        m_pFake->SetSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!pDevice->IsConnected(), 10000);
+        // Any packet, even one it does not know, sets the deadline again.
+        m_pFake->SetSilent(false);
+        m_pFake->SendForeignPacket();
+        QTRY_VERIFY_WITH_TIMEOUT(pDevice->IsConnected(), 10000);
         pDevice->Close();
         // Closed: nothing reaches it any more.
-        pTimer->stop();
+        m_pFake->SetSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!pDevice->IsConnected(), 10000);
+        m_pFake->SetSilent(false);
         m_pFake->SendStreamReport(1);
         ConnectorTest::Spin(200);
-        QVERIFY(!pTimer->isActive());
+        QVERIFY(!pDevice->IsConnected());
+    }
+
+    // As the controller does it: loaded on a pool thread, handed over to this thread while the
+    // receiver keeps sending, then gone once silent. Nothing of the device may outlive it (a timer
+    // started on the pool thread and restarted here before its queued re-registration used to stay
+    // registered and fire on the deleted device).
+    void handedOverFromAPoolThread()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QSharedPointer<RxDevice> pDevice;
+            QThread *pHere = QThread::currentThread();
+            QThreadPool pool;
+            std::atomic<bool> fLoaded{false};
+            pool.start([&]() {
+                pDevice = MakeDevice("a0b1c2d3e4f5", m_pFake->Address(), m_pFake->Port());
+                pDevice->SetAliveTimeout(100);
+                fLoaded = pDevice->Init();
+                pDevice->moveToThread(pHere);
+            });
+            // Reports arrive while the hand-over is under way.
+            QVERIFY(WaitFor(
+                [&]() {
+                    m_pFake->SendStreamReport(1);
+                    return pool.activeThreadCount() == 0;
+                },
+                10000));
+            pool.waitForDone();
+            QVERIFY(fLoaded);
+            QCOMPARE(pDevice->thread(), pHere);
+            for (int n = 0; n < 5; ++n)
+                m_pFake->SendStreamReport(2);
+            m_pFake->SetSilent(true);
+            QTRY_VERIFY_WITH_TIMEOUT(!pDevice->IsConnected(), 10000);
+            pDevice->Close();
+            pDevice.reset();
+            // Longer than the alive time: a stray timer of the device would fire meanwhile.
+            ConnectorTest::Spin(300);
+            m_pFake->SetSilent(false);
+        }
     }
 
     void disconnectionClearsTheLiveState()
