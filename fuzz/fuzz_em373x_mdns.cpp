@@ -56,7 +56,13 @@ SONAVIK_FUZZ_TARGET(input, size)
         // The walk reads nothing past its records: bytes after the answer change nothing.
         FUZZ_CHECK(Parse(input + QByteArray("\0\0\x01\x02\x03", 5)) == parsed);
     }
+    // Split read: an answer cut in two gives two datagrams that are parsed on their own and leave
+    // nothing behind (the walk keeps no state between answers).
+    const qsizetype at = qsizetype(qHash(input) % (size + 1));
+    const Answer_t first = Parse(input.left(at));
+    const Answer_t second = Parse(input.mid(at));
     FUZZ_CHECK(Parse(input) == parsed);
+    FUZZ_CHECK(Parse(input.left(at)) == first && Parse(input.mid(at)) == second);
 
     // One record at a time, from a few positions.
     for (quint32 position : {quint32(0), quint32(12), quint32(13), quint32(size / 2)}) {

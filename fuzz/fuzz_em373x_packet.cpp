@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "RezizeFuzzSupport.h"
 
+#include "core/ValueCompare.h"
 #include "devices/em373x/DevicePayload.h"
 #include "devices/em373x/ReceiverDevice.h"
 #include "devices/em373x/ReceiverPacketParser.h"
@@ -121,6 +122,86 @@ void CheckDevice(const QByteArray &packet)
     QCoreApplication::processEvents();
 }
 
+using Value_t = QPair<AttributeItem::NestedItems_t, QString>;
+
+// The values a packet sets when the device parses it: the configuration items of its channel for a
+// configuration report that decodes with a squelch index in the list, the stream items of its
+// channel for a stream report that decodes, the version for a service reply that names one.
+QList<Value_t> ValuesSetBy(const QByteArray &packet)
+{
+    Frame::Header_t header;
+    QByteArray payload;
+    if (!ReceiverPacketParser::ParsePacketFrame(packet, header, payload))
+        return {};
+    const auto channelPath = [](const char *channel) {
+        return AttributeItem::NestedItems_t{{QStringLiteral("channels"), QString::fromLatin1(channel)}};
+    };
+    QList<Value_t> values;
+    const auto addConfig = [&](const char *channel) {
+        Config_t config;
+        if (!Config_t::FromByteArray(payload, config) || config.squelchIndex >= Constants_t::nSquelchIndexOffset + 13)
+            return;
+        for (const QString &key :
+             {ChannelItem::s_sFrequency, ChannelItem::s_sChannelName, ChannelItem::s_sCommandModeValueIndex,
+              ChannelItem::s_sLockMode, ChannelItem::s_sAudioGain, ChannelItem::s_sSquelchValueIndex,
+              ChannelItem::s_sSquelchValue, ChannelItem::s_sBoosterFeed, ChannelItem::s_sClockValueIndex,
+              ChannelItem::s_sUserFreqBank})
+            values.append({channelPath(channel), key});
+    };
+    const auto addStream = [&](const char *channel) {
+        Stream_t stream;
+        if (!Stream_t::FromByteArray(payload, stream))
+            return;
+        for (const QString &key :
+             {ChannelItem::s_sAudioMute, ChannelItem::s_sAntennaDiversity, ChannelItem::s_sAudioLevelRms,
+              ChannelItem::s_sPeakWarning, ChannelItem::s_sCommandStatusAf, ChannelItem::s_sCommandStatusCom})
+            values.append({channelPath(channel), key});
+        for (const char *antenna : {"A", "B"}) {
+            AttributeItem::NestedItems_t path = channelPath(channel);
+            path.append({ChannelItem::s_sAntennas, QString::fromLatin1(antenna)});
+            values.append({path, Em373x::ReceiverDevice::Attributes::Item::AntennaItem::s_sRssi});
+        }
+    };
+    switch (header.packetId) {
+    case ConfigReportChannel1: addConfig("1"); break;
+    case ConfigReportChannel2: addConfig("2"); break;
+    case StreamReportChannel1: addStream("1"); break;
+    case StreamReportChannel2: addStream("2"); break;
+    case ServiceCommandReply:
+        if (!ReceiverPacketParser::ParseServiceCommandVersion(payload).isEmpty())
+            values.append({{}, Em373x::ReceiverDevice::Attributes::Item::DeviceItem::s_sFirmwareVersion});
+        break;
+    default: break;
+    }
+    return values;
+}
+
+// Split read: every datagram is parsed on its own. A datagram cut in two (at a point taken from the
+// input) gives two packets that are never joined, and they leave nothing behind that changes what
+// the whole datagram then sets.
+void CheckSplit(const QByteArray &packet)
+{
+    Em373x::ReceiverDevice &device = TheDevice();
+    const auto pAttributes = device.GetAttributes();
+    const QList<Value_t> values = ValuesSetBy(packet);
+    const auto snapshot = [&]() {
+        QVariantList snapshot;
+        for (const Value_t &value : values)
+            snapshot.append(pAttributes->GetValue(value.first, value.second));
+        return snapshot;
+    };
+    device.ParsePacket(packet);
+    const QVariantList whole = snapshot();
+    const qsizetype at = qsizetype(qHash(packet) % size_t(packet.size() + 1));
+    device.ParsePacket(packet.left(at));
+    device.ParsePacket(packet.mid(at));
+    device.ParsePacket(packet);
+    const QVariantList again = snapshot();
+    for (qsizetype index = 0; index < whole.size(); ++index)
+        FUZZ_CHECK(Utils::IsSameValue(whole.at(index), again.at(index)));
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 SONAVIK_FUZZ_TARGET(input, size)
@@ -142,6 +223,7 @@ SONAVIK_FUZZ_TARGET(input, size)
     CheckStream(payload);
     CheckVersion(payload);
     CheckDevice(input);
+    CheckSplit(input);
 
     // Work linear in the input (the bounded-work check of the Rezize targets): the payload repeated
     // to a long packet, under each of the identifiers the device parses.
