@@ -1,5 +1,6 @@
 #include "devices/DeviceController.h"
 
+#include "core/ThreadHandOff.h"
 #include "core/Utils.h"
 #include "devices/ConnectorAttributes.h"
 #include "devices/GenericDevice.h"
@@ -29,7 +30,10 @@ class ReleaseEvent : public QEvent
 public:
     ReleaseEvent(QList<Device::Ptr_t> devices, Connector::Ptr_t pConnector)
         : QEvent(EventType()), m_devices(std::move(devices)), m_pConnector(std::move(pConnector))
-    {}
+    {
+        Utils::HandOffRelease(this);
+    }
+    ~ReleaseEvent() override { Utils::HandOffAcquire(this); }
 
     static QEvent::Type EventType()
     {
@@ -53,8 +57,13 @@ public:
         : m_pController(pController), m_run(run), m_pConnector(std::move(pConnector))
     {
         setAutoDelete(true);
+        Utils::HandOffRelease(this);
     }
-    void run() override { (m_pController->*m_run)(std::move(m_pConnector)); }
+    void run() override
+    {
+        Utils::HandOffAcquire(this);
+        (m_pController->*m_run)(std::move(m_pConnector));
+    }
 
 private:
     DeviceController *const m_pController;
@@ -220,7 +229,7 @@ void DeviceController::InitializeDevice(const Device::Ptr_t &pDevice)
     HandOverToControllerThread(pDevice);
     if (t_pHandedOverDevices)
         t_pHandedOverDevices->append(pDevice);
-    QMutexLocker locker(&m_poolSignalLock);
+    const std::lock_guard locker(m_poolSignalLock);
     if (fInitialized)
         emit DeviceInitialized(pDevice);
     else
@@ -254,7 +263,7 @@ void DeviceController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
         return;
     }
 
-    QMutexLocker locker(&m_mapLock);
+    const std::lock_guard locker(m_mapLock);
 
     // A device already stored under the id is replaced; it goes with its last shared pointer, and
     // nothing it still emits reaches the listeners.
@@ -306,7 +315,7 @@ void DeviceController::OnDeviceInitializationFailure(const Device::Ptr_t &pDevic
 
 void DeviceController::RemoveDevice(const QString &sDeviceId, bool fForce)
 {
-    QMutexLocker locker(&m_mapLock);
+    const std::lock_guard locker(m_mapLock);
 
     const auto it = m_pDeviceMap->constFind(sDeviceId);
     if (it == m_pDeviceMap->constEnd())
@@ -385,7 +394,7 @@ QStringList DeviceController::GetDeviceIds() const
 
 DeviceController::DeviceMapLock_t DeviceController::GetDeviceMapLock()
 {
-    return DeviceMapLock_t::create(&m_mapLock);
+    return DeviceMapLock_t::create(m_mapLock);
 }
 
 } // namespace Orvo

@@ -1,6 +1,7 @@
 #include "devices/simulation/SimulatedDeviceController.h"
 
 #include "core/Attributes.h"
+#include "core/ThreadHandOff.h"
 #include "core/Utils.h"
 
 #include <QThread>
@@ -45,26 +46,23 @@ QStringList SimulatedDeviceController::GetDeviceIds() const
 
 SimulatedDeviceController::DeviceMapLock_t SimulatedDeviceController::GetDeviceMapLock()
 {
-    return DeviceMapLock_t::create(&m_mapLock);
+    return DeviceMapLock_t::create(m_mapLock);
 }
 
 void SimulatedDeviceController::RequestAddDevice(const QVariantMap &settings)
 {
-    QMetaObject::invokeMethod(
-        this, [this, settings]() { AddDevice(settings); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [this, settings]() { AddDevice(settings); });
 }
 
 void SimulatedDeviceController::RequestRemoveDevice(const QString &sDeviceId)
 {
-    QMetaObject::invokeMethod(
-        this, [this, sDeviceId]() { RemoveDevice(sDeviceId); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [this, sDeviceId]() { RemoveDevice(sDeviceId); });
 }
 
 void SimulatedDeviceController::RequestSetConfig(const QString &sDeviceId, const QString &sNestedPath,
                                                  const QString &sKey, const QString &sValue)
 {
-    QMetaObject::invokeMethod(
-        this, [=]() { SetConfig(sDeviceId, sNestedPath, sKey, sValue); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [=]() { SetConfig(sDeviceId, sNestedPath, sKey, sValue); });
 }
 
 void SimulatedDeviceController::RequestSendCommand(const QString &sDeviceId, const QString &sNestedPath,
@@ -74,8 +72,7 @@ void SimulatedDeviceController::RequestSendCommand(const QString &sDeviceId, con
         SendCommand(sDeviceId, sNestedPath, sKey, sValue);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [=]() { SendCommand(sDeviceId, sNestedPath, sKey, sValue); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [=]() { SendCommand(sDeviceId, sNestedPath, sKey, sValue); });
 }
 
 void SimulatedDeviceController::RequestSendDevicePayload(const DevicePayload::Ptr_t &pPayload)
@@ -100,7 +97,7 @@ void SimulatedDeviceController::ConnectDevicePayloadAvailable(const QSharedPoint
 
 void SimulatedDeviceController::AddDevice(const QVariantMap &settings)
 {
-    QMutexLocker locker(&m_mapLock);
+    const std::lock_guard locker(m_mapLock);
 
     const SimulatedDevice::Ptr_t pDevice = CreateDevice(settings);
     if (!pDevice) {
@@ -140,7 +137,7 @@ bool SimulatedDeviceController::InitializeDevice(const SimulatedDevice::Ptr_t &p
 
 void SimulatedDeviceController::RemoveDevice(const QString &sDeviceId)
 {
-    QMutexLocker locker(&m_mapLock);
+    const std::lock_guard locker(m_mapLock);
 
     const SimulatedDevice::Ptr_t pDevice = m_deviceMap.value(sDeviceId);
     if (!m_deviceMap.contains(sDeviceId)) {
@@ -210,7 +207,7 @@ void SimulatedDeviceController::PrepareToQuit()
         {
             // The map is emptied here, on the caller's thread, so that no call posted to a device's
             // thread ever has to reach back into a controller that may be gone by then.
-            QMutexLocker locker(&m_mapLock);
+            const std::lock_guard locker(m_mapLock);
             pDevice = m_deviceMap.take(sId);
         }
         if (!pDevice)
@@ -222,13 +219,10 @@ void SimulatedDeviceController::PrepareToQuit()
         }
         // The posted call holds the device until it has been closed on its own thread.
         QObject *pContext = pDevice.data();
-        QMetaObject::invokeMethod(
-            pContext,
-            [pDevice]() {
-                pDevice->disconnect();
-                pDevice->Close();
-            },
-            Qt::QueuedConnection);
+        Utils::PostToThread(pContext, [pDevice]() {
+            pDevice->disconnect();
+            pDevice->Close();
+        });
     }
 }
 

@@ -6,13 +6,13 @@
 
 #include <QMap>
 #include <QMetaType>
-#include <QMutexLocker>
 #include <QObject>
 #include <QPair>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <mutex>
 
 namespace Orvo {
 
@@ -27,7 +27,7 @@ class SimulatedDeviceController : public QObject
 public:
     using Ptr_t = QSharedPointer<SimulatedDeviceController>;
     using DeviceMap_t = QMap<QString, SimulatedDevice::Ptr_t>;
-    using DeviceMapLock_t = QSharedPointer<QMutexLocker<QRecursiveMutex>>;
+    using DeviceMapLock_t = QSharedPointer<std::unique_lock<std::recursive_mutex>>;
 
     enum ResponseCode_e
     {
@@ -107,7 +107,7 @@ private:
     void Respond(ResponseCode_e code, const QString &sMessage);
     static void RegisterMetaTypes();
 
-    mutable QRecursiveMutex m_mapLock;
+    mutable std::recursive_mutex m_mapLock;
     DeviceMap_t m_deviceMap;
 };
 
