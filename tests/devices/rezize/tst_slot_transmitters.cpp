@@ -12,7 +12,8 @@
 // The transmitters of Rezize receiver slots end to end: a fake AD4D on loop-back, the Rezize
 // receiver controller that loads it, and the Rezize transmitter controller, wired as the stores wire
 // them (the payloads of either controller go to the other; the receiver's removal reaches the
-// transmitter controller as a gateway removal).
+// transmitter controller as a gateway removal). The receiver controller's scanner listens on the
+// discovery port, so the test holds that port's lock (CMakeLists.txt).
 
 using namespace Orvo;
 using namespace RezizeTest;
