@@ -1,6 +1,7 @@
 #include "stores/AppStore.h"
 
 #include "core/AppOptions.h"
+#include "core/ThreadHandOff.h"
 #include "stores/ActionMessage.h"
 #include "stores/AppActionTypes.h"
 #include "stores/SonavikOptions.h"

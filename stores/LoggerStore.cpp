@@ -1,5 +1,6 @@
 #include "stores/LoggerStore.h"
 
+#include "core/ThreadHandOff.h"
 #include "stores/AppStore.h"
 
 #include <QDebug>
@@ -30,9 +31,6 @@ LoggerStore::LoggerStore()
     qRegisterMetaType<LogData>();
     qRegisterMetaType<LogData>("LogData");
     QJSEngine::setObjectOwnership(m_pUiMessageModel, QJSEngine::CppOwnership);
-
-    m_logToUiMethod = metaObject()->method(metaObject()->indexOfMethod("LogToUi(Orvo::LogData)"));
-    Q_ASSERT(m_logToUiMethod.isValid());
 
     m_pLoggerThread->setObjectName(QStringLiteral("LoggerThread"));
     m_logFileWriter.moveToThread(m_pLoggerThread.get());
@@ -69,7 +67,7 @@ void LoggerStore::LogHandler(LogData &logData)
         m_queue.append(logData);
     }
     m_queueFilled.notify_one();
-    m_logToUiMethod.invoke(this, Qt::QueuedConnection, Q_ARG(Orvo::LogData, logData));
+    Utils::PostToThread(this, [this, logData]() { LogToUi(logData); });
 }
 
 void LoggerStore::WriteQueuedRecords()
