@@ -63,6 +63,8 @@ public:
     {
         Utils::HandOffAcquire(this);
         (m_pController->*m_run)(std::move(m_pConnector));
+        // The task's end, for the waiter on the pool (DeviceController::WaitForPoolTasks).
+        Utils::HandOffRelease(m_pController);
     }
 
 private:
@@ -117,6 +119,8 @@ void DeviceController::WaitForPoolTasks()
 {
     m_pThreadPool->clear();
     m_pThreadPool->waitForDone();
+    // Every task that ran has released the controller as its last step (CreationTask::run).
+    Utils::HandOffAcquire(this);
 }
 
 void DeviceController::SetScannerPeriod(unsigned int period)

@@ -25,7 +25,11 @@ LoggerStore *LoggerStore::GetInstance()
 
 LoggerStore::LoggerStore()
     : QFStore(nullptr),
-      m_pLoggerThread(QThread::create([this]() { WriteQueuedRecords(); })),
+      m_pLoggerThread(QThread::create([this]() {
+          WriteQueuedRecords();
+          // The thread's end, for the destructor that waits for it.
+          Utils::HandOffRelease(this);
+      })),
       m_pUiMessageModel(new QSListModel(this))
 {
     qRegisterMetaType<LogData>();
@@ -52,6 +56,7 @@ LoggerStore::~LoggerStore()
     }
     m_queueFilled.notify_all();
     m_pLoggerThread->wait();
+    Utils::HandOffAcquire(this);
     m_logFileWriter.CloseLogFile();
 }
 
