@@ -1,0 +1,66 @@
+#include "stores/ActionMessage.h"
+
+#include <QUrl>
+
+namespace Orvo {
+namespace ActionMessage {
+
+bool Has(const QJSValue &message, const QStringList &keys)
+{
+    for (const QString &szKey : keys) {
+        if (!message.hasProperty(szKey))
+            return false;
+    }
+    return true;
+}
+
+QString Text(const QJSValue &message, const QString &szKey)
+{
+    return message.property(szKey).toString();
+}
+
+QVariant Value(const QJSValue &message, const QString &szKey)
+{
+    return message.property(szKey).toVariant();
+}
+
+QVariantMap Map(const QJSValue &message, const QString &szKey)
+{
+    return Value(message, szKey).toMap();
+}
+
+QStringList TextList(const QJSValue &message, const QString &szKey)
+{
+    return Value(message, szKey).toStringList();
+}
+
+QString LocalFile(const QString &szUrl)
+{
+    const QUrl url(szUrl, QUrl::TolerantMode);
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+bool InventoryFileRequest(const QJSValue &message, QString &szPath, QStringList &inventoryIds)
+{
+    if (!Has(message, {Key::szFileUrlString, Key::szInventoryIds}))
+        return false;
+    szPath = LocalFile(Text(message, Key::szFileUrlString));
+    inventoryIds = TextList(message, Key::szInventoryIds);
+    return !szPath.isEmpty();
+}
+
+AttributeItem::NestedItems_t Path(const QVariantMap &nestedItems)
+{
+    AttributeItem::NestedItems_t path;
+    for (auto it = nestedItems.cbegin(); it != nestedItems.cend(); ++it)
+        path.append({it.key(), it.value().toString()});
+    return path;
+}
+
+bool NamesInventory(const QStringList &inventoryIds, const QString &szInventoryId)
+{
+    return inventoryIds.isEmpty() || inventoryIds.contains(szInventoryId);
+}
+
+} // namespace ActionMessage
+} // namespace Orvo
