@@ -2,6 +2,7 @@
 
 #include "core/ModelUtils.h"
 #include "core/ValueCompare.h"
+#include "stores/ActionMessage.h"
 #include "stores/AppActionTypes.h"
 
 #include <QDateTime>
@@ -18,27 +19,13 @@ using NoteItem = NoteInventory::Item;
 const QString szNoteInventoryKey = QStringLiteral("noteInventory");
 const QString szNoteIdKey = QStringLiteral("noteId");
 const QString szNoteDataKey = QStringLiteral("noteData");
-const QString szStoreIdKey = QStringLiteral("szStoreId");
-const QString szItemKey = QStringLiteral("szItem");
-const QString szValueKey = QStringLiteral("value");
+const QString &szStoreIdKey = ActionMessage::Key::szStoreId;
+const QString &szItemKey = ActionMessage::Key::szItem;
+const QString &szValueKey = ActionMessage::Key::szValue;
 
 const QString szAddFailed = QStringLiteral("Failed to add note");
 const QString szConfigSetFailed = QStringLiteral("Failed to config set note");
 const QString szInvalidInventory = QStringLiteral("Invalid note inventory");
-
-bool HasAll(const QJSValue &message, const QStringList &keys)
-{
-    for (const QString &szKey : keys) {
-        if (!message.hasProperty(szKey))
-            return false;
-    }
-    return true;
-}
-
-QString Text(const QJSValue &message, const QString &szKey)
-{
-    return message.property(szKey).toString();
-}
 
 } // namespace
 
@@ -46,8 +33,7 @@ NoteStore::NoteStore(QObject *parent)
     : Store(s_szStoreId, s_nStoreVersion, parent),
       m_pTxNoteInventoryModel(new QSListModel(s_szModelUuid, this)),
       m_pTxNoteLiveDataVault(new UiModelObjectVault(
-          m_pTxNoteInventoryModel, {NoteItem::s_szText, NoteItem::s_szPinned, NoteItem::s_szLastUpdate},
-          s_szModelUuid))
+          m_pTxNoteInventoryModel, {NoteItem::s_szText, NoteItem::s_szPinned, NoteItem::s_szLastUpdate}, s_szModelUuid))
 {
     m_noteInventories.insert(s_szTxNoteInventoryId, new NoteInventory(this));
 
@@ -172,8 +158,7 @@ void NoteStore::OnTxNoteRemoved(const QString &szUuid)
     Utils::RemoveFromModel(m_pTxNoteInventoryModel, szUuid);
 }
 
-void NoteStore::OnTxNoteAttributeUpdated(const QString &szUuid,
-                                         const AttributeItem::ItemViewList_t &subItemMapViewList)
+void NoteStore::OnTxNoteAttributeUpdated(const QString &szUuid, const AttributeItem::ItemViewList_t &subItemMapViewList)
 {
     Utils::SetModelValue(m_pTxNoteInventoryModel, szUuid, subItemMapViewList);
 }
@@ -181,25 +166,27 @@ void NoteStore::OnTxNoteAttributeUpdated(const QString &szUuid,
 void NoteStore::OnDispatched(const QString &type, const QJSValue &message)
 {
     if (type == AppActionTypes::AddNoteToInventory) {
-        if (!HasAll(message, {szNoteInventoryKey, szNoteIdKey, szNoteDataKey}))
+        if (!ActionMessage::Has(message, {szNoteInventoryKey, szNoteIdKey, szNoteDataKey}))
             return;
-        AddNote(Text(message, szNoteInventoryKey), Text(message, szNoteIdKey),
-                message.property(szNoteDataKey).toVariant().toMap());
+        AddNote(ActionMessage::Text(message, szNoteInventoryKey), ActionMessage::Text(message, szNoteIdKey),
+                ActionMessage::Map(message, szNoteDataKey));
     } else if (type == AppActionTypes::RemoveNoteFromInventory) {
-        if (!HasAll(message, {szNoteInventoryKey, szNoteIdKey}))
+        if (!ActionMessage::Has(message, {szNoteInventoryKey, szNoteIdKey}))
             return;
-        RemoveNote(Text(message, szNoteInventoryKey), Text(message, szNoteIdKey));
+        RemoveNote(ActionMessage::Text(message, szNoteInventoryKey), ActionMessage::Text(message, szNoteIdKey));
     } else if (type == AppActionTypes::NoteConfigSetRequest) {
-        if (!HasAll(message, {szNoteInventoryKey, szNoteIdKey, szItemKey, szValueKey}))
+        if (!ActionMessage::Has(message, {szNoteInventoryKey, szNoteIdKey, szItemKey, szValueKey}))
             return;
-        NoteConfigSetRequest(Text(message, szNoteInventoryKey), Text(message, szNoteIdKey), Text(message, szItemKey),
-                             message.property(szValueKey).toVariant());
+        NoteConfigSetRequest(ActionMessage::Text(message, szNoteInventoryKey),
+                             ActionMessage::Text(message, szNoteIdKey), ActionMessage::Text(message, szItemKey),
+                             ActionMessage::Value(message, szValueKey));
     } else if (type == AppActionTypes::ClearNoteInventory) {
         ClearNotes();
     } else if (type == AppActionTypes::SetStoreConfigRequest) {
-        if (!HasAll(message, {szStoreIdKey, szItemKey, szValueKey}) || Text(message, szStoreIdKey) != s_szStoreId)
+        if (!ActionMessage::Has(message, {szStoreIdKey, szItemKey, szValueKey})
+            || ActionMessage::Text(message, szStoreIdKey) != s_szStoreId)
             return;
-        RequestSetConfig(Text(message, szItemKey), message.property(szValueKey).toVariant());
+        RequestSetConfig(ActionMessage::Text(message, szItemKey), ActionMessage::Value(message, szValueKey));
     }
 }
 

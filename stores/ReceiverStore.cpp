@@ -3,10 +3,14 @@
 #include "core/ModelUtils.h"
 #include "core/ValueCompare.h"
 #include "devices/ReceiverDevice.h"
+#include "stores/ActionMessage.h"
 #include "stores/AppActionTypes.h"
 
 #include <QDebug>
 #include <QJSEngine>
+
+#include <cmath>
+#include <limits>
 
 namespace Orvo {
 
@@ -52,28 +56,30 @@ const MeteringRate_t *RateOfFamily(const QString &szFamily)
     return nullptr;
 }
 
-bool HasAll(const QJSValue &message, const QStringList &keys)
+// Whether the value is a whole number from 0 up, or a text that reads as one.
+bool IsUnsignedNumber(const QVariant &value)
 {
-    for (const QString &szKey : keys) {
-        if (!message.hasProperty(szKey))
-            return false;
+    bool fOk = false;
+    switch (value.typeId()) {
+    case QMetaType::QString: value.toString().trimmed().toUInt(&fOk); return fOk;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double dValue = value.toDouble();
+        return dValue >= 0 && dValue <= std::numeric_limits<unsigned int>::max() && dValue == std::floor(dValue);
     }
-    return true;
-}
-
-QString Text(const QJSValue &message, const QString &szKey)
-{
-    return message.property(szKey).toString();
-}
-
-// A "nestedItems" object as a path: its entries in key order, each value as text.
-AttributeItem::NestedItems_t PathOf(const QJSValue &message, const QString &szKey)
-{
-    const QVariantMap nestedItems = message.property(szKey).toVariant().toMap();
-    AttributeItem::NestedItems_t path;
-    for (auto it = nestedItems.cbegin(); it != nestedItems.cend(); ++it)
-        path.append({it.key(), it.value().toString()});
-    return path;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::SChar:
+        return value.toLongLong() >= 0 && value.toLongLong() <= std::numeric_limits<unsigned int>::max();
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar: return true;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: return value.toULongLong() <= std::numeric_limits<unsigned int>::max();
+    default: return false;
+    }
 }
 
 } // namespace
@@ -178,7 +184,23 @@ void ReceiverStore::CreateStoreAttributes()
 
 bool ReceiverStore::Rehydrate(const QVariant &data)
 {
-    return Store::Rehydrate(data.toMap().value(s_szStoreId, QVariantMap()));
+    // Loading puts the settings back to their defaults and then merges the stored ones, without
+    // reporting either step. The receivers are to meter at the rates the store shows: every rate that
+    // the load changed is sent, a new session's default included.
+    QList<QVariant> ratesBefore;
+    for (const MeteringRate_t &rate : s_MeteringRates)
+        ratesBefore.append(m_pStoreAttributes->GetValue(rate.szKey));
+
+    const bool fLoaded = Store::Rehydrate(data.toMap().value(s_szStoreId, QVariantMap()));
+
+    for (int n = 0; n < ratesBefore.size(); ++n) {
+        const MeteringRate_t &rate = s_MeteringRates[n];
+        const QVariant rateAfter = m_pStoreAttributes->GetValue(rate.szKey);
+        if (!rateAfter.isNull() && !Utils::IsSameValue(ratesBefore.at(n), rateAfter)
+            && m_controllers.contains(rate.szFamily))
+            SetMeteringRateRequest(rate.szFamily, rateAfter.toUInt());
+    }
+    return fLoaded;
 }
 
 QVariant ReceiverStore::Dehydrate() const
@@ -340,8 +362,8 @@ bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QStrin
     return true;
 }
 
-bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
-                                           const QString &szItemKey, const QVariant &value)
+bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId, const QString &szItemKey,
+                                           const QVariant &value)
 {
     return SetDeviceConfigRequest(szFamily, szDeviceId, AttributeItem::NestedItems_t(), szItemKey, value);
 }
@@ -428,35 +450,45 @@ void ReceiverStore::OnStoreAttributeUpdated(const QString &sDeviceId,
 
 void ReceiverStore::OnDispatched(const QString &type, const QJSValue &message)
 {
+    using Key = ActionMessage::Key;
     const QString szFamilyKey = QStringLiteral("szFamily");
     const QString szDeviceIdKey = QStringLiteral("szDeviceId");
-    const QString szNestedItemsKey = QStringLiteral("nestedItems");
-    const QString szValueKey = QStringLiteral("value");
+    const QString &szNestedItemsKey = Key::szNestedItems;
+    const QString &szValueKey = Key::szValue;
 
     if (type == AppActionTypes::SetDeviceConfigRequest) {
         const QString szItemKey = QStringLiteral("szItemKey");
-        if (!HasAll(message, {szFamilyKey, szDeviceIdKey, szNestedItemsKey, szItemKey, szValueKey}))
+        if (!ActionMessage::Has(message, {szFamilyKey, szDeviceIdKey, szNestedItemsKey, szItemKey, szValueKey}))
             return;
         // Requests for the transmitter families are the transmitter store's.
-        const QString szFamily = Text(message, szFamilyKey);
+        const QString szFamily = ActionMessage::Text(message, szFamilyKey);
         if (!m_controllers.contains(szFamily))
             return;
-        SetDeviceConfigRequest(szFamily, Text(message, szDeviceIdKey), PathOf(message, szNestedItemsKey),
-                               Text(message, szItemKey), message.property(szValueKey).toVariant());
+        SetDeviceConfigRequest(szFamily, ActionMessage::Text(message, szDeviceIdKey),
+                               ActionMessage::Path(ActionMessage::Map(message, szNestedItemsKey)),
+                               ActionMessage::Text(message, szItemKey), ActionMessage::Value(message, szValueKey));
     } else if (type == AppActionTypes::SetStoreConfigRequest) {
-        const QString szStoreIdKey = QStringLiteral("szStoreId");
-        const QString szItemKey = QStringLiteral("szItem");
-        if (!HasAll(message, {szStoreIdKey, szItemKey, szValueKey}) || Text(message, szStoreIdKey) != s_szStoreId)
+        if (!ActionMessage::Has(message, {Key::szStoreId, Key::szItem, szValueKey})
+            || ActionMessage::Text(message, Key::szStoreId) != s_szStoreId)
             return;
-        RequestSetConfig(Text(message, szItemKey), message.property(szValueKey).toVariant());
+        const QString szItem = ActionMessage::Text(message, Key::szItem);
+        const QVariant value = ActionMessage::Value(message, szValueKey);
+        // The settings would read a text that is no number as the rate 0 and send it to every
+        // receiver of the family.
+        if (RateOfKey(szItem) && !IsUnsignedNumber(value)) {
+            qWarning() << QStringLiteral("Invalid metering rate") << ": " << szItem << value.toString();
+            return;
+        }
+        RequestSetConfig(szItem, value);
     } else if (type == AppActionTypes::SendDeviceCommandRequest) {
         const QString szCommandKey = QStringLiteral("szCommandKey");
         const QString szPayloadKey = QStringLiteral("payload");
-        if (!HasAll(message, {szFamilyKey, szDeviceIdKey, szNestedItemsKey, szCommandKey, szPayloadKey}))
+        if (!ActionMessage::Has(message, {szFamilyKey, szDeviceIdKey, szNestedItemsKey, szCommandKey, szPayloadKey}))
             return;
-        SendDeviceCommandRequest(Text(message, szFamilyKey), Text(message, szDeviceIdKey),
-                                 PathOf(message, szNestedItemsKey), Text(message, szCommandKey),
-                                 message.property(szPayloadKey).toVariant());
+        SendDeviceCommandRequest(ActionMessage::Text(message, szFamilyKey), ActionMessage::Text(message, szDeviceIdKey),
+                                 ActionMessage::Path(ActionMessage::Map(message, szNestedItemsKey)),
+                                 ActionMessage::Text(message, szCommandKey),
+                                 ActionMessage::Value(message, szPayloadKey));
     }
 }
 

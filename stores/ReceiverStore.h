@@ -6,6 +6,7 @@
 #include "core/UiModelObjectVault.h"
 #include "devices/DeviceController.h"
 #include "devices/DevicePayload.h"
+#include "stores/DeviceLookup.h"
 
 #include <QJSValue>
 #include <QList>
@@ -45,14 +46,13 @@ namespace Orvo {
 // thread; the controllers post every request to the device's thread. Failures are logged as Qt
 // warnings and leave the models as they were; an update of a device that its controller no longer
 // holds changes no row.
-class ReceiverStore : public Store
+class ReceiverStore : public Store, public ReceiverLookup
 {
     Q_OBJECT
     Q_PROPERTY(QSListModel *unitModel READ GetUnitModel NOTIFY unitModelChanged)
     Q_PROPERTY(UiModelObjectVault *unitLiveDataVault READ GetUnitLiveDataVault NOTIFY unitLiveDataVaultChanged)
     Q_PROPERTY(QSListModel *channelModel READ GetChannelModel NOTIFY channelModelChanged)
-    Q_PROPERTY(
-        UiModelObjectVault *channelLiveDataVault READ GetChannelLiveDataVault NOTIFY channelLiveDataVaultChanged)
+    Q_PROPERTY(UiModelObjectVault *channelLiveDataVault READ GetChannelLiveDataVault NOTIFY channelLiveDataVaultChanged)
 
 public:
     struct Attributes
@@ -122,12 +122,14 @@ public:
 
     // Look-ups of the channel store. A device id that the controller does not hold reads the
     // family's default tree.
-    QVariant GetReceiverDeviceItemValue(const QString &szFamily, const QString &szDeviceId, const QString &szItem) const;
+    QVariant GetReceiverDeviceItemValue(const QString &szFamily, const QString &szDeviceId,
+                                        const QString &szItem) const override;
     // The device ids, in the controller's order, whose top-level item holds the value (the
     // project's value rule).
-    QStringList FindReceiverDevices(const QString &szFamily, const QString &szItem, const QVariant &value) const;
+    QStringList FindReceiverDevices(const QString &szFamily, const QString &szItem,
+                                    const QVariant &value) const override;
     // The family ids of the controllers, sorted.
-    QStringList GetFamilies() const;
+    QStringList GetFamilies() const override;
 
     // The channel row key "<device id>|<channel id>".
     Q_INVOKABLE QString GetChannelId(const QString &szUuid, const QString &szChannel) const;

@@ -49,8 +49,9 @@ private:
     }
     void Set(const QString &sNote, const QString &sKey, const QVariant &value)
     {
-        m_pStore->dispatch(AppActionTypes::NoteConfigSetRequest,
-                           Message({{"noteInventory", sInventory}, {"noteId", sNote}, {"szItem", sKey}, {"value", value}}));
+        m_pStore->dispatch(
+            AppActionTypes::NoteConfigSetRequest,
+            Message({{"noteInventory", sInventory}, {"noteId", sNote}, {"szItem", sKey}, {"value", value}}));
     }
     QVariantMap Row(const QString &sNote) const
     {
@@ -150,11 +151,13 @@ private Q_SLOTS:
                            Message({{"noteInventory", sInventory}, {"noteId", "TX-2"}, {"szItem", sText}}));
         m_pStore->dispatch(AppActionTypes::NoteConfigSetRequest,
                            Message({{"noteInventory", sInventory}, {"szItem", sText}, {"value", "a"}}));
-        m_pStore->dispatch(AppActionTypes::AddNoteToInventory, Message({{"noteInventory", sInventory}, {"noteId", "A"}}));
+        m_pStore->dispatch(AppActionTypes::AddNoteToInventory,
+                           Message({{"noteInventory", sInventory}, {"noteId", "A"}}));
         m_pStore->dispatch(AppActionTypes::RemoveNoteFromInventory, Message({{"noteInventory", sInventory}}));
         // Types are compared exactly.
-        m_pStore->dispatch(QStringLiteral("noteConfigSetRequest"),
-                           Message({{"noteInventory", sInventory}, {"noteId", "B"}, {"szItem", sText}, {"value", "a"}}));
+        m_pStore->dispatch(
+            QStringLiteral("noteConfigSetRequest"),
+            Message({{"noteInventory", sInventory}, {"noteId", "B"}, {"szItem", sText}, {"value", "a"}}));
         QCOMPARE(Rows(), 0);
         QCOMPARE(catcher.Count(), 0);
     }
@@ -185,11 +188,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sWhat");
         QTest::addColumn<QString>("sWarning");
-        QTest::newRow("empty id") << "add-empty" << "Invalid note id";
-        QTest::newRow("unknown inventory") << "add-inventory" << "Invalid note inventory";
-        QTest::newRow("duplicate") << "add-duplicate" << "A note with the same ID already exists";
-        QTest::newRow("remove, unknown inventory") << "remove-inventory" << "Invalid note inventory";
-        QTest::newRow("set, unknown inventory") << "set-inventory" << "Invalid note inventory";
+        QTest::newRow("empty id") << "add-empty"
+                                  << "Invalid note id";
+        QTest::newRow("unknown inventory") << "add-inventory"
+                                           << "Invalid note inventory";
+        QTest::newRow("duplicate") << "add-duplicate"
+                                   << "A note with the same ID already exists";
+        QTest::newRow("remove, unknown inventory") << "remove-inventory"
+                                                   << "Invalid note inventory";
+        QTest::newRow("set, unknown inventory") << "set-inventory"
+                                                << "Invalid note inventory";
     }
     void FailuresAreWarnedAndChangeNothing()
     {
@@ -242,7 +250,8 @@ private Q_SLOTS:
         QVERIFY(AppStore::SaveFromHydrators(sPath, {{"NoteStore", m_pStore.get()}}));
         const QVariantMap saved = QJsonDocument::fromJson(TestSupport::ReadFile(sPath)).object().toVariantMap();
         QCOMPARE(saved.value("NoteStore").toMap().keys(), (QStringList{"NoteStore", "transmiterNoteInventory"}));
-        QCOMPARE(saved.value("NoteStore").toMap().value(sInventory).toMap().keys(), (QStringList{"TX-1", "TX-2", "TX-3"}));
+        QCOMPARE(saved.value("NoteStore").toMap().value(sInventory).toMap().keys(),
+                 (QStringList{"TX-1", "TX-2", "TX-3"}));
 
         NoteStore loaded;
         QVERIFY(AppStore::LoadToHydrators(sPath, {{"NoteStore", &loaded}}));
