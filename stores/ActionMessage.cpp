@@ -1,5 +1,7 @@
 #include "stores/ActionMessage.h"
 
+#include "stores/AppActionTypes.h"
+
 #include <QUrl>
 
 namespace Orvo {
@@ -40,13 +42,19 @@ QString LocalFile(const QString &szUrl)
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-bool InventoryFileRequest(const QJSValue &message, QString &szPath, QStringList &inventoryIds)
+bool HandleInventoryFileAction(const QString &type, const QJSValue &message, const InventoryFileOperation_t &fnImport,
+                               const InventoryFileOperation_t &fnExport)
 {
-    if (!Has(message, {Key::szFileUrlString, Key::szInventoryIds}))
+    const bool fImport = type == AppActionTypes::ImportInventory;
+    if (!fImport && type != AppActionTypes::ExportInventory)
         return false;
-    szPath = LocalFile(Text(message, Key::szFileUrlString));
-    inventoryIds = TextList(message, Key::szInventoryIds);
-    return !szPath.isEmpty();
+    if (!Has(message, {Key::szFileUrlString, Key::szInventoryIds}))
+        return true;
+    const QString szPath = LocalFile(Text(message, Key::szFileUrlString));
+    if (szPath.isEmpty())
+        return true;
+    (fImport ? fnImport : fnExport)(szPath, TextList(message, Key::szInventoryIds));
+    return true;
 }
 
 AttributeItem::NestedItems_t Path(const QVariantMap &nestedItems)

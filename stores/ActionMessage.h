@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace Orvo {
 
 // Reading the message of a dispatched action as the stores do: a key is present when the message
@@ -40,9 +42,16 @@ QStringList TextList(const QJSValue &message, const QString &szKey);
 // The local path that a URL text names (parsed tolerantly); empty when it names no local file.
 QString LocalFile(const QString &szUrl);
 
-// The local file and the inventory ids of an "ImportInventory" or "ExportInventory" message; false
-// when a key is missing or the URL names no local file.
-bool InventoryFileRequest(const QJSValue &message, QString &szPath, QStringList &inventoryIds);
+// An import into or an export from an inventory's workbook sheet, given the local file and the
+// inventory ids of the request.
+using InventoryFileOperation_t = std::function<void(const QString &szPath, const QStringList &inventoryIds)>;
+
+// The file actions of the stores that keep an inventory sheet: for an "ImportInventory" or
+// "ExportInventory" message that holds "szFileUrlString" and "inventoryIds" and whose URL names a
+// local file, runs fnImport, respectively fnExport; any other such message does nothing. True when
+// the type is one of the two, whether or not it acted.
+bool HandleInventoryFileAction(const QString &type, const QJSValue &message, const InventoryFileOperation_t &fnImport,
+                               const InventoryFileOperation_t &fnExport);
 
 // A map of list key to element id as a path into nested lists, one pair per key in key order.
 AttributeItem::NestedItems_t Path(const QVariantMap &nestedItems);

@@ -530,15 +530,11 @@ void ChannelStore::OnDispatched(const QString &type, const QJSValue &message)
         if (Has(message, {Key::szNestedItems, Key::szItem, Key::szValue}))
             RequestSetConfig(ActionMessage::Path(Map(message, Key::szNestedItems)), Text(message, Key::szItem),
                              Value(message, Key::szValue));
-    } else if (type == AppActionTypes::ImportInventory || type == AppActionTypes::ExportInventory) {
-        QString szPath;
-        QStringList inventoryIds;
-        if (!ActionMessage::InventoryFileRequest(message, szPath, inventoryIds))
-            return;
-        if (type == AppActionTypes::ImportInventory)
-            ImportInventoryFromExcel(szPath, inventoryIds);
-        else
-            ExportInventoryToExcel(szPath, inventoryIds);
+    } else if (ActionMessage::HandleInventoryFileAction(
+                   type, message,
+                   [this](const QString &szPath, const QStringList &ids) { ImportInventoryFromExcel(szPath, ids); },
+                   [this](const QString &szPath, const QStringList &ids) { ExportInventoryToExcel(szPath, ids); })) {
+        // Handled.
     } else if (type == AppActionTypes::AddSceneToInventory) {
         if (Has(message, {sSceneData}))
             AddScene(Map(message, sSceneData));

@@ -168,15 +168,11 @@ void FrequencyStore::OnDispatched(const QString &type, const QJSValue &message)
     } else if (type == AppActionTypes::SetStoreConfigRequest) {
         if (Has(message, {Key::szStoreId, Key::szItem, Key::szValue}) && Text(message, Key::szStoreId) == s_szStoreId)
             RequestSetConfig(Text(message, Key::szItem), ActionMessage::Value(message, Key::szValue));
-    } else if (type == AppActionTypes::ImportInventory || type == AppActionTypes::ExportInventory) {
-        QString szPath;
-        QStringList inventoryIds;
-        if (!ActionMessage::InventoryFileRequest(message, szPath, inventoryIds))
-            return;
-        if (type == AppActionTypes::ImportInventory)
-            ImportInventoryFromExcel(szPath, inventoryIds);
-        else
-            ExportInventoryToExcel(szPath, inventoryIds);
+    } else if (ActionMessage::HandleInventoryFileAction(
+                   type, message,
+                   [this](const QString &szPath, const QStringList &ids) { ImportInventoryFromExcel(szPath, ids); },
+                   [this](const QString &szPath, const QStringList &ids) { ExportInventoryToExcel(szPath, ids); })) {
+        // Handled.
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tests/support/MessageCatcher.h"
 
 #include "stores/ChannelStore.h"
+#include "stores/DeviceLookup.h"
 #include "stores/FrequencyStore.h"
 #include "stores/GroupStore.h"
 #include "stores/NoteStore.h"
@@ -96,6 +97,20 @@ private Q_SLOTS:
         QCOMPARE(pReceivers->GetStoreAttributes()->GetValue("em373xMeteringRate"), QVariant(50u));
         QVERIFY(!app.IsSessionOutOfDate());
         QVERIFY(!catcher.Has("Invalid"));
+    }
+
+    // The channel store finds the live devices through the look-up interfaces of the receiver and
+    // transmitter stores: a device store of the program that lacks its interface would leave every
+    // channel without its devices, silently.
+    void theDeviceStoresAnswerTheChannelStore()
+    {
+        TestSupport::AppStoreUnderTest app(SessionStoreCreators::ForThisBuild());
+        if (Store *pReceivers = app.GetReceiverStore())
+            QVERIFY2(dynamic_cast<ReceiverLookup *>(pReceivers),
+                     "the receiver store must implement ReceiverLookup (stores/DeviceLookup.h)");
+        if (Store *pTransmitters = app.GetTransmitterStore())
+            QVERIFY2(dynamic_cast<TransmitterLookup *>(pTransmitters),
+                     "the transmitter store must implement TransmitterLookup (stores/DeviceLookup.h)");
     }
 };
 
