@@ -2,6 +2,7 @@
 
 #include "core/DeviceLiveData.h"
 #include "devices/DummyConnector.h"
+#include "devices/em373x/ReceiverController.h"
 #include "devices/ReceiverController.h"
 #include "devices/ReceiverDevice.h"
 #include "devices/rezize/DevicePayload.h"
@@ -10,6 +11,7 @@
 #include "stores/AppActionTypes.h"
 #include "stores/ReceiverStore.h"
 #include "tests/support/ConnectorTestSupport.h"
+#include "tests/support/em373x/FakeEm3732.h"
 #include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
@@ -698,6 +700,55 @@ private Q_SLOTS:
         QCOMPARE(removed.first(), (QList<QVariant>{sRezize, "R1"}));
         QCOMPARE(Keys(store.GetUnitModel()), QStringList{"R10"});
         QCOMPARE(Keys(store.GetChannelModel()), (QStringList{"R10|1", "R10|2"}));
+    }
+
+    void Em3732RateReachesOnlyTheEmReceivers()
+    {
+        // The program's EM 3732 and Rezize controllers with a fake of each inside the test network.
+        // The EM 3732 scanner runs at a short period here, so that the fake is found at once.
+        QWeakPointer<Rezize::ReceiverController> pWeakRezize;
+        ReceiverStore store(
+            {{[&pWeakRezize]() -> DeviceController::Ptr_t {
+                  const auto pController = Controller<Rezize::ReceiverController>::Create();
+                  pWeakRezize = pController;
+                  return pController;
+              },
+              3000},
+             {[]() -> DeviceController::Ptr_t { return Controller<Em373x::ReceiverController>::Create(); }, 500}},
+            nullptr);
+        QCOMPARE(store.GetFamilies(), (QStringList{sEm, sRezize}));
+        store.RequestSetConfig("em373xMeteringRate", 70);
+
+        TestSupport::FakeAsciiReceiver rezize(TestSupport::FakeProfiles::Ad4d());
+        QVERIFY(rezize.Listen());
+        auto pConnector = QSharedPointer<TcpSocketConnector>::create(QStringLiteral("R1"));
+        pConnector->SetValues(
+            {{QStringLiteral("ip"), rezize.Address().toString()}, {QStringLiteral("port"), rezize.Port()}});
+        const QSharedPointer<DeviceController> pRezize = pWeakRezize.toStrongRef();
+        pRezize->OnConnectorFound(pConnector, ExternalDevicePayload::Ptr_t::create());
+        TestSupport::FakeEm3732 em;
+        QVERIFY(em.Start());
+        const QString sEmId = em.Identity().sDeviceId;
+
+        QSignalSpy added(&store, &ReceiverStore::ReceiverDeviceAdded);
+        QTRY_COMPARE_WITH_TIMEOUT(added.count(), 2, s_nLoadTimeoutMs);
+        QCOMPARE(ValueOf(store.GetUnitModel(), sEmId, "deviceModel").toString(), QStringLiteral("EM3732"));
+        QVERIFY(RowOf(store.GetChannelModel(), sEmId + "|1").contains("antennas"));
+        QVERIFY(RowOf(store.GetChannelModel(), sEmId + "|2").contains("slots"));
+
+        // The stored rate on the wire of the EM 3732, the Rezize rate on the Rezize receiver's.
+        QTRY_COMPARE_WITH_TIMEOUT(em.Channel(1).meterRate, quint16(70), s_nLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(em.Channel(2).meterRate, quint16(70), s_nLoadTimeoutMs);
+        QTRY_COMPARE(rezize.CommandCount("< SET 2 METER_RATE 200 >"), 1);
+
+        store.dispatch(AppActionTypes::SetStoreConfigRequest,
+                       Message({{"szStoreId", "receiverStore"}, {"szItem", "em373xMeteringRate"}, {"value", 50}}));
+        QTRY_COMPARE_WITH_TIMEOUT(em.Channel(1).meterRate, quint16(50), s_nLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(em.Channel(2).meterRate, quint16(50), s_nLoadTimeoutMs);
+        ConnectorTest::Spin(200);
+        for (const QString &sCommand : rezize.Commands())
+            QVERIFY2(!sCommand.contains("METER_RATE 50"), qPrintable(sCommand));
+        QCOMPARE(ValueOf(store.GetChannelModel(), sEmId + "|1", "meterRate"), QVariant(50u));
     }
 
 private:
