@@ -336,7 +336,8 @@ void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &
     };
     using Ids = Item::AntennaIds;
 
-    attributeUpdates.reserve(attributeUpdates.size() + n);
+    // No reserve for this sample's views: the batch of one read holds every sample of the read, and
+    // reserving exactly one sample more each time would copy the whole batch for every sample.
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sChannelQuality, text(0)));
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLedBitmap, text(1)));
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLevelPeak, level(2)));
