@@ -4,9 +4,12 @@
 
 #include "tests/support/MessageCatcher.h"
 
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <functional>
@@ -21,15 +24,33 @@ public:
 };
 
 // Runs the event loop until the predicate holds or the time is up; the predicate's last result.
+// Between checks the thread sleeps in the event loop until an event comes, woken at least every
+// nWaitTickMs so that a condition that another thread changes without an event is seen too; an idle
+// wait costs no CPU.
+constexpr int nWaitTickMs = 5;
+
 inline bool WaitFor(const std::function<bool()> &predicate, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return predicate();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (predicate())
+        return true;
+    if (!QAbstractEventDispatcher::instance()) {
+        // A thread without an event loop: nothing to run, only to wait.
+        while (!deadline.hasExpired()) {
+            QThread::msleep(nWaitTickMs);
+            if (predicate())
+                return true;
+        }
+        return predicate();
     }
-    return true;
+    QTimer tick;
+    tick.start(nWaitTickMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (predicate())
+            return true;
+    }
+    return predicate();
 }
 
 // Reads with read (a connector's read call, filling the chunk it is given) while the event loop runs,
@@ -47,12 +68,10 @@ inline bool ReadAtLeast(const std::function<bool(QByteArray &)> &read, qsizetype
         timeoutMs);
 }
 
-// Runs the event loop for that long.
+// Runs the event loop for that long (waiting for events, not spinning).
 inline void Spin(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitFor([]() { return false; }, ms);
 }
 
 inline bool InNetworkNamespace()
