@@ -161,9 +161,8 @@ QString TcpServerConnector::GetSocketId(const QTcpSocket *pSocket) const
 QString TcpServerConnector::BuildSocketId(const QTcpSocket *pSocket) const
 {
     const QString &separator = Orvo::Attributes::sIdSeparator;
-    return GetId() + separator + pSocket->localAddress().toString() + separator
-           + QString::number(pSocket->localPort()) + separator + pSocket->peerAddress().toString() + separator
-           + QString::number(pSocket->peerPort());
+    return GetId() + separator + pSocket->localAddress().toString() + separator + QString::number(pSocket->localPort())
+           + separator + pSocket->peerAddress().toString() + separator + QString::number(pSocket->peerPort());
 }
 
 bool TcpServerConnector::IsSocketConnected(const QTcpSocket *pSocket) const

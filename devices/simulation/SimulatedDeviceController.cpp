@@ -43,6 +43,11 @@ QStringList SimulatedDeviceController::GetDeviceIds() const
     return m_deviceMap.keys();
 }
 
+SimulatedDevice::Ptr_t SimulatedDeviceController::GetDevice(const QString &sDeviceId) const
+{
+    return m_deviceMap.value(sDeviceId);
+}
+
 SimulatedDeviceController::DeviceMapLock_t SimulatedDeviceController::GetDeviceMapLock()
 {
     return DeviceMapLock_t::create(&m_mapLock);

@@ -74,6 +74,8 @@ public:
 
     bool HasDevice(const QString &sDeviceId) const;
     QStringList GetDeviceIds() const;
+    // The device under that id, or null (the controller's thread; a host or a test looks at it).
+    SimulatedDevice::Ptr_t GetDevice(const QString &sDeviceId) const;
     DeviceMapLock_t GetDeviceMapLock();
 
     // Always queued to the controller's thread.

@@ -226,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(ids.at(1), QStringLiteral("server::127.0.0.1::%1::127.0.0.1::%2").arg(port).arg(pSecond->localPort()));
         QVERIFY(pConnector->Write(ids.at(1), "second"));
         QVERIFY(pConnector->Write(ids.at(0), "first"));
-        QVERIFY(ConnectorTest::WaitFor([&]() { return pFirst->bytesAvailable() >= 5 && pSecond->bytesAvailable() >= 6; }));
+        QVERIFY(
+            ConnectorTest::WaitFor([&]() { return pFirst->bytesAvailable() >= 5 && pSecond->bytesAvailable() >= 6; }));
         QCOMPARE(pFirst->readAll(), QByteArray("first"));
         QCOMPARE(pSecond->readAll(), QByteArray("second"));
 

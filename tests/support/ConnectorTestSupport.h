@@ -8,9 +8,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QtGlobal>
 #include <QThread>
 #include <QTimer>
-#include <QtGlobal>
 
 #include <functional>
 
@@ -31,7 +31,7 @@ constexpr int nWaitTickMs = 5;
 
 inline bool WaitFor(const std::function<bool()> &predicate, int timeoutMs = 5000)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     if (predicate())
         return true;
     if (!QAbstractEventDispatcher::instance()) {

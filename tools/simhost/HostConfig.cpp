@@ -119,8 +119,8 @@ bool HostConfig::Validate(QString &sError) const
         ports.insert(gateway.port);
         for (const QString &sTransmitterId : gateway.transmitterIds) {
             if (!ReadDecimal(sTransmitterId, nMaxTransmitterId, number)) {
-                sError = QStringLiteral("transmitter id \"%1\" is not a decimal number from 1 to 65279")
-                             .arg(sTransmitterId);
+                sError =
+                    QStringLiteral("transmitter id \"%1\" is not a decimal number from 1 to 65279").arg(sTransmitterId);
                 return false;
             }
             if (transmitterIds.contains(sTransmitterId)) {
@@ -142,9 +142,10 @@ bool ReadJsonConfig(const QByteArray &json, HostConfig &config, QString &sError)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (document.isNull() || !document.isObject()) {
-        sError = parseError.error != QJsonParseError::NoError
-                     ? QStringLiteral("invalid JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)
-                     : QStringLiteral("the configuration is not a JSON object");
+        sError =
+            parseError.error != QJsonParseError::NoError
+                ? QStringLiteral("invalid JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)
+                : QStringLiteral("the configuration is not a JSON object");
         return false;
     }
     const QJsonObject object = document.object();

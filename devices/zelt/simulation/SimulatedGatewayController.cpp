@@ -56,7 +56,8 @@ void SimulatedGatewayController::ReleaseDevice(const QString &sDeviceId, Simulat
     }
     m_endingThreads.append(pThread);
     QThread *pRaw = pThread.data();
-    connect(pRaw, &QThread::finished, this, [this, pRaw]() { RetireThread(pRaw); }, Qt::QueuedConnection);
+    connect(
+        pRaw, &QThread::finished, this, [this, pRaw]() { RetireThread(pRaw); }, Qt::QueuedConnection);
     // The quit comes from the thread itself, after the device has been closed and released there.
     CloseOnItsThread(std::move(pDevice), [pRaw]() { pRaw->quit(); });
 }

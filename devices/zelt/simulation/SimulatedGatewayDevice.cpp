@@ -5,9 +5,9 @@
 #include "devices/WireCodec.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/GatewayPacketParser.h"
+#include "devices/zelt/simulation/SimulatedTransmitterDevice.h"
 #include "devices/zelt/TransmitterDevicePayload.h"
 #include "devices/zelt/ZeltDevicePayload.h"
-#include "devices/zelt/simulation/SimulatedTransmitterDevice.h"
 
 #include <QHostAddress>
 
@@ -132,9 +132,10 @@ SimulatedGatewayDevice::~SimulatedGatewayDevice()
 void SimulatedGatewayDevice::LoadTcpServerConnector(const QVariantMap &settings)
 {
     m_pTcpServerConnector->SetValues(TcpServerDefaults());
-    AttributeItem::ItemViewList_t values = GivenSettings(settings, {{Settings::sPort, TcpItem::sPort},
-                                                                    {Settings::sMacAddress, TcpItem::sMacAddress},
-                                                                    {Settings::sMaxConnections, TcpItem::sMaxConnections}});
+    AttributeItem::ItemViewList_t values =
+        GivenSettings(settings, {{Settings::sPort, TcpItem::sPort},
+                                 {Settings::sMacAddress, TcpItem::sMacAddress},
+                                 {Settings::sMaxConnections, TcpItem::sMaxConnections}});
     const QVariant networkInterface = settings.value(Settings::sNetworkInterface);
     if (networkInterface.isValid() && !networkInterface.isNull()) {
         // The empty text when the interface has no usable IPv4 address.
@@ -181,7 +182,8 @@ void SimulatedGatewayDevice::LoadDeviceSettings()
 bool SimulatedGatewayDevice::Init()
 {
     if (GetId().isEmpty()) {
-        Utils::LogWarning({QStringLiteral("Failed to initialize ZELT Simulated Gateway - Empty device id"), GetFamily()});
+        Utils::LogWarning(
+            {QStringLiteral("Failed to initialize ZELT Simulated Gateway - Empty device id"), GetFamily()});
         return false;
     }
     if (!m_pTcpServerConnector->Init())
@@ -279,8 +281,8 @@ void SimulatedGatewayDevice::ParseIncomingTcpData(const QString &sTcpSocketId, c
         Utils::LogWarning({QStringLiteral("Failed to parse ZELT Simulated Gateway Application mode packet"), GetId()});
 }
 
-void SimulatedGatewayDevice::HandleApplicationModePacket(ApplicationMode::CommandId_e commandId,
-                                                         uint16_t transactionId, const QByteArray &payload)
+void SimulatedGatewayDevice::HandleApplicationModePacket(ApplicationMode::CommandId_e commandId, uint16_t transactionId,
+                                                         const QByteArray &payload)
 {
     switch (commandId) {
     case ApplicationMode::ConfigQuery: WriteTcpPacket(BuildConfigReplyPacket(transactionId)); break;
@@ -391,8 +393,9 @@ void SimulatedGatewayDevice::WriteTcpPacket(const QByteArray &packet)
     const QStringList ids = m_pTcpServerConnector->GetSocketIdList();
     for (const QString &sSocketId : ids) {
         if (!m_pTcpServerConnector->Write(sSocketId, packet))
-            Utils::LogWarning({QStringLiteral("Failed to write data to ZELT Simulated Gateway TCP Server Connector device"),
-                               GetId(), sSocketId});
+            Utils::LogWarning(
+                {QStringLiteral("Failed to write data to ZELT Simulated Gateway TCP Server Connector device"), GetId(),
+                 sSocketId});
     }
 }
 
@@ -434,12 +437,12 @@ void SimulatedGatewayDevice::ParseIncomingUdpData(const QByteArray &data)
 
 QByteArray SimulatedGatewayDevice::BuildBroadcastConfigReplyPacket(uint16_t transactionId) const
 {
-    const BroadcastConfigReply_t reply(
-        GetValue(Item::sEthMacAddress), Ipv4Number(GetValue(Item::sEthIpAddress)),
-        Ipv4Number(GetValue(Item::sEthSubnetMask)), Ipv4Number(GetValue(Item::sEthGatewayIp)),
-        Ipv4Number(GetValue(Item::sEthDnsIp)), GetValue(Item::sEthUseDhcp), GetValue(Item::sName),
-        GetValue(Item::sProductId), GetValue(Item::sModelName), GetValue(Item::sSerialNumber),
-        GetValue(Item::sFirmwareVersion), GetValue(Item::sHardwareVersion));
+    const BroadcastConfigReply_t reply(GetValue(Item::sEthMacAddress), Ipv4Number(GetValue(Item::sEthIpAddress)),
+                                       Ipv4Number(GetValue(Item::sEthSubnetMask)),
+                                       Ipv4Number(GetValue(Item::sEthGatewayIp)), Ipv4Number(GetValue(Item::sEthDnsIp)),
+                                       GetValue(Item::sEthUseDhcp), GetValue(Item::sName), GetValue(Item::sProductId),
+                                       GetValue(Item::sModelName), GetValue(Item::sSerialNumber),
+                                       GetValue(Item::sFirmwareVersion), GetValue(Item::sHardwareVersion));
     return GatewayPacketBuilder::BuildBroadcastConfigReplyPacket(reply, transactionId);
 }
 

@@ -46,7 +46,8 @@ public:
 
     struct Attributes
     {
-        struct Item : public Orvo::GatewayDevice::Attributes::Item, public Orvo::SimulatedGatewayDevice::Attributes::Item
+        struct Item : public Orvo::GatewayDevice::Attributes::Item,
+                      public Orvo::SimulatedGatewayDevice::Attributes::Item
         {
             struct Family
             {

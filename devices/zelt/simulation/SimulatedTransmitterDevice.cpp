@@ -167,7 +167,8 @@ void SimulatedTransmitterDevice::SendHeartbeat()
 int SimulatedTransmitterDevice::GenerateHeartbeatPeriod()
 {
     const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
-    pTree->SetValue(Item::sHeartbeatCounter, uint(Wire::ToU16(pTree->GetValue(Item::sHeartbeatCounter)) + 1u) & 0xFFFFu);
+    pTree->SetValue(Item::sHeartbeatCounter,
+                    uint(Wire::ToU16(pTree->GetValue(Item::sHeartbeatCounter)) + 1u) & 0xFFFFu);
     // In signed arithmetic: an interval below the jitter must not wrap around to a huge or negative
     // period (the timer would stop). The interval is a 16-bit field of the heartbeat.
     const int interval = Wire::ToU16(pTree->GetValue(Item::sSleepWakeInterval));
@@ -215,24 +216,23 @@ QByteArray SimulatedTransmitterDevice::BuildHeartbeatFramePacket()
         value(Item::sAudioMicGain), value(Item::sRfModemChannel), value(Item::sRfModemPowerInner),
         value(Item::sLedEnable), value(Item::sSleepWakeInterval), value(Item::sSleepWakeDuration),
         value(Item::sFrequency), value(Item::sFrequencyMin), value(Item::sFrequencyMax), value(Item::sFrequencyStep),
-        value(Item::sGroupMask), value(Item::sPaPowerCount), value(Item::sPaPowerSelected),
-        value(Item::sPaPowerLevel1), value(Item::sPaPowerLevel2), value(Item::sPaPowerLevel3),
-        value(Item::sPaPowerLevel4), value(Item::sPaPowerLevel5), value(Item::sCompandingTableAvailable),
-        value(Item::sCompandingTableSelected), value(Item::sName), value(Item::sUiType),
-        value(Item::sBatteryStateOfCharge), value(Item::sBatteryAverageCurrent), value(Item::sBatteryTemperature),
-        value(Item::sBatteryAveragePower), value(Item::sBatteryDesignedCapacity),
-        value(Item::sBatteryFullAvailableCapacity), value(Item::sBatteryRemainingCapacity),
-        value(Item::sRfModemPowerOuter), value(Item::sHeartbeatCounter), value(Item::sMcuTemperature),
-        value(Item::sFaultCounter), value(Item::sLowFreqRolloffAvailable), value(Item::sLowFreqRolloffSelected),
-        value(Item::sOnOffButtonMode), value(Item::sHeartbeatLedEnabled), value(Item::sStatLedBrightnessSupported),
-        value(Item::sStatLedBrightness), value(Item::sAudioLedsSupported), value(Item::sAudioLedsMode),
-        value(Item::sAuxButtonMode));
+        value(Item::sGroupMask), value(Item::sPaPowerCount), value(Item::sPaPowerSelected), value(Item::sPaPowerLevel1),
+        value(Item::sPaPowerLevel2), value(Item::sPaPowerLevel3), value(Item::sPaPowerLevel4),
+        value(Item::sPaPowerLevel5), value(Item::sCompandingTableAvailable), value(Item::sCompandingTableSelected),
+        value(Item::sName), value(Item::sUiType), value(Item::sBatteryStateOfCharge),
+        value(Item::sBatteryAverageCurrent), value(Item::sBatteryTemperature), value(Item::sBatteryAveragePower),
+        value(Item::sBatteryDesignedCapacity), value(Item::sBatteryFullAvailableCapacity),
+        value(Item::sBatteryRemainingCapacity), value(Item::sRfModemPowerOuter), value(Item::sHeartbeatCounter),
+        value(Item::sMcuTemperature), value(Item::sFaultCounter), value(Item::sLowFreqRolloffAvailable),
+        value(Item::sLowFreqRolloffSelected), value(Item::sOnOffButtonMode), value(Item::sHeartbeatLedEnabled),
+        value(Item::sStatLedBrightnessSupported), value(Item::sStatLedBrightness), value(Item::sAudioLedsSupported),
+        value(Item::sAudioLedsMode), value(Item::sAuxButtonMode));
     const uint16_t linkId = Wire::ToU16(value(Item::sLinkId));
     const bool fSecured = value(Item::sIsSecured).toBool();
     // Unsigned atomics wrap: 65535 is followed by 0.
     const uint16_t transactionId = static_cast<uint16_t>(++s_wTransactionId);
-    return TransmitterPacketBuilder::BuildHeartbeatFramePacket(heartbeat, GetTransmitterId(), 1, transactionId,
-                                                                linkId, fSecured);
+    return TransmitterPacketBuilder::BuildHeartbeatFramePacket(heartbeat, GetTransmitterId(), 1, transactionId, linkId,
+                                                               fSecured);
 }
 
 void SimulatedTransmitterDevice::SendToGateway(const QByteArray &frame)
@@ -346,8 +346,8 @@ void SimulatedTransmitterDevice::ApplyConfigSet(const QByteArray &payload)
         pTree->SetValue(it.key(), newValue);
         return;
     }
-    Utils::LogDebug(
-        {QStringLiteral("Unknown ZELT Simulated Transmitter configuration property"), QString::number(propertyId), GetId()});
+    Utils::LogDebug({QStringLiteral("Unknown ZELT Simulated Transmitter configuration property"),
+                     QString::number(propertyId), GetId()});
 }
 
 } // namespace Zelt

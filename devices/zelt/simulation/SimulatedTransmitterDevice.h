@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devices/DummyConnector.h"
-#include "devices/TransmitterDevice.h"
 #include "devices/simulation/SimulatedTransmitterDevice.h"
+#include "devices/TransmitterDevice.h"
 #include "devices/zelt/ZeltDevicePayload.h"
 
 #include <QByteArray>
