@@ -1,6 +1,9 @@
 #include "stores/SessionStoreCreators.h"
 
 #include "core/Store.h"
+#include "stores/ChannelStore.h"
+#include "stores/FrequencyStore.h"
+#include "stores/GroupStore.h"
 
 namespace Orvo {
 
@@ -32,6 +35,9 @@ SessionStoreCreators SessionStoreCreators::ForThisBuild()
     // the session, passes it every action and wires its signals (see the wiring table in
     // AppStore.cpp).
     SessionStoreCreators creators;
+    creators.Set(Kind::Channel, [](QObject *pParent) { return new ChannelStore(pParent); });
+    creators.Set(Kind::Frequency, [](QObject *pParent) { return new FrequencyStore(pParent); });
+    creators.Set(Kind::Group, [](QObject *pParent) { return new GroupStore(pParent); });
     return creators;
 }
 
