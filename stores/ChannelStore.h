@@ -90,10 +90,6 @@ public:
     // How many sorters the grid has.
     static constexpr int s_nSorterCount = 3;
 
-    // The family of the transmitters in Rezize receiver slots, which the store associates by name
-    // (Zelt transmitters go by their device id).
-    inline static const QString s_szRezizeTransmitterFamily = QStringLiteral("rezizeTransmitter");
-
     // The roles that the live-data objects of the two vaults mirror.
     static const QStringList &ChannelRoles();
     static const QStringList &SceneRoles();

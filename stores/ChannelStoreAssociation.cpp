@@ -5,6 +5,7 @@
 
 #include "core/ValueCompare.h"
 #include "devices/ReceiverDevice.h"
+#include "devices/rezize/TransmitterDevice.h"
 #include "devices/TransmitterDevice.h"
 #include "devices/zelt/TransmitterDevice.h"
 #include "stores/AppStore.h"
@@ -20,6 +21,12 @@ using Channel = ChannelInventory::Item;
 using ItemView_t = AttributeItem::ItemView_t;
 using ItemViewList_t = AttributeItem::ItemViewList_t;
 using TransmitterItem = TransmitterDevice::Attributes::Item;
+
+// The transmitters in Rezize receiver slots go by their name (Zelt transmitters by their device id).
+const QString &RezizeTransmitterFamily()
+{
+    return Rezize::TransmitterDevice::Attributes::Item::Family::sRezizeTransmitter;
+}
 
 const QString &ReceiverIdKey()
 {
@@ -75,7 +82,7 @@ QString ChannelStore::TransmitterIdKeyOf(const QString &szFamily)
 {
     if (szFamily == Zelt::TransmitterDevice::Attributes::Item::Family::sZeltTransmitter)
         return MapAttributeItem::Item::sId;
-    if (szFamily == s_szRezizeTransmitterFamily)
+    if (szFamily == RezizeTransmitterFamily())
         return TransmitterItem::sName;
     return QString();
 }
@@ -161,7 +168,7 @@ void ChannelStore::OnTransmitterAttributeUpdated(const QString &szFamily, const 
                                                  const ItemViewList_t &subItemMapViewList)
 {
     // A Zelt transmitter is known by its device id, which never changes.
-    if (szFamily != s_szRezizeTransmitterFamily)
+    if (szFamily != RezizeTransmitterFamily())
         return;
     for (const ItemView_t &view : subItemMapViewList) {
         if (view.item == TransmitterItem::sName) {
@@ -260,7 +267,7 @@ void ChannelStore::CreateAssociation(const AssociationSide_t &side, const QStrin
     ItemViewList_t views{ItemView_t(side.szFamilyKey, szFamily), ItemView_t(side.szUuidKey, szDeviceUuid)};
     // A transmitter in a Rezize receiver's slot decides the channel's receiver and receiver channel.
     const TransmitterLookup *pTransmitters = side.fReceiver ? nullptr : Transmitters();
-    if (pTransmitters && szFamily == s_szRezizeTransmitterFamily) {
+    if (pTransmitters && szFamily == RezizeTransmitterFamily()) {
         const QVariant gateway =
             pTransmitters->GetTransmitterDeviceItemValue(szFamily, szDeviceUuid, TransmitterItem::sRezizeGatewayName);
         const QVariant channelNumber =
