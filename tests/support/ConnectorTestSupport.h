@@ -47,6 +47,9 @@ inline bool WaitFor(const std::function<bool()> &predicate, int timeoutMs = 5000
     tick.start(nWaitTickMs);
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // Then everything else that is ready by now, as a busy wait would have handled it before its
+        // next check (a datagram's copy on a second interface, a reply right behind the first).
+        QCoreApplication::processEvents(QEventLoop::AllEvents, nWaitTickMs);
         if (predicate())
             return true;
     }
