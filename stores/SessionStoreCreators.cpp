@@ -4,6 +4,8 @@
 #include "stores/ChannelStore.h"
 #include "stores/FrequencyStore.h"
 #include "stores/GroupStore.h"
+#include "stores/NoteStore.h"
+#include "stores/ReceiverStore.h"
 
 namespace Orvo {
 
@@ -37,7 +39,9 @@ SessionStoreCreators SessionStoreCreators::ForThisBuild()
     SessionStoreCreators creators;
     creators.Set(Kind::Channel, [](QObject *pParent) { return new ChannelStore(pParent); });
     creators.Set(Kind::Frequency, [](QObject *pParent) { return new FrequencyStore(pParent); });
+    creators.Set(Kind::Receiver, [](QObject *pParent) { return new ReceiverStore(pParent); });
     creators.Set(Kind::Group, [](QObject *pParent) { return new GroupStore(pParent); });
+    creators.Set(Kind::Note, [](QObject *pParent) { return new NoteStore(pParent); });
     return creators;
 }
 

@@ -45,6 +45,8 @@ inline const QString s_sTagOpen = QStringLiteral("{");
 inline const QString s_sTagClose = QStringLiteral("}");
 inline const QString s_sOn = QStringLiteral("ON");
 inline const QString s_sEmpty = QStringLiteral("EMPTY");
+// The device item that names the model, which the keep-alive asks for.
+inline const QString s_sModelItem = QStringLiteral("MODEL");
 inline const QChar s_cSampleSeparator = QLatin1Char(' ');
 
 // "< KIND [channel ]ITEM [value ]>", matched with "." matching line breaks.

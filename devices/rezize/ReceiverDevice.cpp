@@ -152,119 +152,18 @@ QString FindAttributeKey(const ReceiverDevice::ItemMap_t &table, const QString &
 }
 
 ReceiverDevice::ReceiverDevice(const Connector::Ptr_t &pConnector)
-    : Orvo::ReceiverDevice(Item::Family::sRezizeReceiver, pConnector ? pConnector->GetId() : QString()),
-      m_framer(Item::Family::sRezizeReceiver)
-{
-    if (pConnector) {
-        if (!pConnector.dynamicCast<TcpSocketConnector>())
-            Utils::LogWarning({QStringLiteral("Rezize Receiver needs a TCP socket connector"), pConnector->GetId(),
-                               pConnector->GetProtocol()});
-        m_pConnector = QSharedPointer<TcpSocketConnector>::create(pConnector);
-    } else {
-        Utils::LogWarning({QStringLiteral("Rezize Receiver created without connector")});
-    }
-    GetAttributes()->SetSubItemValue(DeviceItem::s_sDeviceId, SubItem::sLengthMax, 8u);
+    : AsciiReceiverDevice(Item::Family::sRezizeReceiver, QStringLiteral("Rezize Receiver"), pConnector)
+{}
 
-    if (m_pConnector) {
-        connect(m_pConnector.data(), &Connector::IncomingData, this, &ReceiverDevice::OnIncomingData);
-        connect(m_pConnector.data(), &Connector::Disconnected, this, &ReceiverDevice::OnDisconnected);
-    }
-}
-
-ReceiverDevice::~ReceiverDevice()
-{
-    if (m_pConnector)
-        QObject::disconnect(m_pConnector.data(), nullptr, this, nullptr);
-}
+ReceiverDevice::~ReceiverDevice() = default;
 
 bool ReceiverDevice::Init()
 {
-    if (!m_pConnector) {
-        Utils::LogWarning({QStringLiteral("Rezize Receiver has no connector"), GetId()});
-        return false;
-    }
-    if (!m_pConnector->Init())
-        return false;
-    m_framer.Reset();
-    m_fAttributesLoaded = LoadAttributes();
+    m_fAttributesLoaded = AsciiReceiverDevice::Init();
     return m_fAttributesLoaded;
 }
 
-bool ReceiverDevice::IsUpdateable()
-{
-    return false;
-}
-
-bool ReceiverDevice::UpdateFirmware(const FirmwareImages_t &images)
-{
-    Q_UNUSED(images)
-    return false;
-}
-
-bool ReceiverDevice::IsConnected()
-{
-    if (!IsLinkUp())
-        return false;
-    SendDeviceRequest(RxDevice::s_sModel);
-    return true;
-}
-
-void ReceiverDevice::Close()
-{
-    if (!m_pConnector)
-        return;
-    QObject::disconnect(m_pConnector.data(), nullptr, nullptr, nullptr);
-    m_pConnector->Close();
-}
-
-Connector::Ptr_t ReceiverDevice::GetConnector() const
-{
-    return m_pConnector;
-}
-
-bool ReceiverDevice::IsLinkUp() const
-{
-    return m_pConnector && m_pConnector->IsConnected();
-}
-
-void ReceiverDevice::WarnFamily(const QString &sMessage) const
-{
-    qWarning() << Item::Family::sRezizeReceiver << ": " << sMessage;
-}
-
 // ---- Commands ----------------------------------------------------------------------------------
-
-bool ReceiverDevice::WriteCommand(const QString &sCommand)
-{
-    return TcpExecute(sCommand.toUtf8());
-}
-
-bool ReceiverDevice::TcpExecute(const QByteArray &bytes)
-{
-    if (!m_pConnector)
-        return false;
-    return m_pConnector->Write(bytes);
-}
-
-bool ReceiverDevice::SendDeviceRequest(const QString &sItem)
-{
-    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sDeviceRequest, {sItem}));
-}
-
-bool ReceiverDevice::SendDeviceConfigSet(const QString &sItem, const QString &sValue)
-{
-    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sDeviceSetting, {sItem, sValue}));
-}
-
-bool ReceiverDevice::SendChannelRequest(const QString &sItem, const QString &sChannel)
-{
-    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sChannelRequest, {sChannel, sItem}));
-}
-
-bool ReceiverDevice::SendChannelConfigSet(const QString &sItem, const QString &sChannel, const QString &sValue)
-{
-    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sChannelSetting, {sChannel, sItem, sValue}));
-}
 
 bool ReceiverDevice::SendChannelAntennaRequest(const QString &sItem, const QString &sChannel, const QString &sAntenna)
 {
@@ -286,18 +185,9 @@ bool ReceiverDevice::SendChannelSlotConfigSet(const QString &sItem, const QStrin
 
 // ---- Reports -----------------------------------------------------------------------------------
 
-void ReceiverDevice::OnIncomingData()
-{
-    if (!m_pConnector)
-        return;
-    QByteArray bytes;
-    if (m_pConnector->Read(bytes))
-        ParseIncomingData(bytes);
-}
-
 void ReceiverDevice::ParseIncomingData(const QByteArray &bytes)
 {
-    const QStringList packets = m_framer.Feed(bytes);
+    const QStringList packets = FramePackets(bytes);
     AttributeItem::ItemViewList_t attributeUpdates;
     AttributeItem::ItemViewList_t transmitterUpdates;
     for (const QString &packet : packets)
