@@ -81,8 +81,8 @@ void SimulationHost::ConnectCell(const Cell &cell)
                 if (pPayload)
                     OnTransmitterPayload(pPayload->sourceId, pPayload->data);
             });
-    for (const auto &pController :
-         {cell.pGateways.staticCast<SimulatedDeviceController>(), cell.pTransmitters.staticCast<SimulatedDeviceController>()})
+    for (const auto &pController : {cell.pGateways.staticCast<SimulatedDeviceController>(),
+                                    cell.pTransmitters.staticCast<SimulatedDeviceController>()})
         connect(pController.data(), &SimulatedDeviceController::OperationCompleted, this,
                 [this](const SimulatedDeviceController::Response_t &response) {
                     OnResponse(response.first == SimulatedDeviceController::ResponseOk,
