@@ -1,6 +1,7 @@
 #include "stores/SessionStoreCreators.h"
 
 #include "core/Store.h"
+#include "stores/TransmitterStore.h"
 
 namespace Orvo {
 
@@ -32,6 +33,7 @@ SessionStoreCreators SessionStoreCreators::ForThisBuild()
     // the session, passes it every action and wires its signals (see the wiring table in
     // AppStore.cpp).
     SessionStoreCreators creators;
+    creators.Set(Kind::Transmitter, [](QObject *pParent) { return new TransmitterStore(pParent); });
     return creators;
 }
 
