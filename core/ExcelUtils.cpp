@@ -4,6 +4,7 @@
 #include "lib/xlsx/Document.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace Orvo {
 namespace Utils {
@@ -50,31 +51,50 @@ QList<QVariantMap> ImportExcelFileSheet(const QString &filePath, const QString &
         LogWarning({sNoDataInA1});
         return {};
     }
-    const QXlsx::CellRange range = document.dimension();
-    const int rowCount = range.lastRow() - range.firstRow() + 1;
-    const int columnCount = range.lastColumn() - range.firstColumn() + 1;
-    if (rowCount < 2)
-        return {};
+
+    // Only the cells the sheet holds are visited, never the whole used range: one value in a far cell
+    // of a small file would otherwise cost billions of empty lookups. With A1 present the used range
+    // starts at A1, so every stored cell lies inside it.
+    //
+    // The header cells of row 1 name the columns; a name that several columns carry takes the value of
+    // the last of them, and every record holds every name.
+    QMap<int, QString> columnNames;
+    QHash<QString, int> valueColumnOfName;
+    QVariantMap emptyRecord;
+    document.forEachCell([&](int row, int column, const QXlsx::Cell &cell) {
+        if (row != 1)
+            return;
+        const QString name = cell.value().toString();
+        columnNames.insert(column, name);
+        valueColumnOfName.insert(name, column);
+        emptyRecord.insert(name, QVariant());
+    });
 
     QList<QVariantMap> records;
-    for (int row = 2; row <= rowCount; ++row) {
-        QVariantMap record;
-        bool hasValue = false;
-        for (int column = 1; column <= columnCount; ++column) {
-            const QXlsx::Cell *header = document.cellAt(1, column);
-            if (!header)
-                continue;
-            const QXlsx::Cell *cell = document.cellAt(row, column);
-            QVariant value;
-            if (cell && cell->value().isValid()) {
-                value = cell->value();
-                hasValue = true;
-            }
-            record.insert(header->value().toString(), value);
-        }
+    int currentRow = 0;
+    QVariantMap record;
+    bool hasValue = false;
+    const auto finishRow = [&]() {
         if (hasValue)
             records.append(record);
-    }
+        record = emptyRecord;
+        hasValue = false;
+    };
+    document.forEachCell([&](int row, int column, const QXlsx::Cell &cell) {
+        if (row < 2)
+            return;
+        if (row != currentRow) {
+            finishRow();
+            currentRow = row;
+        }
+        const auto name = columnNames.constFind(column);
+        if (name == columnNames.cend() || !cell.value().isValid())
+            return;
+        hasValue = true;
+        if (valueColumnOfName.value(*name) == column)
+            record.insert(*name, cell.value());
+    });
+    finishRow();
     return records;
 }
 
@@ -116,42 +136,48 @@ bool ExportExcelFileSheet(const QString &filePath, const QString &sheetName, con
         return false;
     }
 
+    // Every step is checked: the first that fails ends the export with its message, before anything is
+    // saved, so the file stays as it was. What failed goes to the debug log.
+    const auto step = [&](bool fDone, const QString &sStep) {
+        if (!fDone) {
+            LogDebug({QStringLiteral("Excel export step failed"), sStep, document.errorString()});
+            LogWarning({sExportFailed, filePath});
+        }
+        return fDone;
+    };
+
     QString replacedSheet;
     if (document.sheetNames().contains(sheetName)) {
         replacedSheet = FreeSheetName(document.sheetNames());
-        if (!document.renameSheet(sheetName, replacedSheet)) {
-            LogWarning({sExportFailed, filePath});
+        if (!step(document.renameSheet(sheetName, replacedSheet), QStringLiteral("renaming the replaced sheet")))
             return false;
-        }
     }
-    if (!document.addSheet(sheetName) || !document.selectSheet(sheetName)) {
-        LogWarning({sExportFailed, filePath});
+    if (!step(document.addSheet(sheetName) && document.selectSheet(sheetName), QStringLiteral("adding the sheet")))
         return false;
-    }
 
     QXlsx::Format header;
     header.setFontBold(true);
-    document.setRowFormat(1, header);
-    document.setColumnWidth(1, static_cast<int>(columnNames.size()), dColumnWidth);
+    if (!step(document.setRowFormat(1, header), QStringLiteral("header row format"))
+        || !step(document.setColumnWidth(1, static_cast<int>(columnNames.size()), dColumnWidth),
+                 QStringLiteral("column widths")))
+        return false;
 
     for (int column = 0; column < columnNames.size(); ++column) {
-        if (!document.write(1, column + 1, columnNames.at(column), QXlsx::Format())) {
-            LogWarning({sExportFailed, filePath});
+        if (!step(document.write(1, column + 1, columnNames.at(column), QXlsx::Format()), QStringLiteral("header")))
             return false;
-        }
     }
     for (int k = 0; k < records.size(); ++k) {
         const QVariantMap &record = records.at(k);
         for (int column = 0; column < columnNames.size(); ++column) {
-            if (!document.write(k + 2, column + 1, record.value(columnNames.at(column)), QXlsx::Format())) {
-                LogWarning({sExportFailed, filePath});
+            if (!step(document.write(k + 2, column + 1, record.value(columnNames.at(column)), QXlsx::Format()),
+                      QStringLiteral("record %1").arg(k + 1)))
                 return false;
-            }
         }
     }
 
-    if (!replacedSheet.isEmpty())
-        document.deleteSheet(replacedSheet);
+    if (!replacedSheet.isEmpty()
+        && !step(document.deleteSheet(replacedSheet), QStringLiteral("deleting the replaced sheet")))
+        return false;
 
     if (!document.saveAs(filePath)) {
         LogWarning({sSavingFailed, filePath});

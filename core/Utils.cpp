@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -172,9 +173,11 @@ bool QSleep(uint32_t milliseconds)
 
 bool WaitForCondition(uint32_t pollIntervalMs, uint32_t timeoutMs, const std::function<bool()> &predicate)
 {
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + timeoutMs;
+    // A steady clock: a wall-clock step must neither end the wait early nor stretch it.
+    QElapsedTimer waited;
+    waited.start();
     for (;;) {
-        if (QDateTime::currentMSecsSinceEpoch() >= deadline)
+        if (waited.hasExpired(static_cast<qint64>(timeoutMs)) || (timeoutMs == 0))
             return false;
         if (predicate())
             return true;

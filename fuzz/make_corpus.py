@@ -108,6 +108,39 @@ corpora = {
     ],
 }
 
+def rezize_stream(selector, split, text):
+    return bytes([selector]) + struct.pack(">H", split) + text
+
+
+def sample(fields):
+    return b" ".join(b"%03d" % (60 + i) for i in range(fields))
+
+
+rezize_reports = [
+    b"< REP MODEL {AD4Q} >< REP QUADVERSITY_MODE ON >",
+    b"< REP 1 AUDIO_GAIN 030 >< REP 2 AUDIO_GAIN 012 >",
+    b"< REP 1 CHAN_NAME {Lead} >\r\n< REP DEVICE_ID {FOH} >",
+    b"< REP 1 SLOT_TX_DEVICE_ID 3 {Vox1} >< REP 1 SLOT_STATUS 3 EMPTY >< REP 1 TX_DEVICE_ID {Vox1} >",
+    b"< REP 1 SLOT_TX_MODEL 3 AD2 >< REP 1 SLOT_STATUS 3 LINKED.ACTIVE >< REP 1 FREQUENCY 0560375 >",
+    b"< REP 2 RSSI 1 080 >< REP 2 TX_MUTE_MODE_STATUS ON >< REP ERR >< REP 1 ERR >",
+    b"< SAMPLE 1 ALL " + sample(9) + b" >< SAMPLE 3 ALL " + sample(22) + b" >",
+    b"< SAMPLE 2 ALL " + sample(13) + b" >< SAMPLE 1 ALL " + sample(14) + b" >",
+    b"< REP 1 CHAN_NAME {Le",
+    b"\x00garbage >> < REP 1 AUDIO_GAIN 2 030 >",
+]
+corpora["rezize_reports"] = [rezize_stream(kind, 17 * i, text) for i, text in enumerate(rezize_reports)
+                             for kind in (0, 1, 2, 3)]
+corpora["rezize_sample"] = [rezize_stream(0x40 * (n % 4), 5 * n, sample(n)) for n in (1, 8, 9, 13, 14, 22, 23)]
+corpora["rezize_sample"] += [rezize_stream(0, 3, b"255 028 080 070 AX 012 000 abc 090"),
+                             rezize_stream(0, 3, b"-2147483648 1 2 3 4 5 6 7 8")]
+corpora["rezize_heartbeat"] = [
+    b"\x00(cid=abc-123)\n(acn-uacn=abc-123)\n(acn-fctn=AD4Q)\n(csl-esta.dmp=d:ESTA.EPI19)",
+    b"\x00<Orvo>{\"name\":\"rack\"}</Orvo>(cid=R2)(acn-fctn=AD4D)",
+    b"\x00(cid=K7)(acn-fctn=Orvo-KV70)",
+    b"\x00(cid=R2(acn-fctn=AD4Q))(acn-fctn=AD4D)",
+    b"\x00(acn-fctn=AD4Q)(cid=R2)",
+]
+
 for target, seeds in corpora.items():
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)

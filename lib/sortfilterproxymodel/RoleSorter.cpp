@@ -36,6 +36,11 @@ void RoleSorter::setSubKey(const QString &subKey)
 
 int RoleSorter::compareVariants(const QVariant &left, const QVariant &right)
 {
+    // Texts are ordered ignoring case, so that "alpha" comes before "Zone".
+    if (left.typeId() == QMetaType::QString && right.typeId() == QMetaType::QString) {
+        const int order = QString::compare(left.toString(), right.toString(), Qt::CaseInsensitive);
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
     // Qt 6 has no QVariant ordering operator; the partial ordering says "unordered" for values of
     // unrelated types and for invalid values.
     const QPartialOrdering order = QVariant::compare(left, right);

@@ -9,7 +9,7 @@ namespace qqsfpm {
 
 // Orders rows by the value of one role, or with a sub-key by the entry under the sub-key of the
 // role's value read as a map. Values are compared as themselves (numbers by value, texts by
-// character); values that cannot be ordered against each other, invalid ones included, count as
+// character ignoring case); values that cannot be ordered against each other, invalid ones included, count as
 // equal and leave the decision to the next sorter.
 class RoleSorter : public Sorter
 {

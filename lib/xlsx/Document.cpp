@@ -937,6 +937,17 @@ CellRange Document::dimension() const
     return firstRow == 0 ? CellRange() : CellRange(firstRow, firstColumn, lastRow, lastColumn);
 }
 
+void Document::forEachCell(const std::function<void(int row, int column, const Cell &cell)> &visit) const
+{
+    const SheetContent *content = d->Content(d->current);
+    if (!content)
+        return;
+    for (const auto &[row, cells] : content->rows) {
+        for (const auto &[column, cell] : cells)
+            visit(row, column, cell);
+    }
+}
+
 bool Document::write(int row, int column, const QVariant &value, const Format &format)
 {
     SheetContent *content = d->WritableContent();

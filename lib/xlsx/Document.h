@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace QXlsx {
@@ -52,6 +53,9 @@ public:
     QVariant read(int row, int column) const;
     // The used range of the current sheet: the smallest range that holds all its cells.
     CellRange dimension() const;
+    // Visits every cell the current sheet holds, row by row and within a row column by column. Its
+    // cost follows the cells that exist, not the used range, which one far cell makes huge.
+    void forEachCell(const std::function<void(int row, int column, const Cell &cell)> &visit) const;
 
     // Writes a value into the current sheet, which must be one added in this session. Texts, numbers
     // (stored as doubles), booleans and an invalid QVariant (a blank cell) are written as they are;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -137,6 +138,35 @@ private Q_SLOTS:
             for (auto it = records.at(i).cbegin(); it != records.at(i).cend(); ++it)
                 QCOMPARE(it.value().typeId(), expected.at(i).value(it.key()).typeId());
         }
+        QCOMPARE(m_catcher->Warnings(), QStringList{});
+    }
+
+    // A small file with one value in the last cell of the sheet: the import's cost follows the cells
+    // the file holds, not the used range (over 17 billion cells here), and the far cells are read.
+    void farCellWorkbook()
+    {
+        const QString path = Path(QStringLiteral("far.xlsx"));
+        const char *script = R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "channelInventory"
+ws["A1"] = "name"
+ws["XFD1"] = "far"
+ws["A2"] = "one"
+ws["XFD1048576"] = "last"
+ws["C1048575"] = "under no header"
+wb.save(sys.argv[1])
+)PY";
+        QByteArray output;
+        QString failure;
+        QVERIFY2(RunPython(QString::fromUtf8(script), {path}, &output, &failure), qPrintable(failure));
+        QVERIFY(QFileInfo(path).size() < 16 * 1024);
+
+        const QList<QVariantMap> records = Utils::ImportExcelFileSheet(path, QStringLiteral("channelInventory"));
+        const QString name = QStringLiteral("name"), far = QStringLiteral("far");
+        QCOMPARE(records, (QList<QVariantMap>{{{name, QStringLiteral("one")}, {far, QVariant()}},
+                                              {{name, QVariant()}, {far, QStringLiteral("last")}}}));
         QCOMPARE(m_catcher->Warnings(), QStringList{});
     }
 
@@ -325,6 +355,26 @@ private Q_SLOTS:
         QCOMPARE(FileBytes(path), bytes);
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("keep*")}, QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("keep.xlsx")});
+    }
+
+    // Every step of the export is checked, not only the cell writes: here the column widths, for more
+    // columns than a sheet has. The export ends there, with its message, and the file stays as it was.
+    void failedStepEndsTheExport()
+    {
+        const QString path = Path(QStringLiteral("steps.xlsx"));
+        QVERIFY(Utils::ExportExcelFileSheet(path, QStringLiteral("channelInventory"), {QStringLiteral("name")},
+                                            {{{QStringLiteral("name"), QStringLiteral("kept")}}}));
+        const QByteArray bytes = FileBytes(path);
+        QStringList columns;
+        for (int column = 1; column <= 16385; ++column)
+            columns.append(QStringLiteral("c%1").arg(column));
+        m_catcher->Clear();
+        MessageCatcher details(MessageCatcher::PassOn::Nothing);
+        QVERIFY(!Utils::ExportExcelFileSheet(path, QStringLiteral("channelInventory"), columns, {}));
+        QCOMPARE(details.Warnings(), QStringList{Warning({QStringLiteral("Eporting excel file is failed"), path})});
+        QVERIFY(details.Contains({QStringLiteral("[DBG] Excel export step failed - column widths"),
+                                  QStringLiteral("column outside the sheet")}));
+        QCOMPARE(FileBytes(path), bytes);
     }
 
     void unreadableFileNotReplaced()

@@ -105,6 +105,10 @@ private Q_SLOTS:
 
         QTest::newRow("numbers across types") << QVariant(2u) << QVariant(2.5) << -1;
         QTest::newRow("texts by character") << QVariant("b") << QVariant("a") << 1;
+        // Texts are ordered ignoring case, as the library does.
+        QTest::newRow("mixed case") << QVariant("a") << QVariant("B") << -1;
+        QTest::newRow("mixed case, other way") << QVariant("Zone") << QVariant("alpha") << 1;
+        QTest::newRow("equal ignoring case") << QVariant("Lead") << QVariant("lEAD") << 0;
         QTest::newRow("invalid") << QVariant() << QVariant(3) << 0;
         QTest::newRow("both invalid") << QVariant() << QVariant() << 0;
         QTest::newRow("maps") << QVariant(QVariantMap{{"value", 1}}) << QVariant(QVariantMap{{"value", 2}}) << 0;

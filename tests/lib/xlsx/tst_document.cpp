@@ -235,6 +235,26 @@ private Q_SLOTS:
         QCOMPARE(range.lastColumn(), 3);
     }
 
+    // The stored cells in row order and, within a row, in column order; nothing of the empty range
+    // between them.
+    void storedCellsAreVisitedInOrder()
+    {
+        QXlsx::Document document;
+        QVERIFY(document.addSheet(QStringLiteral("Sparse")));
+        QVERIFY(document.write(1048576, 16384, QStringLiteral("last")));
+        QVERIFY(document.write(3, 2, 2.5));
+        QVERIFY(document.write(1, 7, QStringLiteral("g1")));
+        QVERIFY(document.write(3, 1, true));
+        QStringList visited;
+        document.forEachCell([&](int row, int column, const QXlsx::Cell &cell) {
+            visited.append(QStringLiteral("%1,%2=%3").arg(row).arg(column).arg(cell.value().toString()));
+        });
+        QCOMPARE(visited, (QStringList{QStringLiteral("1,7=g1"), QStringLiteral("3,1=true"), QStringLiteral("3,2=2.5"),
+                                       QStringLiteral("1048576,16384=last")}));
+        QXlsx::Document empty;
+        empty.forEachCell([&](int, int, const QXlsx::Cell &) { QFAIL("a new workbook has no cells"); });
+    }
+
     void refusedWrites()
     {
         QXlsx::Document document;

@@ -1,0 +1,334 @@
+#include "RezizeTestSupport.h"
+
+#include "devices/DummyConnector.h"
+#include "devices/rezize/ReceiverController.h"
+#include "devices/UdpScanner.h"
+#include "tests/support/FakeAsciiReceiver.h"
+#include "tests/support/MessageCatcher.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+// Discovery inside the private test network: the fake receivers listen on the network's second
+// address (10.213.0.2) and announce themselves from there to the multicast group, which the
+// controller's scanner has joined on every interface of the namespace.
+
+using namespace Orvo;
+using namespace RezizeTest;
+using TestSupport::FakeAsciiReceiver;
+using TestSupport::FakeHeartbeatSender;
+
+namespace {
+
+const QHostAddress s_peer(QStringLiteral("10.213.0.2"));
+constexpr int s_nLoadTimeoutMs = 20000;
+
+// A fake receiver on the test network and the heartbeat sender that announces it.
+struct Announced_t
+{
+    std::unique_ptr<FakeAsciiReceiver> pFake;
+    std::unique_ptr<FakeHeartbeatSender> pSender;
+    int nConnections = 0;
+};
+
+// With a settings block the receiver is reached at the heartbeat's source port, so the heartbeat goes
+// out from the fake's own TCP port.
+std::unique_ptr<Announced_t> Announce(const TestSupport::FakeReceiverProfile &profile, quint16 nTcpPort,
+                                      bool fSettingsBlock)
+{
+    auto pAnnounced = std::make_unique<Announced_t>();
+    pAnnounced->pFake = std::make_unique<FakeAsciiReceiver>(profile);
+    if (!pAnnounced->pFake->Listen(s_peer, nTcpPort))
+        return nullptr;
+    Announced_t *pRaw = pAnnounced.get();
+    QObject::connect(pAnnounced->pFake.get(), &FakeAsciiReceiver::ClientConnected, [pRaw]() { ++pRaw->nConnections; });
+    pAnnounced->pSender = std::make_unique<FakeHeartbeatSender>();
+    if (!pAnnounced->pSender->Bind(s_peer, fSettingsBlock ? pAnnounced->pFake->Port() : 0))
+        return nullptr;
+    return pAnnounced;
+}
+
+QVariantMap SomeSettings()
+{
+    return {{QStringLiteral("name"), QStringLiteral("rack-3")}};
+}
+
+int Count(const QSignalSpy &spy, const QString &sId)
+{
+    int n = 0;
+    for (const QList<QVariant> &arguments : spy)
+        n += arguments.at(1).toString() == sId ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestReceiverController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void ControllerBasics();
+    void RepeatedHeartbeatsMakeOneReceiver();
+    void HeartbeatWithoutSettingsBlockUsesTheDefaultPort();
+    void OtherDevicesOnTheGroupAreIgnored();
+    void EveryListenerOnThePortHearsEveryHeartbeat();
+    void TransmitterRequestsAreAnsweredThroughTheController();
+    void LinkLostAfterLoadingRemovesTheReceiver();
+    void LinkLostDuringLoadingLeavesNoReceiver();
+    void ConnectorOfAnotherKindIsLoggedAndForgotten();
+
+private:
+    std::unique_ptr<Controller<Rezize::ReceiverController>> m_pController;
+};
+
+void TestReceiverController::initTestCase()
+{
+    CONNECTOR_TEST_REQUIRE_NETNS();
+    qRegisterMetaType<Connector::Ptr_t>("Connector::Ptr_t");
+    qRegisterMetaType<ExternalDevicePayload::Ptr_t>("ExternalDevicePayload::Ptr_t");
+}
+
+void TestReceiverController::init()
+{
+    m_pController = std::make_unique<Controller<Rezize::ReceiverController>>();
+    QVERIFY(m_pController->GetScanner().GetBoundPort() == 8427);
+}
+
+void TestReceiverController::cleanup()
+{
+    m_pController.reset();
+}
+
+void TestReceiverController::ControllerBasics()
+{
+    Rezize::ReceiverController &controller = *m_pController;
+    QCOMPARE(controller.GetFamily(), QStringLiteral("rezizeReceiver"));
+    const QSharedPointer<DeviceAttributes> pDefault = controller.GetDefaultAttributesMap();
+    QVERIFY(pDefault->Contains(QStringLiteral("deviceModel")));
+    QCOMPARE(pDefault->GetValue(QStringLiteral("family")).toString(), QString());
+    controller.SetScannerPeriod(3000);
+    QCOMPARE(controller.GetScanner().GetPeriod(), 3000u);
+    controller.StopScanner();
+    QVERIFY(!controller.GetScanner().IsActive());
+    controller.StartScanner();
+    QVERIFY(controller.GetScanner().IsActive());
+
+    // A payload without destination is never spread to every receiver.
+    TestSupport::MessageCatcher catcher;
+    auto pNoDestination = Request(2, QStringLiteral("R2:1:3"), QString(), QByteArray());
+    pNoDestination->destinationIds.clear();
+    controller.RequestSendDevicePayload(pNoDestination);
+    controller.RequestSendDevicePayload(nullptr);
+    QCOMPARE(catcher.Count({QStringLiteral("Ignoring a device payload without destination")}), 1);
+    QCOMPARE(catcher.Count({QStringLiteral("Ignoring an empty device payload")}), 1);
+}
+
+void TestReceiverController::RepeatedHeartbeatsMakeOneReceiver()
+{
+    const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
+    QVERIFY(pAnnounced);
+    pAnnounced->pFake->LinkTransmitter(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("Vox1"),
+                                       QStringLiteral("AD2"), true);
+    QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+    QSignalSpy payloads(m_pController.get(), &DeviceController::DevicePayloadAvailable);
+
+    // The heartbeat repeats all through the load and after it.
+    const QByteArray heartbeat =
+        FakeHeartbeatSender::Heartbeat(QStringLiteral("ad4d-7f"), QStringLiteral("AD4D"), SomeSettings());
+    QTimer repeat;
+    connect(&repeat, &QTimer::timeout, [&]() { pAnnounced->pSender->Send(heartbeat); });
+    repeat.start(100);
+    QVERIFY(pAnnounced->pSender->Send(heartbeat));
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nLoadTimeoutMs);
+    QCOMPARE(added.first().at(0).toString(), QStringLiteral("rezizeReceiver"));
+    QCOMPARE(added.first().at(1).toString(), QStringLiteral("ad4d-7f"));
+    ConnectorTest::Spin(500);
+    repeat.stop();
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(pAnnounced->nConnections, 1);
+    QCOMPARE(m_pController->GetDeviceIds(), QStringList{"ad4d-7f"});
+    QCOMPARE(
+        m_pController->GetAttributes(QStringLiteral("ad4d-7f"))->GetValue(QStringLiteral("deviceModel")).toString(),
+        QStringLiteral("AD4D"));
+
+    // Once loaded, the receiver announces its one linked transmitter.
+    QTRY_COMPARE(payloads.count(), 1);
+    const auto pPayload = payloads.first().first().value<DevicePayload::Ptr_t>();
+    QCOMPARE(pPayload->type, 0);
+    QCOMPARE(pPayload->sourceId, QStringLiteral("ad4d-7f"));
+    QCOMPARE(pPayload->targetId, QStringLiteral("ad4d-7f:1:3"));
+    QCOMPARE(pPayload->destinationIds, QStringList{"ad4d-7f:1:3"});
+    QCOMPARE(Rezize::ParseAttributePayload(pPayload->data),
+             (QMap<QString, QVariant>{{"txModel", QStringLiteral("AD2")}}));
+}
+
+void TestReceiverController::HeartbeatWithoutSettingsBlockUsesTheDefaultPort()
+{
+    // The heartbeat comes from some other port; the receiver listens on 2202.
+    const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 2202, false);
+    QVERIFY(pAnnounced);
+    QVERIFY(pAnnounced->pSender->Port() != 2202);
+    QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+    QVERIFY(pAnnounced->pSender->Send(FakeHeartbeatSender::Heartbeat(QStringLiteral("R2202"), QStringLiteral("AD4D"))));
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nLoadTimeoutMs);
+    QCOMPARE(added.first().at(1).toString(), QStringLiteral("R2202"));
+    QCOMPARE(pAnnounced->nConnections, 1);
+}
+
+void TestReceiverController::OtherDevicesOnTheGroupAreIgnored()
+{
+    const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
+    QVERIFY(pAnnounced);
+    // Another listener on the port tells when the datagrams have arrived.
+    UdpScanner witness;
+    witness.Stop();
+    witness.SetListener(8427, QStringLiteral("239.255.254.253"));
+    QSignalSpy heard(&witness, &Scanner::ConnectorFound);
+    QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::Everything);
+    FakeHeartbeatSender &sender = *pAnnounced->pSender;
+    QVERIFY(sender.Send(FakeHeartbeatSender::Heartbeat(QStringLiteral("S1"), QStringLiteral("SLXD4"), SomeSettings())));
+    QVERIFY(sender.Send(FakeHeartbeatSender::Heartbeat(QStringLiteral("K7"), QStringLiteral("Orvo-KV70"))));
+    QVERIFY(sender.Send(FakeHeartbeatSender::Heartbeat(QStringLiteral("lc"), QStringLiteral("ad4q"))));
+    QVERIFY(sender.Send(QByteArray("\x01\x02 not a heartbeat (cid=x", 25)));
+    QTRY_VERIFY(heard.count() >= 4);
+    ConnectorTest::Spin(300);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(pAnnounced->nConnections, 0);
+    QCOMPARE(catcher.Warnings(), QStringList());
+}
+
+void TestReceiverController::EveryListenerOnThePortHearsEveryHeartbeat()
+{
+    // Another family's scanner shares the port (as the Kv70 one does): both hear every heartbeat, and
+    // each keeps only its own.
+    UdpScanner other;
+    other.Stop();
+    other.SetListener(8427, QStringLiteral("239.255.254.253"));
+    QCOMPARE(other.GetBoundPort(), quint16(8427));
+    QSignalSpy otherHeard(&other, &Scanner::ConnectorFound);
+    QSignalSpy rezizeHeard(&m_pController->GetScanner(), &Scanner::ConnectorFound);
+
+    FakeHeartbeatSender sender;
+    QVERIFY(sender.Bind(s_peer));
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(sender.Send(FakeHeartbeatSender::Heartbeat(QStringLiteral("K%1").arg(i), QStringLiteral("Orvo-KV70"))));
+        QVERIFY(sender.Send(FakeHeartbeatSender::Heartbeat(QStringLiteral("Z%1").arg(i), QStringLiteral("SLXD4"))));
+    }
+    QTRY_VERIFY(otherHeard.count() >= 10);
+    QTRY_VERIFY(rezizeHeard.count() >= 10);
+    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
+}
+
+void TestReceiverController::TransmitterRequestsAreAnsweredThroughTheController()
+{
+    const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
+    QVERIFY(pAnnounced);
+    pAnnounced->pFake->LinkTransmitter(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("Bass"),
+                                       QStringLiteral("AD2"), true);
+    QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+    QVERIFY(pAnnounced->pSender->Send(
+        FakeHeartbeatSender::Heartbeat(QStringLiteral("RX"), QStringLiteral("AD4D"), SomeSettings())));
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nLoadTimeoutMs);
+
+    QSignalSpy payloads(m_pController.get(), &DeviceController::DevicePayloadAvailable);
+    m_pController->RequestSendDevicePayload(Request(2, QStringLiteral("RX:2:1"), QStringLiteral("RX"),
+                                                    Rezize::BuildItemRequestPayload({"batteryBars", "name"})));
+    QTRY_COMPARE(payloads.count(), 2);
+    const auto pSlotAnswer = payloads.at(0).first().value<DevicePayload::Ptr_t>();
+    QCOMPARE(pSlotAnswer->targetId, QStringLiteral("RX:2:1"));
+    QCOMPARE(Rezize::ParseAttributePayload(pSlotAnswer->data).value("name").toString(), QStringLiteral("Bass"));
+
+    // A set request of the transmitter becomes a SET command on the receiver's link.
+    pAnnounced->pFake->ClearCommands();
+    m_pController->RequestSendDevicePayload(
+        Request(1, QStringLiteral("RX:2:1"), QStringLiteral("RX"),
+                Rezize::BuildAttributePayload({{"powerMode", QStringLiteral("RF_STANDBY")}})));
+    QTRY_COMPARE(pAnnounced->pFake->Commands(), QStringList{"< SET 2 SLOT_RF_OUTPUT 1 RF_STANDBY >"});
+}
+
+void TestReceiverController::LinkLostAfterLoadingRemovesTheReceiver()
+{
+    const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
+    QVERIFY(pAnnounced);
+    QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+    QSignalSpy removed(m_pController.get(), &DeviceController::DeviceRemoved);
+    m_pController->SetScannerPeriod(300);
+    m_pController->StartScanner();
+    const QByteArray heartbeat =
+        FakeHeartbeatSender::Heartbeat(QStringLiteral("gone"), QStringLiteral("AD4D"), SomeSettings());
+    QVERIFY(pAnnounced->pSender->Send(heartbeat));
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nLoadTimeoutMs);
+
+    // The keep-alive of every scanner period asks the receiver for its model.
+    pAnnounced->pFake->ClearCommands();
+    QTRY_VERIFY(pAnnounced->pFake->CommandCount(QStringLiteral("< GET MODEL >")) >= 2);
+
+    pAnnounced->pFake->DropLink();
+    QTRY_COMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(1).toString(), QStringLiteral("gone"));
+    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
+
+    // The receiver comes back with its next heartbeat.
+    QVERIFY(pAnnounced->pSender->Send(heartbeat));
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 2, s_nLoadTimeoutMs);
+    QCOMPARE(Count(added, QStringLiteral("gone")), 2);
+}
+
+void TestReceiverController::LinkLostDuringLoadingLeavesNoReceiver()
+{
+    const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
+    QVERIFY(pAnnounced);
+    pAnnounced->pFake->DropLinkOnRequest(QStringLiteral("CHAN_NAME"));
+    QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    const QByteArray heartbeat =
+        FakeHeartbeatSender::Heartbeat(QStringLiteral("flaky"), QStringLiteral("AD4D"), SomeSettings());
+    QVERIFY(pAnnounced->pSender->Send(heartbeat));
+    // The failure is logged on the pool thread.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        catcher.Contains(QtWarningMsg, QStringLiteral("Failed to initialize device - rezizeReceiver")),
+        s_nLoadTimeoutMs);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
+    QCOMPARE(pAnnounced->nConnections, 1);
+
+    // The connector is forgotten: a later heartbeat tries again, and this time the load goes through.
+    pAnnounced->pFake->DropLinkOnRequest(QString());
+    QTimer repeat;
+    connect(&repeat, &QTimer::timeout, [&]() { pAnnounced->pSender->Send(heartbeat); });
+    repeat.start(200);
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nLoadTimeoutMs);
+    repeat.stop();
+    QCOMPARE(pAnnounced->nConnections, 2);
+}
+
+void TestReceiverController::ConnectorOfAnotherKindIsLoggedAndForgotten()
+{
+    // Only the scanner's UDP connectors are converted; any other kind goes on to the device, whose
+    // Init fails, so the base forgets it and a later find of the same id tries again.
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    const Connector::Ptr_t pDummy = QSharedPointer<DummyConnector>::create(QStringLiteral("odd"));
+    for (int nAttempt = 1; nAttempt <= 2; ++nAttempt) {
+        QVERIFY(QMetaObject::invokeMethod(
+            m_pController.get(), "OnConnectorFound", Q_ARG(Orvo::Connector::Ptr_t, pDummy),
+            Q_ARG(Orvo::ExternalDevicePayload::Ptr_t, ExternalDevicePayload::Ptr_t::create())));
+        QTRY_COMPARE(catcher.Count({QStringLiteral("Failed to initialize device - rezizeReceiver")}), nAttempt);
+        QTRY_COMPARE(catcher.Count({QStringLiteral("Rezize receiver connector is not a TCP socket connector"),
+                                    QStringLiteral("odd")}),
+                     nAttempt);
+        // The failure reaches the controller's thread before the next attempt.
+        ConnectorTest::Spin(50);
+    }
+    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestReceiverController)
+#include "tst_receiver_controller.moc"

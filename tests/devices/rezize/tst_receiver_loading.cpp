@@ -1,0 +1,453 @@
+#include "RezizeTestSupport.h"
+
+#include "tests/support/FakeAsciiReceiver.h"
+#include "tests/support/MessageCatcher.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Orvo;
+using namespace RezizeTest;
+using RxDevice = Rezize::ReceiverDevice;
+using TestSupport::FakeAsciiReceiver;
+using TestSupport::FakeReceiverProfile;
+
+namespace {
+
+QSharedPointer<TcpSocketConnector> ConnectorTo(const FakeAsciiReceiver &fake, const QString &sId)
+{
+    auto pConnector = QSharedPointer<TcpSocketConnector>::create(sId);
+    pConnector->SetValues({{QStringLiteral("ip"), fake.Address().toString()}, {QStringLiteral("port"), fake.Port()}});
+    return pConnector;
+}
+
+// The requests a load sends, in order: the device rows, then for each active channel its rows, its
+// active antennas' rows and its slots' rows.
+QStringList ExpectedLoad(const QStringList &channels, const QStringList &antennas)
+{
+    QStringList commands;
+    for (auto it = RxDevice::s_deviceItemMap.cbegin(); it != RxDevice::s_deviceItemMap.cend(); ++it) {
+        if (it.value().fLoadOnInit)
+            commands.append(QStringLiteral("< GET %1 >").arg(it.key()));
+    }
+    for (const QString &sChannel : channels) {
+        for (auto it = RxDevice::s_channelItemMap.cbegin(); it != RxDevice::s_channelItemMap.cend(); ++it) {
+            if (it.value().fLoadOnInit && !it.value().fSecondFrequency)
+                commands.append(QStringLiteral("< GET %1 %2 >").arg(sChannel, it.key()));
+        }
+        for (const QString &sAntenna : antennas) {
+            for (auto it = RxDevice::s_antennaItemMap.cbegin(); it != RxDevice::s_antennaItemMap.cend(); ++it) {
+                if (it.value().fLoadOnInit && !it.value().fSecondFrequency)
+                    commands.append(QStringLiteral("< GET %1 %2 %3 >").arg(sChannel, it.key(), sAntenna));
+            }
+        }
+        for (int nSlot = 1; nSlot <= 8; ++nSlot) {
+            for (auto it = RxDevice::s_slotItemMap.cbegin(); it != RxDevice::s_slotItemMap.cend(); ++it)
+                commands.append(QStringLiteral("< GET %1 %2 %3 >").arg(sChannel, it.key(), QString::number(nSlot)));
+        }
+    }
+    return commands;
+}
+
+struct Rig_t
+{
+    std::unique_ptr<FakeAsciiReceiver> pFake;
+    std::unique_ptr<TestReceiver> pReceiver;
+};
+
+Rig_t MakeRig(const FakeReceiverProfile &profile, const QString &sId = QStringLiteral("R2"))
+{
+    Rig_t rig;
+    rig.pFake = std::make_unique<FakeAsciiReceiver>(profile);
+    if (!rig.pFake->Listen())
+        qFatal("the fake receiver cannot listen");
+    rig.pReceiver = std::make_unique<TestReceiver>(ConnectorTo(*rig.pFake, sId));
+    return rig;
+}
+
+} // namespace
+
+class TestReceiverLoading : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void Ad4dLoadsItemByItemInTableOrder();
+    void Ad4dTreeAfterLoading();
+    void Ad4qLoadsFourChannelsWithTwoAntennasEach();
+    void Ad4qInQuadversityLoadsChannelsOneAndThree();
+    void ItemAnsweredLateLoadsWithOneRepeat();
+    void SilentDeviceItemEndsTheLoadAfterOneSecond();
+    void SilentChannelItemFailsTheLoad();
+    void LinkLostDuringLoadFailsItAtOnce();
+    void SettingsBecomeSetCommands_data();
+    void SettingsBecomeSetCommands();
+    void SettingsThatSendNothing_data();
+    void SettingsThatSendNothing();
+    void ValueThatCouldEndTheCommandIsRefused_data();
+    void ValueThatCouldEndTheCommandIsRefused();
+    void SecondRequestWhileOneIsPendingStillGoesOut();
+    void InactiveChannelOfAQuadversityReceiverRefusesSettings();
+    void CommandsAreNotSupported();
+    void KeepAliveAsksForTheModelEveryTime();
+    void SamplesAndSplitReportsReachTheTree();
+    void GarbageFromTheReceiverIsSurvived();
+    void LinkLostAfterLoading();
+
+private:
+    Rig_t m_ad4d;
+    QStringList m_ad4dLoad;
+};
+
+void TestReceiverLoading::initTestCase()
+{
+    qRegisterMetaType<Views>("AttributeItem::ItemViewList_t");
+    FakeReceiverProfile profile = TestSupport::FakeProfiles::Ad4d();
+    m_ad4d = MakeRig(profile);
+    m_ad4d.pFake->LinkTransmitter(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("Vox1"),
+                                  QStringLiteral("AD2"), true);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(m_ad4d.pReceiver->Init());
+    qInfo("AD4D loaded against the fake on loop-back in %lld ms (%lld requests)",
+          static_cast<long long>(timer.elapsed()), static_cast<long long>(m_ad4d.pFake->Commands().size()));
+    m_ad4dLoad = m_ad4d.pFake->Commands();
+    m_ad4d.pFake->ClearCommands();
+}
+
+void TestReceiverLoading::Ad4dLoadsItemByItemInTableOrder()
+{
+    const QStringList expected = ExpectedLoad({"1", "2"}, {"1", "2"});
+    QCOMPARE(m_ad4dLoad.size(), 7 + 2 * (31 + 2 * 2 + 8 * 16));
+    QCOMPARE(m_ad4dLoad, expected);
+    QCOMPARE(m_ad4dLoad.mid(0, 7),
+             (QStringList{"< GET DEVICE_ID >", "< GET ENCRYPTION_MODE >", "< GET FW_VER >", "< GET MODEL >",
+                          "< GET QUADVERSITY_MODE >", "< GET RF_BAND >", "< GET TRANSMISSION_MODE >"}));
+    // FLASH and the second-frequency items are never asked for.
+    for (const QString &sCommand : m_ad4dLoad) {
+        const QString sItem = sCommand.split(' ').value(sCommand.count(' ') == 3 ? 2 : 3);
+        QVERIFY2(!QStringList({"FLASH", "FREQUENCY2", "GROUP_CHANNEL2", "INTERFERENCE_STATUS2", "ANTENNA_STATUSF2",
+                               "RSSIF2", "RSSI_LED_BITMAPF2"})
+                      .contains(sItem),
+                 qPrintable(sCommand));
+    }
+    QCOMPARE(m_ad4dLoad.count("< GET 1 CHAN_NAME >"), 1);
+    QCOMPARE(m_ad4dLoad.count("< GET 2 RSSI_LED_BITMAP 2 >"), 1);
+    QCOMPARE(m_ad4dLoad.count("< GET 2 SLOT_TX_MODEL 8 >"), 1);
+}
+
+void TestReceiverLoading::Ad4dTreeAfterLoading()
+{
+    TestReceiver &receiver = *m_ad4d.pReceiver;
+    QVERIFY(receiver.IsLoaded());
+    QCOMPARE(receiver.GetValue(QStringLiteral("connected")), QVariant(true));
+    QCOMPARE(receiver.GetValue(QStringLiteral("deviceModel")).toString(), QStringLiteral("AD4D"));
+    QCOMPARE(receiver.GetValue(QStringLiteral("deviceId")).toString(), QStringLiteral("Stage-L"));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("deviceId")).toString(), QStringLiteral("Stage-L"));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("active")), QVariant(true));
+    QCOMPARE(receiver.Value(ChannelPath("2"), QStringLiteral("active")), QVariant(true));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("channelName")).toString(), QStringLiteral("Lead"));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioGain")).toInt(), 12);
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("frequency")).toUInt(), 560375u);
+    QCOMPARE(receiver.Value(AntennaPath("2", "2"), QStringLiteral("rssi")).toInt(), 80);
+    QCOMPARE(receiver.Value(SlotPath("1", "3"), QStringLiteral("slotTxDeviceId")).toString(), QStringLiteral("Vox1"));
+    QCOMPARE(receiver.Value(SlotPath("1", "4"), QStringLiteral("slotTxDeviceId")).toString(), QString());
+    QCOMPARE(receiver.GetActiveTransmitterSlot(QStringLiteral("1")), QStringLiteral("3"));
+    QCOMPARE(receiver.GetAllTransmitterSlots(QStringLiteral("1")), QStringList{"3"});
+    QVERIFY(receiver.Value(ChannelPath("1"), QStringLiteral("frequency2")).isNull());
+}
+
+void TestReceiverLoading::Ad4qLoadsFourChannelsWithTwoAntennasEach()
+{
+    Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(false));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(rig.pReceiver->Init());
+    const qint64 nElapsed = timer.elapsed();
+    QCOMPARE(rig.pFake->Commands(), ExpectedLoad({"1", "2", "3", "4"}, {"1", "2"}));
+    qInfo("AD4Q loaded against the fake on loop-back in %lld ms (%lld requests)", static_cast<long long>(nElapsed),
+          static_cast<long long>(rig.pFake->Commands().size()));
+    for (const char *sChannel : {"1", "2", "3", "4"})
+        QCOMPARE(rig.pReceiver->Value(ChannelPath(sChannel), QStringLiteral("active")), QVariant(true));
+    // The tree holds all four antennas; the last two are not asked for.
+    QVERIFY(rig.pReceiver->Value(AntennaPath("1", "4"), QStringLiteral("rssi")).isNull());
+    QCOMPARE(rig.pReceiver->Value(AntennaPath("4", "2"), QStringLiteral("rssi")).toInt(), 80);
+}
+
+void TestReceiverLoading::Ad4qInQuadversityLoadsChannelsOneAndThree()
+{
+    Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(true));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(rig.pReceiver->Init());
+    qInfo("AD4Q in quadversity mode loaded in %lld ms", static_cast<long long>(timer.elapsed()));
+    QCOMPARE(rig.pFake->Commands(), ExpectedLoad({"1", "3"}, {"1", "2", "3", "4"}));
+    QCOMPARE(rig.pReceiver->GetActiveChannels(), (QStringList{"1", "3"}));
+    QCOMPARE(rig.pReceiver->Value(ChannelPath("1"), QStringLiteral("active")), QVariant(true));
+    QCOMPARE(rig.pReceiver->Value(ChannelPath("2"), QStringLiteral("active")), QVariant(false));
+    QCOMPARE(rig.pReceiver->Value(ChannelPath("3"), QStringLiteral("active")), QVariant(true));
+    QCOMPARE(rig.pReceiver->Value(ChannelPath("4"), QStringLiteral("active")), QVariant(false));
+    QCOMPARE(rig.pReceiver->Value(AntennaPath("3", "4"), QStringLiteral("rssiLedBitmap")).toUInt(), 60u);
+}
+
+void TestReceiverLoading::ItemAnsweredLateLoadsWithOneRepeat()
+{
+    Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d());
+    rig.pFake->SetItemDelay(QStringLiteral("FW_VER"), 300);
+    QVERIFY(rig.pReceiver->Connect());
+    QVERIFY(rig.pReceiver->LoadDeviceAttributes());
+    // Asked again after 40 polls of at least 5 ms each, so once, maybe twice on a slow machine.
+    const int nAsked = rig.pFake->CommandCount(QStringLiteral("< GET FW_VER >"));
+    QVERIFY2(nAsked == 2 || nAsked == 3, qPrintable(QString::number(nAsked)));
+    QCOMPARE(rig.pReceiver->GetValue(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("2.4.12.0"));
+    QCOMPARE(rig.pReceiver->GetValue(QStringLiteral("connected")), QVariant(true));
+}
+
+void TestReceiverLoading::SilentDeviceItemEndsTheLoadAfterOneSecond()
+{
+    Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d(), QStringLiteral("R5"));
+    rig.pFake->SetSilentItem(QStringLiteral("FW_VER"));
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!rig.pReceiver->Init());
+    QVERIFY(timer.elapsed() >= 1000);
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    const int nAsked = rig.pFake->CommandCount(QStringLiteral("< GET FW_VER >"));
+    QVERIFY2(nAsked >= 2 && nAsked <= 5, qPrintable(QString::number(nAsked)));
+    QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET MODEL >")), 0);
+    QVERIFY(rig.pReceiver->GetValue(QStringLiteral("connected")).isNull());
+    QVERIFY(!rig.pReceiver->IsLoaded());
+    QVERIFY(catcher.Contains(QtDebugMsg,
+                             QStringLiteral("[DBG] Rezize Receiver device attribute failed to load - R5 - FW_VER")));
+}
+
+void TestReceiverLoading::SilentChannelItemFailsTheLoad()
+{
+    Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d(), QStringLiteral("R6"));
+    rig.pFake->SetSilentItem(QStringLiteral("CHAN_NAME"));
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    QVERIFY(!rig.pReceiver->Init());
+    QVERIFY(catcher.Contains(
+        QtWarningMsg, QStringLiteral("[WRN] Rezize Receiver channel attribute failed to load - R6 - CHAN_NAME")));
+    // Loading stops at the item: nothing after it was asked for.
+    QCOMPARE(rig.pFake->Commands().last(), QStringLiteral("< GET 1 CHAN_NAME >"));
+    QVERIFY(rig.pReceiver->Value(ChannelPath("1"), QStringLiteral("active")).isNull());
+}
+
+void TestReceiverLoading::LinkLostDuringLoadFailsItAtOnce()
+{
+    Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d());
+    rig.pFake->DropLinkOnRequest(QStringLiteral("CHAN_NAME"));
+    QSignalSpy disconnected(rig.pReceiver.get(), &Device::Disconnected);
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!rig.pReceiver->Init());
+    QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(rig.pReceiver->GetValue(QStringLiteral("connected")), QVariant(false));
+    QCOMPARE(disconnected.count(), 1);
+    QVERIFY(!rig.pReceiver->IsConnected());
+    rig.pReceiver->Close();
+}
+
+void TestReceiverLoading::SettingsBecomeSetCommands_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("gain 12") << ChannelPath("1") << "audioGain" << QVariant(12) << "< SET 1 AUDIO_GAIN 30 >";
+    QTest::newRow("gain -18") << ChannelPath("2") << "audioGain" << QVariant(-18) << "< SET 2 AUDIO_GAIN 0 >";
+    QTest::newRow("gain beyond the limit")
+        << ChannelPath("1") << "audioGain" << QVariant(50) << "< SET 1 AUDIO_GAIN 68 >";
+    QTest::newRow("channel name") << ChannelPath("2") << "channelName" << QVariant("Lead")
+                                  << "< SET 2 CHAN_NAME {Lead} >";
+    QTest::newRow("device id") << Path() << "deviceId" << QVariant("FOH") << "< SET DEVICE_ID {FOH} >";
+    QTest::newRow("meter rate") << ChannelPath("1") << "meterRate" << QVariant(200u) << "< SET 1 METER_RATE 200 >";
+    QTest::newRow("slot RF output") << SlotPath("1", "3") << "slotRfOutput" << QVariant("RF_MUTE")
+                                    << "< SET 1 SLOT_RF_OUTPUT 3 RF_MUTE >";
+    QTest::newRow("flash") << Path() << "flash" << QVariant("ON") << "< SET FLASH ON >";
+}
+
+void TestReceiverLoading::SettingsBecomeSetCommands()
+{
+    QFETCH(Path, path);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QString, command);
+    FakeAsciiReceiver &fake = *m_ad4d.pFake;
+    fake.ClearCommands();
+    m_ad4d.pReceiver->Configure({AttributeItem::ItemView_t(path, key, value)});
+    QVERIFY(ConnectorTest::WaitFor([&]() { return !fake.Commands().isEmpty(); }));
+    QCOMPARE(fake.Commands(), QStringList{command});
+    // The receiver's answer confirms the request.
+    QVERIFY(ConnectorTest::WaitFor([&]() {
+        return m_ad4d.pReceiver->GetAttributes()->GetSubItemValue(path, key, QStringLiteral("requestedValue")).isNull();
+    }));
+}
+
+void TestReceiverLoading::SettingsThatSendNothing_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("antenna item") << AntennaPath("1", "1") << "rssi";
+    QTest::newRow("slot that does not exist") << SlotPath("1", "9") << "slotRfOutput";
+    QTest::newRow("item without protocol row") << ChannelPath("1") << "squelchValue";
+    QTest::newRow("attribute that does not exist") << ChannelPath("1") << "noSuchKey";
+    QTest::newRow("another list") << Path{{"groups", "1"}} << "audioGain";
+    QTest::newRow("status item") << Path() << "connected";
+}
+
+void TestReceiverLoading::SettingsThatSendNothing()
+{
+    QFETCH(Path, path);
+    QFETCH(QString, key);
+    FakeAsciiReceiver &fake = *m_ad4d.pFake;
+    fake.ClearCommands();
+    TestSupport::MessageCatcher catcher;
+    m_ad4d.pReceiver->Configure({AttributeItem::ItemView_t(path, key, QVariant(1))});
+    ConnectorTest::Spin(50);
+    QCOMPARE(fake.Commands(), QStringList());
+    QCOMPARE(catcher.Warnings(), QStringList());
+}
+
+void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("channel name ending the command") << ChannelPath("1") << "channelName"
+                                                     << "x} >< SET 1 AUDIO_MUTE ON >< REP {";
+    QTest::newRow("device id with a start") << Path() << "deviceId"
+                                            << "a<b";
+    QTest::newRow("slot value with braces") << SlotPath("1", "3") << "slotRfOutput"
+                                            << "{RF_ON}";
+}
+
+void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused()
+{
+    QFETCH(Path, path);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    FakeAsciiReceiver &fake = *m_ad4d.pFake;
+    fake.ClearCommands();
+    TestSupport::MessageCatcher catcher;
+    m_ad4d.pReceiver->Configure({AttributeItem::ItemView_t(path, key, value)});
+    ConnectorTest::Spin(50);
+    QCOMPARE(fake.Commands(), QStringList());
+    QCOMPARE(catcher.Count({QStringLiteral("rezizeReceiver"), QStringLiteral("Refused a value")}), 1);
+    QVERIFY(m_ad4d.pReceiver->GetAttributes()->GetSubItemValue(path, key, QStringLiteral("requestedValue")).isNull());
+    QCOMPARE(fake.ChannelItem(QStringLiteral("1"), QStringLiteral("AUDIO_MUTE")), QStringLiteral("OFF"));
+}
+
+void TestReceiverLoading::SecondRequestWhileOneIsPendingStillGoesOut()
+{
+    FakeAsciiReceiver &fake = *m_ad4d.pFake;
+    fake.ClearCommands();
+    fake.SetItemDelay(QStringLiteral("AUDIO_GAIN"), 400);
+    const Path channel = ChannelPath("2");
+    m_ad4d.pReceiver->Configure({AttributeItem::ItemView_t(channel, QStringLiteral("audioGain"), 10)});
+    m_ad4d.pReceiver->Configure({AttributeItem::ItemView_t(channel, QStringLiteral("audioGain"), 5)});
+    QVERIFY(ConnectorTest::WaitFor([&]() { return fake.Commands().size() == 2; }));
+    QCOMPARE(fake.Commands(), (QStringList{"< SET 2 AUDIO_GAIN 28 >", "< SET 2 AUDIO_GAIN 23 >"}));
+    QCOMPARE(m_ad4d.pReceiver->GetAttributes()->GetSubItemValue(channel, QStringLiteral("audioGain"),
+                                                                QStringLiteral("requestedValue")),
+             QVariant(10));
+    fake.SetItemDelay(QStringLiteral("AUDIO_GAIN"), 0);
+    QVERIFY(ConnectorTest::WaitFor(
+        [&]() { return m_ad4d.pReceiver->Value(channel, QStringLiteral("audioGain")).toInt() == 5; }));
+}
+
+void TestReceiverLoading::InactiveChannelOfAQuadversityReceiverRefusesSettings()
+{
+    Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(true));
+    QVERIFY(rig.pReceiver->Connect());
+    QVERIFY(rig.pReceiver->LoadDeviceAttributes());
+    for (const QString &sChannel : rig.pReceiver->GetAllChannels())
+        rig.pReceiver->CreateChannelAttributes(sChannel);
+    rig.pFake->ClearCommands();
+    TestSupport::MessageCatcher catcher;
+    rig.pReceiver->Configure({AttributeItem::ItemView_t(ChannelPath("2"), QStringLiteral("channelName"), "Bass")});
+    rig.pReceiver->Configure({AttributeItem::ItemView_t(ChannelPath("3"), QStringLiteral("channelName"), "Keys")});
+    QVERIFY(ConnectorTest::WaitFor([&]() { return !rig.pFake->Commands().isEmpty(); }));
+    QCOMPARE(rig.pFake->Commands(), QStringList{"< SET 3 CHAN_NAME {Keys} >"});
+    QCOMPARE(catcher.Count({QStringLiteral("rezizeReceiver"), QStringLiteral("The channel of interest is inactive")}),
+             1);
+}
+
+void TestReceiverLoading::CommandsAreNotSupported()
+{
+    FakeAsciiReceiver &fake = *m_ad4d.pFake;
+    fake.ClearCommands();
+    TestSupport::MessageCatcher catcher;
+    QMetaObject::invokeMethod(m_ad4d.pReceiver.get(), "SendCommand",
+                              Q_ARG(Orvo::AttributeItem::ItemViewList_t,
+                                    Views{AttributeItem::ItemView_t(QStringLiteral("identifyMe"), true)}));
+    ConnectorTest::Spin(50);
+    QVERIFY(catcher.Has(QStringLiteral("Unknown Rezize Receiver command")));
+    QCOMPARE(fake.Commands(), QStringList());
+}
+
+void TestReceiverLoading::KeepAliveAsksForTheModelEveryTime()
+{
+    FakeAsciiReceiver &fake = *m_ad4d.pFake;
+    fake.ClearCommands();
+    QVERIFY(m_ad4d.pReceiver->IsConnected());
+    QVERIFY(m_ad4d.pReceiver->IsConnected());
+    QVERIFY(ConnectorTest::WaitFor([&]() { return fake.Commands().size() == 2; }));
+    QCOMPARE(fake.Commands(), (QStringList{"< GET MODEL >", "< GET MODEL >"}));
+}
+
+void TestReceiverLoading::SamplesAndSplitReportsReachTheTree()
+{
+    FakeAsciiReceiver &fake = *m_ad4d.pFake;
+    TestReceiver &receiver = *m_ad4d.pReceiver;
+    fake.StartSampling(20);
+    QVERIFY(ConnectorTest::WaitFor(
+        [&]() { return receiver.Value(ChannelPath("2"), QStringLiteral("audioLevelPeak")).toInt() == -20; }));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("channelQuality")).toUInt(), 5u);
+    QCOMPARE(receiver.Value(AntennaPath("2", "2"), QStringLiteral("rssi")).toInt(), -39);
+    fake.StopSampling();
+
+    TestSupport::MessageCatcher catcher;
+    fake.SplitNextReport(50);
+    fake.SendReport(QStringLiteral("< REP 2 CHAN_NAME {Split} >"));
+    QVERIFY(ConnectorTest::WaitFor(
+        [&]() { return receiver.Value(ChannelPath("2"), QStringLiteral("channelName")).toString() == "Split"; }));
+    QCOMPARE(catcher.Warnings(), QStringList());
+}
+
+void TestReceiverLoading::GarbageFromTheReceiverIsSurvived()
+{
+    FakeAsciiReceiver &fake = *m_ad4d.pFake;
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    fake.Write(QByteArray("\x00\x01 noise >< REP 1 < REP >\xff", 26));
+    fake.SendReport(QStringLiteral("< REP 1 CHAN_NAME {After} >"));
+    QVERIFY(ConnectorTest::WaitFor([&]() {
+        return m_ad4d.pReceiver->Value(ChannelPath("1"), QStringLiteral("channelName")).toString() == "After";
+    }));
+    QVERIFY(catcher.Has(QStringLiteral("Received invalid packet")));
+}
+
+void TestReceiverLoading::LinkLostAfterLoading()
+{
+    TestReceiver &receiver = *m_ad4d.pReceiver;
+    QSignalSpy disconnected(&receiver, &Device::Disconnected);
+    m_ad4d.pFake->DropLink();
+    QVERIFY(ConnectorTest::WaitFor([&]() { return disconnected.count() == 1; }));
+    QCOMPARE(disconnected.first().first().toString(), QStringLiteral("R2"));
+    QCOMPARE(receiver.GetValue(QStringLiteral("connected")), QVariant(false));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("active")), QVariant(false));
+    // The keep-alive now reports the device gone and writes nothing.
+    QVERIFY(!receiver.IsConnected());
+    receiver.Close();
+    QCOMPARE(disconnected.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestReceiverLoading)
+#include "tst_receiver_loading.moc"

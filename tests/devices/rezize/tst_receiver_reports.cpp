@@ -1,0 +1,386 @@
+#include "RezizeTestSupport.h"
+
+#include "tests/support/MessageCatcher.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Orvo;
+using namespace RezizeTest;
+
+namespace {
+
+// The views of one update signal of the tree, as (path as text, key) -> value.
+QMap<QString, QVariant> UpdateValues(const QList<QVariant> &arguments)
+{
+    QMap<QString, QVariant> values;
+    const Views views = arguments.at(1).value<Views>();
+    for (const AttributeItem::ItemView_t &view : views) {
+        QString sPath;
+        for (const auto &pair : view.path)
+            sPath += pair.first + QLatin1Char('/') + pair.second + QLatin1Char('/');
+        values.insert(sPath + view.item, view.value.toMap().value(QStringLiteral("value")));
+    }
+    return values;
+}
+
+QStringList Fields(int n)
+{
+    QStringList fields;
+    for (int i = 0; i < n; ++i)
+        fields.append(QStringLiteral("%1").arg(100 + i));
+    return fields;
+}
+
+} // namespace
+
+class TestReceiverReports : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void ModelReportInBraces();
+    void ChannelNameInBracesLosesThem();
+    void TwoGainReportsInOneReadGiveOneUpdate();
+    void AReportSplitAcrossReadsIsCompleted();
+    void LineBreakAfterTheLastReportIsNothing();
+    void DeviceIdReachesEveryChannel();
+    void EmptySlotTransmitterIdChangesNothing();
+    void EmptySlotClearsItsTransmitterAndTheActiveSlot();
+    void EmptySlotAfterItsIdInOneReadStaysEmpty();
+    void MuteModeStatus_data();
+    void MuteModeStatus();
+    void ErrorReportsChangeNothing_data();
+    void ErrorReportsChangeNothing();
+    void AntennaReportsReachTheirAntenna();
+    void MisplacedAndUnknownItems_data();
+    void MisplacedAndUnknownItems();
+    void GarbageIsDroppedAndTheNextReportParses();
+    void SampleLayouts_data();
+    void SampleLayouts();
+    void SampleLevelsAndTexts();
+    void SamplesOfOtherLengthsAreRejected_data();
+    void SamplesOfOtherLengthsAreRejected();
+    void SampleForAntennasTheChannelLacksIsSkipped();
+    void SampleReportThroughTheStream();
+};
+
+void TestReceiverReports::initTestCase()
+{
+    qRegisterMetaType<Views>("AttributeItem::ItemViewList_t");
+}
+
+void TestReceiverReports::ModelReportInBraces()
+{
+    TestReceiver receiver;
+    receiver.Feed(QStringLiteral("< REP MODEL {AD4Q} >"));
+    QCOMPARE(receiver.Model(), 2);
+    QCOMPARE(receiver.GetValue(QStringLiteral("deviceModel")), QVariant(QStringLiteral("AD4Q")));
+}
+
+void TestReceiverReports::ChannelNameInBracesLosesThem()
+{
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.Feed(QStringLiteral("< REP 1 CHAN_NAME {Lead    } >"));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("channelName")).toString(), QStringLiteral("Lead"));
+}
+
+void TestReceiverReports::TwoGainReportsInOneReadGiveOneUpdate()
+{
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    QSignalSpy updates(receiver.GetAttributes().data(), &Attributes::AttributesUpdated);
+    receiver.Feed(QStringLiteral("< REP 1 AUDIO_GAIN 030 >< REP 2 AUDIO_GAIN 012 >"));
+    QCOMPARE(updates.count(), 1);
+    const QMap<QString, QVariant> values = UpdateValues(updates.first());
+    QCOMPARE(values.size(), 2);
+    QCOMPARE(values.value(QStringLiteral("channels/1/audioGain")).toInt(), 12);
+    QCOMPARE(values.value(QStringLiteral("channels/2/audioGain")).toInt(), -6);
+}
+
+void TestReceiverReports::AReportSplitAcrossReadsIsCompleted()
+{
+    TestSupport::MessageCatcher catcher;
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.Feed(QStringLiteral("< REP 1 AUDIO_GAIN 030 >< REP 2 CHAN_NAME {Vo"));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioGain")).toInt(), 12);
+    QVERIFY(receiver.Value(ChannelPath("2"), QStringLiteral("channelName")).isNull());
+    receiver.Feed(QStringLiteral("x} >"));
+    QCOMPARE(receiver.Value(ChannelPath("2"), QStringLiteral("channelName")).toString(), QStringLiteral("Vox"));
+    QCOMPARE(catcher.Warnings(), QStringList());
+}
+
+void TestReceiverReports::LineBreakAfterTheLastReportIsNothing()
+{
+    TestSupport::MessageCatcher catcher;
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.Feed(QStringLiteral("< REP 1 AUDIO_GAIN 030 >\r\n"));
+    receiver.Feed(QStringLiteral("< REP 1 AUDIO_GAIN 031 >\r\n"));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioGain")).toInt(), 13);
+    QCOMPARE(catcher.Warnings(), QStringList());
+}
+
+void TestReceiverReports::DeviceIdReachesEveryChannel()
+{
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4Q"));
+    receiver.Feed(QStringLiteral("< REP DEVICE_ID {FOH-3} >"));
+    QCOMPARE(receiver.GetValue(QStringLiteral("deviceId")).toString(), QStringLiteral("FOH-3"));
+    for (const char *sChannel : {"1", "2", "3", "4"})
+        QCOMPARE(receiver.Value(ChannelPath(sChannel), QStringLiteral("deviceId")).toString(), QStringLiteral("FOH-3"));
+}
+
+void TestReceiverReports::EmptySlotTransmitterIdChangesNothing()
+{
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.Feed(QStringLiteral("< REP 1 SLOT_TX_DEVICE_ID 3 {Vox1} >"));
+    QSignalSpy updates(receiver.GetAttributes().data(), &Attributes::AttributesUpdated);
+    receiver.Feed(QStringLiteral("< REP 1 SLOT_TX_DEVICE_ID 3 {} >"));
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(receiver.Value(SlotPath("1", "3"), QStringLiteral("slotTxDeviceId")).toString(), QStringLiteral("Vox1"));
+}
+
+void TestReceiverReports::EmptySlotClearsItsTransmitterAndTheActiveSlot()
+{
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.Feed(QStringLiteral("< REP 1 SLOT_TX_DEVICE_ID 3 {Vox1} >"));
+    receiver.Feed(QStringLiteral("< REP 1 TX_DEVICE_ID {Vox1} >"));
+    QCOMPARE(receiver.GetActiveTransmitterSlot(QStringLiteral("1")), QStringLiteral("3"));
+    receiver.Feed(QStringLiteral("< REP 1 SLOT_STATUS 3 EMPTY >"));
+    QCOMPARE(receiver.Value(SlotPath("1", "3"), QStringLiteral("slotTxDeviceId")).toString(), QString());
+    QCOMPARE(receiver.Value(SlotPath("1", "3"), QStringLiteral("slotStatus")).toString(), QStringLiteral("EMPTY"));
+    QCOMPARE(receiver.GetActiveTransmitterSlot(QStringLiteral("1")), QString());
+}
+
+void TestReceiverReports::EmptySlotAfterItsIdInOneReadStaysEmpty()
+{
+    // The slot is named and then emptied in one read: the batch must not bring the id back.
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.Feed(QStringLiteral("< REP 1 SLOT_TX_DEVICE_ID 3 {Vox1} >< REP 1 SLOT_STATUS 3 EMPTY >"));
+    QCOMPARE(receiver.Value(SlotPath("1", "3"), QStringLiteral("slotTxDeviceId")).toString(), QString());
+    // And the other way round: the later id stays.
+    receiver.Feed(QStringLiteral("< REP 1 SLOT_STATUS 4 EMPTY >< REP 1 SLOT_TX_DEVICE_ID 4 {Vox2} >"));
+    QCOMPARE(receiver.Value(SlotPath("1", "4"), QStringLiteral("slotTxDeviceId")).toString(), QStringLiteral("Vox2"));
+}
+
+void TestReceiverReports::MuteModeStatus_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("nStatus");
+    QTest::newRow("ON") << "ON" << 0;
+    QTest::newRow("OFF") << "OFF" << 1;
+    QTest::newRow("on") << "on" << 1;
+    QTest::newRow("UNKNOWN") << "UNKNOWN" << 1;
+}
+
+void TestReceiverReports::MuteModeStatus()
+{
+    QFETCH(QString, value);
+    QFETCH(int, nStatus);
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.Feed(QStringLiteral("< REP 2 TX_MUTE_MODE_STATUS %1 >").arg(value));
+    // The item is a string attribute: it holds the number as text.
+    QCOMPARE(receiver.Value(ChannelPath("2"), QStringLiteral("txMuteModeStatus")).toString(), QString::number(nStatus));
+}
+
+void TestReceiverReports::ErrorReportsChangeNothing_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::newRow("device") << "< REP ERR >";
+    QTest::newRow("channel") << "< REP 1 ERR >";
+}
+
+void TestReceiverReports::ErrorReportsChangeNothing()
+{
+    QFETCH(QString, report);
+    TestReceiver receiver(QStringLiteral("R9"));
+    receiver.Build(QStringLiteral("AD4D"));
+    const QVariantMap before = receiver.GetAttributes()->GetMap();
+    TestSupport::MessageCatcher catcher;
+    receiver.Feed(report);
+    QCOMPARE(
+        catcher.Count({QStringLiteral("rezizeReceiver"), QStringLiteral("Error feedback from"), QStringLiteral("R9")}),
+        1);
+    QCOMPARE(receiver.GetAttributes()->GetMap(), before);
+}
+
+void TestReceiverReports::AntennaReportsReachTheirAntenna()
+{
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.Feed(QStringLiteral("< REP 1 RSSI 2 -70 >< REP 1 RSSI_LED_BITMAP 2 {031} >"));
+    QCOMPARE(receiver.Value(AntennaPath("1", "2"), QStringLiteral("rssi")).toInt(), -70);
+    QCOMPARE(receiver.Value(AntennaPath("1", "2"), QStringLiteral("rssiLedBitmap")).toUInt(), 31u);
+    QVERIFY(receiver.Value(AntennaPath("1", "1"), QStringLiteral("rssi")).isNull());
+}
+
+void TestReceiverReports::MisplacedAndUnknownItems_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("channel item with an index") << "< REP 1 AUDIO_GAIN 2 030 >"
+                                                << "Item is invalid to get/set from";
+    QTest::newRow("unknown device item") << "< REP SQUELCH 5 >"
+                                         << "Invalid Rezize device item.";
+    QTest::newRow("unknown channel item") << "< REP 1 SQUELCH 5 >"
+                                          << "";
+    QTest::newRow("not a report") << "< REP MODEL>"
+                                  << "Received invalid packet";
+}
+
+void TestReceiverReports::MisplacedAndUnknownItems()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, warning);
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    const QVariantMap before = receiver.GetAttributes()->GetMap();
+    TestSupport::MessageCatcher catcher;
+    receiver.Feed(report);
+    QCOMPARE(receiver.GetAttributes()->GetMap(), before);
+    if (warning.isEmpty()) {
+        QCOMPARE(catcher.Count(), 0);
+    } else {
+        QCOMPARE(catcher.Warnings().size(), 1);
+        QVERIFY2(catcher.Warnings().first().contains(warning), qPrintable(catcher.Warnings().first()));
+        QVERIFY(catcher.Warnings().first().contains(QStringLiteral("rezizeReceiver")));
+    }
+}
+
+void TestReceiverReports::GarbageIsDroppedAndTheNextReportParses()
+{
+    TestSupport::MessageCatcher catcher;
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.ParseIncomingData(QByteArray("\x00\xff\x13 junk > more junk >", 22));
+    QCOMPARE(catcher.Count({QStringLiteral("Received invalid packet")}), 2);
+    receiver.Feed(QStringLiteral("\xe9\xe8< REP 1 AUDIO_GAIN 040 >"));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioGain")).toInt(), 22);
+}
+
+void TestReceiverReports::SampleLayouts_data()
+{
+    QTest::addColumn<int>("nFields");
+    QTest::addColumn<QStringList>("keys");
+    const QStringList a{"channel/channelQuality",
+                        "channel/audioLedBitmap",
+                        "channel/audioLevelPeak",
+                        "channel/audioLevelRms",
+                        "channel/antennaStatus",
+                        "1/rssiLedBitmap",
+                        "1/rssi",
+                        "2/rssiLedBitmap",
+                        "2/rssi"};
+    const QStringList b = a + QStringList{"3/rssiLedBitmap", "3/rssi", "4/rssiLedBitmap", "4/rssi"};
+    QTest::newRow("A: 9 fields") << 9 << a;
+    QTest::newRow("B: 13 fields") << 13 << b;
+    QTest::newRow("C: 14 fields") << 14
+                                  << a
+                                         + QStringList{"channel/antennaStatusF2", "1/rssiLedBitmapF2", "1/rssiF2",
+                                                       "2/rssiLedBitmapF2", "2/rssiF2"};
+    QTest::newRow("D: 22 fields") << 22 << b + QStringList{"channel/antennaStatusF2",
+                                                           "1/rssiLedBitmapF2",
+                                                           "1/rssiF2",
+                                                           "2/rssiLedBitmapF2",
+                                                           "2/rssiF2",
+                                                           "3/rssiLedBitmapF2",
+                                                           "3/rssiF2",
+                                                           "4/rssiLedBitmapF2",
+                                                           "4/rssiF2"};
+}
+
+void TestReceiverReports::SampleLayouts()
+{
+    QFETCH(int, nFields);
+    QFETCH(QStringList, keys);
+    Views views;
+    Rezize::ReceiverDevice::ParseSamplePayload(QStringLiteral("2"), Fields(nFields).join(' '), views);
+    QStringList got;
+    for (const AttributeItem::ItemView_t &view : views) {
+        QCOMPARE(view.path.first(), qMakePair(QStringLiteral("channels"), QStringLiteral("2")));
+        got.append((view.path.size() == 1 ? QStringLiteral("channel") : view.path.at(1).second) + '/' + view.item);
+    }
+    QCOMPARE(got, keys);
+    // Field 13 of the four-antenna layout is the second frequency's antenna status.
+    if (nFields == 22)
+        QCOMPARE(views.at(13).value.toString(), QStringLiteral("113"));
+}
+
+void TestReceiverReports::SampleLevelsAndTexts()
+{
+    Views views;
+    Rezize::ReceiverDevice::ParseSamplePayload(QStringLiteral("1"),
+                                               QStringLiteral("255 028 080 070 AX 012 000 abc 090"), views);
+    QCOMPARE(views.size(), 9);
+    QCOMPARE(views.at(0).value.toString(), QStringLiteral("255"));
+    QCOMPARE(views.at(2).value.toString(), QStringLiteral("-40"));
+    QCOMPARE(views.at(3).value.toString(), QStringLiteral("-50"));
+    QCOMPARE(views.at(4).value.toString(), QStringLiteral("AX"));
+    QCOMPARE(views.at(6).value.toString(), QStringLiteral("-120"));
+    // A text field that is no number stays as it is; the tree makes it 0 in an unsigned attribute.
+    QCOMPARE(views.at(7).value.toString(), QStringLiteral("abc"));
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.GetAttributes()->SetValues(views);
+    QCOMPARE(receiver.Value(AntennaPath("1", "2"), QStringLiteral("rssiLedBitmap")).toUInt(), 0u);
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioLevelPeak")).toInt(), -40);
+    QCOMPARE(receiver.Value(AntennaPath("1", "2"), QStringLiteral("rssi")).toInt(), -30);
+}
+
+void TestReceiverReports::SamplesOfOtherLengthsAreRejected_data()
+{
+    QTest::addColumn<QString>("value");
+    for (int n : {1, 8, 10, 12, 15, 21, 23, 30})
+        QTest::newRow(qPrintable(QStringLiteral("%1 fields").arg(n))) << Fields(n).join(' ');
+    QTest::newRow("double blank inside") << Fields(9).join(' ').replace(QStringLiteral(" 104 "),
+                                                                        QStringLiteral("  104 "));
+    QTest::newRow("trailing blank") << Fields(9).join(' ') + ' ';
+}
+
+void TestReceiverReports::SamplesOfOtherLengthsAreRejected()
+{
+    QFETCH(QString, value);
+    TestSupport::MessageCatcher catcher;
+    Views views;
+    Rezize::ReceiverDevice::ParseSamplePayload(QStringLiteral("1"), value, views);
+    QVERIFY(views.isEmpty());
+    QCOMPARE(catcher.Count({QStringLiteral("rezizeReceiver"), QStringLiteral("Invalid sample payload")}), 1);
+}
+
+void TestReceiverReports::SampleForAntennasTheChannelLacksIsSkipped()
+{
+    TestSupport::MessageCatcher catcher;
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    receiver.Feed(QStringLiteral("< SAMPLE 1 ALL %1 >").arg(Fields(13).join(' ')));
+    QCOMPARE(receiver.Value(AntennaPath("1", "2"), QStringLiteral("rssi")).toInt(), 108 - 120);
+    QCOMPARE(catcher.Warnings(), QStringList());
+    // A channel that the receiver lacks changes nothing either.
+    receiver.Feed(QStringLiteral("< SAMPLE 7 ALL %1 >").arg(Fields(9).join(' ')));
+    QCOMPARE(catcher.Warnings(), QStringList());
+}
+
+void TestReceiverReports::SampleReportThroughTheStream()
+{
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4Q"), true);
+    QSignalSpy updates(receiver.GetAttributes().data(), &Attributes::AttributesUpdated);
+    const QString sReport = QStringLiteral("< SAMPLE 3 ALL %1 >").arg(Fields(22).join(' '));
+    receiver.Feed(sReport.left(40));
+    QCOMPARE(updates.count(), 0);
+    receiver.Feed(sReport.mid(40));
+    QCOMPARE(updates.count(), 1);
+    QCOMPARE(receiver.Value(AntennaPath("3", "4"), QStringLiteral("rssiF2")).toInt(), 121 - 120);
+    QCOMPARE(receiver.Value(ChannelPath("3"), QStringLiteral("antennaStatusF2")).toString(), QStringLiteral("113"));
+}
+
+QTEST_GUILESS_MAIN(TestReceiverReports)
+#include "tst_receiver_reports.moc"
