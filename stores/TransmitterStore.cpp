@@ -115,10 +115,9 @@ TransmitterStore::TransmitterStore(QObject *parent, const RezizeControllerFactor
     m_pZeltTransmitterController = Controller<Zelt::TransmitterController>::Create();
     m_transmitterControllers.insert(m_pZeltTransmitterController->GetFamily(), m_pZeltTransmitterController);
 
-    m_pTransmitterLiveDataVault =
-        new UiModelObjectVault(m_pConnectedTransmitters,
-                               Orvo::TransmitterDevice::GetDefaultAttributesMap(QString())->GetMap().keys(),
-                               s_szModelUuid);
+    m_pTransmitterLiveDataVault = new UiModelObjectVault(
+        m_pConnectedTransmitters, Orvo::TransmitterDevice::GetDefaultAttributesMap(QString())->GetMap().keys(),
+        s_szModelUuid);
     m_pGatewayLiveDataVault = new UiModelObjectVault(
         m_pConnectedGateways, m_pGatewayController->GetDefaultAttributesMap()->GetMap().keys(), s_szModelUuid);
 
@@ -182,8 +181,8 @@ void TransmitterStore::ConnectTransmitterController(const QSharedPointer<Orvo::T
             Qt::QueuedConnection);
     connect(pSender, &DeviceController::DeviceRemoved, this, &TransmitterStore::OnTransmitterDeviceRemoved,
             Qt::QueuedConnection);
-    connect(pSender, &DeviceController::AttributesUpdated, this,
-            &TransmitterStore::OnTransmitterDeviceAttributeUpdated, Qt::QueuedConnection);
+    connect(pSender, &DeviceController::AttributesUpdated, this, &TransmitterStore::OnTransmitterDeviceAttributeUpdated,
+            Qt::QueuedConnection);
     // Repeated at once, so the channel store hears of a device before its row changes.
     connect(pSender, &DeviceController::DeviceAdded, this, &TransmitterStore::TransmitterDeviceAdded);
     connect(pSender, &DeviceController::DeviceRemoved, this, &TransmitterStore::TransmitterDeviceRemoved);
@@ -260,8 +259,7 @@ void TransmitterStore::OnDispatched(const QString &type, const QJSValue &message
         if (!HoldsTexts(message, {Key::szFamily, Key::szDeviceId, Key::szItemKey}))
             return;
         SetDeviceConfigRequest(message.property(Key::szFamily).toString(), message.property(Key::szDeviceId).toString(),
-                               message.property(Key::szItemKey).toString(),
-                               message.property(Key::szValue).toVariant());
+                               message.property(Key::szItemKey).toString(), message.property(Key::szValue).toVariant());
     } else if (type == AppActionTypes::SetStoreConfigRequest) {
         if (!message.hasProperty(Key::szStoreId) || message.property(Key::szStoreId).toString() != s_szStoreId)
             return;
@@ -271,10 +269,9 @@ void TransmitterStore::OnDispatched(const QString &type, const QJSValue &message
     } else if (type == AppActionTypes::SendDeviceCommandRequest) {
         if (!HoldsTexts(message, {Key::szFamily, Key::szDeviceId, Key::szCommandKey}))
             return;
-        SendDeviceCommandRequest(message.property(Key::szFamily).toString(),
-                                 message.property(Key::szDeviceId).toString(), {},
-                                 message.property(Key::szCommandKey).toString(),
-                                 message.property(Key::szPayload).toVariant());
+        SendDeviceCommandRequest(
+            message.property(Key::szFamily).toString(), message.property(Key::szDeviceId).toString(), {},
+            message.property(Key::szCommandKey).toString(), message.property(Key::szPayload).toVariant());
     } else if (type == AppActionTypes::StartTransmitterHeartbeatLogRequest) {
         if (!message.hasProperty(Key::szDeviceId) || !message.hasProperty(Key::szFileUrlString))
             return;
@@ -306,8 +303,8 @@ bool TransmitterStore::SetDeviceConfigRequest(const QString &szFamily, const QSt
 }
 
 bool TransmitterStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
-                                              const AttributeItem::NestedItems_t &nestedItems,
-                                              const QString &szItemKey, const QVariant &value)
+                                              const AttributeItem::NestedItems_t &nestedItems, const QString &szItemKey,
+                                              const QVariant &value)
 {
     if (m_pRezizeTransmitterController && szFamily == m_pRezizeTransmitterController->GetFamily()) {
         m_pRezizeTransmitterController->RequestSetConfig(szDeviceId, {ItemView_t(nestedItems, szItemKey, value)});
@@ -529,8 +526,8 @@ bool TransmitterStore::IsZeltBroadcastStopSupported() const
     return true;
 }
 
-bool TransmitterStore::PrepareZeltBroadcast(const QString &szDeviceId, const QString &szItemKey,
-                                            const QVariant &value, AttributeItem::ItemViewList_t &list)
+bool TransmitterStore::PrepareZeltBroadcast(const QString &szDeviceId, const QString &szItemKey, const QVariant &value,
+                                            AttributeItem::ItemViewList_t &list)
 {
     if (szItemKey == TxItem::sStopBroadcast) {
         if (!IsZeltBroadcastStopSupported()) {
@@ -567,7 +564,8 @@ bool TransmitterStore::PrepareZeltBroadcast(const QString &szDeviceId, const QSt
 
 void TransmitterStore::OnZeltBroadcastEnabled(const AttributeItem::ItemViewList_t &itemViewList)
 {
-    const QVariant expireTime = ItemView_t::GetValue(itemViewList, s_szBroadcastExpireTime, s_nDefaultBroadcastExpireTime);
+    const QVariant expireTime =
+        ItemView_t::GetValue(itemViewList, s_szBroadcastExpireTime, s_nDefaultBroadcastExpireTime);
     RequestSetConfig(Item::s_szZeltActiveBroadcastAddress,
                      ItemView_t::GetValue(itemViewList, Item::s_szZeltActiveBroadcastAddress, QVariant()));
     RequestSetConfig(Item::s_szZeltActiveBroadcastItem,

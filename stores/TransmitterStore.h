@@ -61,8 +61,8 @@ class TransmitterStore : public Store
     Q_PROPERTY(Orvo::UiModelObjectVault *transmitterLiveDataVault READ GetTxLiveDataVault NOTIFY
                    transmitterLiveDataVaultChanged)
     Q_PROPERTY(QSListModel *connectedGateways READ GetConnectedGatewayModel NOTIFY connectedGatewaysChanged)
-    Q_PROPERTY(Orvo::UiModelObjectVault *gatewayLiveDataVault READ GetGatewayLiveDataVault NOTIFY
-                   gatewayLiveDataVaultChanged)
+    Q_PROPERTY(
+        Orvo::UiModelObjectVault *gatewayLiveDataVault READ GetGatewayLiveDataVault NOTIFY gatewayLiveDataVaultChanged)
 
 public:
     struct Attributes

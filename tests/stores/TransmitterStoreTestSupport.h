@@ -118,7 +118,8 @@ public:
         configs.append({sDeviceId, list});
         auto pRequest = Orvo::DevicePayload::Ptr_t::create();
         pRequest->sourceId = sDeviceId;
-        pRequest->targetId = GetAttributes(sDeviceId)->GetValue(Orvo::TransmitterDevice::Attributes::Item::sRezizeGatewayId).toString();
+        pRequest->targetId =
+            GetAttributes(sDeviceId)->GetValue(Orvo::TransmitterDevice::Attributes::Item::sRezizeGatewayId).toString();
         for (const auto &view : list)
             pRequest->settings.insert(view.item, view.value);
         emit DevicePayloadAvailable(pRequest);
@@ -263,8 +264,12 @@ public:
         using ConnectorItem = Orvo::Zelt::TcpSocketConnector::Attributes::Item;
         auto pConnector =
             QSharedPointer<Orvo::Zelt::TcpSocketConnector>::create(QStringLiteral("tcp-%1").arg(serialNumber));
+        // The firmware version as the gateway's discovery reply gives it.
         pConnector->SetValues({{ConnectorItem::sIp, pFake->GetTcpAddress().toString()},
-                               {ConnectorItem::sPort, uint(pFake->GetTcpPort())}});
+                               {ConnectorItem::sPort, uint(pFake->GetTcpPort())},
+                               {ConnectorItem::sFirmwareVersionMajor, 1u},
+                               {ConnectorItem::sFirmwareVersionMinor, 10u},
+                               {ConnectorItem::sFirmwareVersionRevision, uint(firmwareRevision)}});
         m_store.GetGatewayController()->OnConnectorFound(pConnector, Orvo::ExternalDevicePayload::Ptr_t::create());
         const QString sId = QString::number(serialNumber);
         // The row shows that the store has handled the addition too.
@@ -286,11 +291,12 @@ public:
         }
     }
 
-    // The gateway hears a heartbeat of the transmitter.
+    // The gateway hears a heartbeat of the transmitter. It sends secured frames, so the frames sent
+    // to it carry the session's link id.
     static void Hear(FakeZeltGateway &fake, const ZeltTest::Heartbeat_t &heartbeat, int8_t rssi = -55)
     {
         fake.Send(Orvo::Zelt::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(
-            ZeltTest::HeartbeatFrame(heartbeat, kTransmitterId), 1, rssi));
+            ZeltTest::HeartbeatFrame(heartbeat, kTransmitterId, 0, true), 1, rssi));
     }
 
     // The transmitter heard through the gateway until its row holds that heartbeat counter.

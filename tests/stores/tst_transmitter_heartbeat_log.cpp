@@ -19,8 +19,8 @@
 #include <QJSEngine>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QtTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -83,9 +83,9 @@ class TestTransmitterHeartbeatLog : public QObject
 
     void Start(TransmitterStore &store, const QString &sUrl)
     {
-        store.dispatch(AppActionTypes::StartTransmitterHeartbeatLogRequest,
-                       m_engine.toScriptValue(
-                           QVariantMap{{"szDeviceId", FakeGateways::kTransmitter}, {"szfileUrlString", sUrl}}));
+        store.dispatch(
+            AppActionTypes::StartTransmitterHeartbeatLogRequest,
+            m_engine.toScriptValue(QVariantMap{{"szDeviceId", FakeGateways::kTransmitter}, {"szfileUrlString", sUrl}}));
     }
     void Stop(TransmitterStore &store)
     {

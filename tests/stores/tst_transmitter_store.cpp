@@ -9,6 +9,8 @@
 #include "core/DeviceLiveData.h"
 #include "core/ValueCompare.h"
 #include "devices/GatewayDevice.h"
+#include "devices/UdpScanner.h"
+#include "devices/UsbScanner.h"
 #include "devices/zelt/TransmitterDevice.h"
 #include "stores/AppActionTypes.h"
 #include "stores/TransmitterStore.h"
@@ -114,13 +116,11 @@ private Q_SLOTS:
         QCOMPARE(Tx().GetConnectedGatewayModel()->count(), 0);
         QCOMPARE(Tx().property("connectedTransmitters").value<QSListModel *>(), Tx().GetTxConnectedModel());
         QCOMPARE(Tx().property("connectedGateways").value<QSListModel *>(), Tx().GetConnectedGatewayModel());
-        QCOMPARE(Tx().property("transmitterLiveDataVault").value<UiModelObjectVault *>(),
-                 Tx().GetTxLiveDataVault());
-        QCOMPARE(Tx().property("gatewayLiveDataVault").value<UiModelObjectVault *>(),
-                 Tx().GetGatewayLiveDataVault());
-        for (QObject *pObject : std::initializer_list<QObject *>{
-                 Tx().GetTxConnectedModel(), Tx().GetConnectedGatewayModel(), Tx().GetTxLiveDataVault(),
-                 Tx().GetGatewayLiveDataVault()})
+        QCOMPARE(Tx().property("transmitterLiveDataVault").value<UiModelObjectVault *>(), Tx().GetTxLiveDataVault());
+        QCOMPARE(Tx().property("gatewayLiveDataVault").value<UiModelObjectVault *>(), Tx().GetGatewayLiveDataVault());
+        for (QObject *pObject :
+             std::initializer_list<QObject *>{Tx().GetTxConnectedModel(), Tx().GetConnectedGatewayModel(),
+                                              Tx().GetTxLiveDataVault(), Tx().GetGatewayLiveDataVault()})
             QCOMPARE(QJSEngine::objectOwnership(pObject), QJSEngine::CppOwnership);
 
         // The settings and their limits; the broadcast items hold nothing.
@@ -128,13 +128,12 @@ private Q_SLOTS:
         QVERIFY(Utils::IsSameValue(Setting(Item::s_szLinkId), 0u));
         QVERIFY(Utils::IsSameValue(pSettings->GetSubItemValue(Item::s_szLinkId, SubItem::sValueMax), 65534u));
         QVERIFY(Utils::IsSameValue(Setting(Item::s_szZeltBroadcastExpireTime), 10u));
-        QVERIFY(Utils::IsSameValue(pSettings->GetSubItemValue(Item::s_szZeltBroadcastExpireTime, SubItem::sValueMin),
-                                   5u));
-        QVERIFY(Utils::IsSameValue(pSettings->GetSubItemValue(Item::s_szZeltBroadcastExpireTime, SubItem::sValueMax),
-                                   30u));
-        for (const QString &sStatus :
-             {Item::s_szZeltBroadcastCountdown, Item::s_szZeltActiveBroadcastAddress, Item::s_szZeltActiveBroadcastItem,
-              Item::s_szZeltActiveBroadcastValue}) {
+        QVERIFY(
+            Utils::IsSameValue(pSettings->GetSubItemValue(Item::s_szZeltBroadcastExpireTime, SubItem::sValueMin), 5u));
+        QVERIFY(
+            Utils::IsSameValue(pSettings->GetSubItemValue(Item::s_szZeltBroadcastExpireTime, SubItem::sValueMax), 30u));
+        for (const QString &sStatus : {Item::s_szZeltBroadcastCountdown, Item::s_szZeltActiveBroadcastAddress,
+                                       Item::s_szZeltActiveBroadcastItem, Item::s_szZeltActiveBroadcastValue}) {
             QVERIFY2(pSettings->Contains(sStatus), qPrintable(sStatus));
             QVERIFY2(pSettings->IsStatus(sStatus), qPrintable(sStatus));
             QVERIFY(!Setting(sStatus).isValid());
@@ -193,8 +192,7 @@ private Q_SLOTS:
             kWaitMs));
         const QVariantList rssiList =
             pTransmitters->get(RowOf(pTransmitters, FakeGateways::kTransmitter)).value(TxItem::sRssiList).toList();
-        QCOMPARE(rssiList, Tx()
-                               .GetTransmitterController("zeltTransmitter")
+        QCOMPARE(rssiList, Tx().GetTransmitterController("zeltTransmitter")
                                ->GetAttributes(FakeGateways::kTransmitter)
                                ->GetMapList(TxItem::sRssiList)
                                ->Convert()
@@ -223,7 +221,8 @@ private Q_SLOTS:
 
         // Both devices change without telling, then are announced once more.
         pGatewayController->GetAttributes("77")->SetValues({{GatewayItem::sName, QStringLiteral("Stage left")}}, false);
-        pZelt->GetAttributes(FakeGateways::kTransmitter)->SetValues({{TxItem::sName, QStringLiteral("Renamed")}}, false);
+        pZelt->GetAttributes(FakeGateways::kTransmitter)
+            ->SetValues({{TxItem::sName, QStringLiteral("Renamed")}}, false);
         emit pGatewayController->DeviceAdded("zeltGateway", "77");
         emit pZelt->DeviceAdded("zeltTransmitter", FakeGateways::kTransmitter);
         Deliver();
@@ -242,8 +241,9 @@ private Q_SLOTS:
         QVERIFY(pGateway);
         QVERIFY(m_pGateways->HearUntilRow(*pGateway, 10));
         QSignalSpy removed(&Tx(), &TransmitterStore::TransmitterDeviceRemoved);
-        emit Tx().GetTransmitterController("zeltTransmitter")->DeviceRemoved("zeltTransmitter",
-                                                                                FakeGateways::kTransmitter);
+        emit Tx()
+            .GetTransmitterController("zeltTransmitter")
+            ->DeviceRemoved("zeltTransmitter", FakeGateways::kTransmitter);
         Deliver();
         QCOMPARE(removed.count(), 1);
         QVERIFY(RowOf(Tx().GetTxConnectedModel(), FakeGateways::kTransmitter) >= 0);
@@ -273,6 +273,44 @@ private Q_SLOTS:
         QVERIFY(RowOf(pModel, FakeGateways::kTransmitter) >= 0);
     }
 
+    void aChangeInsideTheRssiListWritesTheWholeList()
+    {
+        FakeZeltGateway *pNear = m_pGateways->Add(77);
+        FakeZeltGateway *pFar = m_pGateways->Add(88);
+        QVERIFY(pNear && pFar);
+        QVERIFY(m_pGateways->HearUntilRow(*pNear, 10, -40));
+        FakeGateways::Hear(*pFar, ZeltTest::TypicalHeartbeat(3, 11), -80);
+        QSListModel *pModel = Tx().GetTxConnectedModel();
+        const auto rowList = [&]() {
+            return pModel->get(RowOf(pModel, FakeGateways::kTransmitter)).value(TxItem::sRssiList).toList();
+        };
+        QVERIFY(QTest::qWaitFor([&]() { return rowList().size() == 2; }, kWaitMs));
+
+        // The device changes one element of each gateway and reports the elements alone, together
+        // with a top-level item.
+        using RssiItem = TransmitterDevice::Attributes::Item::RssiMap;
+        auto pZelt = Tx().GetTransmitterController("zeltTransmitter");
+        auto pTree = pZelt->GetAttributes(FakeGateways::kTransmitter);
+        const AttributeItem::NestedItems_t near{{TxItem::sRssiList, QStringLiteral("77")}};
+        const AttributeItem::NestedItems_t far{{TxItem::sRssiList, QStringLiteral("88")}};
+        pTree->SetValues({{near, RssiItem::sRssi, -20}, {far, RssiItem::sRssi, -70}}, false);
+        QVariantMap nameMap = pTree->GetSubItemMap(TxItem::sName);
+        nameMap.insert(SubItem::sValue, QStringLiteral("Renamed"));
+        emit pZelt->AttributesUpdated("zeltTransmitter", FakeGateways::kTransmitter,
+                                      {AttributeItem::ItemView_t(near, RssiItem::sRssi, QVariantMap()),
+                                       AttributeItem::ItemView_t(TxItem::sName, nameMap),
+                                       AttributeItem::ItemView_t(far, RssiItem::sRssi, QVariantMap())});
+        Deliver();
+
+        const QVariantList list = rowList();
+        QCOMPARE(list, pTree->GetMapList(TxItem::sRssiList)->Convert().toList());
+        QVariantList readings;
+        for (const QVariant &element : list)
+            readings.append(element.toMap().value(RssiItem::sRssi).toMap().value(SubItem::sValue));
+        QCOMPARE(readings, (QVariantList{-20, -70}));
+        QCOMPARE(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(), QStringLiteral("Renamed"));
+    }
+
     void anUpdateInsideAMissingListOrOfAMissingRowIsWarned()
     {
         QVERIFY(AddSlot("rx1", kSlot1, "Guitar"));
@@ -286,8 +324,7 @@ private Q_SLOTS:
         Deliver();
         QVERIFY(log.Contains(QtWarningMsg, "Failed to find requested attribute: "));
         // The other item is written.
-        QCOMPARE(RowValue(Tx().GetTxConnectedModel(), kSlot1, TxItem::sName).toString(),
-                 QStringLiteral("Lead guitar"));
+        QCOMPARE(RowValue(Tx().GetTxConnectedModel(), kSlot1, TxItem::sName).toString(), QStringLiteral("Lead guitar"));
 
         emit m_pSlots->AttributesUpdated("rezizeTransmitter", "noSuchSlot",
                                          {AttributeItem::ItemView_t(TxItem::sName, nameMap)});
@@ -306,12 +343,11 @@ private Q_SLOTS:
 
         // A setting of a slot transmitter leaves the store as one request for its receiver.
         QSignalSpy out(&Tx(), &TransmitterStore::PayloadFromStore);
-        Tx().dispatch(AppActionTypes::SetDeviceConfigRequest,
-                         Message({{"szFamily", "rezizeTransmitter"},
-                                  {"szDeviceId", kSlot1},
-                                  {"nestedItems", QVariantMap{{"channels", "2"}}},
-                                  {"szItemKey", TxItem::sAudioMicGain},
-                                  {"value", 6}}));
+        Tx().dispatch(AppActionTypes::SetDeviceConfigRequest, Message({{"szFamily", "rezizeTransmitter"},
+                                                                       {"szDeviceId", kSlot1},
+                                                                       {"nestedItems", QVariantMap{{"channels", "2"}}},
+                                                                       {"szItemKey", TxItem::sAudioMicGain},
+                                                                       {"value", 6}}));
         QCOMPARE(m_pSlots->configs.size(), 1);
         QCOMPARE(m_pSlots->configs.first().sDeviceId, kSlot1);
         QCOMPARE(m_pSlots->configs.first().list.size(), 1);
@@ -325,12 +361,11 @@ private Q_SLOTS:
         QVERIFY(pOut->settings.contains(TxItem::sAudioMicGain));
 
         // A command for a slot transmitter goes nowhere.
-        Tx().dispatch(AppActionTypes::SendDeviceCommandRequest,
-                         Message({{"szFamily", "rezizeTransmitter"},
-                                  {"szDeviceId", kSlot1},
-                                  {"nestedItems", QVariantMap()},
-                                  {"szCommandKey", TxItem::sIdentifyMe},
-                                  {"payload", true}}));
+        Tx().dispatch(AppActionTypes::SendDeviceCommandRequest, Message({{"szFamily", "rezizeTransmitter"},
+                                                                         {"szDeviceId", kSlot1},
+                                                                         {"nestedItems", QVariantMap()},
+                                                                         {"szCommandKey", TxItem::sIdentifyMe},
+                                                                         {"payload", true}}));
         QVERIFY(m_pSlots->commands.isEmpty());
         QVERIFY(!Tx().SendDeviceCommandRequest("rezizeTransmitter", kSlot1, {}, TxItem::sIdentifyMe, true));
     }
@@ -342,17 +377,15 @@ private Q_SLOTS:
         QVERIFY(pNear && pFar);
         QVERIFY(m_pGateways->HearUntilRow(*pNear, 10));
 
-        Tx().dispatch(AppActionTypes::SetStoreConfigRequest,
-                         Message({{"szStoreId", "transmitterStore"},
-                                  {"nestedItems", QVariantMap()},
-                                  {"szItem", Item::s_szLinkId},
-                                  {"value", 0x0101}}));
-        Tx().dispatch(AppActionTypes::SetDeviceConfigRequest,
-                         Message({{"szFamily", "zeltTransmitter"},
-                                  {"szDeviceId", FakeGateways::kTransmitter},
-                                  {"nestedItems", QVariantMap()},
-                                  {"szItemKey", TxItem::sPowerMode},
-                                  {"value", 0}}));
+        Tx().dispatch(AppActionTypes::SetStoreConfigRequest, Message({{"szStoreId", "transmitterStore"},
+                                                                      {"nestedItems", QVariantMap()},
+                                                                      {"szItem", Item::s_szLinkId},
+                                                                      {"value", 0x0101}}));
+        Tx().dispatch(AppActionTypes::SetDeviceConfigRequest, Message({{"szFamily", "zeltTransmitter"},
+                                                                       {"szDeviceId", FakeGateways::kTransmitter},
+                                                                       {"nestedItems", QVariantMap()},
+                                                                       {"szItemKey", TxItem::sPowerMode},
+                                                                       {"value", 0}}));
         QVERIFY(QTest::qWaitFor([&]() { return TestSupport::Loads(*pNear).size() == 1; }, kWaitMs));
         QVERIFY(QTest::qWaitFor([&]() { return TestSupport::Loads(*pFar).size() == 1; }, kWaitMs));
         const TestSupport::RadioLoad load = TestSupport::Loads(*pNear).first();
@@ -365,21 +398,19 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&]() {
                 const QSListModel *pModel = Tx().GetTxConnectedModel();
-                const QVariantMap powerMode =
-                    pModel->get(RowOf(Tx().GetTxConnectedModel(), FakeGateways::kTransmitter))
-                        .value(TxItem::sPowerMode)
-                        .toMap();
+                const QVariantMap powerMode = pModel->get(RowOf(Tx().GetTxConnectedModel(), FakeGateways::kTransmitter))
+                                                  .value(TxItem::sPowerMode)
+                                                  .toMap();
                 return Utils::IsSameValue(powerMode.value(SubItem::sRequestedValue), 0u);
             },
             kWaitMs));
 
         // A command carries the link id too.
-        Tx().dispatch(AppActionTypes::SendDeviceCommandRequest,
-                         Message({{"szFamily", "zeltTransmitter"},
-                                  {"szDeviceId", FakeGateways::kTransmitter},
-                                  {"nestedItems", QVariantMap()},
-                                  {"szCommandKey", TxItem::sIdentifyMe},
-                                  {"payload", true}}));
+        Tx().dispatch(AppActionTypes::SendDeviceCommandRequest, Message({{"szFamily", "zeltTransmitter"},
+                                                                         {"szDeviceId", FakeGateways::kTransmitter},
+                                                                         {"nestedItems", QVariantMap()},
+                                                                         {"szCommandKey", TxItem::sIdentifyMe},
+                                                                         {"payload", true}}));
         QVERIFY(QTest::qWaitFor([&]() { return TestSupport::Loads(*pNear).size() == 2; }, kWaitMs));
         QCOMPARE(TestSupport::Loads(*pNear).last().frame.command, FrameCommand::IdentifyMe);
         QCOMPARE(TestSupport::Loads(*pNear).last().frame.linkId, uint16_t(0x0101));
@@ -406,7 +437,7 @@ private Q_SLOTS:
                                    {"nestedItems", QVariantMap()},
                                    {"szItemKey", TxItem::sName},
                                    {"value", "x"}};
-        for (const QString &sKey : {"szFamily", "szDeviceId", "szItemKey"}) {
+        for (const QString sKey : {"szFamily", "szDeviceId", "szItemKey"}) {
             QVariantMap missing = complete;
             missing.remove(sKey);
             QTest::newRow(qPrintable(sKey + " missing")) << missing;
@@ -445,19 +476,17 @@ private Q_SLOTS:
         const QVariant before = Setting(item);
 
         // Another store's request changes nothing here.
-        Tx().dispatch(AppActionTypes::SetStoreConfigRequest,
-                         Message({{"szStoreId", "receiverStore"},
-                                  {"nestedItems", QVariantMap()},
-                                  {"szItem", item},
-                                  {"value", value}}));
+        Tx().dispatch(
+            AppActionTypes::SetStoreConfigRequest,
+            Message(
+                {{"szStoreId", "receiverStore"}, {"nestedItems", QVariantMap()}, {"szItem", item}, {"value", value}}));
         QVERIFY(Utils::IsSameValue(Setting(item), before));
         QCOMPARE(changed.count(), 0);
 
-        Tx().dispatch(AppActionTypes::SetStoreConfigRequest,
-                         Message({{"szStoreId", "transmitterStore"},
-                                  {"nestedItems", QVariantMap()},
-                                  {"szItem", item},
-                                  {"value", value}}));
+        Tx().dispatch(AppActionTypes::SetStoreConfigRequest, Message({{"szStoreId", "transmitterStore"},
+                                                                      {"nestedItems", QVariantMap()},
+                                                                      {"szItem", item},
+                                                                      {"value", value}}));
         QVERIFY2(Utils::IsSameValue(Setting(item), expected), qPrintable(Setting(item).toString()));
         QVERIFY(Utils::IsSameValue(Tx().GetAttributeModel()->value(item).toMap().value(SubItem::sValue), expected));
         QCOMPARE(changed.count(), 1);
@@ -480,7 +509,8 @@ private Q_SLOTS:
     {
         QVERIFY(AddSlot("rx1", kSlot1, "Guitar"));
         QSListModel *pModel = Tx().GetTxConnectedModel();
-        Tx().dispatch(AppActionTypes::ToggleTransmitterSelection, Message({{"szDeviceId", kSlot1}, {"fNewValue", true}}));
+        Tx().dispatch(AppActionTypes::ToggleTransmitterSelection,
+                      Message({{"szDeviceId", kSlot1}, {"fNewValue", true}}));
         QCOMPARE(pModel->get(RowOf(pModel, kSlot1)).value(TransmitterStore::s_szRowSelected), QVariant(true));
         QVERIFY(!m_pSlots->GetAttributes(kSlot1)->Contains(TransmitterStore::s_szRowSelected));
 
@@ -500,7 +530,8 @@ private Q_SLOTS:
         QCOMPARE(Tx().GetTransmitterDeviceItemValue("rezizeTransmitter", kSlot2, TxItem::sName).toString(),
                  QStringLiteral("Bass"));
         // An id the controller does not hold answers with the schema's default.
-        QVERIFY(!Tx().GetTransmitterDeviceItemValue("rezizeTransmitter", "nobody", TxItem::sHeartbeatCounter).isValid());
+        QVERIFY(
+            !Tx().GetTransmitterDeviceItemValue("rezizeTransmitter", "nobody", TxItem::sHeartbeatCounter).isValid());
 
         FakeZeltGateway *pGateway = m_pGateways->Add(77);
         QVERIFY(pGateway);
@@ -532,11 +563,10 @@ private Q_SLOTS:
         QCOMPARE(pStore->parent(), &app);
 
         const auto set = [&](const QString &sItem, const QVariant &value) {
-            app.dispatch(AppActionTypes::SetStoreConfigRequest,
-                         Message({{"szStoreId", "transmitterStore"},
-                                  {"nestedItems", QVariantMap()},
-                                  {"szItem", sItem},
-                                  {"value", value}}));
+            app.dispatch(AppActionTypes::SetStoreConfigRequest, Message({{"szStoreId", "transmitterStore"},
+                                                                         {"nestedItems", QVariantMap()},
+                                                                         {"szItem", sItem},
+                                                                         {"value", value}}));
         };
         set(Item::s_szLinkId, 1234);
         QVERIFY(app.IsSessionOutOfDate());
@@ -562,13 +592,14 @@ private Q_SLOTS:
         QVERIFY(Utils::IsSameValue(pStore->GetStoreAttributes()->GetValue(Item::s_szZeltBroadcastExpireTime), 20u));
         QVERIFY(!pStore->GetStoreAttributes()->GetValue(Item::s_szZeltBroadcastCountdown).isValid());
         QVERIFY(!pStore->GetStoreAttributes()->GetValue(Item::s_szZeltActiveBroadcastAddress).isValid());
-        QVERIFY(Utils::IsSameValue(
-            pStore->GetAttributeModel()->value(Item::s_szLinkId).toMap().value(SubItem::sValue), 1234u));
+        QVERIFY(Utils::IsSameValue(pStore->GetAttributeModel()->value(Item::s_szLinkId).toMap().value(SubItem::sValue),
+                                   1234u));
 
         // An entry of another store is refused; one of another version too.
         QVariantMap wrong = entry;
         QVariantMap wrongSettings = settings;
-        wrongSettings.insert("storeVersion", QVariantMap{{"value", 2}, {"attributeType", "property"}, {"valueType", 1}});
+        wrongSettings.insert("storeVersion",
+                             QVariantMap{{"value", 2}, {"attributeType", "property"}, {"valueType", 1}});
         wrong.insert("transmitterStore", wrongSettings);
         QVERIFY(!pStore->Rehydrate(wrong));
         QVERIFY(Utils::IsSameValue(pStore->GetStoreAttributes()->GetValue(Item::s_szLinkId), 0u));

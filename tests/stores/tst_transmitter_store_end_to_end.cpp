@@ -86,21 +86,20 @@ private Q_SLOTS:
 
         // Found by the store's own discovery.
         QSListModel *pGateways = pStore->GetConnectedGatewayModel();
-        QVERIFY(QTest::qWaitFor([&]() { return pGateways->indexOf(Store::s_szModelUuid, "77") >= 0; },
-                                kDiscoveryWaitMs));
+        QVERIFY(
+            QTest::qWaitFor([&]() { return pGateways->indexOf(Store::s_szModelUuid, "77") >= 0; }, kDiscoveryWaitMs));
         QCOMPARE(pGateways->get(0).value(GatewayDevice::Attributes::Item::sEthIpAddress).toMap().value(SubItem::sValue),
                  QVariant(kPeerAddress.toString()));
-        QVERIFY(Utils::IsSameValue(pStore->GetAttributeModel()
-                                       ->value(Item::s_szZeltBroadcastAvailable)
-                                       .toMap()
-                                       .value(SubItem::sValue),
-                                   true));
+        QVERIFY(Utils::IsSameValue(
+            pStore->GetAttributeModel()->value(Item::s_szZeltBroadcastAvailable).toMap().value(SubItem::sValue), true));
 
         // The transmitter it hears is a row.
         FakeGateways gateways(*pStore);
         QVERIFY(gateways.HearUntilRow(fake, 10));
         QCOMPARE(gateways.RowValue(TxItem::sName).toString(), QStringLiteral("Lead vocal"));
-        QCOMPARE(gateways.RowValue(TxItem::sMaxRssiGatewayId).toString(), QStringLiteral("77"));
+        // The gateway that hears it best, which the device reports apart from the heartbeat.
+        QVERIFY(QTest::qWaitFor([&]() { return gateways.RowValue(TxItem::sMaxRssiGatewayId).toString() == "77"; },
+                                kWaitMs));
 
         // A setting as the user interface sends it, with the session's link id.
         fake.ClearRequests();
