@@ -36,6 +36,13 @@ QString FreeSheetName(const QStringList &names)
 
 QList<QVariantMap> ImportExcelFileSheet(const QString &filePath, const QString &sheetName)
 {
+    bool fRead = false;
+    return ImportExcelFileSheet(filePath, sheetName, fRead);
+}
+
+QList<QVariantMap> ImportExcelFileSheet(const QString &filePath, const QString &sheetName, bool &fRead)
+{
+    fRead = false;
     QXlsx::Document document(filePath);
     if (!document.isLoadPackage()) {
         LogWarning({sFileNotExist});
@@ -51,6 +58,7 @@ QList<QVariantMap> ImportExcelFileSheet(const QString &filePath, const QString &
         LogWarning({sNoDataInA1});
         return {};
     }
+    fRead = true;
 
     // Only the cells the sheet holds are visited, never the whole used range: one value in a far cell
     // of a small file would otherwise cost billions of empty lookups. With A1 present the used range

@@ -16,6 +16,9 @@ namespace Utils {
 // The records of one sheet; rows without any value are left out. The cost follows the cells the
 // sheet holds, not its used range.
 QList<QVariantMap> ImportExcelFileSheet(const QString &filePath, const QString &sheetName);
+// The same; fRead tells whether the sheet could be read at all (false for a missing file or sheet
+// and for an empty cell A1), which the empty result of a sheet without records does not tell.
+QList<QVariantMap> ImportExcelFileSheet(const QString &filePath, const QString &sheetName, bool &fRead);
 // The records of every sheet, by sheet name.
 QMap<QString, QList<QVariantMap>> ImportExcelFile(const QString &filePath);
 // The sheet names in workbook order.

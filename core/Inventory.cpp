@@ -38,6 +38,10 @@ bool Inventory::AddNewItem(const QString &sId, const QVariantMap &values)
 {
     const ItemPtr_t pItem = CreateItemAttributes(sId);
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        // The item is known by the id it is added under: a value for "id" (a column of an imported
+        // sheet, say) must not rename it.
+        if (it.key() == MapAttributeItem::Item::sId)
+            continue;
         if (!pItem->Contains(it.key())) {
             WarnIdNotFound(it.key());
             continue;

@@ -44,7 +44,8 @@ public:
     // A new tree carrying the id (set without a signal) and the schema items; not added.
     ItemPtr_t CreateItemAttributes(const QString &sId);
 
-    // Builds the item from the schema and sets the given values of the schema's keys.
+    // Builds the item from the schema and sets the given values of the schema's keys ("id" excepted:
+    // the item always carries the id it is added under).
     bool AddNewItem(const QString &sId, const QVariantMap &values);
     // Adds a built tree under the id; false for an id already present.
     bool AddNewItem(const QString &sId, ItemPtr_t pItem);

@@ -141,6 +141,77 @@ corpora["rezize_heartbeat"] = [
     b"\x00(acn-fctn=AD4Q)(cid=R2)",
 ]
 
+
+def em_header(packet_id, requester=0, flag=0):
+    return struct.pack("<IH10sI6sBI", packet_id, 0, b"", requester, b"", flag, 0)
+
+
+def em_config(label=b"CH1???", squelch=5, gain=10, flags=b""):
+    payload = bytearray(333)
+    payload[0:4] = struct.pack("<I", 520125)
+    for i in range(60):
+        payload[4 + 4 * i:8 + 4 * i] = struct.pack("<I", 470000 + 25 * i)
+    payload[297:303] = label
+    payload[303:312] = bytes([0, 0, 0, 2, 1, gain, squelch, 1, 3])
+    for offset in flags:
+        payload[offset] = 1
+    return bytes(payload)
+
+
+def em_stream(antenna=1):
+    payload = bytearray(60)
+    payload[8:16] = struct.pack("<II", 470200, 557800)
+    payload[16:18] = bytes([0, antenna])
+    payload[25:34] = struct.pack("<HHHBBB", 812, 40000, 1234, 1, 2, 3)
+    return bytes(payload)
+
+
+def em_service(text=b"[servicecommand]version\r\nDevice: 3.1.4\r\n"):
+    return struct.pack("<HH", 0, len(text)) + text + bytes(1031 - len(text))
+
+
+def dns_name(*labels):
+    return b"".join(bytes([len(label)]) + label for label in labels) + b"\0"
+
+
+def dns_record(name, record_type, data, record_class=1):
+    return name + struct.pack(">HHIH", record_type, record_class, 120, len(data)) + data
+
+
+def mdns_answer(txt=(b"ID=a0b1c2d3e4f5", b"Model=EM3732"), port=40001, address=bytes([10, 213, 0, 2]), flags=0x8400):
+    service = dns_name(b"_em373x", b"_sub", b"_sennheiser", b"_udp", b"local")
+    instance = dns_name(b"EM3732-D3E4F5", b"_sennheiser", b"_udp", b"local")
+    host = dns_name(b"EM3732-D3E4F5", b"local")
+    answer = struct.pack(">HHHHHH", 0, flags, 0, 2, 0, 3)
+    answer += dns_record(service, 12, instance)
+    answer += dns_record(dns_name(b"_services", b"_dns-sd", b"_udp", b"local"), 12, dns_name(b"_sennheiser", b"_udp", b"local"))
+    answer += dns_record(instance, 33, struct.pack(">HHH", 0, 0, port) + host, 0x8001)
+    answer += dns_record(instance, 16, b"".join(bytes([len(s)]) + s for s in txt), 0x8001)
+    answer += dns_record(host, 1, address, 0x8001)
+    return answer
+
+
+corpora["em373x_packet"] = [
+    em_header(0x06120602) + em_config(),
+    em_header(0x06120607) + em_config(b"??????", 15, 0, (317, 320, 323, 332)),
+    em_header(0x06120605) + em_stream(),
+    em_header(0x06120610) + em_stream(0),
+    em_header(0xCA1E3774) + em_service(),
+    em_header(0xCA1E3774) + em_service(b"Device: 3.1"),
+    em_header(0x06120601, 0x0AD50001, 7) + em_config(flags=(319, 324, 325)),
+    em_header(0x0BADF00D) + b"Z" * 64,
+    em_header(0x06120602)[:30],
+]
+corpora["em373x_mdns"] = [
+    mdns_answer(),
+    mdns_answer(txt=(b"Model=EM3732", b"\xffID=abc")),
+    mdns_answer(txt=(b"XID=001b66", b"Model=EM 3732-II")),
+    mdns_answer(flags=0x8600),
+    mdns_answer(address=bytes([10, 0])),
+    mdns_answer()[:120],
+    struct.pack(">HHHHHH", 0, 0x8400, 0, 0, 0, 0),
+]
+
 for target, seeds in corpora.items():
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)

@@ -1,6 +1,7 @@
 #include "stores/AppStore.h"
 
 #include "core/AppOptions.h"
+#include "stores/ActionMessage.h"
 #include "stores/AppActionTypes.h"
 #include "stores/SonavikOptions.h"
 
@@ -18,7 +19,6 @@
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThreadPool>
-#include <QUrl>
 
 #include <cmath>
 
@@ -134,13 +134,6 @@ bool ConnectByName(Store *pSender, const char *szSignal, Store *pReceiver, const
         }
     }
     return false;
-}
-
-// The property of a message object as text; fPresent tells whether the key is there.
-QString MessageText(const QJSValue &message, const QString &szKey, bool &fPresent)
-{
-    fPresent = message.hasProperty(szKey);
-    return fPresent ? message.property(szKey).toString() : QString();
 }
 
 } // namespace
@@ -537,15 +530,12 @@ bool AppStore::StartAppUpdate()
     return m_maintenanceTool.StartUpdater();
 }
 
-QString AppStore::LocalPathOf(const QJSValue &message, const QString &szKey, bool &fPresent)
-{
-    const QUrl url(MessageText(message, szKey, fPresent));
-    return url.isLocalFile() ? url.toLocalFile() : QString();
-}
-
 void AppStore::OnDispatched(const QString &szType, const QJSValue &message)
 {
-    bool fPresent = false;
+    using ActionMessage::Has;
+    using ActionMessage::Key;
+    using ActionMessage::Text;
+    const QString szFileUrl = QStringLiteral("fileUrlString");
 
     if (szType == AppActionTypes::CheckForAppUpdate) {
         CheckForAppUpdate();
@@ -555,9 +545,9 @@ void AppStore::OnDispatched(const QString &szType, const QJSValue &message)
         else
             qWarning() << QStringLiteral("No active session file");
     } else if (szType == AppActionTypes::SaveAsSession) {
-        const QString sPath = LocalPathOf(message, QStringLiteral("fileUrlString"), fPresent);
-        if (!fPresent)
+        if (!Has(message, {szFileUrl}))
             return;
+        const QString sPath = ActionMessage::LocalFile(Text(message, szFileUrl));
         if (sPath.isEmpty()) {
             qWarning() << QStringLiteral("Unable to save a non-local session file");
             return;
@@ -567,9 +557,9 @@ void AppStore::OnDispatched(const QString &szType, const QJSValue &message)
     } else if (szType == AppActionTypes::SaveAppData) {
         // The application-data file is saved at every change.
     } else if (szType == AppActionTypes::LoadSession) {
-        const QString sPath = LocalPathOf(message, QStringLiteral("fileUrlString"), fPresent);
-        if (!fPresent)
+        if (!Has(message, {szFileUrl}))
             return;
+        const QString sPath = ActionMessage::LocalFile(Text(message, szFileUrl));
         if (sPath.isEmpty()) {
             qWarning() << QStringLiteral("Unable to load a non-local session file");
             return;
@@ -579,13 +569,10 @@ void AppStore::OnDispatched(const QString &szType, const QJSValue &message)
     } else if (szType == AppActionTypes::NewSession) {
         NewSession();
     } else if (szType == AppActionTypes::SetStoreConfigRequest) {
-        const QString szStoreId = MessageText(message, QStringLiteral("szStoreId"), fPresent);
-        if (!fPresent || szStoreId != s_szStoreId)
+        if (!Has(message, {Key::szStoreId}) || Text(message, Key::szStoreId) != s_szStoreId)
             return;
-        const QString szItem = MessageText(message, QStringLiteral("szItem"), fPresent);
-        if (!fPresent || !message.hasProperty(QStringLiteral("value")))
-            return;
-        RequestSetConfig(szItem, message.property(QStringLiteral("value")).toVariant());
+        if (Has(message, {Key::szItem, Key::szValue}))
+            RequestSetConfig(Text(message, Key::szItem), ActionMessage::Value(message, Key::szValue));
     } else if (szType == AppActionTypes::CloseApplication) {
         emit closing(0);
     } else if (szType == AppActionTypes::IncreaseScaleFactor) {

@@ -177,8 +177,6 @@ private:
     void CreateSessionStores(const SessionStoreCreators &creators);
     void ConnectSessionStores();
     void StepScaleFactor(int nSteps);
-    // The URL text of a message key as a local file path; empty when the URL names no local file.
-    static QString LocalPathOf(const QJSValue &message, const QString &szKey, bool &fPresent);
 
     std::array<Store *, 6> m_sessionStores{};
     Hydrators_t m_SessionHydrators;

@@ -1,6 +1,9 @@
 #include "stores/SessionStoreCreators.h"
 
 #include "core/Store.h"
+#include "stores/ChannelStore.h"
+#include "stores/FrequencyStore.h"
+#include "stores/GroupStore.h"
 #include "stores/TransmitterStore.h"
 
 namespace Orvo {
@@ -34,6 +37,9 @@ SessionStoreCreators SessionStoreCreators::ForThisBuild()
     // AppStore.cpp).
     SessionStoreCreators creators;
     creators.Set(Kind::Transmitter, [](QObject *pParent) { return new TransmitterStore(pParent); });
+    creators.Set(Kind::Channel, [](QObject *pParent) { return new ChannelStore(pParent); });
+    creators.Set(Kind::Frequency, [](QObject *pParent) { return new FrequencyStore(pParent); });
+    creators.Set(Kind::Group, [](QObject *pParent) { return new GroupStore(pParent); });
     return creators;
 }
 

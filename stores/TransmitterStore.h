@@ -5,6 +5,7 @@
 #include "core/UiModelObjectVault.h"
 #include "devices/DevicePayload.h"
 #include "devices/TransmitterController.h"
+#include "stores/DeviceLookup.h"
 #include "stores/TransmitterHeartbeatLog.h"
 
 #include <QJSValue>
@@ -54,7 +55,7 @@ class GatewayController;
 // files. The Rezize slot-transmitter controller comes from a factory given at construction; without
 // one the store serves no Rezize family. Everything runs on the GUI thread, the controllers' device
 // events arrive queued; failures are logged as warnings and reported as false, invalid or empty.
-class TransmitterStore : public Store
+class TransmitterStore : public Store, public TransmitterLookup
 {
     Q_OBJECT
     Q_PROPERTY(QSListModel *connectedTransmitters READ GetTxConnectedModel NOTIFY connectedTransmittersChanged)
@@ -144,10 +145,11 @@ public:
 
     // Look-ups of the channel store: the transmitter families in key order, the devices of a family
     // whose attribute holds a value, and one attribute value of one device.
-    QStringList GetFamilies() const;
-    QStringList FindTransmitterDevices(const QString &szFamily, const QString &szKey, const QVariant &value) const;
+    QStringList GetFamilies() const override;
+    QStringList FindTransmitterDevices(const QString &szFamily, const QString &szKey,
+                                       const QVariant &value) const override;
     QVariant GetTransmitterDeviceItemValue(const QString &szFamily, const QString &szDeviceUuid,
-                                           const QString &szKey) const;
+                                           const QString &szKey) const override;
 
     // Every connected gateway can stop a broadcast (false while there is none).
     bool IsZeltBroadcastStopSupported() const;

@@ -23,31 +23,6 @@ QString Warning(const QStringList &parts)
     return QStringLiteral("\"[WRN] ") + parts.join(QStringLiteral(" - ")) + QLatin1Char('"');
 }
 
-// Writes a workbook with openpyxl: argv[1] the path, argv[2] a JSON list of [sheet name, rows].
-const char *s_writeSheets = R"PY(
-import json, sys, openpyxl
-wb = openpyxl.Workbook()
-wb.remove(wb.active)
-for name, rows in json.loads(sys.argv[2]):
-    ws = wb.create_sheet(name)
-    for r, row in enumerate(rows, start=1):
-        for c, value in enumerate(row, start=1):
-            if value is not None:
-                ws.cell(row=r, column=c, value=value)
-wb.save(sys.argv[1])
-)PY";
-
-bool WriteWorkbook(const QString &path, const QJsonArray &sheets)
-{
-    QByteArray output;
-    QString failure;
-    if (RunPython(QString::fromUtf8(s_writeSheets),
-                  {path, QString::fromUtf8(QJsonDocument(sheets).toJson(QJsonDocument::Compact))}, &output, &failure))
-        return true;
-    qWarning().noquote() << failure;
-    return false;
-}
-
 QJsonObject Describe(const QString &path)
 {
     bool ok = false;

@@ -7,7 +7,6 @@
 #include "core/ValueCompare.h"
 #include "devices/DeviceController.h"
 #include "devices/DummyConnector.h"
-#include "devices/SerialPortList.h"
 #include "devices/TransmitterController.h"
 #include "devices/TransmitterDevice.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
@@ -191,19 +190,6 @@ StandInRezizeFactory(QSharedPointer<StandInSlotTransmitterController> *pMade = n
         return pController;
     };
 }
-
-// No serial port for the USB scanners while it exists: the tests never open a port of the host.
-class NoSerialPorts
-{
-public:
-    NoSerialPorts()
-    {
-        Orvo::SerialPortList::SetProvider([]() { return Orvo::SerialPortList::PortList_t(); });
-    }
-    ~NoSerialPorts() { Orvo::SerialPortList::SetProvider({}); }
-    NoSerialPorts(const NoSerialPorts &) = delete;
-    NoSerialPorts &operator=(const NoSerialPorts &) = delete;
-};
 
 // What a gateway was asked to put on the radio after its initialisation: its load messages (expiry
 // byte and transmitter frame) and the load and kill commands in order.

@@ -4,6 +4,7 @@
 // their fixture files with it and check with it what the project wrote.
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QProcess>
@@ -56,6 +57,31 @@ inline QJsonValue RunPythonJson(const QString &script, const QStringList &argume
     if (!*ok)
         qWarning().noquote() << "python printed no JSON:" << output;
     return document[QStringLiteral("v")];
+}
+
+// Writes a workbook with openpyxl: sheets is a JSON list of [sheet name, rows], each row a list of
+// cell values (null leaves the cell empty). False, with python's error output logged, on failure.
+inline bool WriteWorkbook(const QString &path, const QJsonArray &sheets)
+{
+    static const char *const s_writeSheets = R"PY(
+import json, sys, openpyxl
+wb = openpyxl.Workbook()
+wb.remove(wb.active)
+for name, rows in json.loads(sys.argv[2]):
+    ws = wb.create_sheet(name)
+    for r, row in enumerate(rows, start=1):
+        for c, value in enumerate(row, start=1):
+            if value is not None:
+                ws.cell(row=r, column=c, value=value)
+wb.save(sys.argv[1])
+)PY";
+    QByteArray output;
+    QString failure;
+    if (RunPython(QString::fromUtf8(s_writeSheets),
+                  {path, QString::fromUtf8(QJsonDocument(sheets).toJson(QJsonDocument::Compact))}, &output, &failure))
+        return true;
+    qWarning().noquote() << failure;
+    return false;
 }
 
 // Fails the calling test clearly when openpyxl is missing (scripts/setup installs python3-openpyxl).

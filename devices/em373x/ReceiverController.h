@@ -1,0 +1,71 @@
+#pragma once
+
+#include "devices/ReceiverController.h"
+
+#include <QHostAddress>
+#include <QSet>
+
+namespace Orvo {
+
+class UdpScanner;
+
+namespace Em373x {
+
+// The controller of the EM 3732 receivers. It binds the process-wide receiver socket (port 8138),
+// asks for the receivers by mDNS on every scanner period, turns every usable answer into a receiver
+// connector and creates a receiver device for each connector it has not seen yet. The scanner's
+// period also drives the keep-alive check of every device.
+//
+// The requester identifier written into every request is fixed at construction from the host's
+// first network interface. Two receivers that announce the same identifier (an empty one included)
+// cannot both be shown: the first one stays, the second is refused with a warning (once per
+// connector), and is taken when the first has gone.
+//
+// Ownership: the scanner is a QObject child of the controller; devices as in DeviceController.
+// Everything but CreateDevice runs on the controller's thread. Made as
+// Controller<Em373x::ReceiverController> (DeviceController).
+class ReceiverController : public Orvo::ReceiverController
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint32 nFallbackRequesterId = 0x0A0B0C0D;
+
+    ReceiverController();
+    ~ReceiverController() override;
+
+    // From the local IPv4 address of the first non-loopback interface; the fallback without one.
+    static quint32 GenerateRequesterId();
+    // a.b.c.d as a·2^24 + b·2^16 + c·2^8 + d; the fallback for a null or non-IPv4 address.
+    static quint32 RequesterIdFromAddress(const QHostAddress &address);
+    quint32 GetRequesterId() const { return m_requesterId; }
+
+    QString GetFamily() const override;
+    void SetScannerPeriod(unsigned int period) override;
+    void StartScanner() override;
+    void StopScanner() override;
+    QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const override;
+
+    UdpScanner *GetScanner() const { return m_pScanner; }
+
+public Q_SLOTS:
+    void OnConnectorFound(const Orvo::Connector::Ptr_t &pConnector,
+                          const Orvo::ExternalDevicePayload::Ptr_t &pPayload) override;
+    // Refuses a device whose id another device of the map already has.
+    void OnDeviceInitialized(const Orvo::Device::Ptr_t &pDevice) override;
+
+protected:
+    void CreateDevice(const Connector::Ptr_t &pConnector) override;
+
+private:
+    // Whether a device of the map other than one on that connector has the id.
+    bool IsIdTakenByAnother(const QString &sDeviceId, const QString &sConnectorId) const;
+
+    UdpScanner *const m_pScanner;
+    const quint32 m_requesterId;
+    // Connectors refused for an id in use, warned about once until a device leaves the map.
+    QSet<QString> m_refusedConnectorIds;
+};
+
+} // namespace Em373x
+} // namespace Orvo

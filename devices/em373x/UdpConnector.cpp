@@ -1,0 +1,264 @@
+#include "devices/em373x/UdpConnector.h"
+
+#include "core/Utils.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QMultiMap>
+#include <QNetworkDatagram>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <atomic>
+
+namespace Orvo {
+namespace Em373x {
+
+namespace {
+
+using Item = UdpConnector::Attributes::Item;
+
+// Datagrams read in one go; the rest follow one event-loop pass later, so that a flood of datagrams
+// cannot hold the socket's thread.
+constexpr int nDatagramsPerPass = 256;
+
+struct SharedState_t
+{
+    QRecursiveMutex lock;
+    // Receiver address -> connectors registered under it; guarded by lock.
+    QMultiMap<QString, UdpConnector *> connectors;
+    // Created by the first InitSharedSocket; the pointer is written under lock.
+    QUdpSocket *pSocket = nullptr;
+    std::atomic<bool> fBound{false};
+    std::atomic<quint16> port{0};
+    // Whether a further reading pass is queued; on the socket's thread only.
+    bool fPassQueued = false;
+};
+
+SharedState_t &Shared()
+{
+    static SharedState_t state;
+    return state;
+}
+
+// Runs while the application object goes, on its thread.
+void DeleteSharedSocket()
+{
+    SharedState_t &shared = Shared();
+    QMutexLocker locker(&shared.lock);
+    QUdpSocket *pSocket = shared.pSocket;
+    if (!pSocket)
+        return;
+    shared.pSocket = nullptr;
+    shared.fBound = false;
+    shared.port = 0;
+    QObject::disconnect(pSocket, nullptr, nullptr, nullptr);
+    // A socket on a thread of its own goes with that thread's last events; one whose thread is gone
+    // is left to the end of the process.
+    if (pSocket->thread() == QThread::currentThread())
+        delete pSocket;
+    else if (pSocket->thread() && pSocket->thread()->isRunning())
+        pSocket->deleteLater();
+}
+
+QString SenderText(const QHostAddress &address)
+{
+    bool fIsIpv4 = false;
+    const quint32 nIpv4 = address.toIPv4Address(&fIsIpv4);
+    return fIsIpv4 ? QHostAddress(nIpv4).toString() : address.toString();
+}
+
+} // namespace
+
+UdpConnector::UdpConnector(const QString &sId) : Orvo::UdpConnector(sId, Reception::Delivered)
+{
+    AddReceiverItems();
+    connect(this, &UdpConnector::IncomingSharedData, this, &UdpConnector::OnSharedData);
+}
+
+UdpConnector::UdpConnector(const Connector::Ptr_t &pOther) : Orvo::UdpConnector(pOther, Reception::Delivered)
+{
+    // A connector of the scanner lacks the receiver's items; a copy of an EM 3732 connector keeps them.
+    AddReceiverItems();
+    connect(this, &UdpConnector::IncomingSharedData, this, &UdpConnector::OnSharedData);
+}
+
+UdpConnector::~UdpConnector()
+{
+    // Before anything of the connector goes: from here on the socket finds it no more.
+    UnregisterFromMap();
+}
+
+void UdpConnector::BuildDefaultAttributes() const
+{
+    Orvo::UdpConnector::BuildDefaultAttributes();
+    AddReceiverItems();
+}
+
+void UdpConnector::AddReceiverItems() const
+{
+    for (const QString &sKey : {Item::sDeviceId, Item::sMacAddress, Item::sDeviceModel}) {
+        if (!m_pAttributes->Contains(sKey))
+            m_pAttributes->AddProperty(sKey, AttributeItem::String);
+    }
+}
+
+void UdpConnector::InitSharedSocket(QThread *pThread, quint16 port)
+{
+    SharedState_t &shared = Shared();
+    QMutexLocker locker(&shared.lock);
+    if (shared.fBound) {
+        const quint16 boundPort = shared.port;
+        if (boundPort == port)
+            Utils::LogWarning({QStringLiteral("Shared EM373x UDP Socket is already bound")});
+        else
+            Utils::LogWarning({QStringLiteral("Shared EM373x UDP Socket is already bound to a different port"),
+                               QString::number(boundPort), QString::number(port)});
+        return;
+    }
+
+    if (!shared.pSocket) {
+        shared.pSocket = new QUdpSocket();
+        if (QCoreApplication::instance())
+            qAddPostRoutine(DeleteSharedSocket);
+    } else if (shared.pSocket->thread() != QThread::currentThread()) {
+        // Only the thread that made the socket may bind it and hand it on.
+        Utils::LogWarning({QStringLiteral("Failed to bound shared EM373x UDP Socket"),
+                           QStringLiteral("called from a thread that does not own the socket"), QString::number(port)});
+        return;
+    }
+
+    QUdpSocket *pSocket = shared.pSocket;
+    if (!pSocket->bind(QHostAddress(QHostAddress::AnyIPv4), port,
+                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        Utils::LogWarning({QStringLiteral("Failed to bound shared EM373x UDP Socket"), pSocket->errorString(),
+                           QString::number(port)});
+        return;
+    }
+    shared.port = pSocket->localPort();
+    shared.fBound = true;
+    if (pThread && pThread != pSocket->thread())
+        pSocket->moveToThread(pThread);
+    connect(pSocket, &QUdpSocket::readyRead, pSocket, &UdpConnector::OnPendingData, Qt::DirectConnection);
+}
+
+bool UdpConnector::IsSharedSocketBound()
+{
+    return Shared().fBound;
+}
+
+quint16 UdpConnector::GetSharedSocketPort()
+{
+    return Shared().fBound ? Shared().port.load() : 0;
+}
+
+UdpConnector::ConnectorMapLock_t UdpConnector::GetConnectorMapLock()
+{
+    return ConnectorMapLock_t::create(&Shared().lock);
+}
+
+QList<UdpConnector *> UdpConnector::GetRegisteredConnectors(const QString &sListenIp)
+{
+    SharedState_t &shared = Shared();
+    QMutexLocker locker(&shared.lock);
+    return shared.connectors.values(sListenIp);
+}
+
+void UdpConnector::OnPendingData()
+{
+    SharedState_t &shared = Shared();
+    QUdpSocket *pSocket = shared.pSocket;
+    if (!pSocket)
+        return;
+    shared.fPassQueued = false;
+
+    for (int nRead = 0; pSocket->hasPendingDatagrams(); ++nRead) {
+        if (nRead == nDatagramsPerPass) {
+            if (!shared.fPassQueued) {
+                shared.fPassQueued = true;
+                QMetaObject::invokeMethod(pSocket, &UdpConnector::OnPendingData, Qt::QueuedConnection);
+            }
+            return;
+        }
+        const QNetworkDatagram datagram = pSocket->receiveDatagram();
+        if (!datagram.isValid())
+            return;
+        const QString sSender = SenderText(datagram.senderAddress());
+        const QByteArray data = datagram.data();
+
+        // Held while the datagram is handed over: a connector leaves the map under the same lock
+        // before it goes, so none of those found here can be gone while it is signalled.
+        QMutexLocker locker(&shared.lock);
+        const QList<UdpConnector *> receivers = shared.connectors.values(sSender);
+        for (UdpConnector *pConnector : receivers) {
+            // One that a receiver before it removed (a direct delivery may close a device) is skipped.
+            if (shared.connectors.contains(sSender, pConnector))
+                emit pConnector->IncomingSharedData(data);
+        }
+    }
+}
+
+bool UdpConnector::Init()
+{
+    if (!GetValue(Item::sHasListener).toBool())
+        return true;
+    if (!IsSharedSocketBound()) {
+        Utils::LogWarning(
+            {QStringLiteral("Failed to initialize EM373x UDP connector: shared UDP socket is not bound yet")});
+        return false;
+    }
+    RegisterOntoMap();
+    return true;
+}
+
+void UdpConnector::Close()
+{
+    UnregisterFromMap();
+    Orvo::UdpConnector::Close();
+}
+
+bool UdpConnector::IsConnected() const
+{
+    return IsSharedSocketBound();
+}
+
+void UdpConnector::RegisterOntoMap()
+{
+    SharedState_t &shared = Shared();
+    QMutexLocker locker(&shared.lock);
+    const QString sKey = GetValue(Item::sListenIp).toString();
+    if (shared.connectors.contains(sKey, this))
+        return;
+    shared.connectors.insert(sKey, this);
+    m_fRegistered = true;
+    if (shared.pSocket)
+        connect(shared.pSocket, &QUdpSocket::disconnected, this, &Connector::Disconnected);
+}
+
+void UdpConnector::UnregisterFromMap()
+{
+    SharedState_t &shared = Shared();
+    QMutexLocker locker(&shared.lock);
+    bool fRemoved = false;
+    for (auto it = shared.connectors.begin(); it != shared.connectors.end(); ++it) {
+        if (it.value() == this) {
+            shared.connectors.erase(it);
+            fRemoved = true;
+            m_fRegistered = false;
+            break;
+        }
+    }
+    if (fRemoved && shared.pSocket)
+        QObject::disconnect(shared.pSocket, nullptr, this, nullptr);
+}
+
+void UdpConnector::OnSharedData(const QByteArray &data)
+{
+    // A delivery queued before Close arrives after it: dropped.
+    QMutexLocker locker(&Shared().lock);
+    if (m_fRegistered)
+        DeliverDatagram(data);
+}
+
+} // namespace Em373x
+} // namespace Orvo

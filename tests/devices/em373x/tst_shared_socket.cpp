@@ -1,0 +1,300 @@
+#include "devices/em373x/UdpConnector.h"
+
+#include "tests/support/ConnectorTestSupport.h"
+#include "tests/support/MessageCatcher.h"
+#include "tests/support/WireTestData.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <memory>
+
+using namespace Orvo;
+using ConnectorTest::WaitFor;
+using TestSupport::ExpectLog;
+using Item = Em373x::UdpConnector::Attributes::Item;
+
+// Binds the receivers' fixed port 8138 (ctest RESOURCE_LOCK port_8138) inside the private test
+// network, where 10.213.0.1 and 10.213.0.2 play the receivers' addresses.
+namespace {
+
+const QString kFirst = QStringLiteral("10.213.0.2");
+const QString kSecond = QStringLiteral("10.213.0.1");
+
+QSharedPointer<Em373x::UdpConnector> MakeConnector(const QString &sListenIp, bool fHasListener = true)
+{
+    auto pConnector = QSharedPointer<Em373x::UdpConnector>::create(sListenIp + QStringLiteral("::5353"));
+    pConnector->SetValues({{Item::sHasListener, fHasListener}, {Item::sListenIp, sListenIp}});
+    return pConnector;
+}
+
+// A receiver's socket on one address, sending to the shared port.
+class Sender
+{
+public:
+    explicit Sender(const QString &sAddress)
+    {
+        if (!m_socket.bind(QHostAddress(sAddress), 0))
+            qWarning("sender bind failed: %s", qPrintable(m_socket.errorString()));
+    }
+    void Send(const QByteArray &data)
+    {
+        QCOMPARE(m_socket.writeDatagram(data, QHostAddress(kSecond), Em373x::UdpConnector::GetSharedSocketPort()),
+                 data.size());
+    }
+
+private:
+    QUdpSocket m_socket;
+};
+
+// Everything a connector hands out through Read, as its device takes it.
+class Reader
+{
+public:
+    explicit Reader(Em373x::UdpConnector &connector)
+    {
+        QObject::connect(&connector, &Connector::IncomingData, &m_context, [this, &connector]() {
+            QByteArray data;
+            while (connector.Read(data) && !data.isEmpty())
+                received.append(data);
+        });
+    }
+    QList<QByteArray> received;
+
+private:
+    QObject m_context;
+};
+
+} // namespace
+
+class TestEm373xSharedSocket : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!ConnectorTest::InNetworkNamespace())
+            QSKIP("needs the private test network (scripts/netns-run)");
+    }
+
+    // Runs first: the shared socket is not bound yet in this process.
+    void initBeforeTheSocketIsBound()
+    {
+        QVERIFY(!Em373x::UdpConnector::IsSharedSocketBound());
+        QCOMPARE(Em373x::UdpConnector::GetSharedSocketPort(), quint16(0));
+        const auto pConnector = MakeConnector(kFirst);
+        ExpectLog(QtWarningMsg,
+                  QStringLiteral("Failed to initialize EM373x UDP connector: shared UDP socket is not bound yet"));
+        QVERIFY(!pConnector->Init());
+        QVERIFY(!pConnector->IsConnected());
+        QVERIFY(!pConnector->Write(QByteArrayLiteral("x")));
+        QVERIFY(Em373x::UdpConnector::GetRegisteredConnectors(kFirst).isEmpty());
+    }
+
+    void bindOnceOnly()
+    {
+        Em373x::UdpConnector::InitSharedSocket(thread(), 8138);
+        QVERIFY(Em373x::UdpConnector::IsSharedSocketBound());
+        QCOMPARE(Em373x::UdpConnector::GetSharedSocketPort(), quint16(8138));
+
+        TestSupport::MessageCatcher catcher;
+        Em373x::UdpConnector::InitSharedSocket(thread(), 8138);
+        Em373x::UdpConnector::InitSharedSocket(thread(), 8139);
+        QCOMPARE(catcher.Warnings().size(), 2);
+        QVERIFY(catcher.Warnings().at(0).endsWith(QStringLiteral("Shared EM373x UDP Socket is already bound\"")));
+        QVERIFY(catcher.Warnings().at(1).contains(
+            QStringLiteral("Shared EM373x UDP Socket is already bound to a different port - 8138 - 8139")));
+        QCOMPARE(Em373x::UdpConnector::GetSharedSocketPort(), quint16(8138));
+    }
+
+    void connectedOnceTheSocketIsBound()
+    {
+        // Registered or not, with or without "hasListener".
+        QVERIFY(MakeConnector(kFirst)->IsConnected());
+        QVERIFY(MakeConnector(kFirst, false)->IsConnected());
+        const auto pQuiet = MakeConnector(kFirst, false);
+        QVERIFY(pQuiet->Init());
+        QVERIFY(Em373x::UdpConnector::GetRegisteredConnectors(kFirst).isEmpty());
+    }
+
+    void conversionKeepsTheReceiverItems()
+    {
+        const auto pSource = MakeConnector(kFirst);
+        pSource->SetValues({{Item::sDeviceId, QStringLiteral("a0b1c2")}, {Item::sDestinationPort, 40000}});
+        TestSupport::MessageCatcher catcher;
+        Em373x::UdpConnector copy(pSource.staticCast<Connector>());
+        QCOMPARE(copy.GetId(), pSource->GetId());
+        QCOMPARE(copy.GetValue(Item::sDeviceId).toString(), QStringLiteral("a0b1c2"));
+        QCOMPARE(copy.GetValue(Item::sDestinationPort).toUInt(), 40000u);
+        QVERIFY(copy.GetAttributes()->IsProperty(Item::sMacAddress));
+        QCOMPARE(catcher.Count(), 0);
+        QVERIFY(Em373x::UdpConnector::GetRegisteredConnectors(kFirst).isEmpty());
+    }
+
+    void registeringTwiceLeavesOneEntry()
+    {
+        const auto pConnector = MakeConnector(kFirst);
+        QVERIFY(pConnector->Init());
+        pConnector->RegisterOntoMap();
+        QCOMPARE(Em373x::UdpConnector::GetRegisteredConnectors(kFirst),
+                 QList<Em373x::UdpConnector *>{pConnector.data()});
+        pConnector->Close();
+        QVERIFY(Em373x::UdpConnector::GetRegisteredConnectors(kFirst).isEmpty());
+    }
+
+    void datagramsReachTheConnectorsOfTheirSender()
+    {
+        const auto pFirstA = MakeConnector(kFirst);
+        const auto pFirstB = MakeConnector(kFirst);
+        const auto pSecond = MakeConnector(kSecond);
+        for (const auto &pConnector : {pFirstA, pFirstB, pSecond})
+            QVERIFY(pConnector->Init());
+        QSignalSpy firstA(pFirstA.data(), &Em373x::UdpConnector::IncomingSharedData);
+        QSignalSpy firstB(pFirstB.data(), &Em373x::UdpConnector::IncomingSharedData);
+        QSignalSpy second(pSecond.data(), &Em373x::UdpConnector::IncomingSharedData);
+        Reader readerA(*pFirstA);
+        Reader readerSecond(*pSecond);
+
+        Sender fromFirst(kFirst);
+        Sender fromSecond(kSecond);
+        Sender fromNobody(QStringLiteral("127.0.0.1"));
+        fromNobody.Send("unknown sender");
+        fromFirst.Send("to the first");
+        fromSecond.Send("to the second");
+        fromFirst.Send("to the first again");
+
+        QVERIFY(WaitFor([&]() { return firstA.count() == 2 && firstB.count() == 2 && second.count() == 1; }));
+        ConnectorTest::Spin(100);
+        QCOMPARE(firstA.count(), 2);
+        QCOMPARE(firstB.count(), 2);
+        QCOMPARE(second.count(), 1);
+        QCOMPARE(firstA.at(0).at(0).toByteArray(), QByteArray("to the first"));
+        QCOMPARE(firstB.at(1).at(0).toByteArray(), QByteArray("to the first again"));
+        QCOMPARE(second.at(0).at(0).toByteArray(), QByteArray("to the second"));
+        QCOMPARE(readerA.received, (QList<QByteArray>{"to the first", "to the first again"}));
+        QCOMPARE(readerSecond.received, QList<QByteArray>{"to the second"});
+    }
+
+    void everyPendingDatagramIsRead()
+    {
+        const auto pConnector = MakeConnector(kFirst);
+        QVERIFY(pConnector->Init());
+        Reader reader(*pConnector);
+        Sender sender(kFirst);
+        // All of them wait in the socket before the event loop runs again.
+        constexpr int nDatagrams = 150;
+        for (int i = 0; i < nDatagrams; ++i)
+            sender.Send(QByteArray::number(i));
+        QVERIFY(WaitFor([&]() { return reader.received.size() >= nDatagrams; }));
+        for (int i = 0; i < nDatagrams; ++i)
+            QCOMPARE(reader.received.at(i), QByteArray::number(i));
+        // The socket still hears what comes after the burst.
+        sender.Send("after");
+        QVERIFY(WaitFor([&]() { return reader.received.size() == nDatagrams + 1; }));
+    }
+
+    void nothingAfterClose()
+    {
+        const auto pConnector = MakeConnector(kFirst);
+        QVERIFY(pConnector->Init());
+        QSignalSpy shared(pConnector.data(), &Em373x::UdpConnector::IncomingSharedData);
+        QSignalSpy incoming(pConnector.data(), &Connector::IncomingData);
+        Sender sender(kFirst);
+        sender.Send("before");
+        QVERIFY(WaitFor([&]() { return shared.count() == 1; }));
+        pConnector->Close();
+        pConnector->Close();
+        QVERIFY(Em373x::UdpConnector::GetRegisteredConnectors(kFirst).isEmpty());
+        sender.Send("after");
+        ConnectorTest::Spin(200);
+        QCOMPARE(shared.count(), 1);
+        QCOMPARE(incoming.count(), 1);
+        QVERIFY(pConnector->IsConnected());
+    }
+
+    void aDestroyedConnectorLeavesTheMap()
+    {
+        auto pConnector = MakeConnector(kFirst);
+        QVERIFY(pConnector->Init());
+        pConnector.reset();
+        QVERIFY(Em373x::UdpConnector::GetRegisteredConnectors(kFirst).isEmpty());
+        Sender(kFirst).Send("nobody listens");
+        ConnectorTest::Spin(100);
+    }
+
+    // A delivery queued to a connector on another thread is dropped when the connector closes first.
+    void queuedDeliveryAfterCloseIsDropped()
+    {
+        QThread worker;
+        worker.start();
+        auto pConnector = MakeConnector(kFirst);
+        QVERIFY(pConnector->Init());
+        std::atomic<int> nIncoming{0};
+        QObject::connect(
+            pConnector.data(), &Connector::IncomingData, pConnector.data(), [&]() { ++nIncoming; },
+            Qt::DirectConnection);
+        pConnector->MoveToThread(&worker);
+        // The worker is held up while the datagram is queued to it; the connector closes before it
+        // is let go.
+        QSemaphore held;
+        QSemaphore release;
+        QMetaObject::invokeMethod(
+            pConnector.data(),
+            [&]() {
+                held.release();
+                release.acquire();
+            },
+            Qt::QueuedConnection);
+        QVERIFY(held.tryAcquire(1, 5000));
+        QSignalSpy shared(pConnector.data(), &Em373x::UdpConnector::IncomingSharedData);
+        Sender(kFirst).Send("late");
+        QVERIFY(WaitFor([&]() { return shared.count() == 1; }));
+        pConnector->UnregisterFromMap();
+        release.release();
+        QMetaObject::invokeMethod(
+            pConnector.data(), [&]() { pConnector->MoveToThread(QCoreApplication::instance()->thread()); },
+            Qt::BlockingQueuedConnection);
+        QCOMPARE(nIncoming.load(), 0);
+        worker.quit();
+        worker.wait();
+    }
+
+    // Connectors come and go on other threads while datagrams stream in; none reaches a gone one.
+    void connectorsComeAndGoWhileDatagramsArrive()
+    {
+        std::atomic<bool> fStop{false};
+        std::atomic<int> nCycles{0};
+        std::unique_ptr<QThread> pChurn(QThread::create([&]() {
+            while (!fStop) {
+                auto pConnector = MakeConnector(kFirst);
+                pConnector->Init();
+                QCoreApplication::processEvents();
+                pConnector.reset();
+                ++nCycles;
+            }
+        }));
+        pChurn->start();
+        const auto pSteady = MakeConnector(kFirst);
+        QVERIFY(pSteady->Init());
+        Reader reader(*pSteady);
+        Sender sender(kFirst);
+        constexpr int nDatagrams = 400;
+        for (int i = 0; i < nDatagrams; ++i) {
+            sender.Send(QByteArray::number(i));
+            if (i % 50 == 49)
+                QVERIFY(WaitFor([&]() { return reader.received.size() == i + 1; }));
+        }
+        fStop = true;
+        pChurn->wait();
+        QVERIFY(nCycles > 0);
+        QCOMPARE(reader.received.size(), nDatagrams);
+        QCOMPARE(Em373x::UdpConnector::GetRegisteredConnectors(kFirst), QList<Em373x::UdpConnector *>{pSteady.data()});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEm373xSharedSocket)
+#include "tst_shared_socket.moc"
