@@ -58,8 +58,10 @@ void TestScanner::StartsWithDefaultPeriod()
 void TestScanner::NoScanBeforeOneFullPeriod()
 {
     CountingScanner scanner;
-    scanner.SetPeriod(400);
+    // Started before the timer, so that the clock never shows less than the timer's wait (a clock
+    // started after it showed 379 ms for a scan 5 % early).
     scanner.clock.restart();
+    scanner.SetPeriod(400);
     QCoreApplication::processEvents();
     QVERIFY(scanner.events.isEmpty());
     QTest::qWait(150);

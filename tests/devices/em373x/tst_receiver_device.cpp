@@ -645,7 +645,7 @@ private Q_SLOTS:
     // registered and fire on the deleted device).
     void handedOverFromAPoolThread()
     {
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             QSharedPointer<RxDevice> pDevice;
             QThread *pHere = QThread::currentThread();
             QThreadPool pool;
@@ -654,6 +654,12 @@ private Q_SLOTS:
                 pDevice = MakeDevice("a0b1c2d3e4f5", m_pFake->Address(), m_pFake->Port());
                 pDevice->SetAliveTimeout(100);
                 fLoaded = pDevice->Init();
+                // A report that arrives between the end of the loading and the hand-over: its
+                // delivery is queued on this thread and moves along, to be handled first there.
+                const auto pConnector = pDevice->GetConnector().staticCast<Em373x::UdpConnector>();
+                QMetaObject::invokeMethod(
+                    pConnector.data(), [pConnector]() { emit pConnector->IncomingSharedData(QByteArray(40, '\0')); },
+                    Qt::QueuedConnection);
                 pDevice->moveToThread(pHere);
             });
             // Reports arrive while the hand-over is under way.
