@@ -3,6 +3,7 @@
 #include "core/ModelUtils.h"
 #include "core/ValueCompare.h"
 #include "devices/GatewayDevice.h"
+#include "devices/rezize/TransmitterController.h"
 #include "devices/TransmitterDevice.h"
 #include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
@@ -84,10 +85,7 @@ private:
 
 QSharedPointer<Orvo::TransmitterController> TransmitterStore::CreateRezizeTransmitterController()
 {
-    // The controller of the Rezize slot transmitters is made here, as
-    //     return Controller<Rezize::TransmitterController>::Create();
-    // Until the family has one, the store serves the Zelt families only.
-    return {};
+    return Controller<Rezize::TransmitterController>::Create();
 }
 
 TransmitterStore::TransmitterStore(QObject *parent)

@@ -52,9 +52,10 @@ class GatewayController;
 //
 // Ownership: the controllers are held by shared pointer and made as Controller<Family>; the models
 // are QObject children of the store, each vault a child of its model; the heartbeat log owns its
-// files. The Rezize slot-transmitter controller comes from a factory given at construction; without
-// one the store serves no Rezize family. Everything runs on the GUI thread, the controllers' device
-// events arrive queued; failures are logged as warnings and reported as false, invalid or empty.
+// files. The Rezize slot-transmitter controller comes from a factory given at construction (the
+// program's is CreateRezizeTransmitterController); without one the store serves no Rezize family. Everything runs on
+// the GUI thread, the controllers' device events arrive queued; failures are logged as warnings and reported as false,
+// invalid or empty.
 class TransmitterStore : public Store, public TransmitterLookup
 {
     Q_OBJECT

@@ -9,8 +9,10 @@
 #include "core/DeviceLiveData.h"
 #include "core/ValueCompare.h"
 #include "devices/GatewayDevice.h"
+#include "devices/rezize/TransmitterController.h"
 #include "devices/UdpScanner.h"
 #include "devices/UsbScanner.h"
+#include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
 #include "stores/AppActionTypes.h"
 #include "stores/TransmitterStore.h"
@@ -144,6 +146,12 @@ private Q_SLOTS:
 
         QVERIFY(Tx().GetGatewayController()->GetUdpScanner()->IsActive());
         QVERIFY(Tx().GetGatewayController()->GetUsbScanner()->IsActive());
+
+        // The program's store serves both families with their own controllers.
+        TransmitterStore program(nullptr);
+        QCOMPARE(program.GetFamilies(), (QStringList{"rezizeTransmitter", "zeltTransmitter"}));
+        QVERIFY(program.GetTransmitterController("rezizeTransmitter").dynamicCast<Rezize::TransmitterController>());
+        QVERIFY(program.GetTransmitterController("zeltTransmitter").dynamicCast<Zelt::TransmitterController>());
 
         // Without a controller of the Rezize slot transmitters, only the Zelt family is served.
         TransmitterStore zeltOnly(nullptr, {});
