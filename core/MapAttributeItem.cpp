@@ -113,7 +113,10 @@ AttributeItem::ValueType_e MapAttributeItem::GetValueType() const
 void MapAttributeItem::Store(const QString &sSubItem, const QVariant &value)
 {
     m_subItemMap.insert(sSubItem, value);
-    UpdateCachedFacts(sSubItem);
+    ++m_nRevision;
+    // A new "value" changes none of the facts, and it is by far the most frequent write.
+    if (&sSubItem != &SubItem::sValue)
+        UpdateCachedFacts(sSubItem);
 }
 
 void MapAttributeItem::UpdateCachedFacts(const QString &sSubItem)
@@ -136,6 +139,7 @@ void MapAttributeItem::UpdateCachedFacts(const QString &sSubItem)
         m_fHasLimits =
             m_subItemMap.value(SubItem::sValueMin).isValid() || m_subItemMap.value(SubItem::sValueMax).isValid()
             || m_subItemMap.value(SubItem::sValueStep).isValid() || m_subItemMap.value(SubItem::sLengthMax).isValid();
+        UpdateCachedLimits();
     }
 }
 
@@ -160,6 +164,12 @@ QVariant MapAttributeItem::ConvertToValueType(ValueType_e valueType, const QVari
                                           QMetaType::QDateTime};
     if (valueType > Variant && valueType <= DateTime && value.typeId() == targetTypes[valueType])
         return value;
+    // The conversions between the 32-bit integers that the devices write all the time, with the result
+    // of Qt's own conversion (the value's bits kept, as a C++ conversion keeps them).
+    if (valueType == UnsignedInteger && value.typeId() == QMetaType::Int)
+        return QVariant(static_cast<uint>(*static_cast<const int *>(value.constData())));
+    if (valueType == SignedInteger && value.typeId() == QMetaType::UInt)
+        return QVariant(static_cast<int>(*static_cast<const uint *>(value.constData())));
 
     switch (valueType) {
     case Variant: return value;
@@ -456,6 +466,21 @@ std::optional<double> ReadRealLimit(const QVariant &limit)
 
 } // namespace
 
+void MapAttributeItem::UpdateCachedLimits()
+{
+    const QVariant minimum = m_subItemMap.value(SubItem::sValueMin);
+    const QVariant step = m_subItemMap.value(SubItem::sValueStep);
+    const QVariant maximum = m_subItemMap.value(SubItem::sValueMax);
+    const QVariant lengthMax = m_subItemMap.value(SubItem::sLengthMax);
+    m_limits.nMin = ReadIntegerLimit(minimum);
+    m_limits.nStep = ReadIntegerLimit(step);
+    m_limits.nMax = ReadIntegerLimit(maximum);
+    m_limits.dMin = ReadRealLimit(minimum);
+    m_limits.dStep = ReadRealLimit(step);
+    m_limits.dMax = ReadRealLimit(maximum);
+    m_limits.nLengthMax = lengthMax.isValid() ? std::optional<uint>(lengthMax.toUInt()) : std::nullopt;
+}
+
 QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
 {
     // The value's own kind bounds the result: a 32-bit item stays in 32 bits, an unsigned one at 0 or
@@ -473,11 +498,9 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
     }
     const Wide nGiven = fUnsigned ? Wide(value.toULongLong()) : Wide(value.toLongLong());
 
-    const Wide nValue = std::clamp(ApplyLimits<Wide>(nGiven, ReadIntegerLimit(m_subItemMap.value(SubItem::sValueMin)),
-                                                     ReadIntegerLimit(m_subItemMap.value(SubItem::sValueStep)),
-                                                     ReadIntegerLimit(m_subItemMap.value(SubItem::sValueMax)),
-                                                     [](Wide a, Wide b) { return a % b; }),
-                                   nLowest, nHighest);
+    const Wide nValue = std::clamp(
+        ApplyLimits<Wide>(nGiven, m_limits.nMin, m_limits.nStep, m_limits.nMax, [](Wide a, Wide b) { return a % b; }),
+        nLowest, nHighest);
     if (nValue == nGiven)
         return value;
     return fUnsigned ? QVariant(quint64(nValue)) : QVariant(qint64(nValue));
@@ -486,19 +509,16 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
 QVariant MapAttributeItem::ValidateReal(const QVariant &value) const
 {
     const double dGiven = value.toReal();
-    const double dValue = ApplyLimits<double>(dGiven, ReadRealLimit(m_subItemMap.value(SubItem::sValueMin)),
-                                              ReadRealLimit(m_subItemMap.value(SubItem::sValueStep)),
-                                              ReadRealLimit(m_subItemMap.value(SubItem::sValueMax)),
+    const double dValue = ApplyLimits<double>(dGiven, m_limits.dMin, m_limits.dStep, m_limits.dMax,
                                               [](double a, double b) { return std::fmod(a, b); });
     return dValue == dGiven ? value : QVariant(dValue);
 }
 
 QVariant MapAttributeItem::ValidateString(const QVariant &value) const
 {
-    const QVariant lengthMax = m_subItemMap.value(SubItem::sLengthMax);
-    if (!lengthMax.isValid())
+    if (!m_limits.nLengthMax)
         return value;
-    const uint nLength = lengthMax.toUInt();
+    const uint nLength = *m_limits.nLengthMax;
     const QString sValue = value.toString();
     if (static_cast<quint64>(sValue.size()) > nLength)
         return QVariant(sValue.left(static_cast<qsizetype>(nLength)));

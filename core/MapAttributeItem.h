@@ -3,6 +3,7 @@
 #include "core/AttributeItem.h"
 
 #include <atomic>
+#include <optional>
 
 namespace Orvo {
 
@@ -107,6 +108,10 @@ public:
     // of zero or less counts as absent.
     virtual QVariant Validate(const QString &sSubItem, const QVariant &value) const;
 
+    // Counts the changes of the sub-item map: it moves on every write that stores a sub-item and on
+    // nothing else, so a holder that remembers it knows whether the item changed since.
+    quint64 GetRevision() const { return m_nRevision; }
+
     // Test seam: the time-out of requests started from now on. The default is 10,000 ms.
     static void SetRequestTimeoutMs(int nTimeoutMs);
     static int GetRequestTimeoutMs();
@@ -126,6 +131,7 @@ private:
     // Every write of the sub-item map goes through here, so that the cached facts stay true.
     void Store(const QString &sSubItem, const QVariant &value);
     void UpdateCachedFacts(const QString &sSubItem);
+    void UpdateCachedLimits();
     // The limits of a signed or unsigned value.
     QVariant ValidateInteger(const QVariant &value) const;
     QVariant ValidateReal(const QVariant &value) const;
@@ -138,6 +144,15 @@ private:
     ValueType_e m_valueType = Variant;
     bool m_fConfig = false;
     bool m_fHasLimits = false;
+    // The limits as the validation reads them, kept in step with the sub-items (empty: no limit).
+    struct Limits_t
+    {
+        std::optional<__int128> nMin, nStep, nMax;
+        std::optional<double> dMin, dStep, dMax;
+        std::optional<uint> nLengthMax;
+    };
+    Limits_t m_limits;
+    quint64 m_nRevision = 0;
     // The time-out of the pending request; 0 when none runs.
     int m_nRequestTimerId = 0;
 

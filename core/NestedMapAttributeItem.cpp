@@ -51,6 +51,7 @@ void NestedMapAttributeItem::ReleaseAllChildren()
     for (const Child_t &child : std::as_const(m_items))
         ReleaseChild(child.pNode);
     m_items.clear();
+    ++m_nStructureVersion;
 }
 
 void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
@@ -178,6 +179,7 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
     if (!pItem || !CanAdopt(pItem.data(), sId))
         return false;
     m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
+    ++m_nStructureVersion;
     Utils::SetAffinityParent(this, pItem.data());
     connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
             &NestedMapAttributeItem::OnMapAttributeItemUpdated);
@@ -222,6 +224,7 @@ bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const M
     if (!pList || !CanAdopt(pList.data(), sId))
         return false;
     m_items.insert(sId, Child_t{pList, nullptr, pList.data()});
+    ++m_nStructureVersion;
     Utils::SetAffinityParent(this, pList.data());
     connect(pList.data(), &MapListAttributeItem::MapListAttributeItemUpdated, this,
             &NestedMapAttributeItem::OnMapListAttributeItemUpdated);
@@ -264,6 +267,7 @@ bool NestedMapAttributeItem::RemoveItem(const QString &sId)
         return false;
     const AttributeItem::Ptr_t pChild = it->pNode;
     m_items.erase(it);
+    ++m_nStructureVersion;
     ReleaseChild(pChild);
     return true;
 }

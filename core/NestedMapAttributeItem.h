@@ -31,6 +31,9 @@ public:
     void Update(const QVariantMap &rawAttributeDictionary, bool fClear);
 
     bool Contains(const QString &sId) const { return m_items.contains(sId); }
+    // Moves whenever a child is added or removed here (not in nested maps), so that a holder of
+    // child pointers knows when to look them up again.
+    quint64 GetStructureVersion() const { return m_nStructureVersion; }
     QString GetId() const;
     QString SetId(const QString &sId);
 
@@ -84,6 +87,7 @@ private:
     void ReleaseAllChildren();
 
     QMap<QString, Child_t> m_items;
+    quint64 m_nStructureVersion = 0;
 };
 
 } // namespace Orvo

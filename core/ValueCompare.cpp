@@ -101,6 +101,23 @@ bool IsSameValue(const QVariant &left, const QVariant &right)
     if (!leftValid || !rightValid)
         return leftValid == rightValid;
 
+    // The kinds the devices write all the time, compared without a conversion. Each gives what the
+    // general rule below gives for two values of that type.
+    const int type = left.typeId();
+    if (type == right.typeId()) {
+        switch (type) {
+        case QMetaType::Int:
+            return *static_cast<const int *>(left.constData()) == *static_cast<const int *>(right.constData());
+        case QMetaType::UInt:
+            return *static_cast<const uint *>(left.constData()) == *static_cast<const uint *>(right.constData());
+        case QMetaType::Bool:
+            return *static_cast<const bool *>(left.constData()) == *static_cast<const bool *>(right.constData());
+        case QMetaType::QString:
+            return *static_cast<const QString *>(left.constData()) == *static_cast<const QString *>(right.constData());
+        default: break;
+        }
+    }
+
     const NumberKind leftKind = KindOf(left);
     const NumberKind rightKind = KindOf(right);
     if (leftKind != NumberKind::None || rightKind != NumberKind::None) {

@@ -4,6 +4,8 @@
 #include "stores/ChannelStore.h"
 #include "stores/FrequencyStore.h"
 #include "stores/GroupStore.h"
+#include "stores/NoteStore.h"
+#include "stores/ReceiverStore.h"
 #include "stores/TransmitterStore.h"
 
 namespace Orvo {
@@ -39,7 +41,9 @@ SessionStoreCreators SessionStoreCreators::ForThisBuild()
     creators.Set(Kind::Transmitter, [](QObject *pParent) { return new TransmitterStore(pParent); });
     creators.Set(Kind::Channel, [](QObject *pParent) { return new ChannelStore(pParent); });
     creators.Set(Kind::Frequency, [](QObject *pParent) { return new FrequencyStore(pParent); });
+    creators.Set(Kind::Receiver, [](QObject *pParent) { return new ReceiverStore(pParent); });
     creators.Set(Kind::Group, [](QObject *pParent) { return new GroupStore(pParent); });
+    creators.Set(Kind::Note, [](QObject *pParent) { return new NoteStore(pParent); });
     return creators;
 }
 

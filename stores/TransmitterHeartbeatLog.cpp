@@ -50,8 +50,13 @@ QByteArray TransmitterHeartbeatLog::DataLine(const DeviceAttributes &attributes)
     QByteArray line;
     for (const Column_t &column : Columns()) {
         // The variant's own text form: numbers in decimal, a date and time in ISO 8601 with
-        // milliseconds, nothing for a missing value.
-        line += attributes.GetValue(column.first).toString().toUtf8() + cFieldEnd;
+        // milliseconds, nothing for a missing value. A time is written as local time, however the
+        // device keeps it.
+        const QVariant value = attributes.GetValue(column.first);
+        const QString sText = value.typeId() == QMetaType::QDateTime
+                                  ? value.toDateTime().toLocalTime().toString(Qt::ISODateWithMs)
+                                  : value.toString();
+        line += sText.toUtf8() + cFieldEnd;
     }
     return line + cLineEnd;
 }

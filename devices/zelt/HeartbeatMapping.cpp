@@ -1,6 +1,7 @@
 #include "devices/zelt/HeartbeatMapping.h"
 
 #include "core/MapAttributeItem.h"
+#include "core/ValueCompare.h"
 #include "devices/TransmitterDevice.h"
 
 namespace Orvo {
@@ -70,10 +71,255 @@ QVariant MicGainMax(uint8_t productId)
 
 } // namespace
 
-HeartbeatMapping::HeartbeatMapping(Attributes &tree) : m_tree(tree) {}
+// Every write of the mapping, in the order of the operations.
+enum HeartbeatMapping::SlotId_e : int
+{
+    // UpdateProperties: the values, then the version parts.
+    kIsSecured,
+    kProductId,
+    kHardwareFeatures,
+    kRfModemPowerInner,
+    kRfModemPowerOuter,
+    kLedEnable,
+    kFrequencyMin,
+    kFrequencyMax,
+    kFrequencyStep,
+    kPaPowerCount,
+    kPaPowerLevel1,
+    kPaPowerLevel2,
+    kPaPowerLevel3,
+    kPaPowerLevel4,
+    kPaPowerLevel5,
+    kCompandingTableAvailable,
+    kCompandingTableSelectedProperty,
+    kUiType,
+    kBatteryDesignedCapacity,
+    kFirmwareVersion,
+    kFirmwareSideVersion,
+    kHardwareVersion,
+    kLowFreqRolloffAvailable,
+    kStatLedBrightnessSupported,
+    kAudioLedsSupported,
+    kFirmwareMajor,
+    kFirmwareMinor,
+    kFirmwareRevision,
+    kHardwareMajor,
+    kHardwareMinor,
+    kHardwareRevision,
+    // UpdateConfigConstraints: the limits that follow the report.
+    kNameLengthMax,
+    kPaPowerSelectedMax,
+    kFrequencyValueMin,
+    kFrequencyValueMax,
+    kFrequencyValueStep,
+    kCompandingTableSelectedMax,
+    kLowFreqRolloffSelectedMax,
+    kAudioMicGainMin,
+    kAudioMicGainMax,
+    // UpdateConfig.
+    kName,
+    kSleepWakeInterval,
+    kSleepWakeDuration,
+    kPaPowerSelected,
+    kFrequency,
+    kRfModemChannel,
+    kPowerMode,
+    kMuteMode,
+    kGroupMask,
+    kAudioMicGain,
+    kLinkId,
+    kCompandingTableSelected,
+    kLowFreqRolloffSelected,
+    kOnOffButtonMode,
+    kHeartbeatLedEnabled,
+    kStatLedBrightness,
+    kAudioLedsMode,
+    kAuxButtonMode,
+    // UpdateStatus.
+    kBatteryVoltage,
+    kChargeState,
+    kStatusLock,
+    kEncryptionEnabled,
+    kResetCode,
+    kHeartbeatCounter,
+    kMcuTemperature,
+    kFaultCounter,
+    kBatteryStateOfCharge,
+    kBatteryAverageCurrent,
+    kBatteryTemperature,
+    kBatteryAveragePower,
+    kBatteryFullAvailableCapacity,
+    kBatteryRemainingCapacity,
+    kLastHeartbeat,
+    kInControlRange,
+    kInMonitorRange,
+    kSlotCount
+};
+
+HeartbeatMapping::HeartbeatMapping(Attributes &tree) : m_tree(tree)
+{
+    const auto sub = [](const QString &sItem, const QString &sSubItem) {
+        Slot_t slot;
+        slot.pItem = &sItem;
+        slot.pSubItem = &sSubItem;
+        return slot;
+    };
+    const auto value = [](const QString &sItem) {
+        Slot_t slot;
+        slot.pItem = &sItem;
+        return slot;
+    };
+    m_slots = {
+        value(Item::sIsSecured),
+        value(Item::sProductId),
+        value(Item::sHardwareFeatures),
+        value(Item::sRfModemPowerInner),
+        value(Item::sRfModemPowerOuter),
+        value(Item::sLedEnable),
+        value(Item::sFrequencyMin),
+        value(Item::sFrequencyMax),
+        value(Item::sFrequencyStep),
+        value(Item::sPaPowerCount),
+        value(Item::sPaPowerLevel1),
+        value(Item::sPaPowerLevel2),
+        value(Item::sPaPowerLevel3),
+        value(Item::sPaPowerLevel4),
+        value(Item::sPaPowerLevel5),
+        value(Item::sCompandingTableAvailable),
+        value(Item::sCompandingTableSelected),
+        value(Item::sUiType),
+        value(Item::sBatteryDesignedCapacity),
+        value(Item::sFirmwareVersion),
+        value(Item::sFirmwareSideVersion),
+        value(Item::sHardwareVersion),
+        value(Item::sLowFreqRolloffAvailable),
+        value(Item::sStatLedBrightnessSupported),
+        value(Item::sAudioLedsSupported),
+        sub(Item::sFirmwareVersion, Item::SubItem::sMajor),
+        sub(Item::sFirmwareVersion, Item::SubItem::sMinor),
+        sub(Item::sFirmwareVersion, Item::SubItem::sRevision),
+        sub(Item::sHardwareVersion, Item::SubItem::sMajor),
+        sub(Item::sHardwareVersion, Item::SubItem::sMinor),
+        sub(Item::sHardwareVersion, Item::SubItem::sRevision),
+        sub(Item::sName, Limit::sLengthMax),
+        sub(Item::sPaPowerSelected, Limit::sValueMax),
+        sub(Item::sFrequency, Limit::sValueMin),
+        sub(Item::sFrequency, Limit::sValueMax),
+        sub(Item::sFrequency, Limit::sValueStep),
+        sub(Item::sCompandingTableSelected, Limit::sValueMax),
+        sub(Item::sLowFreqRolloffSelected, Limit::sValueMax),
+        sub(Item::sAudioMicGain, Limit::sValueMin),
+        sub(Item::sAudioMicGain, Limit::sValueMax),
+        value(Item::sName),
+        value(Item::sSleepWakeInterval),
+        value(Item::sSleepWakeDuration),
+        value(Item::sPaPowerSelected),
+        value(Item::sFrequency),
+        value(Item::sRfModemChannel),
+        value(Item::sPowerMode),
+        value(Item::sMuteMode),
+        value(Item::sGroupMask),
+        value(Item::sAudioMicGain),
+        value(Item::sLinkId),
+        value(Item::sCompandingTableSelected),
+        value(Item::sLowFreqRolloffSelected),
+        value(Item::sOnOffButtonMode),
+        value(Item::sHeartbeatLedEnabled),
+        value(Item::sStatLedBrightness),
+        value(Item::sAudioLedsMode),
+        value(Item::sAuxButtonMode),
+        value(Item::sBatteryVoltage),
+        value(Item::sChargeState),
+        value(Item::sStatusLock),
+        value(Item::sEncryptionEnabled),
+        value(Item::sResetCode),
+        value(Item::sHeartbeatCounter),
+        value(Item::sMcuTemperature),
+        value(Item::sFaultCounter),
+        value(Item::sBatteryStateOfCharge),
+        value(Item::sBatteryAverageCurrent),
+        value(Item::sBatteryTemperature),
+        value(Item::sBatteryAveragePower),
+        value(Item::sBatteryFullAvailableCapacity),
+        value(Item::sBatteryRemainingCapacity),
+        value(Item::sLastHeartbeat),
+        value(Item::sInControlRange),
+        value(Item::sInMonitorRange),
+    };
+    Q_ASSERT(m_slots.size() == kSlotCount);
+}
+
+void HeartbeatMapping::Resolve()
+{
+    if (m_fResolved && m_nStructureVersion == m_tree.GetStructureVersion())
+        return;
+    for (Slot_t &slot : m_slots) {
+        // Looked up without the debug line of a missing attribute: the write logs it, as ever.
+        slot.pNode = m_tree.Contains(*slot.pItem) ? m_tree.FindMapItem(*slot.pItem) : nullptr;
+        slot.last = QVariant();
+        slot.nRevision = 0;
+        slot.fPrimed = false;
+    }
+    m_nStructureVersion = m_tree.GetStructureVersion();
+    m_fResolved = true;
+}
+
+bool HeartbeatMapping::Unchanged(Slot_t &slot, const QVariant &input)
+{
+    if (slot.fPrimed && slot.nRevision == slot.pNode->GetRevision() && slot.last.typeId() == input.typeId()
+        && Utils::IsSameValue(slot.last, input))
+        return true;
+    slot.last = input;
+    return false;
+}
+
+void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views)
+{
+    bool fChanged = false;
+    if (slot.pSubItem)
+        slot.pNode->SetSubItemValue(*slot.pSubItem, value, fChanged);
+    else
+        slot.pNode->SetValue(value, false, fChanged);
+    if (fChanged)
+        views.emplaceBack(*slot.pItem, QVariant(slot.pNode->SubItemMap()));
+    slot.nRevision = slot.pNode->GetRevision();
+    slot.fPrimed = true;
+}
+
+void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t &views)
+{
+    Slot_t &slot = SlotOf(id);
+    if (!slot.pNode) {
+        if (slot.pSubItem)
+            views.append(m_tree.SetSubItemValues({{*slot.pItem, *slot.pSubItem, value}}, false));
+        else
+            views.append(m_tree.SetValues({{*slot.pItem, value}}, false));
+        return;
+    }
+    if (!Unchanged(slot, value))
+        Store(slot, value, views);
+}
+
+template <typename MakeValue>
+void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue, ItemViewList_t &views)
+{
+    Slot_t &slot = SlotOf(id);
+    if (!slot.pNode) {
+        Write(id, makeValue(), views);
+        return;
+    }
+    if (!Unchanged(slot, QVariant(key)))
+        Store(slot, makeValue(), views);
+}
+
+QVariant HeartbeatMapping::CurrentValue(SlotId_e id) const
+{
+    const Slot_t &slot = m_slots[id];
+    return slot.pNode ? slot.pNode->GetValue() : m_tree.GetValue(*slot.pItem);
+}
 
 void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16_t linkId, const QDateTime &now,
-                             ItemViewList_t &views) const
+                             ItemViewList_t &views)
 {
     UpdateProperties(heartbeat, fSecured, views);
     UpdateConfigConstraints(heartbeat.productId, views);
@@ -98,63 +344,75 @@ QVariant HeartbeatMapping::BatteryTemperature(int8_t temperature)
     return QVariant();
 }
 
-void HeartbeatMapping::UpdateProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views) const
+void HeartbeatMapping::UpdateProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views)
 {
-    // The side version follows the firmware revision; without one the attribute keeps its value
-    // (read as a number, so "0" when it had none).
-    const QString sSideVersion = heartbeat.firmwareVersionRevision != 0
-                                     ? Decimal(heartbeat.firmwareVersionRevision)
-                                     : Decimal(m_tree.GetValue(Item::sFirmwareSideVersion).toUInt());
+    Resolve();
     QVariant statusLedBrightnessSupported;
     QVariant audioLedsSupported;
     ParseUiFeatureMaskProperties(heartbeat.uiType, heartbeat.uiFeatureBitMask, statusLedBrightnessSupported,
                                  audioLedsSupported);
 
-    const ItemViewList_t properties{
-        {Item::sIsSecured, QVariant(fSecured)},
-        {Item::sProductId, Int(heartbeat.productId)},
-        {Item::sHardwareFeatures, Int(heartbeat.hardwareFeatures)},
-        {Item::sRfModemPowerInner, Int(heartbeat.rfModemPowerInner)},
-        {Item::sRfModemPowerOuter, Int(heartbeat.rfModemPowerOuter)},
-        {Item::sLedEnable, Int(heartbeat.ledEnable)},
-        {Item::sFrequencyMin, UInt(heartbeat.frequencyMin)},
-        {Item::sFrequencyMax, UInt(heartbeat.frequencyMax)},
-        {Item::sFrequencyStep, Int(heartbeat.frequencyStep)},
-        {Item::sPaPowerCount, Int(heartbeat.paPowerCount)},
-        {Item::sPaPowerLevel1, Int(heartbeat.paPowerLevel1)},
-        {Item::sPaPowerLevel2, Int(heartbeat.paPowerLevel2)},
-        {Item::sPaPowerLevel3, Int(heartbeat.paPowerLevel3)},
-        {Item::sPaPowerLevel4, Int(heartbeat.paPowerLevel4)},
-        {Item::sPaPowerLevel5, Int(heartbeat.paPowerLevel5)},
-        {Item::sCompandingTableAvailable, Int(heartbeat.compandingTableAvailable)},
-        {Item::sCompandingTableSelected, Int(heartbeat.compandingTableSelected)},
-        {Item::sUiType, Int(heartbeat.uiType)},
-        {Item::sBatteryDesignedCapacity, Int(heartbeat.batteryDesignedCapacity)},
-        {Item::sFirmwareVersion, FirmwareVersionText(heartbeat)},
-        {Item::sFirmwareSideVersion, sSideVersion},
-        {Item::sHardwareVersion, JoinVersion({heartbeat.hardwareVersionMajor, heartbeat.hardwareVersionMinor})},
-        {Item::sLowFreqRolloffAvailable, Int(heartbeat.GetLowFreqRolloffAvailable())},
-        {Item::sStatLedBrightnessSupported, statusLedBrightnessSupported},
-        {Item::sAudioLedsSupported, audioLedsSupported},
-    };
-    views.append(m_tree.SetValues(properties, false));
+    Write(kIsSecured, QVariant(fSecured), views);
+    Write(kProductId, Int(heartbeat.productId), views);
+    Write(kHardwareFeatures, Int(heartbeat.hardwareFeatures), views);
+    Write(kRfModemPowerInner, Int(heartbeat.rfModemPowerInner), views);
+    Write(kRfModemPowerOuter, Int(heartbeat.rfModemPowerOuter), views);
+    Write(kLedEnable, Int(heartbeat.ledEnable), views);
+    Write(kFrequencyMin, UInt(heartbeat.frequencyMin), views);
+    Write(kFrequencyMax, UInt(heartbeat.frequencyMax), views);
+    Write(kFrequencyStep, Int(heartbeat.frequencyStep), views);
+    Write(kPaPowerCount, Int(heartbeat.paPowerCount), views);
+    Write(kPaPowerLevel1, Int(heartbeat.paPowerLevel1), views);
+    Write(kPaPowerLevel2, Int(heartbeat.paPowerLevel2), views);
+    Write(kPaPowerLevel3, Int(heartbeat.paPowerLevel3), views);
+    Write(kPaPowerLevel4, Int(heartbeat.paPowerLevel4), views);
+    Write(kPaPowerLevel5, Int(heartbeat.paPowerLevel5), views);
+    Write(kCompandingTableAvailable, Int(heartbeat.compandingTableAvailable), views);
+    Write(kCompandingTableSelectedProperty, Int(heartbeat.compandingTableSelected), views);
+    Write(kUiType, Int(heartbeat.uiType), views);
+    Write(kBatteryDesignedCapacity, Int(heartbeat.batteryDesignedCapacity), views);
+    // The texts are built only when the fields they are made of changed.
+    const quint64 firmwareKey = (quint64(heartbeat.productId) << 24) | (quint64(heartbeat.firmwareVersionMajor) << 16)
+                                | (quint64(heartbeat.firmwareVersionMinor) << 8) | heartbeat.firmwareVersionRevision;
+    WriteBuilt(
+        kFirmwareVersion, firmwareKey, [&] { return QVariant(FirmwareVersionText(heartbeat)); }, views);
+    // The side version follows the firmware revision; without one the attribute keeps its value
+    // (read as a number, so "0" when it had none).
+    WriteBuilt(
+        kFirmwareSideVersion, heartbeat.firmwareVersionRevision,
+        [&] {
+            return QVariant(heartbeat.firmwareVersionRevision != 0
+                                ? Decimal(heartbeat.firmwareVersionRevision)
+                                : Decimal(CurrentValue(kFirmwareSideVersion).toUInt()));
+        },
+        views);
+    WriteBuilt(
+        kHardwareVersion, (quint64(heartbeat.hardwareVersionMajor) << 8) | heartbeat.hardwareVersionMinor,
+        [&] {
+            return QVariant(JoinVersion({heartbeat.hardwareVersionMajor, heartbeat.hardwareVersionMinor}));
+        },
+        views);
+    Write(kLowFreqRolloffAvailable, Int(heartbeat.GetLowFreqRolloffAvailable()), views);
+    Write(kStatLedBrightnessSupported, statusLedBrightnessSupported, views);
+    Write(kAudioLedsSupported, audioLedsSupported, views);
 
-    const SubItemViewList_t versionParts{
-        {Item::sFirmwareVersion, Item::SubItem::sMajor, Int(heartbeat.firmwareVersionMajor)},
-        {Item::sFirmwareVersion, Item::SubItem::sMinor, Int(heartbeat.firmwareVersionMinor)},
-        {Item::sFirmwareVersion, Item::SubItem::sRevision, Int(heartbeat.firmwareVersionRevision)},
-        {Item::sHardwareVersion, Item::SubItem::sMajor, Int(heartbeat.hardwareVersionMajor)},
-        {Item::sHardwareVersion, Item::SubItem::sMinor, Int(heartbeat.hardwareVersionMinor)},
-        {Item::sHardwareVersion, Item::SubItem::sRevision, Int(0)},
-    };
-    views.append(m_tree.SetSubItemValues(versionParts, false));
+    Write(kFirmwareMajor, Int(heartbeat.firmwareVersionMajor), views);
+    Write(kFirmwareMinor, Int(heartbeat.firmwareVersionMinor), views);
+    Write(kFirmwareRevision, Int(heartbeat.firmwareVersionRevision), views);
+    Write(kHardwareMajor, Int(heartbeat.hardwareVersionMajor), views);
+    Write(kHardwareMinor, Int(heartbeat.hardwareVersionMinor), views);
+    Write(kHardwareRevision, Int(0), views);
 }
 
-void HeartbeatMapping::UpdateConfigConstraints(uint8_t productId, ItemViewList_t &views) const
+void HeartbeatMapping::UpdateConfigConstraints(uint8_t productId, ItemViewList_t &views)
 {
+    Resolve();
     // The fixed limits go in once, with the first accepted heartbeat; changed later by other means,
     // they stay changed.
-    if (!m_tree.GetSubItemValue(Item::sMuteMode, Limit::sValueMin).isValid()) {
+    const Slot_t &muteMode = SlotOf(kMuteMode);
+    const QVariant muteModeMin = muteMode.pNode ? muteMode.pNode->GetSubItemValue(Limit::sValueMin)
+                                                : m_tree.GetSubItemValue(Item::sMuteMode, Limit::sValueMin);
+    if (!muteModeMin.isValid()) {
         const SubItemViewList_t fixedLimits{
             {Item::sSleepWakeInterval, Limit::sValueMin, Int(1000)},
             {Item::sSleepWakeInterval, Limit::sValueMax, Int(10000)},
@@ -173,22 +431,20 @@ void HeartbeatMapping::UpdateConfigConstraints(uint8_t productId, ItemViewList_t
         views.append(m_tree.SetSubItemValues(fixedLimits, false));
     }
 
-    const SubItemViewList_t reportedLimits{
-        {Item::sName, Limit::sLengthMax, UInt(NameLengthMax(productId))},
-        {Item::sPaPowerSelected, Limit::sValueMax, m_tree.GetValue(Item::sPaPowerCount)},
-        {Item::sFrequency, Limit::sValueMin, m_tree.GetValue(Item::sFrequencyMin)},
-        {Item::sFrequency, Limit::sValueMax, m_tree.GetValue(Item::sFrequencyMax)},
-        {Item::sFrequency, Limit::sValueStep, m_tree.GetValue(Item::sFrequencyStep)},
-        {Item::sCompandingTableSelected, Limit::sValueMax, Int(255)},
-        {Item::sLowFreqRolloffSelected, Limit::sValueMax, Int(255)},
-        {Item::sAudioMicGain, Limit::sValueMin, MicGainMin(productId)},
-        {Item::sAudioMicGain, Limit::sValueMax, MicGainMax(productId)},
-    };
-    views.append(m_tree.SetSubItemValues(reportedLimits, false));
+    Write(kNameLengthMax, UInt(NameLengthMax(productId)), views);
+    Write(kPaPowerSelectedMax, CurrentValue(kPaPowerCount), views);
+    Write(kFrequencyValueMin, CurrentValue(kFrequencyMin), views);
+    Write(kFrequencyValueMax, CurrentValue(kFrequencyMax), views);
+    Write(kFrequencyValueStep, CurrentValue(kFrequencyStep), views);
+    Write(kCompandingTableSelectedMax, Int(255), views);
+    Write(kLowFreqRolloffSelectedMax, Int(255), views);
+    Write(kAudioMicGainMin, MicGainMin(productId), views);
+    Write(kAudioMicGainMax, MicGainMax(productId), views);
 }
 
-void HeartbeatMapping::UpdateConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views) const
+void HeartbeatMapping::UpdateConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views)
 {
+    Resolve();
     QVariant onOffButtonMode;
     QVariant heartbeatLedEnabled;
     QVariant statusLedBrightness;
@@ -197,51 +453,46 @@ void HeartbeatMapping::UpdateConfig(const Heartbeat_t &heartbeat, uint16_t linkI
     ParseUiFeatureMaskConfig(heartbeat.uiType, heartbeat.uiFeatureBitMask, onOffButtonMode, heartbeatLedEnabled,
                              statusLedBrightness, audioLedsMode, auxButtonMode);
 
-    const ItemViewList_t config{
-        {Item::sName, heartbeat.name},
-        {Item::sSleepWakeInterval, Int(heartbeat.sleepWakeInterval)},
-        {Item::sSleepWakeDuration, Int(heartbeat.sleepWakeDuration)},
-        {Item::sPaPowerSelected, Int(heartbeat.paPowerSelected)},
-        {Item::sFrequency, UInt(heartbeat.frequency)},
-        {Item::sRfModemChannel, Int(heartbeat.rfModemChannel)},
-        {Item::sPowerMode, Int(heartbeat.GetPowerMode())},
-        {Item::sMuteMode, Int(heartbeat.GetMuteMode())},
-        {Item::sGroupMask, UInt(heartbeat.groupMask)},
-        {Item::sAudioMicGain, Int(heartbeat.audioMicGain)},
-        {Item::sLinkId, Int(linkId)},
-        {Item::sCompandingTableSelected, Int(heartbeat.compandingTableSelected)},
-        {Item::sLowFreqRolloffSelected, Int(heartbeat.GetLowFreqRolloffSelected())},
-        {Item::sOnOffButtonMode, onOffButtonMode},
-        {Item::sHeartbeatLedEnabled, heartbeatLedEnabled},
-        {Item::sStatLedBrightness, statusLedBrightness},
-        {Item::sAudioLedsMode, audioLedsMode},
-        {Item::sAuxButtonMode, auxButtonMode},
-    };
-    views.append(m_tree.SetValues(config, false));
+    Write(kName, heartbeat.name, views);
+    Write(kSleepWakeInterval, Int(heartbeat.sleepWakeInterval), views);
+    Write(kSleepWakeDuration, Int(heartbeat.sleepWakeDuration), views);
+    Write(kPaPowerSelected, Int(heartbeat.paPowerSelected), views);
+    Write(kFrequency, UInt(heartbeat.frequency), views);
+    Write(kRfModemChannel, Int(heartbeat.rfModemChannel), views);
+    Write(kPowerMode, Int(heartbeat.GetPowerMode()), views);
+    Write(kMuteMode, Int(heartbeat.GetMuteMode()), views);
+    Write(kGroupMask, UInt(heartbeat.groupMask), views);
+    Write(kAudioMicGain, Int(heartbeat.audioMicGain), views);
+    Write(kLinkId, Int(linkId), views);
+    Write(kCompandingTableSelected, Int(heartbeat.compandingTableSelected), views);
+    Write(kLowFreqRolloffSelected, Int(heartbeat.GetLowFreqRolloffSelected()), views);
+    Write(kOnOffButtonMode, onOffButtonMode, views);
+    Write(kHeartbeatLedEnabled, heartbeatLedEnabled, views);
+    Write(kStatLedBrightness, statusLedBrightness, views);
+    Write(kAudioLedsMode, audioLedsMode, views);
+    Write(kAuxButtonMode, auxButtonMode, views);
 }
 
-void HeartbeatMapping::UpdateStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views) const
+void HeartbeatMapping::UpdateStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views)
 {
-    const ItemViewList_t status{
-        {Item::sBatteryVoltage, Int(heartbeat.batteryVoltage)},
-        {Item::sChargeState, Int(heartbeat.GetChargeState())},
-        {Item::sStatusLock, Int(heartbeat.GetStatusLock())},
-        {Item::sEncryptionEnabled, Int(heartbeat.GetEncryptionEnabled())},
-        {Item::sResetCode, Int(heartbeat.resetCode)},
-        {Item::sHeartbeatCounter, Int(heartbeat.heartbeatCounter)},
-        {Item::sMcuTemperature, Int(heartbeat.mcuTemperature)},
-        {Item::sFaultCounter, Int(heartbeat.faultCounter)},
-        {Item::sBatteryStateOfCharge, Int(heartbeat.batteryStateOfCharge)},
-        {Item::sBatteryAverageCurrent, Int(heartbeat.batteryAverageCurrent)},
-        {Item::sBatteryTemperature, BatteryTemperature(heartbeat.batteryTemperature)},
-        {Item::sBatteryAveragePower, Int(heartbeat.batteryAveragePower)},
-        {Item::sBatteryFullAvailableCapacity, Int(heartbeat.batteryFullAvailableCapacity)},
-        {Item::sBatteryRemainingCapacity, Int(heartbeat.batteryRemainingCapacity)},
-        {Item::sLastHeartbeat, now},
-        {Item::sInControlRange, true},
-        {Item::sInMonitorRange, true},
-    };
-    views.append(m_tree.SetValues(status, false));
+    Resolve();
+    Write(kBatteryVoltage, Int(heartbeat.batteryVoltage), views);
+    Write(kChargeState, Int(heartbeat.GetChargeState()), views);
+    Write(kStatusLock, Int(heartbeat.GetStatusLock()), views);
+    Write(kEncryptionEnabled, Int(heartbeat.GetEncryptionEnabled()), views);
+    Write(kResetCode, Int(heartbeat.resetCode), views);
+    Write(kHeartbeatCounter, Int(heartbeat.heartbeatCounter), views);
+    Write(kMcuTemperature, Int(heartbeat.mcuTemperature), views);
+    Write(kFaultCounter, Int(heartbeat.faultCounter), views);
+    Write(kBatteryStateOfCharge, Int(heartbeat.batteryStateOfCharge), views);
+    Write(kBatteryAverageCurrent, Int(heartbeat.batteryAverageCurrent), views);
+    Write(kBatteryTemperature, BatteryTemperature(heartbeat.batteryTemperature), views);
+    Write(kBatteryAveragePower, Int(heartbeat.batteryAveragePower), views);
+    Write(kBatteryFullAvailableCapacity, Int(heartbeat.batteryFullAvailableCapacity), views);
+    Write(kBatteryRemainingCapacity, Int(heartbeat.batteryRemainingCapacity), views);
+    Write(kLastHeartbeat, now, views);
+    Write(kInControlRange, true, views);
+    Write(kInMonitorRange, true, views);
 }
 
 } // namespace Zelt

@@ -5,6 +5,7 @@
 #include "devices/zelt/TransmitterDevicePayload.h"
 
 #include <QDateTime>
+#include <QList>
 
 #include <cstdint>
 
@@ -22,10 +23,19 @@ namespace Zelt {
 // UpdateConfigConstraints alone, and the current value of a property that it copies into a limit is
 // the one UpdateProperties has just written, so the limits follow the transmitter's own report.
 //
+// Each write goes straight to the attribute it names (looked up once, and again whenever attributes
+// are added to or removed from the tree) and is left out when it cannot change anything: its input
+// equals the one it wrote last time and the attribute has not changed since (MapAttributeItem's
+// revision). Such a write would convert and validate the same input against the same sub-items and
+// find the stored value equal, so leaving it out changes no value, no view and no log line. An
+// attribute that the tree lacks is written through the tree's batch functions, which log it and
+// skip it as before.
+//
 // Ownership and thread: the mapping is a view over a tree that the caller owns and keeps alive for
-// the mapping's lifetime (the Zelt transmitter device holds both). It keeps no state of its own and
-// runs on the thread that owns the tree. It never fails: a record is always mapped whole; a UI type
-// it does not know gives the reset UI values and the codec's "Unknown UI Type" debug line.
+// the mapping's lifetime (the Zelt transmitter device holds both). What it keeps of its own is that
+// look-up table and the inputs of its last writes. It runs on the thread that owns the tree. It
+// never fails: a record is always mapped whole; a UI type it does not know gives the reset UI values
+// and the codec's "Unknown UI Type" debug line.
 class HeartbeatMapping
 {
 public:
@@ -37,18 +47,18 @@ public:
     // UpdateProperties, UpdateConfigConstraints, UpdateConfig and UpdateStatus, in that order. now is
     // the time at which the heartbeat arrived ("lastHeartbeat").
     void Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16_t linkId, const QDateTime &now,
-               ItemViewList_t &views) const;
+               ItemViewList_t &views);
 
     // The 25 properties of the record and the frame's secured flag, then the numeric parts of the
     // firmware and hardware versions.
-    void UpdateProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views) const;
+    void UpdateProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views);
     // The fixed limits (only while "muteMode" has no minimum yet, that is on the first accepted
     // heartbeat), then the limits that follow the product and the transmitter's report.
-    void UpdateConfigConstraints(uint8_t productId, ItemViewList_t &views) const;
+    void UpdateConfigConstraints(uint8_t productId, ItemViewList_t &views);
     // The 18 configuration values; a value equal to a pending request ends that request.
-    void UpdateConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views) const;
+    void UpdateConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views);
     // The 17 status values, "lastHeartbeat" := now and both range flags true.
-    void UpdateStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views) const;
+    void UpdateStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views);
 
     // ---- The conversions of single fields (shared with the tests) ----
 
@@ -59,7 +69,37 @@ public:
     static QVariant BatteryTemperature(int8_t temperature);
 
 private:
+    // One write of the mapping: the attribute (and the sub-item, for limits and version parts) it
+    // goes to, and what it wrote last.
+    struct Slot_t
+    {
+        const QString *pItem = nullptr;
+        // Null for the "value".
+        const QString *pSubItem = nullptr;
+        MapAttributeItem *pNode = nullptr;
+        // The last input (or, for texts built from record fields, those fields as a number).
+        QVariant last;
+        quint64 nRevision = 0;
+        bool fPrimed = false;
+    };
+    enum SlotId_e : int;
+
+    // Looks the attributes up again when the tree's top level changed since the last look-up.
+    void Resolve();
+    Slot_t &SlotOf(SlotId_e id) { return m_slots[id]; }
+    // Whether the write of input may be left out (see the class comment); otherwise remembers input.
+    bool Unchanged(Slot_t &slot, const QVariant &input);
+    void Write(SlotId_e id, const QVariant &value, ItemViewList_t &views);
+    // For values built from record fields: key stands for those fields; value is built only when the
+    // write is not left out.
+    template <typename MakeValue> void WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue, ItemViewList_t &views);
+    void Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views);
+    QVariant CurrentValue(SlotId_e id) const;
+
     Attributes &m_tree;
+    QList<Slot_t> m_slots;
+    quint64 m_nStructureVersion = 0;
+    bool m_fResolved = false;
 };
 
 } // namespace Zelt

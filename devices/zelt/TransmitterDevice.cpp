@@ -43,10 +43,13 @@ bool IsUiFeatureKey(const QString &key)
            || key == Item::sAudioLedsMode || key == Item::sAuxButtonMode;
 }
 
+// Read once per relay. The date-time is taken in UTC: the local date-time looks the time zone up on
+// every read (several microseconds; the time-zone file is checked each time when TZ is unset). It
+// denotes the same moment; whatever shows "timestamp" or "lastHeartbeat" converts it to local time.
 TransmitterDevice::Now_t SystemClock()
 {
     const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
-    return {QDateTime::currentDateTime(), std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()};
+    return {QDateTime::currentDateTimeUtc(), std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()};
 }
 
 } // namespace

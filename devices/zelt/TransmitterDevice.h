@@ -106,7 +106,7 @@ public:
     // (never 0xFF00-0xFFFF, the group and broadcast ids).
     uint16_t GetNextTransactionId() const;
 
-    // Test seam: the clock of the relays (by default the local date-time and a steady clock).
+    // Test seam: the clock of the relays (by default the date-time in UTC and a steady clock).
     void SetClock(const Clock_t &clock);
 
 protected Q_SLOTS:
@@ -137,7 +137,7 @@ private:
     uint16_t m_wLastHeartbeatCounter = 0;
     // A QObject child of the device: it moves with it to the controller's thread.
     QTimer *const m_pRangeTimer;
-    const HeartbeatMapping m_mapping;
+    HeartbeatMapping m_mapping;
     Clock_t m_clock;
     // When each gateway of "rssiList" last relayed, on the monotonic clock.
     QHash<QString, qint64> m_rssiHeardMs;

@@ -1,4 +1,5 @@
 #include "core/MapAttributeItem.h"
+#include "core/NestedMapAttributeItem.h"
 #include "core/ValueCompare.h"
 #include "tests/support/MessageCatcher.h"
 
@@ -210,6 +211,71 @@ private Q_SLOTS:
         QVERIFY(Utils::IsSameValue(result, expected));
         if (expectedType >= 0)
             QCOMPARE(result.typeId(), expectedType);
+    }
+
+    // The integer conversions that skip Qt's converter give what the converter gives, bits kept.
+    void integerConversionsAgreeWithQt_data()
+    {
+        QTest::addColumn<QVariant>("input");
+        for (const int n : {0, 1, -1, 42, -42, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+            QTest::newRow(qPrintable(QStringLiteral("int %1").arg(n))) << QVariant(n);
+        for (const uint n : {0u, 1u, 42u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+            QTest::newRow(qPrintable(QStringLiteral("uint %1").arg(n))) << QVariant(n);
+    }
+    void integerConversionsAgreeWithQt()
+    {
+        QFETCH(QVariant, input);
+        const QVariant toUnsigned = MapAttributeItem::ConvertToValueType(AttributeItem::UnsignedInteger, input);
+        const QVariant toSigned = MapAttributeItem::ConvertToValueType(AttributeItem::SignedInteger, input);
+        QCOMPARE(toUnsigned.typeId(), int(QMetaType::UInt));
+        QCOMPARE(toSigned.typeId(), int(QMetaType::Int));
+        QCOMPARE(toUnsigned.toUInt(), input.toUInt());
+        QCOMPARE(toSigned.toInt(), input.toInt());
+    }
+
+    // Limits are kept beside the sub-items: however they are written (one by one, merged from raw
+    // data, rebuilt with the item), the next write is validated against the new ones.
+    void limitsFollowEveryWrite()
+    {
+        MapAttributeItem item(QStringLiteral("level"), MapAttributeItem::Item::AttributeType::sConfig,
+                              AttributeItem::UnsignedInteger);
+        item.SetSubItemValue(SubItem::sValueMax, 10u);
+        QCOMPARE(item.SetValue(QVariant(12u)).toUInt(), 10u);
+        item.SetSubItemValue(SubItem::sValueMax, 20u);
+        QCOMPARE(item.SetValue(QVariant(25u)).toUInt(), 20u);
+        item.SetSubItemValue(SubItem::sValueStep, 4u);
+        QCOMPARE(item.SetValue(QVariant(13u)).toUInt(), 12u);
+        item.SetSubItemValue(SubItem::sValueStep, QVariant());
+        item.SetSubItemValue(SubItem::sValueMax, QVariant());
+        QCOMPARE(item.SetValue(QVariant(99u)).toUInt(), 99u);
+
+        NestedMapAttributeItem tree(QStringLiteral("tree"));
+        tree.AddMapItem(QStringLiteral("name"), MapAttributeItem::Item::AttributeType::sConfig, AttributeItem::String);
+        tree.Update({{QStringLiteral("name"), QVariantMap{{SubItem::sLengthMax, 3u}}}}, false);
+        MapAttributeItem *pName = tree.FindMapItem(QStringLiteral("name"));
+        QCOMPARE(pName->SetValue(QVariant(QStringLiteral("abcdef"))).toString(), QStringLiteral("abc"));
+
+        QVariantMap raw = item.GetSubItemMap();
+        raw.insert(SubItem::sValueMin, 50u);
+        MapAttributeItem rebuilt(QStringLiteral("level"), raw);
+        QCOMPARE(rebuilt.SetValue(QVariant(5u)).toUInt(), 50u);
+    }
+
+    // The revision moves with every stored change and with nothing else.
+    void revisionCountsChanges()
+    {
+        MapAttributeItem item(QStringLiteral("level"), MapAttributeItem::Item::AttributeType::sConfig,
+                              AttributeItem::UnsignedInteger);
+        const quint64 start = item.GetRevision();
+        item.SetValue(QVariant(3u));
+        QCOMPARE(item.GetRevision(), start + 1);
+        item.SetValue(QVariant(3u));
+        item.SetSubItemValue(SubItem::sValueMax, QVariant());
+        QCOMPARE(item.GetRevision(), start + 1);
+        item.SetSubItemValue(SubItem::sValueMax, 8u);
+        QCOMPARE(item.GetRevision(), start + 2);
+        item.SetRequestedValue(QVariant(5u));
+        QVERIFY(item.GetRevision() > start + 2);
     }
 
     void subItemsByType_data()

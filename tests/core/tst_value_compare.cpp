@@ -33,6 +33,12 @@ private Q_SLOTS:
         QTest::newRow("strings") << QVariant(QStringLiteral("a")) << QVariant(QStringLiteral("a")) << true;
         QTest::newRow("strings differ") << QVariant(QStringLiteral("a")) << QVariant(QStringLiteral("A")) << false;
         QTest::newRow("bools") << QVariant(false) << QVariant(false) << true;
+        QTest::newRow("bools differ") << QVariant(true) << QVariant(false) << false;
+        QTest::newRow("ints") << QVariant(-7) << QVariant(-7) << true;
+        QTest::newRow("ints differ") << QVariant(-7) << QVariant(7) << false;
+        QTest::newRow("unsigneds") << QVariant(4000000000u) << QVariant(4000000000u) << true;
+        QTest::newRow("unsigneds differ") << QVariant(4000000000u) << QVariant(4000000001u) << false;
+        QTest::newRow("empty string and null string") << QVariant(QStringLiteral("")) << QVariant(QString()) << true;
         QTest::newRow("invalid both") << QVariant() << QVariant() << true;
         QTest::newRow("invalid and empty string") << QVariant() << QVariant(QString()) << false;
         QTest::newRow("invalid and zero") << QVariant() << QVariant(0) << false;

@@ -6,6 +6,8 @@
 #include "stores/DeviceLookup.h"
 #include "stores/FrequencyStore.h"
 #include "stores/GroupStore.h"
+#include "stores/NoteStore.h"
+#include "stores/ReceiverStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,7 +48,10 @@ private Q_SLOTS:
         auto *pChannels = qobject_cast<ChannelStore *>(app.GetChannelStore());
         auto *pFrequencies = qobject_cast<FrequencyStore *>(app.GetFrequencyStore());
         auto *pGroups = qobject_cast<GroupStore *>(app.GetGroupStore());
-        QVERIFY(pChannels && pFrequencies && pGroups);
+        auto *pNotes = qobject_cast<NoteStore *>(app.GetNoteStore());
+        auto *pReceivers = qobject_cast<ReceiverStore *>(app.GetReceiverStore());
+        QVERIFY(pChannels && pFrequencies && pGroups && pNotes && pReceivers);
+        QCOMPARE(pNotes->parent(), &app);
         QCOMPARE(pChannels->parent(), &app);
 
         // The new session of the start.
@@ -62,6 +67,8 @@ private Q_SLOTS:
         pChannels->AddChannelsToScene({}, pChannels->FindScene("name", "Band"));
         pFrequencies->AddFrequency({{"frequency", 606.5}});
         pGroups->GroupConfigSetRequest("3", "name", "Horns");
+        pNotes->NoteConfigSetRequest("transmiterNoteInventory", "TX-1", "text", "spare pack");
+        pReceivers->RequestSetConfig("em373xMeteringRate", 50);
 
         const QString szPath = m_dataHome->Path() + QStringLiteral("/show.svs");
         QVERIFY(app.SaveSession(szPath));
@@ -71,11 +78,15 @@ private Q_SLOTS:
                  (QStringList{"channelInventory", "channelStore", "sceneInventory", "sorterInventory"}));
         QCOMPARE(file.value("frequencyStore").toObject().keys(), (QStringList{"frequencyInventory", "frequencyStore"}));
         QCOMPARE(file.value("groupStore").toObject().keys(), (QStringList{"groupInventory", "groupStore"}));
+        QCOMPARE(file.value("NoteStore").toObject().keys(), (QStringList{"NoteStore", "transmiterNoteInventory"}));
+        QCOMPARE(file.value("receiverStore").toObject().keys(), QStringList{"receiverStore"});
 
         // A new session empties them, the file brings everything back.
         app.NewSession();
         QCOMPARE(pChannels->GetChannelInventory()->Size(), 0);
         QCOMPARE(pGroups->GetGroupInventory()->GetItemValue("3", "name"), QVariant());
+        QCOMPARE(pNotes->GetTxNoteInventoryModel()->count(), 0);
+        QCOMPARE(pReceivers->GetStoreAttributes()->GetValue("em373xMeteringRate"), QVariant(100u));
         QVERIFY(app.LoadSession(szPath));
         QCOMPARE(pChannels->GetChannelInventory()->GetItemIds(), QStringList{szChannel});
         QCOMPARE(pChannels->GetChannelInventory()->GetItemValue(szChannel, "group"), QVariant(3u));
@@ -87,6 +98,10 @@ private Q_SLOTS:
         QVERIFY(pFrequencies->Contains(606.5));
         QCOMPARE(pGroups->GetGroupInventory()->GetItemValue("3", "name"), QVariant("Horns"));
         QCOMPARE(pGroups->GetGroupInventory()->Size(), 17);
+        QSListModel *pNoteModel = pNotes->GetTxNoteInventoryModel();
+        QCOMPARE(pNoteModel->get(pNoteModel->indexOf("modelUuid", "TX-1")).value("text").toMap().value("value"),
+                 QVariant("spare pack"));
+        QCOMPARE(pReceivers->GetStoreAttributes()->GetValue("em373xMeteringRate"), QVariant(50u));
         QVERIFY(!app.IsSessionOutOfDate());
         QVERIFY(!catcher.Has("Invalid"));
     }

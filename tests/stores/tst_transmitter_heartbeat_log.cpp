@@ -121,6 +121,9 @@ private Q_SLOTS:
                                 {TxItem::sMcuTemperature, 36}});
         QCOMPARE(TransmitterHeartbeatLog::DataLine(*pAttributes),
                  QByteArray("2024-05-01T14:03:07.250,3700,1,-50,-40,,-350,,,,,36,,\n"));
+        // A time kept in UTC is written in local time, without a zone.
+        pAttributes->SetValues({{TxItem::sLastHeartbeat, time.toUTC()}});
+        QVERIFY(TransmitterHeartbeatLog::DataLine(*pAttributes).startsWith("2024-05-01T14:03:07.250,"));
     }
 
     void aWriteErrorEndsTheLogWithAWarning()

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 using namespace Orvo;
 using namespace Orvo::Zelt;
 using namespace TestSupport;
@@ -445,6 +447,88 @@ private Q_SLOTS:
         QVERIFY(!fixture.pTree->GetSubItemValue(Item::sRfModemChannel, Limit::sRequestedValue).isValid());
         COMPARE_VALUE(fixture.Value(Item::sRfModemChannel), 9u);
         QVERIFY(Keys(views).contains("rfModemChannel"));
+    }
+
+    // A mapping leaves out the writes that cannot change anything. One that keeps its history must
+    // therefore write exactly what a mapping without history writes (one made anew for every
+    // heartbeat), whatever other code does to the tree between the heartbeats.
+    void historyChangesNothingThatIsWritten()
+    {
+        Fixture kept;
+        QSharedPointer<DeviceAttributes> pFreshTree =
+            Orvo::TransmitterDevice::GetDefaultAttributesMap("zeltTransmitter");
+        // Something other code does to both trees before the next heartbeat.
+        using Action = std::function<void(Attributes &)>;
+        const auto both = [&](const Action &action) {
+            action(*kept.pTree);
+            action(*pFreshTree);
+        };
+
+        Heartbeat_t other = TypicalHeartbeat(3, 0);
+        other.name = QStringLiteral("Backing vocal");
+        other.frequency = 480250;
+        other.frequencyMax = 542025;
+        other.firmwareVersionRevision = 3;
+        other.hardwareVersionMinor = 2;
+        other.uiFeatureBitMask = 0x149;
+        other.batteryVoltage = 3650;
+        other.statusBits = 0x02 | 0x10 | 0x40;
+
+        struct Step
+        {
+            const char *what;
+            Heartbeat_t heartbeat;
+            Action before;
+        };
+        const Action nothing = [](Attributes &) {};
+        const QList<Step> steps{
+            {"first heartbeat", TypicalHeartbeat(3, 10), nothing},
+            {"the same again", TypicalHeartbeat(3, 11), nothing},
+            {"most values differ", other, nothing},
+            {"and back", TypicalHeartbeat(3, 13), nothing},
+            {"a value written by other code", TypicalHeartbeat(3, 14),
+             [](Attributes &tree) { tree.SetValue(Item::sName, QStringLiteral("Renamed")); }},
+            {"a limit written by other code", TypicalHeartbeat(3, 15),
+             [](Attributes &tree) { tree.SetSubItemValue(Item::sFrequency, Limit::sValueMax, 470000u); }},
+            {"a version part written by other code", TypicalHeartbeat(3, 16),
+             [](Attributes &tree) { tree.SetSubItemValue(Item::sFirmwareVersion, "revision", 9); }},
+            {"the side version written by other code", TypicalHeartbeat(1, 17),
+             [](Attributes &tree) { tree.SetValue(Item::sFirmwareSideVersion, QStringLiteral("7")); }},
+            {"a request pending", TypicalHeartbeat(3, 18),
+             [](Attributes &tree) { tree.SetRequestedValue(Item::sRfModemChannel, 9); }},
+            {"the range flags cleared", TypicalHeartbeat(3, 19),
+             [](Attributes &tree) {
+                 tree.SetValue(Item::sInControlRange, false);
+                 tree.SetValue(Item::sInMonitorRange, false);
+             }},
+            {"an attribute replaced", TypicalHeartbeat(3, 20),
+             [](Attributes &tree) {
+                 tree.RemoveItem(Item::sGroupMask);
+                 tree.AddConfig(Item::sGroupMask, AttributeItem::UnsignedInteger);
+             }},
+            {"an attribute missing", TypicalHeartbeat(3, 21),
+             [](Attributes &tree) { tree.RemoveItem(Item::sBatteryVoltage); }},
+            {"the missing attribute back", TypicalHeartbeat(3, 22),
+             [](Attributes &tree) { tree.AddStatus(Item::sBatteryVoltage, AttributeItem::UnsignedInteger); }},
+            {"only the counter", TypicalHeartbeat(3, 23), nothing},
+        };
+
+        QDateTime now = kFirstBeat;
+        for (const Step &step : steps) {
+            both(step.before);
+            now = now.addMSecs(200);
+            const AttributeItem::ItemViewList_t keptViews = kept.Apply(step.heartbeat, false, 0, now);
+            HeartbeatMapping fresh(*pFreshTree);
+            AttributeItem::ItemViewList_t freshViews;
+            fresh.Apply(step.heartbeat, false, 0, now, freshViews);
+
+            QVERIFY2(!freshViews.isEmpty(), step.what);
+            QCOMPARE(Keys(keptViews), Keys(freshViews));
+            for (int i = 0; i < freshViews.size(); ++i)
+                QVERIFY2(Utils::IsSameValue(keptViews.at(i).value, freshViews.at(i).value),
+                         qPrintable(QStringLiteral("%1: %2").arg(step.what, freshViews.at(i).item)));
+            QVERIFY2(Utils::IsSameValue(kept.pTree->GetMap(), pFreshTree->GetMap()), step.what);
+        }
     }
 };
 

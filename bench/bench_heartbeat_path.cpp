@@ -1,0 +1,551 @@
+// The path of one Zelt heartbeat, stage by stage, each beside a plain-Qt baseline measured in the same
+// run: the gateway's relay payload read into the heartbeat record, the mapping's writes into a real
+// transmitter tree, the list-model row update with the live-data object of a visible strip following
+// it, and the whole path from relay to live object. Two heartbeats alternate in the "typical" runs
+// (most values differ between them); in the "counter" runs only the counter moves.
+//
+// Run without arguments, the program takes medians of five repetitions in random interleaving, so
+// that every figure and its baseline see the same machine load:
+//   build/bench/bench_heartbeat_path
+// Other Google Benchmark arguments replace those defaults.
+
+#include "core/DeviceLiveData.h"
+#include "core/ModelUtils.h"
+#include "core/QSListModel.h"
+#include "core/UiModelObjectVault.h"
+#include "devices/TransmitterDevice.h"
+#include "devices/zelt/HeartbeatMapping.h"
+#include "devices/zelt/TransmitterDevice.h"
+#include "devices/zelt/TransmitterPacketParser.h"
+#include "tests/support/ZeltTransmitterTestData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractListModel>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QQmlPropertyMap>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace Orvo;
+using ZeltTransmitter = Orvo::Zelt::TransmitterDevice;
+using Heartbeat_t = ZeltTest::Heartbeat_t;
+using ItemView_t = AttributeItem::ItemView_t;
+using ItemViewList_t = AttributeItem::ItemViewList_t;
+using Item = ZeltTransmitter::Attributes::Item;
+
+namespace {
+
+const QString kFamily = QStringLiteral("zeltTransmitter");
+const QString kUuidKey = QStringLiteral("modelUuid");
+const QString kGateway = QStringLiteral("GW-0001");
+// A view of 16 strips keeps 16 live objects checked out, one of them for the transmitter measured.
+constexpr int kVisibleStrips = 16;
+// Relays prepared ahead, with counters 1 .. kRelays; cycling through them again is accepted (the
+// counter "wrapped").
+constexpr int kRelays = 2048;
+
+// The second heartbeat of the typical runs: every field that a transmitter reports differently from
+// one heartbeat to the next differs, within the limits the mapping derives.
+Heartbeat_t OtherHeartbeat(uint16_t counter)
+{
+    Heartbeat_t heartbeat = ZeltTest::TypicalHeartbeat(3, counter);
+    heartbeat.firmwareVersionMajor = 2;
+    heartbeat.firmwareVersionMinor = 5;
+    heartbeat.firmwareVersionRevision = 3;
+    heartbeat.hardwareVersionMajor = 4;
+    heartbeat.hardwareVersionMinor = 2;
+    heartbeat.statusBits = 0x02 | 0x10 | 0x40; // power mode 2, unmuted, charge state 2, unlocked, encrypted
+    heartbeat.batteryVoltage = 3650;
+    heartbeat.resetCode = 3;
+    heartbeat.hardwareFeatures = 7;
+    heartbeat.audioMicGain = 4;
+    heartbeat.rfModemChannel = 8;
+    heartbeat.rfModemPowerInner = 9;
+    heartbeat.ledEnable = 0;
+    heartbeat.sleepWakeInterval = 3000;
+    heartbeat.frequency = 480250;
+    heartbeat.frequencyMin = 470025;
+    heartbeat.frequencyMax = 542025;
+    heartbeat.frequencyStep = 5;
+    heartbeat.groupMask = 0x000A;
+    heartbeat.uiFeatureBitMask = 0x149; // on/off 1, LEDs mode 2, brightness 1, aux 1, nothing supported
+    heartbeat.paPowerCount = 4;
+    heartbeat.paPowerSelected = 3;
+    heartbeat.paPowerLevel1 = 21;
+    heartbeat.paPowerLevel2 = 22;
+    heartbeat.paPowerLevel3 = 23;
+    heartbeat.paPowerLevel4 = 24;
+    heartbeat.paPowerLevel5 = 25;
+    heartbeat.name = QStringLiteral("Backing vocal");
+    heartbeat.batteryStateOfCharge = 86;
+    heartbeat.batteryAverageCurrent = -355;
+    heartbeat.batteryTemperature = 27;
+    heartbeat.batteryDesignedCapacity = 2100;
+    heartbeat.batteryFullAvailableCapacity = 1890;
+    heartbeat.batteryRemainingCapacity = 1490;
+    heartbeat.rfModemPowerOuter = 10;
+    heartbeat.mcuTemperature = 37;
+    heartbeat.faultCounter = 5;
+    return heartbeat;
+}
+
+Heartbeat_t HeartbeatFor(bool fTypical, int index)
+{
+    const auto counter = static_cast<uint16_t>(index + 1);
+    return (fTypical && index % 2 == 1) ? OtherHeartbeat(counter) : ZeltTest::TypicalHeartbeat(3, counter);
+}
+
+// The relays of one run, counters 1 .. kRelays; in a typical run the two heartbeats alternate.
+std::vector<Orvo::DevicePayload::Ptr_t> MakeRelays(const QString &sTransmitterId, bool fTypical)
+{
+    const uint16_t transmitterId = ZeltTransmitter::TransmitterIdFromDeviceId(sTransmitterId);
+    std::vector<Orvo::DevicePayload::Ptr_t> relays;
+    relays.reserve(kRelays);
+    for (int i = 0; i < kRelays; ++i) {
+        const QByteArray frame = ZeltTest::HeartbeatFrame(HeartbeatFor(fTypical, i), transmitterId, 0, true);
+        relays.push_back(ZeltTest::Relay(kGateway, sTransmitterId, frame, -60, 5));
+    }
+    return relays;
+}
+
+QString TransmitterIdOf(int row)
+{
+    return QString::number(1000 + row);
+}
+
+QString UuidOf(int row)
+{
+    return QStringLiteral("zeltTransmitter::%1").arg(TransmitterIdOf(row));
+}
+
+// The row a transmitter store keeps for a transmitter: every attribute of the tree under its id, with
+// its whole sub-item map, and the uuid.
+QVariantMap RowOf(const QVariantMap &treeMap, int row)
+{
+    QVariantMap values = treeMap;
+    values.insert(kUuidKey, UuidOf(row));
+    return values;
+}
+
+// A list model of transmitter rows, with a vault that mirrors every role and live objects checked out
+// for the strips of one view, among them the measured row.
+struct Grid
+{
+    explicit Grid(int rows)
+    {
+        const QVariantMap treeMap = ZeltTransmitter::GetDefaultAttributesMap(kFamily)->GetMap();
+        QVariantList storage;
+        storage.reserve(rows);
+        for (int row = 0; row < rows; ++row)
+            storage.append(RowOf(treeMap, row));
+        model = std::make_unique<QSListModel>(kUuidKey, nullptr);
+        model->setStorage(storage);
+        measured = rows / 2;
+        vault = new UiModelObjectVault(model.get(), model->get(0).keys(), kUuidKey);
+        for (int strip = 0; strip < kVisibleStrips; ++strip)
+            checkedOut << UuidOf((measured + strip * std::max(1, rows / kVisibleStrips)) % rows);
+        for (const QString &uuid : std::as_const(checkedOut))
+            vault->CheckOut(uuid);
+        live = static_cast<DeviceLiveData *>(vault->CheckOut(UuidOf(measured)));
+    }
+    ~Grid()
+    {
+        vault->CheckIn(UuidOf(measured));
+        for (const QString &uuid : std::as_const(checkedOut))
+            vault->CheckIn(uuid);
+    }
+
+    std::unique_ptr<QSListModel> model;
+    UiModelObjectVault *vault = nullptr; // a child of the model
+    DeviceLiveData *live = nullptr;
+    QStringList checkedOut;
+    int measured = 0;
+};
+
+// ---- Plain-Qt baselines ----
+
+// The fields of a heartbeat record as a plain struct, read with qFromBigEndian.
+struct PlainRecord
+{
+    quint8 bytes[24];
+    quint16 words[20];
+    quint32 longs[6];
+};
+
+// The CRC and decode floor: Qt's CRC-16 over the frame and every field read from the bytes.
+bool PlainDecode(const QByteArray &data, PlainRecord &record)
+{
+    if (data.size() < 98)
+        return false;
+    const auto *p = reinterpret_cast<const uchar *>(data.constData());
+    const quint16 crc = qChecksum(QByteArrayView(data.constData() + 2, data.size() - 6));
+    for (int i = 0; i < 24; ++i)
+        record.bytes[i] = p[10 + i];
+    for (int i = 0; i < 20; ++i)
+        record.words[i] = qFromBigEndian<quint16>(p + 34 + 2 * i);
+    for (int i = 0; i < 6; ++i)
+        record.longs[i] = qFromBigEndian<quint32>(p + 74 + 4 * i) ^ crc;
+    return true;
+}
+
+QStringList SixtyKeys()
+{
+    QStringList keys = ZeltTransmitter::GetDefaultAttributesMap(kFamily)->GetMap().keys();
+    keys = keys.mid(0, 60);
+    return keys;
+}
+
+// 60 keys into a QVariantMap: the floor of writing one heartbeat into a keyed store.
+QVariantMap PlainSixtyKeys(const QStringList &keys, int n)
+{
+    QVariantMap map;
+    for (int i = 0; i < keys.size(); ++i)
+        map.insert(keys.at(i), QVariant(n + i));
+    return map;
+}
+
+// A minimal list model: rows of QVariantMap, a role per key, one dataChanged per row update.
+class PlainListModel : public QAbstractListModel
+{
+public:
+    PlainListModel(const QStringList &keys, int rows)
+    {
+        for (int i = 0; i < keys.size(); ++i) {
+            m_roles.insert(keys.at(i), Qt::UserRole + i);
+            m_roleNames.insert(Qt::UserRole + i, keys.at(i).toUtf8());
+        }
+        QVariantMap row;
+        for (const QString &key : keys)
+            row.insert(key, QVariant(0));
+        m_rows.fill(row, rows);
+    }
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return m_rows.at(index.row()).value(QString::fromUtf8(m_roleNames.value(role)));
+    }
+    QHash<int, QByteArray> roleNames() const override { return m_roleNames; }
+
+    void Update(int row, const QVariantMap &values)
+    {
+        QVariantMap &target = m_rows[row];
+        QList<int> roles;
+        roles.reserve(values.size());
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            target.insert(it.key(), it.value());
+            roles.append(m_roles.value(it.key()));
+        }
+        emit dataChanged(index(row), index(row), roles);
+    }
+
+private:
+    QHash<QString, int> m_roles;
+    QHash<int, QByteArray> m_roleNames;
+    QList<QVariantMap> m_rows;
+};
+
+// ---- Stage 1: relay payload to heartbeat record ----
+
+void BM_RelayToRecord(benchmark::State &state)
+{
+    const auto relays = MakeRelays(TransmitterIdOf(0), true);
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto &pRelay = relays[i++ % relays.size()];
+        QString sGateway;
+        int8_t rssi = 0;
+        QByteArray frame;
+        Zelt::TransmitterPacketParser::ParseGatewayRelayPayload(pRelay, sGateway, rssi, frame);
+        Zelt::TransmitterDevicePayload::CommandId_e command{};
+        uint16_t transactionId = 0, linkId = 0;
+        bool fSecured = false;
+        QByteArray payload;
+        Zelt::TransmitterPacketParser::ParseFramePacket(frame, command, transactionId, linkId, fSecured, payload);
+        Heartbeat_t heartbeat;
+        if (!Zelt::TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat))
+            state.SkipWithError("the relay did not parse");
+        benchmark::DoNotOptimize(heartbeat.heartbeatCounter);
+    }
+}
+BENCHMARK(BM_RelayToRecord);
+
+void BM_RelayToRecord_BaselineCrcDecode(benchmark::State &state)
+{
+    const auto relays = MakeRelays(TransmitterIdOf(0), true);
+    size_t i = 0;
+    for (auto _ : state) {
+        PlainRecord record;
+        if (!PlainDecode(relays[i++ % relays.size()]->data, record))
+            state.SkipWithError("short relay");
+        benchmark::DoNotOptimize(record);
+    }
+}
+BENCHMARK(BM_RelayToRecord_BaselineCrcDecode);
+
+// ---- Stage 2: the mapping's tree writes ----
+
+// The views of the previous heartbeat stay alive, as the model's row keeps them, so every change
+// must leave the sub-item map it shares with them.
+void TreeWrites(benchmark::State &state, bool fTypical)
+{
+    auto pTree = ZeltTransmitter::GetDefaultAttributesMap(kFamily);
+    Zelt::HeartbeatMapping mapping(*pTree);
+    std::vector<Heartbeat_t> heartbeats;
+    for (int i = 0; i < kRelays; ++i)
+        heartbeats.push_back(HeartbeatFor(fTypical, i));
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    ItemViewList_t previous;
+    ItemViewList_t views;
+    // Past the first heartbeat (which also writes the fixed limits).
+    mapping.Apply(heartbeats[0], true, 0, start, previous);
+    size_t i = 1;
+    qint64 nViews = 0;
+    for (auto _ : state) {
+        views.clear();
+        views.reserve(64);
+        mapping.Apply(heartbeats[i % heartbeats.size()], true, 0, start.addMSecs(qint64(i)), views);
+        ++i;
+        nViews += views.size();
+        std::swap(previous, views);
+    }
+    state.counters["views"] = double(nViews) / double(state.iterations());
+    // 25 properties, 6 version parts, 9 limits, 18 configuration and 17 status values.
+    state.counters["ns/write"] = benchmark::Counter(double(state.iterations()) * 75.0,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_TreeWrites_Typical(benchmark::State &state)
+{
+    TreeWrites(state, true);
+}
+BENCHMARK(BM_TreeWrites_Typical)->Unit(benchmark::kMicrosecond);
+
+void BM_TreeWrites_CounterOnly(benchmark::State &state)
+{
+    TreeWrites(state, false);
+}
+BENCHMARK(BM_TreeWrites_CounterOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_TreeWrites_Baseline60Keys(benchmark::State &state)
+{
+    const QStringList keys = SixtyKeys();
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainSixtyKeys(keys, ++n));
+}
+BENCHMARK(BM_TreeWrites_Baseline60Keys)->Unit(benchmark::kMicrosecond);
+
+// One write of a configuration value with limits (the frequency, with minimum, maximum and step),
+// through the tree's single-value write. A changing value alternates between two; the sub-item map of
+// the previous value stays held, as a model row holds it.
+void TreeWrite(benchmark::State &state, bool fChanging)
+{
+    auto pTree = ZeltTransmitter::GetDefaultAttributesMap(kFamily);
+    Zelt::HeartbeatMapping mapping(*pTree);
+    ItemViewList_t views;
+    mapping.Apply(ZeltTest::TypicalHeartbeat(3, 1), false, 0, QDateTime::currentDateTimeUtc(), views);
+    const QVariant values[] = {QVariant(470125u), QVariant(470150u)};
+    QVariantMap held = pTree->GetSubItemMap(Item::sFrequency);
+    size_t i = 0;
+    for (auto _ : state) {
+        bool fChanged = false;
+        pTree->SetValue({}, Item::sFrequency, values[fChanging ? (++i & 1) : 0], fChanged, false);
+        if (fChanging)
+            held = pTree->GetSubItemMap(Item::sFrequency);
+        benchmark::DoNotOptimize(fChanged);
+    }
+}
+
+void BM_TreeWrite_Unchanged(benchmark::State &state)
+{
+    TreeWrite(state, false);
+}
+BENCHMARK(BM_TreeWrite_Unchanged);
+
+void BM_TreeWrite_Changed(benchmark::State &state)
+{
+    TreeWrite(state, true);
+}
+BENCHMARK(BM_TreeWrite_Changed);
+
+// ---- Stage 3: the row update and its live object ----
+
+void RowUpdate(benchmark::State &state, bool fTypical)
+{
+    const int rows = int(state.range(0));
+    Grid grid(rows);
+    // The views of two heartbeats as the device emits them.
+    auto pTree = ZeltTransmitter::GetDefaultAttributesMap(kFamily);
+    Zelt::HeartbeatMapping mapping(*pTree);
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    ItemViewList_t first;
+    mapping.Apply(HeartbeatFor(fTypical, 0), true, 0, start, first);
+    ItemViewList_t batches[2];
+    mapping.Apply(HeartbeatFor(fTypical, 1), true, 0, start.addMSecs(1), batches[0]);
+    mapping.Apply(HeartbeatFor(fTypical, 2), true, 0, start.addMSecs(2), batches[1]);
+    const QString uuid = UuidOf(grid.measured);
+    Utils::SetModelValue(grid.model.get(), uuid, first);
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Utils::SetModelValue(grid.model.get(), uuid, batches[i++ & 1]));
+    const QVariant expected = ItemView_t::GetValue(batches[(i - 1) & 1], Item::sHeartbeatCounter, QVariant());
+    if (grid.live->value(Item::sHeartbeatCounter) != expected)
+        state.SkipWithError("the live object did not follow its row");
+    state.counters["views"] = double(batches[0].size());
+    state.counters["roles"] = double(grid.model->roleNames().size());
+}
+
+void BM_RowUpdate_Typical(benchmark::State &state)
+{
+    RowUpdate(state, true);
+}
+BENCHMARK(BM_RowUpdate_Typical)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_RowUpdate_CounterOnly(benchmark::State &state)
+{
+    RowUpdate(state, false);
+}
+BENCHMARK(BM_RowUpdate_CounterOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_RowUpdate_BaselineMinimalModel(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QStringList keys = SixtyKeys();
+    PlainListModel model(keys, rows);
+    // A typical heartbeat's worth of changed keys.
+    const QStringList changed = keys.mid(0, 53);
+    QVariantMap values[2];
+    for (int v = 0; v < 2; ++v) {
+        for (const QString &key : changed)
+            values[v].insert(key, QVariant(v));
+    }
+    size_t i = 0;
+    for (auto _ : state)
+        model.Update(rows / 2, values[i++ & 1]);
+}
+BENCHMARK(BM_RowUpdate_BaselineMinimalModel)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// ---- Check-out of a live object ----
+
+void BM_CheckOutLiveObject(benchmark::State &state)
+{
+    Grid grid(200);
+    const QString uuid = UuidOf(3);
+    for (auto _ : state) {
+        QObject *object = grid.vault->CheckOut(uuid);
+        benchmark::DoNotOptimize(object);
+        state.PauseTiming();
+        grid.vault->CheckIn(uuid);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["roles"] = double(grid.model->roleNames().size());
+}
+BENCHMARK(BM_CheckOutLiveObject)->Unit(benchmark::kMillisecond);
+
+void BM_CheckOutLiveObject_BaselineBatchInsert(benchmark::State &state)
+{
+    Grid grid(200);
+    const QVariantMap row = grid.model->get(3);
+    QVariantHash values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        values.insert(it.key(), it.value());
+    for (auto _ : state) {
+        auto *object = new QQmlPropertyMap;
+        object->insert(values);
+        benchmark::DoNotOptimize(object);
+        state.PauseTiming();
+        delete object;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CheckOutLiveObject_BaselineBatchInsert)->Unit(benchmark::kMillisecond);
+
+// ---- The whole path: relay payload to live object ----
+
+void WholePath(benchmark::State &state, bool fTypical)
+{
+    const int rows = int(state.range(0));
+    Grid grid(rows);
+    const QString sTransmitterId = TransmitterIdOf(grid.measured);
+    const QString uuid = UuidOf(grid.measured);
+    auto pDevice = QSharedPointer<ZeltTransmitter>::create(QSharedPointer<DummyConnector>::create(sTransmitterId));
+    qint64 nUpdates = 0;
+    QObject::connect(pDevice.data(), &Device::AttributesUpdated,
+                     [&](const QString &, const QString &, const ItemViewList_t &views) {
+                         Utils::SetModelValue(grid.model.get(), uuid, views);
+                         ++nUpdates;
+                     });
+    const auto relays = MakeRelays(sTransmitterId, fTypical);
+    // Past the first heartbeat (which also writes the fixed limits).
+    pDevice->RequestSendDevicePayload(relays[0]);
+    nUpdates = 0;
+    size_t i = 1;
+    for (auto _ : state)
+        pDevice->RequestSendDevicePayload(relays[i++ % relays.size()]);
+    if (nUpdates < state.iterations())
+        state.SkipWithError("a heartbeat was not accepted");
+    if (grid.live->value(Item::sHeartbeatCounter).toMap().value(QStringLiteral("value")).toUInt()
+        != uint(((i - 1) % relays.size()) + 1))
+        state.SkipWithError("the live object did not follow the heartbeats");
+}
+
+void BM_WholePath_Typical(benchmark::State &state)
+{
+    WholePath(state, true);
+}
+BENCHMARK(BM_WholePath_Typical)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_WholePath_CounterOnly(benchmark::State &state)
+{
+    WholePath(state, false);
+}
+BENCHMARK(BM_WholePath_CounterOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The baselines of the three stages in a row, with one clock read, as plain Qt would do the work.
+void BM_WholePath_Baseline(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const auto relays = MakeRelays(TransmitterIdOf(0), true);
+    const QStringList keys = SixtyKeys();
+    PlainListModel model(keys, rows);
+    size_t i = 0;
+    for (auto _ : state) {
+        PlainRecord record;
+        PlainDecode(relays[i++ % relays.size()]->data, record);
+        QVariantMap values = PlainSixtyKeys(keys, record.words[0] + int(i));
+        values.insert(keys.at(0), QDateTime::currentDateTimeUtc());
+        model.Update(rows / 2, values);
+    }
+}
+BENCHMARK(BM_WholePath_Baseline)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // Without arguments: medians of five, in random interleaving.
+    std::vector<char *> arguments(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (argc == 1) {
+        arguments.push_back(repetitions);
+        arguments.push_back(interleaving);
+        arguments.push_back(aggregates);
+    }
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
