@@ -2,73 +2,23 @@
 
 #include "core/Utils.h"
 #include "devices/rezize/ReceiverDevice.h"
-#include "devices/UdpConnector.h"
 
 namespace Orvo {
 namespace Rezize {
 
-ReceiverController::ReceiverController() : m_scanner(this)
-{
-    connect(&m_scanner, &Scanner::ConnectorFound, this, &ReceiverController::OnConnectorFound, Qt::QueuedConnection);
-    connect(&m_scanner, &Scanner::ValidateConnectors, this, &DeviceController::ValidateDevices);
-    m_scanner.SetListener(ReceiverDevice::GetUdpListenerMulticastPort(), ReceiverDevice::GetUdpListenerMulticastIp());
-}
+ReceiverController::ReceiverController() = default;
 
-ReceiverController::~ReceiverController()
-{
-    m_scanner.Stop();
-}
+ReceiverController::~ReceiverController() = default;
 
 QString ReceiverController::GetFamily() const
 {
     return ReceiverDevice::Attributes::Item::Family::sRezizeReceiver;
 }
 
-void ReceiverController::SetScannerPeriod(unsigned int period)
+QSharedPointer<TcpSocketConnector> ReceiverController::BuildTcpConnector(const Connector::Ptr_t &pConnector,
+                                                                         const ExternalDevicePayload::Ptr_t &pPayload)
 {
-    m_scanner.SetPeriod(period);
-}
-
-void ReceiverController::StartScanner()
-{
-    m_scanner.Start();
-}
-
-void ReceiverController::StopScanner()
-{
-    m_scanner.Stop();
-}
-
-void ReceiverController::RequestSendDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload)
-{
-    if (!pPayload) {
-        Utils::LogWarning({QStringLiteral("Ignoring an empty device payload"), GetFamily()});
-        return;
-    }
-    if (pPayload->destinationIds.isEmpty()) {
-        Utils::LogWarning(
-            {QStringLiteral("Ignoring a device payload without destination"), GetFamily(), pPayload->sourceId});
-        return;
-    }
-    DeviceController::RequestSendDevicePayload(pPayload);
-}
-
-QSharedPointer<DeviceAttributes> ReceiverController::GetDefaultAttributesMap() const
-{
-    return Orvo::ReceiverDevice::GetDefaultDeviceAttributesMap(QString());
-}
-
-void ReceiverController::OnConnectorFound(const Connector::Ptr_t &pConnector,
-                                          const ExternalDevicePayload::Ptr_t &pPayload)
-{
-    Connector::Ptr_t pFound = pConnector;
-    if (pFound && pFound->GetProtocol() == UdpConnector::Attributes::Item::Protocol::sUdp) {
-        pFound = ReceiverDevice::BuildTcpConnectorFromScanner(pFound, pPayload);
-        // Datagrams of other devices on the group, and heartbeats of other models, end here.
-        if (!pFound)
-            return;
-    }
-    DeviceController::OnConnectorFound(pFound, pPayload);
+    return ReceiverDevice::BuildTcpConnectorFromScanner(pConnector, pPayload);
 }
 
 void ReceiverController::CreateDevice(const Connector::Ptr_t &pConnector)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "devices/ReceiverController.h"
-#include "devices/UdpScanner.h"
+#include "devices/rezize/AsciiReceiverController.h"
 
 namespace Orvo {
 namespace Rezize {
@@ -10,15 +9,17 @@ namespace Rezize {
 // multicast heartbeats (239.255.254.253:8427, a shared bind, so that other families listening on the
 // same port hear every heartbeat too); each heartbeat of an AD4D or AD4Q becomes a TCP socket
 // connector named by the receiver's cid, from which the base creates and loads one receiver on its
-// pool. Once a receiver is loaded it announces the model of every linked transmitter.
+// pool (AsciiReceiverController). Once a receiver is loaded it announces the model of every linked
+// transmitter.
 //
 // Made as Controller<Rezize::ReceiverController> (devices/DeviceController.h), whose destructor waits
-// for the receivers still loading on the pool. Ownership: the scanner is a member, with the controller
-// as its QObject parent for thread affinity only; devices are owned by the base's device map. Thread: the controller
-// and its scanner live on the thread that created them (the GUI thread); receivers are created and loaded on the pool.
-// Failure: datagrams that are no heartbeat of this family are dropped silently; a connector or device of the wrong kind
-// and a payload without destination are logged and ignored.
-class ReceiverController : public Orvo::ReceiverController
+// for the receivers still loading on the pool. Ownership: the scanner is a member of the base, with the
+// controller as its QObject parent for thread affinity only; devices are owned by the base's device
+// map. Thread: the controller and its scanner live on the thread that created them (the GUI thread);
+// receivers are created and loaded on the pool. Failure: datagrams that are no heartbeat of this
+// family are dropped silently; a connector or device of the wrong kind and a payload without
+// destination are logged and ignored.
+class ReceiverController : public AsciiReceiverController
 {
     Q_OBJECT
 
@@ -27,28 +28,14 @@ public:
     ~ReceiverController() override;
 
     QString GetFamily() const override;
-    void SetScannerPeriod(unsigned int period) override;
-    void StartScanner() override;
-    void StopScanner() override;
-    // Delivers a payload to the receivers it names; one that names none is logged and dropped (it is
-    // never spread to every receiver).
-    void RequestSendDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload) override;
-
-    QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const override;
-
-    // The scanner, for the tests of the discovery path.
-    const UdpScanner &GetScanner() const { return m_scanner; }
 
 protected Q_SLOTS:
-    void OnConnectorFound(const Orvo::Connector::Ptr_t &pConnector,
-                          const Orvo::ExternalDevicePayload::Ptr_t &pPayload) override;
     void OnDeviceInitialized(const Orvo::Device::Ptr_t &pDevice) override;
 
 protected:
     void CreateDevice(const Connector::Ptr_t &pConnector) override;
-
-private:
-    UdpScanner m_scanner;
+    QSharedPointer<TcpSocketConnector> BuildTcpConnector(const Connector::Ptr_t &pConnector,
+                                                         const ExternalDevicePayload::Ptr_t &pPayload) override;
 };
 
 } // namespace Rezize

@@ -11,7 +11,6 @@ namespace Rezize {
 namespace {
 
 using Value = AttributeItem::ValueType_e;
-using SubItem = MapAttributeItem::Item::SubItem;
 using Item = ReceiverDevice::Attributes::Item;
 using DeviceItem = Item::DeviceItem;
 using ChannelItem = Item::ChannelItem;
@@ -23,9 +22,6 @@ using RxAntenna = ReceiverDevice::RezizeRxItems::AntennaItem;
 using RxSlot = ReceiverDevice::RezizeRxItems::SlotItem;
 using Tx = Orvo::TransmitterDevice::Attributes::Item;
 using Row = ReceiverDevice::ItemMapping_t;
-
-// Offset between the receiver's AUDIO_GAIN numbers and the gain in dB that the tree holds.
-constexpr int s_nAudioGainOffset = 18;
 
 // Rows of the tables: load on init, not a second-frequency item, unless said otherwise.
 Row Load(const QString &sAttributeKey, const QString &sTransmitterKey = QString())
@@ -152,119 +148,18 @@ QString FindAttributeKey(const ReceiverDevice::ItemMap_t &table, const QString &
 }
 
 ReceiverDevice::ReceiverDevice(const Connector::Ptr_t &pConnector)
-    : Orvo::ReceiverDevice(Item::Family::sRezizeReceiver, pConnector ? pConnector->GetId() : QString()),
-      m_framer(Item::Family::sRezizeReceiver)
-{
-    if (pConnector) {
-        if (!pConnector.dynamicCast<TcpSocketConnector>())
-            Utils::LogWarning({QStringLiteral("Rezize Receiver needs a TCP socket connector"), pConnector->GetId(),
-                               pConnector->GetProtocol()});
-        m_pConnector = QSharedPointer<TcpSocketConnector>::create(pConnector);
-    } else {
-        Utils::LogWarning({QStringLiteral("Rezize Receiver created without connector")});
-    }
-    GetAttributes()->SetSubItemValue(DeviceItem::s_sDeviceId, SubItem::sLengthMax, 8u);
+    : AsciiReceiverDevice(Item::Family::sRezizeReceiver, QStringLiteral("Rezize Receiver"), pConnector)
+{}
 
-    if (m_pConnector) {
-        connect(m_pConnector.data(), &Connector::IncomingData, this, &ReceiverDevice::OnIncomingData);
-        connect(m_pConnector.data(), &Connector::Disconnected, this, &ReceiverDevice::OnDisconnected);
-    }
-}
-
-ReceiverDevice::~ReceiverDevice()
-{
-    if (m_pConnector)
-        QObject::disconnect(m_pConnector.data(), nullptr, this, nullptr);
-}
+ReceiverDevice::~ReceiverDevice() = default;
 
 bool ReceiverDevice::Init()
 {
-    if (!m_pConnector) {
-        Utils::LogWarning({QStringLiteral("Rezize Receiver has no connector"), GetId()});
-        return false;
-    }
-    if (!m_pConnector->Init())
-        return false;
-    m_framer.Reset();
-    m_fAttributesLoaded = LoadAttributes();
+    m_fAttributesLoaded = AsciiReceiverDevice::Init();
     return m_fAttributesLoaded;
 }
 
-bool ReceiverDevice::IsUpdateable()
-{
-    return false;
-}
-
-bool ReceiverDevice::UpdateFirmware(const FirmwareImages_t &images)
-{
-    Q_UNUSED(images)
-    return false;
-}
-
-bool ReceiverDevice::IsConnected()
-{
-    if (!IsLinkUp())
-        return false;
-    SendDeviceRequest(RxDevice::s_sModel);
-    return true;
-}
-
-void ReceiverDevice::Close()
-{
-    if (!m_pConnector)
-        return;
-    QObject::disconnect(m_pConnector.data(), nullptr, nullptr, nullptr);
-    m_pConnector->Close();
-}
-
-Connector::Ptr_t ReceiverDevice::GetConnector() const
-{
-    return m_pConnector;
-}
-
-bool ReceiverDevice::IsLinkUp() const
-{
-    return m_pConnector && m_pConnector->IsConnected();
-}
-
-void ReceiverDevice::WarnFamily(const QString &sMessage) const
-{
-    qWarning() << Item::Family::sRezizeReceiver << ": " << sMessage;
-}
-
 // ---- Commands ----------------------------------------------------------------------------------
-
-bool ReceiverDevice::WriteCommand(const QString &sCommand)
-{
-    return TcpExecute(sCommand.toUtf8());
-}
-
-bool ReceiverDevice::TcpExecute(const QByteArray &bytes)
-{
-    if (!m_pConnector)
-        return false;
-    return m_pConnector->Write(bytes);
-}
-
-bool ReceiverDevice::SendDeviceRequest(const QString &sItem)
-{
-    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sDeviceRequest, {sItem}));
-}
-
-bool ReceiverDevice::SendDeviceConfigSet(const QString &sItem, const QString &sValue)
-{
-    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sDeviceSetting, {sItem, sValue}));
-}
-
-bool ReceiverDevice::SendChannelRequest(const QString &sItem, const QString &sChannel)
-{
-    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sChannelRequest, {sChannel, sItem}));
-}
-
-bool ReceiverDevice::SendChannelConfigSet(const QString &sItem, const QString &sChannel, const QString &sValue)
-{
-    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sChannelSetting, {sChannel, sItem, sValue}));
-}
 
 bool ReceiverDevice::SendChannelAntennaRequest(const QString &sItem, const QString &sChannel, const QString &sAntenna)
 {
@@ -286,18 +181,9 @@ bool ReceiverDevice::SendChannelSlotConfigSet(const QString &sItem, const QStrin
 
 // ---- Reports -----------------------------------------------------------------------------------
 
-void ReceiverDevice::OnIncomingData()
-{
-    if (!m_pConnector)
-        return;
-    QByteArray bytes;
-    if (m_pConnector->Read(bytes))
-        ParseIncomingData(bytes);
-}
-
 void ReceiverDevice::ParseIncomingData(const QByteArray &bytes)
 {
-    const QStringList packets = m_framer.Feed(bytes);
+    const QStringList packets = FramePackets(bytes);
     AttributeItem::ItemViewList_t attributeUpdates;
     AttributeItem::ItemViewList_t transmitterUpdates;
     for (const QString &packet : packets)
@@ -412,7 +298,7 @@ void ReceiverDevice::ParseChannelPayload(const QString &sItem, const QString &sC
         return;
     const Row &row = channel.value();
     if (sItem == RxChannel::s_sAudioGain) {
-        v = v.toInt() - s_nAudioGainOffset;
+        v = v.toInt() - AsciiProtocol::s_nAudioGainOffset;
     } else if (sItem == RxChannel::s_sTxDeviceId) {
         pTree->SetValue(path, row.sAttributeKey, v);
         UpdateActiveTransmitterSlot(sChannel);
@@ -446,7 +332,8 @@ void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &
     };
     using Ids = Item::AntennaIds;
 
-    attributeUpdates.reserve(attributeUpdates.size() + n);
+    // No reserve for this sample's views: the batch of one read holds every sample of the read, and
+    // reserving exactly one sample more each time would copy the whole batch for every sample.
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sChannelQuality, text(0)));
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLedBitmap, text(1)));
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLevelPeak, level(2)));
@@ -551,15 +438,8 @@ bool ReceiverDevice::IsValidSlot(const QString &sSlotId)
 void ReceiverDevice::CreateChannelAttributes(const QString &sChannelId)
 {
     const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
-    const QString sDeviceId = pTree->GetValue(DeviceItem::s_sDeviceId).toString();
-    CreateDefaultChannelAttributesMap(GetFamily(), pTree->GetId(), sDeviceId, sChannelId, pTree);
-
-    const AttributeItem::NestedItems_t path = ChannelPath(sChannelId);
-    pTree->AddStatus(path, ChannelItem::s_sActiveTxSlot, Value::String);
-    pTree->SetSubItemValue(path, ChannelItem::s_sChannelName, SubItem::sLengthMax, 8u);
-    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueMax, 42);
-    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueMin, -18);
-    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueStep, 1);
+    CreateChannelElement(sChannelId);
+    pTree->AddStatus(ChannelPath(sChannelId), ChannelItem::s_sActiveTxSlot, Value::String);
 
     const QStringList antennas = GetAllAntennas();
     for (const QString &sAntennaId : antennas)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "devices/ReceiverDevice.h"
-#include "devices/rezize/AsciiProtocol.h"
+#include "devices/rezize/AsciiReceiverDevice.h"
 #include "devices/TcpSocketConnector.h"
 
 #include <QMap>
@@ -19,6 +18,9 @@ namespace Rezize {
 // for the transmitters linked to its slots, turns configuration requests into SET commands, and
 // answers the get and set requests of those transmitters from its own tree.
 //
+// The TCP link, the framing of the report stream and the command writes are those of every
+// ASCII-protocol receiver (AsciiReceiverDevice).
+//
 // Ownership: the device owns its TCP socket connector by shared pointer (no QObject parent; the
 // controller moves the connector to its thread together with the device). Thread: created and loaded
 // on a pool thread of its controller, whose local event loops deliver the receiver's answers while
@@ -27,7 +29,7 @@ namespace Rezize {
 // parse are dropped with a warning, a value that could end a command early is refused, a write that
 // fails is reported by the sending operation's result, and a missing connector makes every operation
 // that needs it fail (logged) instead of crashing.
-class ReceiverDevice : public Orvo::ReceiverDevice
+class ReceiverDevice : public AsciiReceiverDevice
 {
     Q_OBJECT
 
@@ -188,15 +190,8 @@ public:
     explicit ReceiverDevice(const Connector::Ptr_t &pConnector);
     ~ReceiverDevice() override;
 
-    // Connects and loads; false when either fails.
+    // Connects and loads (AsciiReceiverDevice::Init); transmitter updates are relayed once it succeeded.
     bool Init() override;
-    bool IsUpdateable() override;
-    bool UpdateFirmware(const FirmwareImages_t &images) override;
-    // Keep-alive: while the connector is up, asks for the model (its answer refreshes it) and says true.
-    bool IsConnected() override;
-    // Drops every connection of the connector's signals, then closes it.
-    void Close() override;
-    Connector::Ptr_t GetConnector() const override;
 
     QStringList GetAllChannels() override;
     QStringList GetAllAntennas() override;
@@ -212,7 +207,7 @@ public:
     void CreateChannelAttributes(const QString &sChannelId);
 
     // Loading, item by item (see the class comment); each step false at the first item not answered.
-    virtual bool LoadAttributes();
+    bool LoadAttributes() override;
     bool LoadDeviceAttributes();
     bool LoadChannelAttributes(const QString &sChannelId);
     bool LoadAntennasAttributes(const QString &sChannelId, const QString &sAntennaId);
@@ -225,19 +220,14 @@ public:
     void SetConfig(const AttributeItem::NestedItems_t &path, const QString &sKey, const QVariant &value,
                    bool byTransmitterKey);
 
-    // The sending operations; each writes one command and returns the write's result.
-    bool SendDeviceRequest(const QString &sItem);
-    bool SendDeviceConfigSet(const QString &sItem, const QString &sValue);
-    bool SendChannelRequest(const QString &sItem, const QString &sChannel);
-    bool SendChannelConfigSet(const QString &sItem, const QString &sChannel, const QString &sValue);
+    // The antenna and slot forms of the sending operations (the others are AsciiReceiverDevice's).
     bool SendChannelAntennaRequest(const QString &sItem, const QString &sChannel, const QString &sAntenna);
     bool SendChannelSlotRequest(const QString &sItem, const QString &sChannel, const QString &sSlot);
     bool SendChannelSlotConfigSet(const QString &sItem, const QString &sChannel, const QString &sSlot,
                                   const QString &sValue);
-    bool TcpExecute(const QByteArray &bytes);
 
     // The report path: framing, dispatch, and one batch update of the tree per call.
-    void ParseIncomingData(const QByteArray &bytes);
+    void ParseIncomingData(const QByteArray &bytes) override;
     void ParsePacketPayload(const QString &packet, AttributeItem::ItemViewList_t &attributeUpdates,
                             AttributeItem::ItemViewList_t &transmitterUpdates);
     void ParseDevicePayload(const QString &sItem, const QString &value, AttributeItem::ItemViewList_t &attributeUpdates,
@@ -273,28 +263,17 @@ public:
     BuildTcpConnectorFromScanner(const Connector::Ptr_t &pConnector, const ExternalDevicePayload::Ptr_t &pPayload);
 
 protected Q_SLOTS:
-    void OnIncomingData() override;
     void SetConfig(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override;
     void SendCommand(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override;
     void ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload) override;
 
 protected:
-    // A family warning on the Qt message stream: the family id, ": " and the message.
-    void WarnFamily(const QString &sMessage) const;
-    // Writes one command; false (and nothing written) without a connector.
-    bool WriteCommand(const QString &sCommand);
-    bool IsLinkUp() const;
-
-    QSharedPointer<TcpSocketConnector> m_pConnector;
     // The last QUADVERSITY_MODE report was "ON".
     bool m_fQuadversityOn = false;
     // 1 "AD4D", 2 "AD4Q", 0 anything else, from the last MODEL report.
     int32_t m_nModel = 0;
     // Loading succeeded; transmitter updates are relayed only from then on.
     bool m_fAttributesLoaded = false;
-
-private:
-    AsciiProtocol::ReportFramer m_framer;
 };
 
 // The protocol item of the first row (in item order) whose attribute key (or transmitter key, with

@@ -144,6 +144,40 @@ FakeReceiverProfile Ad4q(bool fQuadversity)
     return RezizeProfile(QStringLiteral("AD4Q"), 4, 4, fQuadversity);
 }
 
+FakeReceiverProfile Kv70()
+{
+    FakeReceiverProfile profile;
+    profile.sName = QStringLiteral("KV70");
+    profile.channels = QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+    profile.antennas = QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    profile.deviceItems = {
+        {QStringLiteral("DEVICE_ID"), QStringLiteral("{Stage-K}")},
+        {QStringLiteral("FLASH"), QStringLiteral("OFF")},
+        {QStringLiteral("FW_VER"), QStringLiteral("{1.6.2}")},
+        {QStringLiteral("LOCK_STATUS"), QStringLiteral("OFF")},
+        {QStringLiteral("MODEL"), QStringLiteral("{Orvo KV70-4}")},
+        {QStringLiteral("RF_BAND"), QStringLiteral("{G58}")},
+        {QStringLiteral("TRANSMISSION_MODE"), QStringLiteral("STANDARD")},
+    };
+    profile.channelItems = {
+        {QStringLiteral("AUDIO_GAIN"), QStringLiteral("030")},
+        {QStringLiteral("AUDIO_LEVEL_PEAK"), QStringLiteral("000")},
+        {QStringLiteral("AUDIO_LEVEL_RMS"), QStringLiteral("000")},
+        {QStringLiteral("AUDIO_OUT_LVL_SWITCH"), QStringLiteral("MIC")},
+        {QStringLiteral("CHAN_NAME"), QStringLiteral("{Vox}")},
+        {QStringLiteral("FLASH"), QStringLiteral("OFF")},
+        {QStringLiteral("FREQUENCY"), QStringLiteral("0584125")},
+        {QStringLiteral("FREQUENCY2"), QStringLiteral("0000000")},
+        {QStringLiteral("GROUP_CHANNEL"), QStringLiteral("{--,--}")},
+        {QStringLiteral("METER_RATE"), QStringLiteral("00000")},
+        {QStringLiteral("RSSI"), QStringLiteral("-80")},
+        {QStringLiteral("UNREGISTERED_TX_STATUS"), QStringLiteral("OK")},
+    };
+    profile.sampledChannels = profile.channels;
+    profile.nSampleFields = 3;
+    return profile;
+}
+
 } // namespace FakeProfiles
 
 FakeAsciiReceiver::FakeAsciiReceiver(const FakeReceiverProfile &profile, QObject *parent)
@@ -290,6 +324,8 @@ void FakeAsciiReceiver::StopSampling()
 QStringList FakeAsciiReceiver::SampleFields(int nFields, int nRssi) const
 {
     const auto number = [](int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); };
+    if (nFields == 3)
+        return {number(100), number(90), number(nRssi)};
     // Quality, audio bitmap, peak and RMS level, antenna status.
     QStringList fields{number(5), number(24), number(100), number(90), QStringLiteral("BB")};
     const auto antennas = [&](int nCount, int nLevel) {

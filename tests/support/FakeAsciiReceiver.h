@@ -6,9 +6,10 @@
 // answer late, stay silent on one item, split one report across two writes, send garbage or drop the
 // link. A heartbeat sender announces it to discovery inside the private test network.
 //
-// Profiles: FakeProfiles::Ad4d() and Ad4q(quadversity) describe the Rezize receivers; another family
-// of the same protocol brings its own profile (its item names and raw values) and reuses the server
-// unchanged, since the server only looks items up in the profile's four tables.
+// Profiles: FakeProfiles::Ad4d() and Ad4q(quadversity) describe the Rezize receivers, Kv70() the
+// maker's four-channel Kv70; a family of the same protocol brings its own profile (its item names and
+// raw values) and reuses the server unchanged, since the server only looks items up in the profile's
+// four tables.
 //
 // Thread: the fake and its sockets live on the thread that created it and work from its event loop
 // (the test thread, whose waits and the device's local event loops both run it). Test-only: it binds
@@ -45,7 +46,8 @@ struct FakeReceiverProfile
     QMap<QString, QString> channelItems;
     QMap<QString, QString> antennaItems;
     QMap<QString, QString> slotItems;
-    // Channels whose samples StartSampling streams, and their field count (9, 13, 14 or 22).
+    // Channels whose samples StartSampling streams, and their field count (9, 13, 14 or 22 for the
+    // Rezize layouts, 3 for the Kv70's).
     QStringList sampledChannels;
     int nSampleFields = 9;
 };
@@ -56,6 +58,9 @@ FakeReceiverProfile Ad4d();
 // Four channels, four antennas; with quadversity "QUADVERSITY_MODE" is "ON" and samples carry four
 // antennas for channels 1 and 3.
 FakeReceiverProfile Ad4q(bool fQuadversity);
+// The maker's Kv70: model "Orvo KV70-4", four channels with two antennas (no antenna items), no slots,
+// three-field samples.
+FakeReceiverProfile Kv70();
 } // namespace FakeProfiles
 
 class FakeAsciiReceiver : public QObject
@@ -107,7 +112,7 @@ public:
     // The profile's samples of every sampled channel, every nIntervalMs.
     void StartSampling(int nIntervalMs);
     void StopSampling();
-    // Sample fields of the profile's layout: levels around the given RF level.
+    // Sample fields of a layout: levels around the given RF level (3: peak, RMS and RF level).
     QStringList SampleFields(int nFields, int nRssi = 80) const;
 
     // Every command received, in order, as its text ("< GET MODEL >").

@@ -1,0 +1,174 @@
+#include "devices/rezize/AsciiReceiverDevice.h"
+
+#include "core/Utils.h"
+
+#include <QDebug>
+
+namespace Orvo {
+namespace Rezize {
+
+using DeviceItem = Orvo::ReceiverDevice::Attributes::Item::DeviceItem;
+
+AsciiReceiverDevice::AsciiReceiverDevice(const QString &sFamily, const QString &sName,
+                                         const Connector::Ptr_t &pConnector)
+    : Orvo::ReceiverDevice(sFamily, pConnector ? pConnector->GetId() : QString()), m_sName(sName), m_framer(sFamily)
+{
+    if (pConnector) {
+        if (!pConnector.dynamicCast<TcpSocketConnector>())
+            Utils::LogWarning({m_sName + QStringLiteral(" needs a TCP socket connector"), pConnector->GetId(),
+                               pConnector->GetProtocol()});
+        m_pConnector = QSharedPointer<TcpSocketConnector>::create(pConnector);
+    } else {
+        Utils::LogWarning({m_sName + QStringLiteral(" created without connector")});
+    }
+    GetAttributes()->SetSubItemValue(DeviceItem::s_sDeviceId, MapAttributeItem::Item::SubItem::sLengthMax, 8u);
+
+    if (m_pConnector) {
+        connect(m_pConnector.data(), &Connector::IncomingData, this, &AsciiReceiverDevice::OnIncomingData);
+        connect(m_pConnector.data(), &Connector::Disconnected, this, &AsciiReceiverDevice::OnDisconnected);
+    }
+}
+
+AsciiReceiverDevice::~AsciiReceiverDevice()
+{
+    if (m_pConnector)
+        QObject::disconnect(m_pConnector.data(), nullptr, this, nullptr);
+}
+
+bool AsciiReceiverDevice::Init()
+{
+    if (!m_pConnector) {
+        Utils::LogWarning({m_sName + QStringLiteral(" has no connector"), GetId()});
+        return false;
+    }
+    if (!m_pConnector->Init())
+        return false;
+    m_framer.Reset();
+    return LoadAttributes();
+}
+
+bool AsciiReceiverDevice::IsUpdateable()
+{
+    return false;
+}
+
+bool AsciiReceiverDevice::UpdateFirmware(const FirmwareImages_t &images)
+{
+    Q_UNUSED(images)
+    return false;
+}
+
+bool AsciiReceiverDevice::IsConnected()
+{
+    if (!IsLinkUp())
+        return false;
+    SendDeviceRequest(AsciiProtocol::s_sModelItem);
+    return true;
+}
+
+void AsciiReceiverDevice::Close()
+{
+    if (!m_pConnector)
+        return;
+    QObject::disconnect(m_pConnector.data(), nullptr, nullptr, nullptr);
+    m_pConnector->Close();
+}
+
+Connector::Ptr_t AsciiReceiverDevice::GetConnector() const
+{
+    return m_pConnector;
+}
+
+void AsciiReceiverDevice::CreateChannelElement(const QString &sChannelId)
+{
+    using ChannelItem = Orvo::ReceiverDevice::Attributes::Item::ChannelItem;
+    using SubItem = MapAttributeItem::Item::SubItem;
+    const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
+    const QString sDeviceId = pTree->GetValue(DeviceItem::s_sDeviceId).toString();
+    CreateDefaultChannelAttributesMap(GetFamily(), pTree->GetId(), sDeviceId, sChannelId, pTree);
+
+    const AttributeItem::NestedItems_t path{{DeviceItem::s_sChannels, sChannelId}};
+    pTree->SetSubItemValue(path, ChannelItem::s_sChannelName, SubItem::sLengthMax, AsciiProtocol::s_nChannelNameLength);
+    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueMax, AsciiProtocol::s_nAudioGainMax);
+    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueMin, AsciiProtocol::s_nAudioGainMin);
+    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueStep, AsciiProtocol::s_nAudioGainStep);
+}
+
+bool AsciiReceiverDevice::RecordSetting(const AttributeItem::NestedItems_t &path, const QString &sKey,
+                                        const QVariant &value, QString &sText)
+{
+    const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
+    QVariant sent = value;
+    if (sKey == Orvo::ReceiverDevice::Attributes::Item::ChannelItem::s_sAudioGain)
+        sent = value.toInt() + AsciiProtocol::s_nAudioGainOffset;
+    sText = sent.toString();
+    if (!AsciiProtocol::IsSafeValue(sText)) {
+        qWarning() << GetFamily() << ": "
+                   << "Refused a value that holds a protocol character" << sKey << sText;
+        return false;
+    }
+    if (pTree->SetRequestedValue(path, sKey, value).isNull())
+        return false;
+    if (pTree->GetValueType(path, sKey) == AttributeItem::String)
+        sText = AsciiProtocol::s_sStringValue.arg(sText);
+    return true;
+}
+
+bool AsciiReceiverDevice::IsLinkUp() const
+{
+    return m_pConnector && m_pConnector->IsConnected();
+}
+
+void AsciiReceiverDevice::WarnFamily(const QString &sMessage) const
+{
+    qWarning() << GetFamily() << ": " << sMessage;
+}
+
+QStringList AsciiReceiverDevice::FramePackets(const QByteArray &bytes)
+{
+    return m_framer.Feed(bytes);
+}
+
+void AsciiReceiverDevice::OnIncomingData()
+{
+    if (!m_pConnector)
+        return;
+    QByteArray bytes;
+    if (m_pConnector->Read(bytes))
+        ParseIncomingData(bytes);
+}
+
+bool AsciiReceiverDevice::WriteCommand(const QString &sCommand)
+{
+    return TcpExecute(sCommand.toUtf8());
+}
+
+bool AsciiReceiverDevice::TcpExecute(const QByteArray &bytes)
+{
+    if (!m_pConnector)
+        return false;
+    return m_pConnector->Write(bytes);
+}
+
+bool AsciiReceiverDevice::SendDeviceRequest(const QString &sItem)
+{
+    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sDeviceRequest, {sItem}));
+}
+
+bool AsciiReceiverDevice::SendDeviceConfigSet(const QString &sItem, const QString &sValue)
+{
+    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sDeviceSetting, {sItem, sValue}));
+}
+
+bool AsciiReceiverDevice::SendChannelRequest(const QString &sItem, const QString &sChannel)
+{
+    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sChannelRequest, {sChannel, sItem}));
+}
+
+bool AsciiReceiverDevice::SendChannelConfigSet(const QString &sItem, const QString &sChannel, const QString &sValue)
+{
+    return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sChannelSetting, {sChannel, sItem, sValue}));
+}
+
+} // namespace Rezize
+} // namespace Orvo

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "devices/ReceiverDevice.h"
+#include "devices/rezize/AsciiProtocol.h"
+#include "devices/TcpSocketConnector.h"
+
+#include <QByteArray>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+namespace Orvo {
+namespace Rezize {
+
+// What every receiver of the ASCII command protocol shares (the Rezize receivers and the maker's
+// Kv70): its TCP socket connector, the stream framing of the receiver's reports, the command writes,
+// opening and loading in Init, the keep-alive that asks for the model, and closing. A family derives
+// from it and supplies its loading (LoadAttributes) and the parsing of the reports of one read
+// (ParseIncomingData).
+//
+// Ownership: the device owns its TCP socket connector by shared pointer (no QObject parent; the
+// controller moves the connector to its thread together with the device). Thread: created and loaded
+// on a pool thread of its controller; afterwards it lives on the controller's thread. Nothing here is
+// locked. Failure: a missing connector makes every operation that needs it fail (logged) instead of
+// crashing; a write that fails is reported by the sending operation's result.
+class AsciiReceiverDevice : public Orvo::ReceiverDevice
+{
+    Q_OBJECT
+
+public:
+    // sName starts the device's log lines ("Rezize Receiver"). Takes the connector's id as the device
+    // id and works on a TCP socket connector of its own made from it (same attributes, a socket of its
+    // own). A null connector gives a device without connector (and a warning); one that is not a TCP
+    // socket connector gives one whose Init fails.
+    AsciiReceiverDevice(const QString &sFamily, const QString &sName, const Connector::Ptr_t &pConnector);
+    ~AsciiReceiverDevice() override;
+
+    // Connects, forgets any half report of an earlier connection, and loads; false when either fails.
+    bool Init() override;
+    bool IsUpdateable() override;
+    bool UpdateFirmware(const FirmwareImages_t &images) override;
+    // Keep-alive: while the connector is up, asks for the model (its answer refreshes it) and says true.
+    bool IsConnected() override;
+    // Drops every connection of the connector's signals, then closes it.
+    void Close() override;
+    Connector::Ptr_t GetConnector() const override;
+
+    // The family's loading, run by Init once the link is up.
+    virtual bool LoadAttributes() = 0;
+    // The reports of one read: the family frames them with FramePackets and updates its tree once.
+    virtual void ParseIncomingData(const QByteArray &bytes) = 0;
+
+    // The sending operations; each writes one command and returns the write's result.
+    bool SendDeviceRequest(const QString &sItem);
+    bool SendDeviceConfigSet(const QString &sItem, const QString &sValue);
+    bool SendChannelRequest(const QString &sItem, const QString &sChannel);
+    bool SendChannelConfigSet(const QString &sItem, const QString &sChannel, const QString &sValue);
+    bool TcpExecute(const QByteArray &bytes);
+
+protected Q_SLOTS:
+    void OnIncomingData() override;
+
+protected:
+    // A family warning on the Qt message stream: the family id, ": " and the message.
+    void WarnFamily(const QString &sMessage) const;
+    // Writes one command; false (and nothing written) without a connector.
+    bool WriteCommand(const QString &sCommand);
+    bool IsLinkUp() const;
+    // The reports the bytes complete, each ending with ">" (see AsciiProtocol::ReportFramer).
+    QStringList FramePackets(const QByteArray &bytes);
+    // The common element of one channel (Orvo::ReceiverDevice::CreateDefaultChannelAttributesMap) with
+    // the protocol's limits of the channel name and gain; antennas and slots are the family's.
+    void CreateChannelElement(const QString &sChannelId);
+    // The first step of a setting: the command text of the caller's value (not the request the tree
+    // validates; the channel gain with its offset, text values in "{...}"), and the request recorded
+    // on the attribute unless one is pending. False, with nothing recorded, when the attribute does
+    // not exist, or when the value holds a character that would end the command early (warning).
+    bool RecordSetting(const AttributeItem::NestedItems_t &path, const QString &sKey, const QVariant &value,
+                       QString &sText);
+    // The name that starts the device's log lines.
+    const QString &Name() const { return m_sName; }
+
+    QSharedPointer<TcpSocketConnector> m_pConnector;
+
+private:
+    const QString m_sName;
+    AsciiProtocol::ReportFramer m_framer;
+};
+
+} // namespace Rezize
+} // namespace Orvo
