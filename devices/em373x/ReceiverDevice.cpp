@@ -218,8 +218,14 @@ bool ReceiverDevice::LoadAttributes()
     }
 
     pAttributes->SetValue(DeviceItem::s_sConnected, true);
-    m_fLoaded = true;
-    m_aliveDeadline.setRemainingTime(m_nAliveTimeoutMs, Qt::PreciseTimer);
+    {
+        // Once the device has been handed over to the shared socket's thread, packets reach it
+        // there directly, under the lock of the connector map (UdpConnector::OnPendingData); the
+        // end of the loading is written under the same lock, so that the first of them sees it.
+        const UdpConnector::ConnectorMapLock_t pLock = UdpConnector::GetConnectorMapLock();
+        m_fLoaded = true;
+        m_aliveDeadline.setRemainingTime(m_nAliveTimeoutMs, Qt::PreciseTimer);
+    }
     return true;
 }
 
