@@ -10,6 +10,24 @@
 
 namespace Orvo {
 
+namespace {
+
+// The names that QQmlPropertyMap refuses as property names; its batch insert refuses the whole batch
+// when one of them is in it.
+bool IsReservedPropertyName(const QString &name)
+{
+    static const QStringList reserved{QStringLiteral("keys"),
+                                      QStringLiteral("valueChanged"),
+                                      QStringLiteral("QObject"),
+                                      QStringLiteral("destroyed"),
+                                      QStringLiteral("deleteLater"),
+                                      QStringLiteral("objectName"),
+                                      QStringLiteral("objectNameChanged")};
+    return reserved.contains(name);
+}
+
+} // namespace
+
 UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &mirroredRoles, const QString &szKeyRole)
     : QObject(model),
       m_model(model),
@@ -73,10 +91,21 @@ void UiModelObjectVault::Synchronise(DeviceLiveData *object) const
     if (row < 0)
         return;
     const QVariantMap values = m_model->get(row);
+    // One batch: inserted one by one, every new property would rebuild the object's meta-object
+    // (milliseconds for a device row). Names that the property map reserves for itself go in one by
+    // one, so that each is refused with its own warning and the rest still arrive.
+    QVariantHash batch;
+    batch.reserve(values.size());
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (m_mirroredRoleSet.contains(it.key()))
+        if (!m_mirroredRoleSet.contains(it.key()))
+            continue;
+        if (IsReservedPropertyName(it.key()))
             object->insert(it.key(), it.value());
+        else
+            batch.insert(it.key(), it.value());
     }
+    if (!batch.isEmpty())
+        object->insert(batch);
 }
 
 void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

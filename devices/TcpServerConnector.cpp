@@ -36,6 +36,7 @@ TcpServerConnector::~TcpServerConnector()
     for (QTcpSocket *pSocket : qAsConst(m_sockets))
         QObject::disconnect(pSocket, nullptr, this, nullptr);
     m_sockets.clear();
+    m_socketIds.clear();
     QObject::disconnect(m_pServer, nullptr, this, nullptr);
 }
 
@@ -90,6 +91,7 @@ void TcpServerConnector::Close()
     // Take the list first: aborting a socket clears the list through OnDisconnection otherwise.
     const QList<QTcpSocket *> sockets = m_sockets;
     m_sockets.clear();
+    m_socketIds.clear();
     for (QTcpSocket *pSocket : sockets)
         DisposeSocket(pSocket);
 
@@ -152,8 +154,15 @@ QString TcpServerConnector::GetSocketId(const QTcpSocket *pSocket) const
 {
     if (!pSocket)
         return QString();
-    return GetId() + Orvo::Attributes::sIdSeparator + pSocket->localAddress().toString()
-           + Orvo::Attributes::sIdSeparator + QString::number(pSocket->localPort());
+    const auto found = m_socketIds.constFind(pSocket);
+    return found != m_socketIds.constEnd() ? found.value() : BuildSocketId(pSocket);
+}
+
+QString TcpServerConnector::BuildSocketId(const QTcpSocket *pSocket) const
+{
+    const QString &separator = Orvo::Attributes::sIdSeparator;
+    return GetId() + separator + pSocket->localAddress().toString() + separator + QString::number(pSocket->localPort())
+           + separator + pSocket->peerAddress().toString() + separator + QString::number(pSocket->peerPort());
 }
 
 bool TcpServerConnector::IsSocketConnected(const QTcpSocket *pSocket) const
@@ -206,6 +215,7 @@ void TcpServerConnector::ClearDisconnectedSockets()
             ++it;
         } else {
             gone.append(*it);
+            m_socketIds.remove(*it);
             it = m_sockets.erase(it);
         }
     }
@@ -229,6 +239,7 @@ void TcpServerConnector::OnNewConnection()
         connect(pSocket, &QTcpSocket::disconnected, this, &TcpServerConnector::OnDisconnection);
         connect(pSocket, &QTcpSocket::readyRead, this, &Connector::IncomingData);
         connect(pSocket, &QTcpSocket::readyRead, this, &TcpServerConnector::OnReadyRead);
+        m_socketIds.insert(pSocket, BuildSocketId(pSocket));
         m_sockets.append(pSocket);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "devices/Connector.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -14,8 +15,9 @@ namespace Orvo {
 // accepted connections (low 8 bits) and reads and writes them by socket id. A connection beyond the
 // limit is closed at once.
 //
-// Socket id: connector id "::" local address "::" local port; connections accepted on one local
-// address share an id.
+// Socket id: connector id "::" local address "::" local port "::" peer address "::" peer port, fixed
+// when the connection is accepted, so that every accepted connection has an id of its own (also
+// when several clients reach one listening address) and keeps it after its peer has gone.
 //
 // The server is a QObject child of the connector; accepted sockets are children of the server
 // until they are dropped.
@@ -55,11 +57,14 @@ public:
     bool Read(QByteArray &data) const override;
     void BuildDefaultAttributes() const override;
 
-    // Transfers on the first listed socket with that id; false without logging when none has it.
+    // Transfers on the listed socket with that id; false without logging when none has it.
     bool Write(const QString &sTcpSocketId, const QByteArray &data) const;
     bool Read(const QString &sTcpSocketId, QByteArray &data) const;
 
+    // The ids of the listed sockets, in the order they were accepted.
     QStringList GetSocketIdList() const;
+    // The id given to the socket when it was accepted; for a socket this connector never listed, the
+    // id its current addresses make.
     QString GetSocketId(const QTcpSocket *pSocket) const;
     bool SocketWrite(QTcpSocket *pSocket, const QByteArray &data) const;
     bool SocketRead(QTcpSocket *pSocket, QByteArray &data) const;
@@ -80,7 +85,11 @@ private:
     int GetConnectionLimit() const;
     static void DisposeSocket(QTcpSocket *pSocket);
 
+    // The id a socket's current addresses make (the accepted ones keep theirs in m_socketIds).
+    QString BuildSocketId(const QTcpSocket *pSocket) const;
+
     QList<QTcpSocket *> m_sockets;
+    QHash<const QTcpSocket *, QString> m_socketIds;
     QTcpServer *const m_pServer;
 };
 

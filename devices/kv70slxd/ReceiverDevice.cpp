@@ -10,7 +10,6 @@ namespace Kv70Slxd {
 
 namespace {
 
-using SubItem = MapAttributeItem::Item::SubItem;
 using Item = ReceiverDevice::Attributes::Item;
 using DeviceItem = Item::DeviceItem;
 using ChannelItem = Item::ChannelItem;
@@ -20,12 +19,6 @@ using RxChannel = ReceiverDevice::SlxdRxItems::ChannelItem;
 using Row = ReceiverDevice::ItemMapping_t;
 namespace Ascii = Rezize::AsciiProtocol;
 
-// Offset between the receiver's AUDIO_GAIN numbers and the gain in dB that the tree holds.
-constexpr int s_nAudioGainOffset = 18;
-constexpr unsigned s_nChannelNameLength = 8;
-constexpr int s_nAudioGainMax = 42;
-constexpr int s_nAudioGainMin = -18;
-constexpr int s_nAudioGainStep = 1;
 constexpr int s_nSampleFields = 3;
 
 const QString s_sName = QStringLiteral("KV70 SLXD Receiver");
@@ -121,15 +114,7 @@ bool ReceiverDevice::IsValidAntenna(const QString &sAntennaId)
 void ReceiverDevice::CreateChannelAttributes(const QString &sChannelId)
 {
     const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
-    const QString sDeviceId = pTree->GetValue(DeviceItem::s_sDeviceId).toString();
-    CreateDefaultChannelAttributesMap(GetFamily(), pTree->GetId(), sDeviceId, sChannelId, pTree);
-
-    const AttributeItem::NestedItems_t path = ChannelPath(sChannelId);
-    pTree->SetSubItemValue(path, ChannelItem::s_sChannelName, SubItem::sLengthMax, s_nChannelNameLength);
-    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueMax, s_nAudioGainMax);
-    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueMin, s_nAudioGainMin);
-    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueStep, s_nAudioGainStep);
-
+    CreateChannelElement(sChannelId);
     const QStringList antennas = GetAllAntennas();
     for (const QString &sAntennaId : antennas)
         CreateDefaultChannelAntennaAttributesMap(sChannelId, sAntennaId, pTree);
@@ -280,7 +265,7 @@ void ReceiverDevice::ParseChannelPayload(const QString &sItem, const QString &sC
         return;
     QVariant v(RemovePacketPayloadTags(sRest));
     if (sItem == RxChannel::s_sAudioGain)
-        v = v.toInt() - s_nAudioGainOffset;
+        v = v.toInt() - Ascii::s_nAudioGainOffset;
     // A channel the tree does not hold names no attribute; the tree skips such a view.
     attributeUpdates.append(AttributeItem::ItemView_t(ChannelPath(sChannel), it.value().sAttributeKey, v));
 }
@@ -331,23 +316,9 @@ void ReceiverDevice::SetConfig(const AttributeItem::ItemViewList_t &itemViewList
 
 void ReceiverDevice::SetConfig(const AttributeItem::NestedItems_t &path, const QString &sKey, const QVariant &value)
 {
-    const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
-
-    // The command is built from the caller's value, not from the request the tree validated.
-    QVariant sent = value;
-    if (sKey == ChannelItem::s_sAudioGain)
-        sent = value.toInt() + s_nAudioGainOffset;
-    QString sText = sent.toString();
-    if (!Ascii::IsSafeValue(sText)) {
-        qWarning() << Item::Family::sKv70SlxdReceiver << ": "
-                   << "Refused a value that holds a protocol character" << sKey << sText;
+    QString sText;
+    if (!RecordSetting(path, sKey, value, sText))
         return;
-    }
-
-    if (pTree->SetRequestedValue(path, sKey, value).isNull())
-        return;
-    if (pTree->GetValueType(path, sKey) == AttributeItem::String)
-        sText = Ascii::s_sStringValue.arg(sText);
 
     if (path.isEmpty()) {
         const QString sItem = FindProtocolItem(s_deviceItemMap, sKey);

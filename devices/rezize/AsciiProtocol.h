@@ -45,6 +45,13 @@ inline const QString s_sTagOpen = QStringLiteral("{");
 inline const QString s_sTagClose = QStringLiteral("}");
 inline const QString s_sOn = QStringLiteral("ON");
 inline const QString s_sEmpty = QStringLiteral("EMPTY");
+// The receivers' AUDIO_GAIN numbers are the channel gain in dB plus this offset; the tree keeps the
+// gain from -18 to 42 dB in whole steps, and channel names of at most 8 characters.
+constexpr int s_nAudioGainOffset = 18;
+constexpr int s_nAudioGainMin = -18;
+constexpr int s_nAudioGainMax = 42;
+constexpr int s_nAudioGainStep = 1;
+constexpr unsigned s_nChannelNameLength = 8;
 // The device item that names the model, which the keep-alive asks for.
 inline const QString s_sModelItem = QStringLiteral("MODEL");
 inline const QChar s_cSampleSeparator = QLatin1Char(' ');

@@ -79,6 +79,41 @@ Connector::Ptr_t AsciiReceiverDevice::GetConnector() const
     return m_pConnector;
 }
 
+void AsciiReceiverDevice::CreateChannelElement(const QString &sChannelId)
+{
+    using ChannelItem = Orvo::ReceiverDevice::Attributes::Item::ChannelItem;
+    using SubItem = MapAttributeItem::Item::SubItem;
+    const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
+    const QString sDeviceId = pTree->GetValue(DeviceItem::s_sDeviceId).toString();
+    CreateDefaultChannelAttributesMap(GetFamily(), pTree->GetId(), sDeviceId, sChannelId, pTree);
+
+    const AttributeItem::NestedItems_t path{{DeviceItem::s_sChannels, sChannelId}};
+    pTree->SetSubItemValue(path, ChannelItem::s_sChannelName, SubItem::sLengthMax, AsciiProtocol::s_nChannelNameLength);
+    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueMax, AsciiProtocol::s_nAudioGainMax);
+    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueMin, AsciiProtocol::s_nAudioGainMin);
+    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueStep, AsciiProtocol::s_nAudioGainStep);
+}
+
+bool AsciiReceiverDevice::RecordSetting(const AttributeItem::NestedItems_t &path, const QString &sKey,
+                                        const QVariant &value, QString &sText)
+{
+    const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
+    QVariant sent = value;
+    if (sKey == Orvo::ReceiverDevice::Attributes::Item::ChannelItem::s_sAudioGain)
+        sent = value.toInt() + AsciiProtocol::s_nAudioGainOffset;
+    sText = sent.toString();
+    if (!AsciiProtocol::IsSafeValue(sText)) {
+        qWarning() << GetFamily() << ": "
+                   << "Refused a value that holds a protocol character" << sKey << sText;
+        return false;
+    }
+    if (pTree->SetRequestedValue(path, sKey, value).isNull())
+        return false;
+    if (pTree->GetValueType(path, sKey) == AttributeItem::String)
+        sText = AsciiProtocol::s_sStringValue.arg(sText);
+    return true;
+}
+
 bool AsciiReceiverDevice::IsLinkUp() const
 {
     return m_pConnector && m_pConnector->IsConnected();

@@ -68,6 +68,15 @@ protected:
     bool IsLinkUp() const;
     // The reports the bytes complete, each ending with ">" (see AsciiProtocol::ReportFramer).
     QStringList FramePackets(const QByteArray &bytes);
+    // The common element of one channel (Orvo::ReceiverDevice::CreateDefaultChannelAttributesMap) with
+    // the protocol's limits of the channel name and gain; antennas and slots are the family's.
+    void CreateChannelElement(const QString &sChannelId);
+    // The first step of a setting: the command text of the caller's value (not the request the tree
+    // validates; the channel gain with its offset, text values in "{...}"), and the request recorded
+    // on the attribute unless one is pending. False, with nothing recorded, when the attribute does
+    // not exist, or when the value holds a character that would end the command early (warning).
+    bool RecordSetting(const AttributeItem::NestedItems_t &path, const QString &sKey, const QVariant &value,
+                       QString &sText);
     // The name that starts the device's log lines.
     const QString &Name() const { return m_sName; }
 

@@ -11,7 +11,6 @@ namespace Rezize {
 namespace {
 
 using Value = AttributeItem::ValueType_e;
-using SubItem = MapAttributeItem::Item::SubItem;
 using Item = ReceiverDevice::Attributes::Item;
 using DeviceItem = Item::DeviceItem;
 using ChannelItem = Item::ChannelItem;
@@ -23,9 +22,6 @@ using RxAntenna = ReceiverDevice::RezizeRxItems::AntennaItem;
 using RxSlot = ReceiverDevice::RezizeRxItems::SlotItem;
 using Tx = Orvo::TransmitterDevice::Attributes::Item;
 using Row = ReceiverDevice::ItemMapping_t;
-
-// Offset between the receiver's AUDIO_GAIN numbers and the gain in dB that the tree holds.
-constexpr int s_nAudioGainOffset = 18;
 
 // Rows of the tables: load on init, not a second-frequency item, unless said otherwise.
 Row Load(const QString &sAttributeKey, const QString &sTransmitterKey = QString())
@@ -302,7 +298,7 @@ void ReceiverDevice::ParseChannelPayload(const QString &sItem, const QString &sC
         return;
     const Row &row = channel.value();
     if (sItem == RxChannel::s_sAudioGain) {
-        v = v.toInt() - s_nAudioGainOffset;
+        v = v.toInt() - AsciiProtocol::s_nAudioGainOffset;
     } else if (sItem == RxChannel::s_sTxDeviceId) {
         pTree->SetValue(path, row.sAttributeKey, v);
         UpdateActiveTransmitterSlot(sChannel);
@@ -336,7 +332,8 @@ void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &
     };
     using Ids = Item::AntennaIds;
 
-    attributeUpdates.reserve(attributeUpdates.size() + n);
+    // No reserve for this sample's views: the batch of one read holds every sample of the read, and
+    // reserving exactly one sample more each time would copy the whole batch for every sample.
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sChannelQuality, text(0)));
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLedBitmap, text(1)));
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLevelPeak, level(2)));
@@ -441,15 +438,8 @@ bool ReceiverDevice::IsValidSlot(const QString &sSlotId)
 void ReceiverDevice::CreateChannelAttributes(const QString &sChannelId)
 {
     const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
-    const QString sDeviceId = pTree->GetValue(DeviceItem::s_sDeviceId).toString();
-    CreateDefaultChannelAttributesMap(GetFamily(), pTree->GetId(), sDeviceId, sChannelId, pTree);
-
-    const AttributeItem::NestedItems_t path = ChannelPath(sChannelId);
-    pTree->AddStatus(path, ChannelItem::s_sActiveTxSlot, Value::String);
-    pTree->SetSubItemValue(path, ChannelItem::s_sChannelName, SubItem::sLengthMax, 8u);
-    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueMax, 42);
-    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueMin, -18);
-    pTree->SetSubItemValue(path, ChannelItem::s_sAudioGain, SubItem::sValueStep, 1);
+    CreateChannelElement(sChannelId);
+    pTree->AddStatus(ChannelPath(sChannelId), ChannelItem::s_sActiveTxSlot, Value::String);
 
     const QStringList antennas = GetAllAntennas();
     for (const QString &sAntennaId : antennas)

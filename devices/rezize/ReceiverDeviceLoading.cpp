@@ -15,8 +15,6 @@ using Item = ReceiverDevice::Attributes::Item;
 using DeviceItem = Item::DeviceItem;
 using ChannelItem = Item::ChannelItem;
 
-constexpr int s_nAudioGainOffset = 18;
-
 enum class Level_e
 {
     Device,
@@ -167,23 +165,9 @@ void ReceiverDevice::SetConfig(const AttributeItem::ItemViewList_t &itemViewList
 void ReceiverDevice::SetConfig(const AttributeItem::NestedItems_t &path, const QString &sKey, const QVariant &value,
                                bool byTransmitterKey)
 {
-    const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
-
-    // The command is built from the caller's value, not from the request the tree validated.
-    QVariant sent = value;
-    if (sKey == ChannelItem::s_sAudioGain)
-        sent = value.toInt() + s_nAudioGainOffset;
-    QString sText = sent.toString();
-    if (!AsciiProtocol::IsSafeValue(sText)) {
-        qWarning() << Item::Family::sRezizeReceiver << ": "
-                   << "Refused a value that holds a protocol character" << sKey << sText;
+    QString sText;
+    if (!RecordSetting(path, sKey, value, sText))
         return;
-    }
-
-    if (pTree->SetRequestedValue(path, sKey, value).isNull())
-        return;
-    if (pTree->GetValueType(path, sKey) == AttributeItem::String)
-        sText = AsciiProtocol::s_sStringValue.arg(sText);
 
     if (path.isEmpty()) {
         const QString sItem = FindProtocolItem(s_deviceItemMap, sKey, byTransmitterKey);

@@ -43,6 +43,11 @@ QStringList SimulatedDeviceController::GetDeviceIds() const
     return m_deviceMap.keys();
 }
 
+SimulatedDevice::Ptr_t SimulatedDeviceController::GetDevice(const QString &sDeviceId) const
+{
+    return m_deviceMap.value(sDeviceId);
+}
+
 SimulatedDeviceController::DeviceMapLock_t SimulatedDeviceController::GetDeviceMapLock()
 {
     return DeviceMapLock_t::create(&m_mapLock);
@@ -142,17 +147,48 @@ void SimulatedDeviceController::RemoveDevice(const QString &sDeviceId)
 {
     QMutexLocker locker(&m_mapLock);
 
-    const SimulatedDevice::Ptr_t pDevice = m_deviceMap.value(sDeviceId);
     if (!m_deviceMap.contains(sDeviceId)) {
         Respond(ResponseInvalidRequest, sDeviceIdDoesNotExist);
         return;
     }
-    if (pDevice) {
+    ReleaseDevice(sDeviceId, m_deviceMap.take(sDeviceId));
+    Respond(ResponseOk, sDeviceRemoved);
+}
+
+void SimulatedDeviceController::ReleaseDevice(const QString &sDeviceId, SimulatedDevice::Ptr_t pDevice)
+{
+    Q_UNUSED(sDeviceId)
+    CloseOnItsThread(std::move(pDevice));
+}
+
+void SimulatedDeviceController::CloseOnItsThread(SimulatedDevice::Ptr_t pDevice, std::function<void()> after)
+{
+    if (!pDevice) {
+        if (after)
+            after();
+        return;
+    }
+    if (pDevice->thread() == QThread::currentThread()) {
         pDevice->disconnect();
         pDevice->Close();
+        pDevice.reset();
+        if (after)
+            after();
+        return;
     }
-    m_deviceMap.remove(sDeviceId);
-    Respond(ResponseOk, sDeviceRemoved);
+    // Closing a device of another thread here would touch its sockets and timers from the wrong
+    // thread, and dropping its last reference here would destroy it there.
+    QObject *pContext = pDevice.data();
+    QMetaObject::invokeMethod(
+        pContext,
+        [pDevice = std::move(pDevice), after = std::move(after)]() mutable {
+            pDevice->disconnect();
+            pDevice->Close();
+            pDevice.reset();
+            if (after)
+                after();
+        },
+        Qt::QueuedConnection);
 }
 
 bool SimulatedDeviceController::ParseNestedPath(const QString &sNestedPath, AttributeItem::NestedItems_t &path)
@@ -213,22 +249,8 @@ void SimulatedDeviceController::PrepareToQuit()
             QMutexLocker locker(&m_mapLock);
             pDevice = m_deviceMap.take(sId);
         }
-        if (!pDevice)
-            continue;
-        if (pDevice->thread() == QThread::currentThread()) {
-            pDevice->disconnect();
-            pDevice->Close();
-            continue;
-        }
-        // The posted call holds the device until it has been closed on its own thread.
-        QObject *pContext = pDevice.data();
-        QMetaObject::invokeMethod(
-            pContext,
-            [pDevice]() {
-                pDevice->disconnect();
-                pDevice->Close();
-            },
-            Qt::QueuedConnection);
+        if (pDevice)
+            ReleaseDevice(sId, std::move(pDevice));
     }
 }
 

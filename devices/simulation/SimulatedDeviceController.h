@@ -14,12 +14,19 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace Orvo {
 
 // The base of all simulated controllers: a set of simulated devices described by settings maps,
 // added and removed on request, each request answered by OperationCompleted with a response code and
 // one message. No scanner, no thread pool: devices are created and initialised on the controller's
 // thread. Two controllers can be paired so that the payloads of one's devices reach the other's.
+//
+// Ownership and threads: the device map owns the devices. A family may move a device to a thread of
+// its own after its initialisation; a device that leaves the map (RemoveDevice, PrepareToQuit) is
+// closed and let go on the thread it lives on, so that its sockets and timers are never touched and
+// the device is never destroyed from another thread (ReleaseDevice).
 class SimulatedDeviceController : public QObject
 {
     Q_OBJECT
@@ -67,6 +74,8 @@ public:
 
     bool HasDevice(const QString &sDeviceId) const;
     QStringList GetDeviceIds() const;
+    // The device under that id, or null (the controller's thread; a host or a test looks at it).
+    SimulatedDevice::Ptr_t GetDevice(const QString &sDeviceId) const;
     DeviceMapLock_t GetDeviceMapLock();
 
     // Always queued to the controller's thread.
@@ -95,6 +104,16 @@ protected:
 
     // The path named by a nested path string; false for an odd number of parts.
     static bool ParseNestedPath(const QString &sNestedPath, AttributeItem::NestedItems_t &path);
+
+    // Called with every device that has just left the map, on the controller's thread: disconnects and
+    // closes it on its own thread (CloseOnItsThread). A family that runs its devices on threads of its
+    // own ends such a thread here, after the device has gone.
+    virtual void ReleaseDevice(const QString &sDeviceId, SimulatedDevice::Ptr_t pDevice);
+    // Disconnects every signal of the device, closes it and drops this reference, then runs after: at
+    // once when the device lives on the calling thread, otherwise in a call posted to the device's
+    // thread, which holds the reference until then, so that the device is released (and, when that
+    // was its last reference, destroyed) on its own thread.
+    static void CloseOnItsThread(SimulatedDevice::Ptr_t pDevice, std::function<void()> after = {});
 
 private:
     enum class Request_e

@@ -4,6 +4,8 @@
 #include "core/ValueCompare.h"
 #include "devices/TransmitterDevice.h"
 
+#include <tuple>
+
 namespace Orvo {
 namespace Zelt {
 
@@ -318,13 +320,86 @@ QVariant HeartbeatMapping::CurrentValue(SlotId_e id) const
     return slot.pNode ? slot.pNode->GetValue() : m_tree.GetValue(*slot.pItem);
 }
 
+namespace {
+
+// Every field of the record but the counter.
+auto FieldsButCounter(const TransmitterDevicePayload::Packet::Payload::Heartbeat_t &h)
+{
+    return std::tie(h.productId, h.firmwareVersionMajor, h.hardwareVersionMajor, h.lastRssi, h.statusBits,
+                    h.batteryVoltage, h.resetCode, h.firmwareVersionMinor, h.firmwareVersionRevision,
+                    h.firmwareSideVersion, h.hardwareFeatures, h.audioMicGain, h.rfModemChannel, h.rfModemPowerInner,
+                    h.ledEnable, h.sleepWakeInterval, h.sleepWakeDuration, h.frequency, h.frequencyMin, h.frequencyMax,
+                    h.frequencyStep, h.groupMask, h.uiFeatureBitMask, h.reserved32, h.paPowerCount, h.paPowerSelected,
+                    h.paPowerLevel1, h.paPowerLevel2, h.paPowerLevel3, h.paPowerLevel4, h.paPowerLevel5,
+                    h.compandingTableAvailable, h.compandingTableSelected, h.name, h.reserved8, h.uiType,
+                    h.batteryStateOfCharge, h.batteryAverageCurrent, h.batteryTemperature, h.batteryAveragePower,
+                    h.batteryDesignedCapacity, h.batteryFullAvailableCapacity, h.batteryRemainingCapacity,
+                    h.rfModemPowerOuter, h.mcuTemperature, h.hardwareVersionMinor, h.faultCounter, h.lowFreqRolloff);
+}
+
+} // namespace
+
+bool HeartbeatMapping::AllSlotsUnchanged() const
+{
+    for (const Slot_t &slot : m_slots) {
+        if (!slot.pNode || !slot.fPrimed || slot.nRevision != slot.pNode->GetRevision())
+            return false;
+    }
+    return true;
+}
+
 void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16_t linkId, const QDateTime &now,
                              ItemViewList_t &views)
 {
-    UpdateProperties(heartbeat, fSecured, views);
-    UpdateConfigConstraints(heartbeat.productId, views);
-    UpdateConfig(heartbeat, linkId, views);
-    UpdateStatus(heartbeat, now, views);
+    Resolve();
+    // A heartbeat that repeats the last one but for its counter, into a tree that nothing else
+    // changed since: every other write would be left out one by one, so only these four are made.
+    // The UI mask is still read, for the debug line of a UI type that the codec does not know.
+    if (m_fLastApplied && fSecured == m_fLastSecured && linkId == m_wLastLinkId
+        && FieldsButCounter(heartbeat) == FieldsButCounter(m_lastHeartbeat) && AllSlotsUnchanged()) {
+        QVariant unused[7];
+        ParseUiFeatureMaskProperties(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[0], unused[1]);
+        ParseUiFeatureMaskConfig(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[2], unused[3], unused[4],
+                                 unused[5], unused[6]);
+        Write(kHeartbeatCounter, Int(heartbeat.heartbeatCounter), views);
+        Write(kLastHeartbeat, now, views);
+        Write(kInControlRange, true, views);
+        Write(kInMonitorRange, true, views);
+    } else {
+        MapProperties(heartbeat, fSecured, views);
+        MapConfigConstraints(heartbeat.productId, views);
+        MapConfig(heartbeat, linkId, views);
+        MapStatus(heartbeat, now, views);
+    }
+    m_lastHeartbeat = heartbeat;
+    m_fLastSecured = fSecured;
+    m_wLastLinkId = linkId;
+    m_fLastApplied = true;
+}
+
+// Called on their own, the operations leave the last record behind: the next Apply maps in full.
+void HeartbeatMapping::UpdateProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views)
+{
+    m_fLastApplied = false;
+    MapProperties(heartbeat, fSecured, views);
+}
+
+void HeartbeatMapping::UpdateConfigConstraints(uint8_t productId, ItemViewList_t &views)
+{
+    m_fLastApplied = false;
+    MapConfigConstraints(productId, views);
+}
+
+void HeartbeatMapping::UpdateConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views)
+{
+    m_fLastApplied = false;
+    MapConfig(heartbeat, linkId, views);
+}
+
+void HeartbeatMapping::UpdateStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views)
+{
+    m_fLastApplied = false;
+    MapStatus(heartbeat, now, views);
 }
 
 QString HeartbeatMapping::FirmwareVersionText(const Heartbeat_t &heartbeat)
@@ -344,7 +419,7 @@ QVariant HeartbeatMapping::BatteryTemperature(int8_t temperature)
     return QVariant();
 }
 
-void HeartbeatMapping::UpdateProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views)
+void HeartbeatMapping::MapProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views)
 {
     Resolve();
     QVariant statusLedBrightnessSupported;
@@ -404,7 +479,7 @@ void HeartbeatMapping::UpdateProperties(const Heartbeat_t &heartbeat, bool fSecu
     Write(kHardwareRevision, Int(0), views);
 }
 
-void HeartbeatMapping::UpdateConfigConstraints(uint8_t productId, ItemViewList_t &views)
+void HeartbeatMapping::MapConfigConstraints(uint8_t productId, ItemViewList_t &views)
 {
     Resolve();
     // The fixed limits go in once, with the first accepted heartbeat; changed later by other means,
@@ -442,7 +517,7 @@ void HeartbeatMapping::UpdateConfigConstraints(uint8_t productId, ItemViewList_t
     Write(kAudioMicGainMax, MicGainMax(productId), views);
 }
 
-void HeartbeatMapping::UpdateConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views)
+void HeartbeatMapping::MapConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views)
 {
     Resolve();
     QVariant onOffButtonMode;
@@ -473,7 +548,7 @@ void HeartbeatMapping::UpdateConfig(const Heartbeat_t &heartbeat, uint16_t linkI
     Write(kAuxButtonMode, auxButtonMode, views);
 }
 
-void HeartbeatMapping::UpdateStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views)
+void HeartbeatMapping::MapStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views)
 {
     Resolve();
     Write(kBatteryVoltage, Int(heartbeat.batteryVoltage), views);

@@ -84,6 +84,12 @@ private:
     };
     enum SlotId_e : int;
 
+    void MapProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views);
+    void MapConfigConstraints(uint8_t productId, ItemViewList_t &views);
+    void MapConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views);
+    void MapStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views);
+    // Whether every attribute was found, written and left alone since.
+    bool AllSlotsUnchanged() const;
     // Looks the attributes up again when the tree's top level changed since the last look-up.
     void Resolve();
     Slot_t &SlotOf(SlotId_e id) { return m_slots[id]; }
@@ -100,6 +106,11 @@ private:
     QList<Slot_t> m_slots;
     quint64 m_nStructureVersion = 0;
     bool m_fResolved = false;
+    // The last record that Apply mapped, with its frame fields.
+    Heartbeat_t m_lastHeartbeat;
+    bool m_fLastSecured = false;
+    uint16_t m_wLastLinkId = 0;
+    bool m_fLastApplied = false;
 };
 
 } // namespace Zelt

@@ -125,6 +125,30 @@ private Q_SLOTS:
         QCOMPARE(data->count(), 3);
     }
 
+    // A row's roles arrive in one batch; one that the property map refuses as a name is left out
+    // (with Qt's warning) and the others still arrive, with their values, and follow their row.
+    void checkOutOfAWideRow()
+    {
+        QStringList roles;
+        QVariantMap row{{"modelUuid", "wide"}, {"keys", 7}};
+        for (int i = 0; i < 88; ++i) {
+            const QString role = QStringLiteral("role%1").arg(i, 2, 10, QLatin1Char('0'));
+            roles << role;
+            row.insert(role, QVariantMap{{"value", i}});
+        }
+        auto *vault = new UiModelObjectVault(m_model.get(), roles + QStringList{"keys"}, "modelUuid");
+        m_model->append(row);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Creating property with name.*keys")));
+        DeviceLiveData *data = LiveData(vault->CheckOut("wide"));
+        QCOMPARE(data->count(), 89);
+        QVERIFY(!data->contains("keys"));
+        for (int i = 0; i < 88; ++i)
+            QCOMPARE(data->value(roles.at(i)), QVariant(QVariantMap{{"value", i}}));
+        QVERIFY(Utils::SetModelValue(m_model.get(), "wide", QVariantMap{{"role42", QVariantMap{{"value", -1}}}}));
+        QCOMPARE(data->value("role42"), QVariant(QVariantMap{{"value", -1}}));
+        vault->CheckIn("wide");
+    }
+
     void checkOutBeforeRowExists()
     {
         DeviceLiveData *data = Take("u3");

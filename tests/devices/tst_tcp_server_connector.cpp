@@ -108,7 +108,7 @@ private Q_SLOTS:
         auto pClient = ConnectClient(port);
         QVERIFY(pClient);
         QVERIFY(ConnectorTest::WaitFor([&]() { return pConnector->GetSocketIdList().size() == 1; }));
-        const QString id = QStringLiteral("server::127.0.0.1::") + QString::number(port);
+        const QString id = QStringLiteral("server::127.0.0.1::%1::127.0.0.1::%2").arg(port).arg(pClient->localPort());
         QCOMPARE(pConnector->GetSocketIdList(), QStringList{id});
 
         QStringList order;
@@ -204,12 +204,15 @@ private Q_SLOTS:
         QVERIFY(pConnector->GetSocketIdList().isEmpty());
     }
 
-    void clientsOnOneAddressShareAnId()
+    void clientsOnOneAddressHaveIdsOfTheirOwn()
     {
         CONNECTOR_TEST_REQUIRE_NETNS();
         const quint16 port = FreePort();
         auto pConnector = MakeServer(port, 2);
         QVERIFY(pConnector->Init());
+        QStringList signalled;
+        connect(pConnector.data(), &TcpServerConnector::IncomingTcpData, this,
+                [&](const QString &sId) { signalled.append(sId); });
         auto pFirst = ConnectClient(port);
         QVERIFY(pFirst);
         QVERIFY(ConnectorTest::WaitFor([&]() { return pConnector->GetSocketIdList().size() == 1; }));
@@ -217,13 +220,37 @@ private Q_SLOTS:
         QVERIFY(pSecond);
         QVERIFY(ConnectorTest::WaitFor([&]() { return pConnector->GetSocketIdList().size() == 2; }));
 
+        // One id per connection, in the order of acceptance; each reaches its own client only.
         const QStringList ids = pConnector->GetSocketIdList();
-        QCOMPARE(ids.at(0), ids.at(1));
+        QVERIFY(ids.at(0) != ids.at(1));
+        QCOMPARE(ids.at(1), QStringLiteral("server::127.0.0.1::%1::127.0.0.1::%2").arg(port).arg(pSecond->localPort()));
+        QVERIFY(pConnector->Write(ids.at(1), "second"));
         QVERIFY(pConnector->Write(ids.at(0), "first"));
-        QVERIFY(ConnectorTest::WaitFor([&]() { return pFirst->bytesAvailable() >= 5; }));
+        QVERIFY(
+            ConnectorTest::WaitFor([&]() { return pFirst->bytesAvailable() >= 5 && pSecond->bytesAvailable() >= 6; }));
         QCOMPARE(pFirst->readAll(), QByteArray("first"));
-        ConnectorTest::Spin(100);
-        QCOMPARE(pSecond->bytesAvailable(), qint64(0));
+        QCOMPARE(pSecond->readAll(), QByteArray("second"));
+
+        // Reading by id takes only that client's bytes.
+        pSecond->write("from two");
+        pSecond->flush();
+        QVERIFY(ConnectorTest::WaitFor([&]() { return signalled.contains(ids.at(1)); }));
+        QByteArray fromFirst("keep");
+        QVERIFY(pConnector->Read(ids.at(0), fromFirst));
+        QVERIFY(fromFirst.isEmpty());
+        QByteArray fromSecond;
+        QVERIFY(ConnectorTest::ReadAtLeast([&](QByteArray &chunk) { return pConnector->Read(ids.at(1), chunk); }, 8,
+                                           fromSecond));
+        QCOMPARE(fromSecond, QByteArray("from two"));
+        QVERIFY(!signalled.contains(ids.at(0)));
+
+        // The first client leaves: the second keeps its id.
+        pFirst->disconnectFromHost();
+        QVERIFY(ConnectorTest::WaitFor([&]() { return pConnector->GetSocketIdList() == QStringList{ids.at(1)}; }));
+        QVERIFY(!pConnector->Write(ids.at(0), "gone"));
+        QVERIFY(pConnector->Write(ids.at(1), "still"));
+        QVERIFY(ConnectorTest::WaitFor([&]() { return pSecond->bytesAvailable() >= 5; }));
+        QCOMPARE(pSecond->readAll(), QByteArray("still"));
     }
 
     void closeThenOpenListensAgain()

@@ -4,10 +4,13 @@
 
 #include "tests/support/MessageCatcher.h"
 
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QtGlobal>
+#include <QThread>
+#include <QTimer>
 
 #include <functional>
 
@@ -21,15 +24,36 @@ public:
 };
 
 // Runs the event loop until the predicate holds or the time is up; the predicate's last result.
+// Between checks the thread sleeps in the event loop until an event comes, woken at least every
+// nWaitTickMs so that a condition that another thread changes without an event is seen too; an idle
+// wait costs no CPU.
+constexpr int nWaitTickMs = 5;
+
 inline bool WaitFor(const std::function<bool()> &predicate, int timeoutMs = 5000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return predicate();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+    if (predicate())
+        return true;
+    if (!QAbstractEventDispatcher::instance()) {
+        // A thread without an event loop: nothing to run, only to wait.
+        while (!deadline.hasExpired()) {
+            QThread::msleep(nWaitTickMs);
+            if (predicate())
+                return true;
+        }
+        return predicate();
     }
-    return true;
+    QTimer tick;
+    tick.start(nWaitTickMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // Then everything else that is ready by now, as a busy wait would have handled it before its
+        // next check (a datagram's copy on a second interface, a reply right behind the first).
+        QCoreApplication::processEvents(QEventLoop::AllEvents, nWaitTickMs);
+        if (predicate())
+            return true;
+    }
+    return predicate();
 }
 
 // Reads with read (a connector's read call, filling the chunk it is given) while the event loop runs,
@@ -47,12 +71,10 @@ inline bool ReadAtLeast(const std::function<bool(QByteArray &)> &read, qsizetype
         timeoutMs);
 }
 
-// Runs the event loop for that long.
+// Runs the event loop for that long (waiting for events, not spinning).
 inline void Spin(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitFor([]() { return false; }, ms);
 }
 
 inline bool InNetworkNamespace()

@@ -1,6 +1,7 @@
 #include "RezizeTestSupport.h"
 
 #include "devices/DummyConnector.h"
+#include "devices/GenericDevice.h"
 #include "devices/rezize/ReceiverController.h"
 #include "devices/UdpScanner.h"
 #include "tests/support/FakeAsciiReceiver.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void LinkLostAfterLoadingRemovesTheReceiver();
     void LinkLostDuringLoadingLeavesNoReceiver();
     void ConnectorOfAnotherKindIsLoggedAndForgotten();
+    void InitialisedDeviceOfAnotherKindIsLoggedAndIgnored();
 
 private:
     std::unique_ptr<Controller<Rezize::ReceiverController>> m_pController;
@@ -328,6 +330,23 @@ void TestReceiverController::ConnectorOfAnotherKindIsLoggedAndForgotten()
         ConnectorTest::Spin(50);
     }
     QCOMPARE(m_pController->GetDeviceIds(), QStringList());
+}
+
+void TestReceiverController::InitialisedDeviceOfAnotherKindIsLoggedAndIgnored()
+{
+    // The cast to a receiver fails: logged, and no transmitter model is announced for it.
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    QSignalSpy payloads(m_pController.get(), &DeviceController::DevicePayloadAvailable);
+    const Device::Ptr_t pOther = QSharedPointer<GenericDevice>::create(QStringLiteral("generic-1"));
+    QVERIFY(QMetaObject::invokeMethod(m_pController.get(), "OnDeviceInitialized", Q_ARG(Orvo::Device::Ptr_t, pOther)));
+    QVERIFY(QMetaObject::invokeMethod(m_pController.get(), "OnDeviceInitialized",
+                                      Q_ARG(Orvo::Device::Ptr_t, Device::Ptr_t())));
+    QCOMPARE(
+        catcher.Count({QStringLiteral("Initialized device is not an Rezize receiver"), QStringLiteral("generic-1")}),
+        1);
+    QCOMPARE(catcher.Count({QStringLiteral("Initialized device is not an Rezize receiver")}), 2);
+    ConnectorTest::Spin(50);
+    QCOMPARE(payloads.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestReceiverController)

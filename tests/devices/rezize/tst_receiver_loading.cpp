@@ -95,6 +95,8 @@ private Q_SLOTS:
     void CommandsAreNotSupported();
     void KeepAliveAsksForTheModelEveryTime();
     void SamplesAndSplitReportsReachTheTree();
+    void EverySampleLayoutArrivesOverTheLink_data();
+    void EverySampleLayoutArrivesOverTheLink();
     void GarbageFromTheReceiverIsSurvived();
     void LinkLostAfterLoading();
 
@@ -419,6 +421,46 @@ void TestReceiverLoading::SamplesAndSplitReportsReachTheTree()
     fake.SendReport(QStringLiteral("< REP 2 CHAN_NAME {Split} >"));
     QVERIFY(ConnectorTest::WaitFor(
         [&]() { return receiver.Value(ChannelPath("2"), QStringLiteral("channelName")).toString() == "Split"; }));
+    QCOMPARE(catcher.Warnings(), QStringList());
+}
+
+void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink_data()
+{
+    QTest::addColumn<int>("nFields");
+    // The antenna and the item that only this layout (or a longer one) fills, and its level.
+    QTest::addColumn<QString>("sAntenna");
+    QTest::addColumn<QString>("sItem");
+    QTest::addColumn<int>("nLevel");
+    QTest::newRow("9 fields") << 9 << "2"
+                              << "rssi" << 81 - 120;
+    QTest::newRow("13 fields") << 13 << "4"
+                               << "rssi" << 83 - 120;
+    QTest::newRow("14 fields") << 14 << "2"
+                               << "rssiF2" << 71 - 120;
+    QTest::newRow("22 fields") << 22 << "4"
+                               << "rssiF2" << 73 - 120;
+}
+
+void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink()
+{
+    QFETCH(int, nFields);
+    QFETCH(QString, sAntenna);
+    QFETCH(QString, sItem);
+    QFETCH(int, nLevel);
+    // An AD4Q in quadversity mode holds four antennas per channel; it is built, not loaded.
+    Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(true));
+    QVERIFY(rig.pReceiver->Connect());
+    rig.pReceiver->Build(QStringLiteral("AD4Q"), true);
+    QVERIFY(ConnectorTest::WaitFor([&]() { return rig.pFake->ClientCount() == 1; }));
+    TestSupport::MessageCatcher catcher;
+    rig.pFake->SendSample(QStringLiteral("3"), rig.pFake->SampleFields(nFields));
+    QVERIFY(ConnectorTest::WaitFor(
+        [&]() { return rig.pReceiver->Value(AntennaPath("3", sAntenna), sItem).toInt() == nLevel; }));
+    QCOMPARE(rig.pReceiver->Value(ChannelPath("3"), QStringLiteral("audioLevelPeak")).toInt(), 100 - 120);
+    QCOMPARE(rig.pReceiver->Value(ChannelPath("3"), QStringLiteral("antennaStatus")).toString(), QStringLiteral("BB"));
+    if (nFields == 14 || nFields == 22)
+        QCOMPARE(rig.pReceiver->Value(ChannelPath("3"), QStringLiteral("antennaStatusF2")).toString(),
+                 QStringLiteral("AB"));
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 

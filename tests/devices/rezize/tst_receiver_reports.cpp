@@ -64,6 +64,7 @@ private Q_SLOTS:
     void SamplesOfOtherLengthsAreRejected();
     void SampleForAntennasTheChannelLacksIsSkipped();
     void SampleReportThroughTheStream();
+    void ManySamplesInOneBatchAreNotCopiedForEach();
 };
 
 void TestReceiverReports::initTestCase()
@@ -380,6 +381,28 @@ void TestReceiverReports::SampleReportThroughTheStream()
     QCOMPARE(updates.count(), 1);
     QCOMPARE(receiver.Value(AntennaPath("3", "4"), QStringLiteral("rssiF2")).toInt(), 121 - 120);
     QCOMPARE(receiver.Value(ChannelPath("3"), QStringLiteral("antennaStatusF2")).toString(), QStringLiteral("113"));
+}
+
+// The views of every sample of one read go into one batch. Growing it by exactly one sample at a time
+// copied the whole batch for every sample, so that a large read of samples (a busy receiver after a
+// stall of the device's thread) cost time in the square of its length.
+void TestReceiverReports::ManySamplesInOneBatchAreNotCopiedForEach()
+{
+    const QString value = Fields(9).join(' ');
+    Views views;
+    const AttributeItem::ItemView_t *pStorage = nullptr;
+    int nMoves = 0;
+    const int nSamples = 400;
+    for (int i = 0; i < nSamples; ++i) {
+        Rezize::ReceiverDevice::ParseSamplePayload(QStringLiteral("1"), value, views);
+        if (views.constData() != pStorage) {
+            pStorage = views.constData();
+            ++nMoves;
+        }
+    }
+    QCOMPARE(views.size(), 9 * nSamples);
+    // Geometric growth moves the batch a few dozen times at most, not once per sample.
+    QVERIFY2(nMoves < nSamples / 4, qPrintable(QString::number(nMoves)));
 }
 
 QTEST_GUILESS_MAIN(TestReceiverReports)
