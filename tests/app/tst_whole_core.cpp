@@ -242,13 +242,7 @@ private Q_SLOTS:
         QCOMPARE(AssociationOf("Lead"), QStringLiteral("- -"));
 
         QString sMissing;
-        QVERIFY2(QTest::qWaitFor(
-                     [&]() {
-                         sMissing = F().MissingRows().join(", ");
-                         return sMissing.isEmpty();
-                     },
-                     s_nDiscoveryMs),
-                 qPrintable(sMissing));
+        QVERIFY2(F().WaitForEveryDevice(s_nDiscoveryMs, &sMissing), qPrintable(sMissing));
         QCOMPARE(Fixture::Keys(Units()), F().ExpectedUnitIds());
         QCOMPARE(Fixture::Keys(RxChannels()), F().ExpectedChannelIds());
         QCOMPARE(Fixture::Keys(Gateways()), F().ExpectedGatewayIds());
@@ -539,13 +533,7 @@ private Q_SLOTS:
                      qPrintable(it.key() + ": " + sDifference));
 
         QString sMissing;
-        QVERIFY2(QTest::qWaitFor(
-                     [&]() {
-                         sMissing = F().MissingRows().join(", ");
-                         return sMissing.isEmpty();
-                     },
-                     s_nDiscoveryMs),
-                 qPrintable(sMissing));
+        QVERIFY2(F().WaitForEveryDevice(s_nDiscoveryMs, &sMissing), qPrintable(sMissing));
         QCOMPARE(devices(), m_savedDevices);
         QTRY_COMPARE_WITH_TIMEOUT(associations(), m_savedAssociations, s_nWaitMs);
         // And with the devices the whole rows, live statuses included.

@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace TestSupport {
 
@@ -587,6 +588,20 @@ QStringList WholeCoreFixture::MissingRows() const
     need(QStringLiteral("transmitter"), pTransmitters->GetTxConnectedModel(),
          ExpectedZeltTransmitterIds() + ExpectedSlotTransmitterIds());
     return missing;
+}
+
+bool WholeCoreFixture::WaitForEveryDevice(int nTimeoutMs, QString *pMissing) const
+{
+    QStringList missing;
+    const bool fAll = QTest::qWaitFor(
+        [&]() {
+            missing = MissingRows();
+            return missing.isEmpty();
+        },
+        nTimeoutMs);
+    if (pMissing)
+        *pMissing = missing.join(QStringLiteral(", "));
+    return fAll;
 }
 
 // ---- reading the models -------------------------------------------------------------------------

@@ -237,6 +237,8 @@ public:
     QStringList ExpectedSlotTransmitterIds() const;
     // What is still missing from the models of the application store (empty: everything is there).
     QStringList MissingRows() const;
+    // Waits until nothing is missing; false after the time-out, with what is still missing.
+    bool WaitForEveryDevice(int nTimeoutMs, QString *pMissing = nullptr) const;
 
     // ---- reading the models -------------------------------------------------------------------
     static QStringList Keys(const QSListModel *pModel);
