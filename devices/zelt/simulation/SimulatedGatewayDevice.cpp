@@ -356,13 +356,17 @@ void SimulatedGatewayDevice::SendToTransmitter(const QByteArray &payload)
             {QStringLiteral("Invalid ZELT Simulated Transmitter frame type"), QString::number(frameType), sGatewayId});
         return;
     }
-    const QString sTransmitterId = QString::number(Wire::Be16At(payload, 10));
+    const uint16_t destinationId = Wire::Be16At(payload, 10);
+    const QString sTransmitterId = QString::number(destinationId);
 
     const auto pPayload = QSharedPointer<DevicePayload>::create();
     pPayload->type = DevicePayload::Relay;
     pPayload->sourceId = sGatewayId;
     pPayload->targetId = sTransmitterId;
-    pPayload->destinationIds = QStringList{sTransmitterId};
+    // A group or broadcast load goes over the air to every transmitter, which decides by its group
+    // mask whether the frame is its own.
+    if (!TransmitterDevicePayload::IsBroadcastGroupId(destinationId))
+        pPayload->destinationIds = QStringList{sTransmitterId};
     pPayload->data = payload;
     emit DevicePayloadAvailable(pPayload);
 }

@@ -3,6 +3,7 @@
 #include "core/Utils.h"
 #include "devices/WireCodec.h"
 #include "devices/zelt/TransmitterDevice.h"
+#include "devices/zelt/TransmitterDevicePayload.h"
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
 #include "devices/zelt/ZeltDevicePayload.h"
@@ -279,7 +280,7 @@ void SimulatedTransmitterDevice::ApplyFrame(const QByteArray &frame)
         return;
     }
     // Frame bytes 8 and 9: the destination id.
-    if (Wire::Be16At(frame, 8) != GetTransmitterId())
+    if (!IsAddressedTo(Wire::Be16At(frame, 8)))
         return;
     const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
     switch (command) {
@@ -298,6 +299,19 @@ void SimulatedTransmitterDevice::ApplyFrame(const QByteArray &frame)
         return;
     default: return;
     }
+}
+
+bool SimulatedTransmitterDevice::IsAddressedTo(uint16_t destinationId) const
+{
+    if (destinationId == GetTransmitterId())
+        return true;
+    if (!TransmitterDevicePayload::IsBroadcastGroupId(destinationId))
+        return false;
+    if (destinationId == TransmitterDevicePayload::Constants_t::wBroadcastId)
+        return true;
+    // Group g (0xFF00 + g - 1) holds the transmitters whose group mask has bit g - 1 set.
+    const uint nGroupBit = uint(destinationId - TransmitterDevicePayload::Constants_t::wFirstGroupId);
+    return (GetAttributes()->GetValue(Item::sGroupMask).toUInt() >> nGroupBit) & 1u;
 }
 
 void SimulatedTransmitterDevice::ApplyConfigSet(const QByteArray &payload)

@@ -24,8 +24,9 @@ namespace Zelt {
 // Settings: "deviceId" (read by the controller). Beyond what a stand-in strictly needs, a settings
 // key that names a top-level attribute of the transmitter tree sets that attribute's start value
 // (for example "sleepWakeInterval", "name"), and "applyConfiguration" true makes the transmitter
-// obey the frames relayed to it (configuration, power and mute mode, link id), so that a request of
-// the application comes back in a later heartbeat. Without it, relays change nothing.
+// obey the frames relayed to it (configuration, power and mute mode, link id), those addressed to it
+// and those of the broadcast id or of a group its "groupMask" holds, so that a request of the
+// application comes back in a later heartbeat. Without it, relays change nothing.
 //
 // Ownership and thread: the controller's map owns the device; the device owns its dummy connector
 // (shared pointer, id = device id) and its heartbeat timer (a QObject child). It lives on the thread
@@ -102,6 +103,9 @@ protected Q_SLOTS:
 
 private:
     void ApplyFrame(const QByteArray &frame);
+    // Whether a frame for that destination is this transmitter's: its own id, the broadcast id, or
+    // the id of a group that its "groupMask" names.
+    bool IsAddressedTo(uint16_t destinationId) const;
     void ApplyConfigSet(const QByteArray &payload);
     // The id of this transmitter in its frames.
     uint16_t GetTransmitterId() const;

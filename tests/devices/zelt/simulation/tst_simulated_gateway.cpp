@@ -539,6 +539,19 @@ private Q_SLOTS:
         // A load is no request: nothing is answered.
         ConnectorTest::Spin(100);
         QVERIFY(client.Take().isEmpty());
+
+        // A load for a group or for every transmitter goes to every transmitter of the radio, which
+        // tells by its group mask whether it is meant.
+        for (const uint16_t group : {uint16_t(0xFF02), uint16_t(0xFFFF)}) {
+            stage.payloads.clear();
+            const QByteArray groupFrame =
+                Zelt::TransmitterPacketBuilder::BuildMuteModeSetFramePacket(1, 0, group, group, 0, true);
+            client.Send(LoadMessage(groupFrame, 4));
+            QVERIFY(ConnectorTest::WaitFor([&]() { return stage.payloads.size() == 1; }, kWaitMs));
+            const auto pGroupRelay = stage.payloads.first().at(0).value<DevicePayload::Ptr_t>();
+            QCOMPARE(pGroupRelay->targetId, QString::number(group));
+            QVERIFY(pGroupRelay->destinationIds.isEmpty());
+        }
     }
 
     void transmitterFramesReachEveryClient()

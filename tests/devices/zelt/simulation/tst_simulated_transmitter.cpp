@@ -299,6 +299,41 @@ private Q_SLOTS:
         QVERIFY(Utils::IsSameValue(pOther->GetAttributes()->GetMap(), before));
     }
 
+    void obeysTheFramesOfItsGroupsAndOfTheBroadcastId_data()
+    {
+        QTest::addColumn<uint>("groupMask");
+        QTest::addColumn<uint>("destination");
+        QTest::addColumn<bool>("obeyed");
+        // Group g has the id 0xFF00 + g - 1 and bit g - 1 of the mask.
+        QTest::newRow("its group 1") << 0x0001u << 0xFF00u << true;
+        QTest::newRow("its group 3 of two") << 0x0005u << 0xFF02u << true;
+        QTest::newRow("its group 16") << 0x8000u << 0xFF0Fu << true;
+        QTest::newRow("another group") << 0x0004u << 0xFF00u << false;
+        QTest::newRow("no group at all") << 0x0000u << 0xFF00u << false;
+        QTest::newRow("every transmitter") << 0x0000u << 0xFFFFu << true;
+        // Beyond the group ids: an ordinary transmitter id, not its own.
+        QTest::newRow("past the group ids") << 0xFFFFu << 0xFF10u << false;
+    }
+
+    void obeysTheFramesOfItsGroupsAndOfTheBroadcastId()
+    {
+        QFETCH(uint, groupMask);
+        QFETCH(uint, destination);
+        QFETCH(bool, obeyed);
+        const auto pDevice = MakeTransmitter(
+            QStringLiteral("4660"), {{QStringLiteral("applyConfiguration"), true}, {Item::sGroupMask, groupMask}});
+        QVERIFY(Utils::IsSameValue(pDevice->GetValue(Item::sMuteMode), 0u));
+        // As the application broadcasts: secured, the group id as destination and transaction id.
+        const auto id = static_cast<uint16_t>(destination);
+        const QByteArray frame =
+            Zelt::TransmitterPacketBuilder::BuildMuteModeSetFramePacket(1, 0, id, id, 0x0202, true);
+        QVERIFY(!frame.isEmpty());
+        auto pRelay = RelayOf(frame, QString::number(destination));
+        pRelay->destinationIds.clear();
+        pDevice->RequestSendDevicePayload(pRelay);
+        QCOMPARE(Utils::IsSameValue(pDevice->GetValue(Item::sMuteMode), 1u), obeyed);
+    }
+
     void removalStopsTheHeartbeat()
     {
         Zelt::SimulatedTransmitterController controller;
