@@ -65,6 +65,7 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QVariantMap &rawSub
                 m_subItemMap.insert(*pKey, QVariant());
         }
     }
+    FindValue();
     UpdateCachedFacts(SubItem::sValueType);
     UpdateCachedFacts(SubItem::sAttributeType);
     UpdateCachedFacts(SubItem::sValueMin);
@@ -110,13 +111,66 @@ AttributeItem::ValueType_e MapAttributeItem::GetValueType() const
     return m_valueType;
 }
 
-void MapAttributeItem::Store(const QString &sSubItem, const QVariant &value)
+const QVariant *MapAttributeItem::Store(const QString &sSubItem, const QVariant &value)
 {
-    m_subItemMap.insert(sSubItem, value);
+    if (!m_subItemMap.isEmpty() && !m_subItemMap.isDetached())
+        LeaveSharedMap();
+    const QVariant *pStored = &m_subItemMap.insert(sSubItem, value).value();
     ++m_nRevision;
-    // A new "value" changes none of the facts, and it is by far the most frequent write.
-    if (&sSubItem != &SubItem::sValue)
-        UpdateCachedFacts(sSubItem);
+    NoteWrittenSinceSpare(sSubItem);
+    // A new "value" changes none of the facts, and it is by far the most frequent write. The map may
+    // have moved to nodes of its own, so the "value" is found again.
+    if (&sSubItem == &SubItem::sValue) {
+        m_pValue = pStored;
+        return pStored;
+    }
+    FindValue();
+    UpdateCachedFacts(sSubItem);
+    return pStored;
+}
+
+void MapAttributeItem::FindValue()
+{
+    const auto it = m_subItemMap.constFind(SubItem::sValue);
+    m_pValue = it != m_subItemMap.cend() ? &it.value() : nullptr;
+}
+
+void MapAttributeItem::NoteWrittenSinceSpare(const QString &sSubItem)
+{
+    if (m_fSpareOutdated)
+        return;
+    for (const QString &sWritten : std::as_const(m_writtenSinceSpare)) {
+        if (&sWritten == &sSubItem || sWritten == sSubItem)
+            return;
+    }
+    if (m_writtenSinceSpare.size() < s_nWrittenKept)
+        m_writtenSinceSpare.append(sSubItem);
+    else
+        m_fSpareOutdated = true;
+}
+
+void MapAttributeItem::LeaveSharedMap()
+{
+    // The map that the holders of the last views (a model row, a live object) have let go of since is
+    // taken up again: brought up to date in place, it needs no allocation, where a detach copies every
+    // node. It was the map of the write before, and sub-items are only ever added, so with as many
+    // sub-items as the map held now it has the same ones and differs in those written since at most.
+    // Otherwise the map held now is kept for the next time.
+    if (m_spareSubItemMap.isDetached() && m_spareSubItemMap.size() == m_subItemMap.size()) {
+        if (m_fSpareOutdated) {
+            auto to = m_spareSubItemMap.begin();
+            for (auto from = m_subItemMap.cbegin(); from != m_subItemMap.cend(); ++from, ++to)
+                to.value() = from.value();
+        } else {
+            for (const QString &sWritten : std::as_const(m_writtenSinceSpare))
+                m_spareSubItemMap.find(sWritten).value() = m_subItemMap.constFind(sWritten).value();
+        }
+        m_spareSubItemMap.swap(m_subItemMap);
+    } else {
+        m_spareSubItemMap = m_subItemMap;
+    }
+    m_writtenSinceSpare.clear();
+    m_fSpareOutdated = false;
 }
 
 void MapAttributeItem::UpdateCachedFacts(const QString &sSubItem)
@@ -219,23 +273,38 @@ QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVaria
 
 QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &fChanged)
 {
-    const auto it = m_subItemMap.constFind(sSubItem);
-    if (it == m_subItemMap.cend()) {
+    const QVariant *pStored = WriteSubItem(sSubItem, value, fChanged);
+    return pStored ? *pStored : QVariant();
+}
+
+const QVariant *MapAttributeItem::WriteSubItem(const QString &sSubItem, const QVariant &value, bool &fChanged)
+{
+    const bool fValue = &sSubItem == &SubItem::sValue;
+    const QVariant *pCurrent = nullptr;
+    if (fValue) {
+        pCurrent = m_pValue;
+    } else {
+        const auto it = m_subItemMap.constFind(sSubItem);
+        if (it != m_subItemMap.cend())
+            pCurrent = &it.value();
+    }
+    if (!pCurrent) {
         Utils::LogDebug({QStringLiteral("Cannot set sub-item value: sub-item does not exist"), sSubItem});
-        return QVariant();
+        return nullptr;
     }
 
     QVariant newValue;
-    if (value.isValid())
-        newValue = Validate(sSubItem, ConvertToValueType(GetSubItemValueType(sSubItem), value));
+    if (value.isValid()) {
+        const ValueType_e valueType = fValue ? m_valueType : GetSubItemValueType(sSubItem);
+        newValue = Validate(sSubItem, ConvertToValueType(valueType, value));
+    }
 
-    if (Utils::IsSameValue(*it, newValue))
-        return *it;
+    if (Utils::IsSameValue(*pCurrent, newValue))
+        return pCurrent;
 
     // Only a real change writes, so an unchanged value never detaches a shared sub-item map.
-    Store(sSubItem, newValue);
     fChanged = true;
-    return newValue;
+    return Store(sSubItem, newValue);
 }
 
 QVariant MapAttributeItem::SetValue(const QVariant &value)
@@ -248,16 +317,17 @@ QVariant MapAttributeItem::SetValue(const QVariant &value, bool fEmit, bool &fCh
 {
     // The value differs from the one held before exactly when the write stored it.
     bool fValueChanged = false;
-    const QVariant stored = SetSubItemValue(SubItem::sValue, value, fValueChanged);
+    const QVariant *pStored = WriteSubItem(SubItem::sValue, value, fValueChanged);
     fChanged = fChanged || fValueChanged;
 
     // A reported value equal to the pending request fulfils it.
     if (fValueChanged && m_fConfig) {
         const auto request = m_subItemMap.constFind(SubItem::sRequestedValue);
-        if (request != m_subItemMap.cend() && request->isValid() && Utils::IsSameValue(stored, *request))
-            SetSubItemValue(SubItem::sRequestedValue, QVariant(), fChanged);
+        if (request != m_subItemMap.cend() && request->isValid() && Utils::IsSameValue(*pStored, *request))
+            WriteSubItem(SubItem::sRequestedValue, QVariant(), fChanged);
     }
 
+    const QVariant stored = GetValue();
     if (fEmit && fChanged) {
         const SubItemMap_t subItemMap = m_subItemMap;
         emit MapAttributeItemUpdated(m_sId, subItemMap);
@@ -362,7 +432,8 @@ QVariant MapAttributeItem::Convert() const
 
 QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &value) const
 {
-    if (!value.isValid() || (sSubItem != SubItem::sValue && sSubItem != SubItem::sRequestedValue))
+    if (!value.isValid()
+        || (&sSubItem != &SubItem::sValue && sSubItem != SubItem::sValue && sSubItem != SubItem::sRequestedValue))
         return value;
 
     switch (value.typeId()) {
@@ -441,6 +512,19 @@ bool IsUnsignedKind(int typeId)
     }
 }
 
+// The integer that toLongLong (toULongLong for an unsigned kind) reads, without the generic converter
+// for the kinds that devices write.
+Wide IntegerOf(const QVariant &value, bool fUnsigned)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int: return Wide(*static_cast<const int *>(value.constData()));
+    case QMetaType::UInt: return Wide(*static_cast<const uint *>(value.constData()));
+    case QMetaType::LongLong: return Wide(*static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::ULongLong: return Wide(*static_cast<const qulonglong *>(value.constData()));
+    default: return fUnsigned ? Wide(value.toULongLong()) : Wide(value.toLongLong());
+    }
+}
+
 // An integer limit: absent when empty, and a real that is not finite is no limit either.
 std::optional<Wide> ReadIntegerLimit(const QVariant &limit)
 {
@@ -496,7 +580,7 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
         nLowest = fWide ? Wide(std::numeric_limits<qint64>::min()) : Wide(std::numeric_limits<qint32>::min());
         nHighest = fWide ? Wide(std::numeric_limits<qint64>::max()) : Wide(std::numeric_limits<qint32>::max());
     }
-    const Wide nGiven = fUnsigned ? Wide(value.toULongLong()) : Wide(value.toLongLong());
+    const Wide nGiven = IntegerOf(value, fUnsigned);
 
     const Wide nValue = std::clamp(
         ApplyLimits<Wide>(nGiven, m_limits.nMin, m_limits.nStep, m_limits.nMax, [](Wide a, Wide b) { return a % b; }),

@@ -2,6 +2,8 @@
 
 #include "core/AttributeItem.h"
 
+#include <QVarLengthArray>
+
 #include <atomic>
 #include <optional>
 
@@ -84,7 +86,7 @@ public:
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value);
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &fChanged);
 
-    QVariant GetValue() const { return m_subItemMap.value(Item::SubItem::sValue); }
+    QVariant GetValue() const { return m_pValue ? *m_pValue : QVariant(); }
 
     QVariant SetValue(const QVariant &value);
     QVariant SetValue(const QVariant &value, bool fEmit, bool &fChanged);
@@ -129,7 +131,17 @@ private:
     void StopRequestTimeout();
     bool IsType(const QString &sType) const;
     // Every write of the sub-item map goes through here, so that the cached facts stay true.
-    void Store(const QString &sSubItem, const QVariant &value);
+    // Returns the stored sub-item.
+    const QVariant *Store(const QString &sSubItem, const QVariant &value);
+    // SetSubItemValue without the copy of its result: the sub-item as stored after the write, or null
+    // (logged) when the item has no such sub-item.
+    const QVariant *WriteSubItem(const QString &sSubItem, const QVariant &value, bool &fChanged);
+    // Points m_pValue at the "value" sub-item of the map held now.
+    void FindValue();
+    void NoteWrittenSinceSpare(const QString &sSubItem);
+    // Before a write into a map that others hold: makes m_subItemMap a map of the item's own with the
+    // same content, so that what the others hold stays as it is.
+    void LeaveSharedMap();
     void UpdateCachedFacts(const QString &sSubItem);
     void UpdateCachedLimits();
     // The limits of a signed or unsigned value.
@@ -139,6 +151,15 @@ private:
 
     const QString m_sId;
     SubItemMap_t m_subItemMap;
+    // The map that m_subItemMap was before its last write into a shared map: once its holders have let
+    // go of it, the next such write reuses its nodes instead of copying the whole map.
+    SubItemMap_t m_spareSubItemMap;
+    // The sub-items written since the spare map was set aside (all of them when outdated).
+    static constexpr qsizetype s_nWrittenKept = 2;
+    QVarLengthArray<QString, s_nWrittenKept> m_writtenSinceSpare;
+    bool m_fSpareOutdated = false;
+    // The "value" sub-item in m_subItemMap (null when it has none), found again after every write.
+    const QVariant *m_pValue = nullptr;
 
     // Facts read on every write, kept beside the map instead of looked up each time.
     ValueType_e m_valueType = Variant;

@@ -42,15 +42,17 @@ auto SetModelValue(QSListModel *model, const QString &szUuid, const ViewList &vi
     if (row < 0)
         return false;
 
-    QVariantMap values;
+    // The views' own ids and values go to the model as they are, without a map of them first.
+    QSListModel::PropertyRefList_t properties;
+    properties.reserve(views.size());
     for (const auto &view : views) {
         if (!view.path.isEmpty()) {
             Detail::WarnNestedAttribute(view.path.first().first);
             continue;
         }
-        values.insert(view.item, view.value);
+        properties.append({&view.item, &view.value});
     }
-    model->setProperties(row, values);
+    model->setProperties(row, properties);
     return true;
 }
 

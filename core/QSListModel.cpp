@@ -246,25 +246,100 @@ void QSListModel::setProperty(int index, const QString &property, const QVariant
 
 void QSListModel::setProperties(int index, const QVariantMap &values)
 {
+    PropertyRefList_t properties;
+    properties.reserve(values.size());
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        properties.append({&it.key(), &it.value()});
+    setProperties(index, properties);
+}
+
+void QSListModel::setProperties(int index, PropertyRefList_t &properties)
+{
     if (index < 0 || index >= m_storage.size())
         return;
+
+    // The values in the order of their keys, one per key (the last one given), as a map of them would
+    // hold them. Keys that all have roles are ordered by the rank of their role's name, which needs no
+    // text comparison; a key without a role yet is ordered by text, so that new roles are numbered in
+    // key order as before.
+    struct Entry_t
+    {
+        int rank;
+        int position;
+        int role;
+    };
+    QVarLengthArray<Entry_t, 128> entries;
+    entries.reserve(properties.size());
+    bool fAllKnown = true;
+    for (qsizetype i = 0; i < properties.size(); ++i) {
+        const auto role = m_roles.constFind(*properties[i].pKey);
+        if (role == m_roles.constEnd()) {
+            fAllKnown = false;
+            break;
+        }
+        entries.append({0, int(i), role.value()});
+    }
+    if (fAllKnown) {
+        const QList<int> &ranks = RoleRanks();
+        for (Entry_t &entry : entries)
+            entry.rank = ranks.at(entry.role - Qt::UserRole);
+        std::sort(entries.begin(), entries.end(), [](const Entry_t &a, const Entry_t &b) {
+            return a.rank != b.rank ? a.rank < b.rank : a.position < b.position;
+        });
+    } else {
+        entries.clear();
+        for (qsizetype i = 0; i < properties.size(); ++i)
+            entries.append({0, int(i), -1});
+        std::stable_sort(entries.begin(), entries.end(), [&properties](const Entry_t &a, const Entry_t &b) {
+            return *properties[a.position].pKey < *properties[b.position].pKey;
+        });
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const bool fSameKey =
+                i > 0 && *properties[entries[i].position].pKey == *properties[entries[i - 1].position].pKey;
+            entries[i].rank = fSameKey ? entries[i - 1].rank : int(i);
+        }
+    }
+    // The last of each run of one key wins.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].rank == entries[i].rank)
+            continue;
+        entries[kept++] = entries[i];
+    }
+    entries.resize(kept);
 
     QVariant &slot = m_storage[index];
     QVariantMap row = slot.toMap();
 
-    const auto uuid = values.constFind(m_uuidKey);
-    if (uuid != values.constEnd() && !Orvo::Utils::IsSameValue(*uuid, row.value(m_uuidKey)))
-        return;
+    // A change of the row's uuid ignores the whole update; the uuid itself is not written.
+    const QString *pUuidKey = nullptr;
+    for (const Entry_t &entry : std::as_const(entries)) {
+        const PropertyRef_t &property = properties[entry.position];
+        if (*property.pKey == m_uuidKey) {
+            if (!Orvo::Utils::IsSameValue(*property.pValue, row.value(m_uuidKey)))
+                return;
+            pUuidKey = property.pKey;
+        }
+    }
 
-    // Let go of the stored copy so that the writes below do not copy the whole row.
+    // Let go of the stored copy so that the writes below do not copy the whole row. The keys come in
+    // the row's own order, so one pass over the row finds them all.
     slot = QVariant();
     QList<int> roles;
-    roles.reserve(values.size());
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (it.key() == m_uuidKey)
+    roles.reserve(entries.size());
+    auto it = row.begin();
+    for (const Entry_t &entry : std::as_const(entries)) {
+        const PropertyRef_t &property = properties[entry.position];
+        if (property.pKey == pUuidKey)
             continue;
-        roles.append(NoteRole(it.key()));
-        row.insert(it.key(), it.value());
+        roles.append(entry.role >= 0 ? entry.role : NoteRole(*property.pKey));
+        int order = 1;
+        while (it != row.end() && (order = it.key().compare(*property.pKey)) < 0)
+            ++it;
+        if (it != row.end() && order == 0)
+            it.value() = *property.pValue;
+        else
+            it = row.insert(it, *property.pKey, *property.pValue);
     }
     slot = QVariant(row);
 
@@ -345,6 +420,8 @@ void QSListModel::setRoleNames(const QStringList &names)
     m_roleNames.clear();
     m_roles.clear();
     m_roleNameTexts.clear();
+    m_fRoleRanksValid = false;
+    ++m_nRoleTableRevision;
     for (const QString &name : names)
         addRoleName(name);
 }
@@ -363,7 +440,24 @@ int QSListModel::addRoleName(const QString &name)
     m_roleNames.insert(role, name.toLocal8Bit());
     m_roleNameTexts.insert(role, name);
     m_roles.insert(name, role);
+    m_fRoleRanksValid = false;
+    ++m_nRoleTableRevision;
     return role;
+}
+
+const QList<int> &QSListModel::RoleRanks()
+{
+    if (!m_fRoleRanksValid) {
+        QList<int> roles = m_roleNameTexts.keys();
+        std::sort(roles.begin(), roles.end(),
+                  [this](int a, int b) { return m_roleNameTexts.value(a) < m_roleNameTexts.value(b); });
+        const int highest = roles.isEmpty() ? Qt::UserRole - 1 : *std::max_element(roles.cbegin(), roles.cend());
+        m_roleRanks.fill(-1, highest - Qt::UserRole + 1);
+        for (int rank = 0; rank < roles.size(); ++rank)
+            m_roleRanks[roles.at(rank) - Qt::UserRole] = rank;
+        m_fRoleRanksValid = true;
+    }
+    return m_roleRanks;
 }
 
 QString QSListModel::getModelUuidKey() const

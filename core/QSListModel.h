@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVarLengthArray>
 
 // The list model through which the stores publish their rows to QML.
 //
@@ -61,8 +62,24 @@ public:
 
     QString getModelUuidKey() const;
 
+    // Moves whenever the role table changes (names given anew or a role added), so that a holder of
+    // role facts knows when to look them up again.
+    quint64 roleTableRevision() const { return m_nRoleTableRevision; }
+
     // QObject's property setter stays reachable beside the row setter below.
     using QObject::setProperty;
+
+    // One value of a row update, held by the caller for the duration of the call.
+    struct PropertyRef_t
+    {
+        const QString *pKey = nullptr;
+        const QVariant *pValue = nullptr;
+    };
+    using PropertyRefList_t = QVarLengthArray<PropertyRef_t, 128>;
+
+    // setProperties with the values of the list instead of a map: the same row, roles and signal as a
+    // map of them, in which a later value of a key replaces an earlier one. Reorders the list.
+    void setProperties(int index, PropertyRefList_t &properties);
 
 public Q_SLOTS:
     void append(const QVariantMap &value);
@@ -100,6 +117,9 @@ private:
     void CacheUuid(const QVariantMap &row, int index);
     void ShiftCachedIndices(int from, int delta);
     int NoteRole(const QString &key);
+    // The place of each role's name in ascending name order (the order of a row map's keys), by role
+    // from Qt::UserRole on; rebuilt when roles were added since.
+    const QList<int> &RoleRanks();
 
     QHash<int, QByteArray> m_roleNames;
     QHash<QString, int> m_roles;
@@ -108,4 +128,7 @@ private:
     QString m_uuidKey;
     // Role names as QString, so that data() and getRoleName() need no conversion.
     QHash<int, QString> m_roleNameTexts;
+    QList<int> m_roleRanks;
+    bool m_fRoleRanksValid = false;
+    quint64 m_nRoleTableRevision = 0;
 };

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QJSEngine>
 
+#include <algorithm>
 #include <utility>
 
 namespace Orvo {
@@ -108,6 +109,36 @@ void UiModelObjectVault::Synchronise(DeviceLiveData *object) const
         object->insert(batch);
 }
 
+const UiModelObjectVault::RoleFact_t &UiModelObjectVault::RoleFact(int role)
+{
+    // The facts are forgotten in place, never removed: a change that a property write sets off from
+    // inside OnDataChanged must not pull a fact away from under the write in progress.
+    if (m_nRoleTableRevision != m_model->roleTableRevision()) {
+        for (RoleFact_t &fact : m_roleFacts)
+            fact.fKnown = false;
+        m_nRoleTableRevision = m_model->roleTableRevision();
+    }
+    // Roles below Qt::UserRole are never named.
+    const qsizetype slot = std::max(qsizetype(role) - Qt::UserRole, qsizetype(-1)) + 1;
+    // Far beyond any role table: not kept.
+    constexpr qsizetype kKeptRoles = 4096;
+    if (slot >= kKeptRoles) {
+        m_otherRoleFact = RoleFact_t();
+        m_otherRoleFact.name = m_model->getRoleName(role);
+        m_otherRoleFact.fMirrored = m_mirroredRoleSet.contains(m_otherRoleFact.name);
+        return m_otherRoleFact;
+    }
+    if (slot >= qsizetype(m_roleFacts.size()))
+        m_roleFacts.resize(size_t(slot) + 1);
+    RoleFact_t &fact = m_roleFacts[size_t(slot)];
+    if (!fact.fKnown) {
+        fact.name = m_model->getRoleName(role);
+        fact.fMirrored = m_mirroredRoleSet.contains(fact.name);
+        fact.fKnown = true;
+    }
+    return fact;
+}
+
 void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                        const QList<int> &roles)
 {
@@ -118,10 +149,25 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
         const auto object = m_objects.constFind(values.value(m_szKeyRole).toString());
         if (object == m_objects.constEnd())
             continue;
+        // The model reports the roles of an update in the order of their names, which is the order of
+        // the row's keys: each is found a few steps on from the one before. A role out of that order
+        // is looked up on its own.
+        auto cursor = values.constBegin();
         for (int role : roles) {
-            const QString name = m_model->getRoleName(role);
-            if (m_mirroredRoleSet.contains(name))
-                object.value()->insert(name, values.value(name));
+            const RoleFact_t &fact = RoleFact(role);
+            if (!fact.fMirrored)
+                continue;
+            auto it = cursor;
+            int order = 1;
+            while (it != values.constEnd() && (order = it.key().compare(fact.name)) < 0)
+                ++it;
+            if (it != values.constEnd() && order == 0) {
+                cursor = it;
+                object.value()->insert(fact.name, it.value());
+                continue;
+            }
+            const auto found = values.constFind(fact.name);
+            object.value()->insert(fact.name, found != values.constEnd() ? found.value() : QVariant());
         }
     }
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+
 class QSListModel;
 
 namespace Orvo {
@@ -47,12 +49,27 @@ public Q_SLOTS:
 private:
     void Synchronise(DeviceLiveData *object) const;
 
+    // What the vault needs to know of a role on every change: its name and whether it is mirrored.
+    struct RoleFact_t
+    {
+        QString name;
+        bool fMirrored = false;
+        bool fKnown = false;
+    };
+    // Looked up once per role and again after the model's role table changed.
+    const RoleFact_t &RoleFact(int role);
+
     QMap<QString, DeviceLiveData *> m_objects;
     QSListModel *m_model;
     QStringList m_mirroredRoles;
     QString m_szKeyRole;
     // The mirrored roles as a set, for the per-change membership test.
     QSet<QString> m_mirroredRoleSet;
+    // By role from Qt::UserRole on, after one for all roles below it. A deque, so that growing it
+    // moves no fact.
+    std::deque<RoleFact_t> m_roleFacts;
+    RoleFact_t m_otherRoleFact;
+    quint64 m_nRoleTableRevision = 0;
 };
 
 } // namespace Orvo

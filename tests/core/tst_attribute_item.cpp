@@ -278,6 +278,76 @@ private Q_SLOTS:
         QVERIFY(item.GetRevision() > start + 2);
     }
 
+    // Maps handed out before a write (views, model rows) keep what they held, also when a later write
+    // takes up the nodes of a map that all its holders let go of.
+    void heldMapsKeepTheirValues()
+    {
+        MapAttributeItem item(QStringLiteral("level"), AttributeType::sConfig, AttributeItem::UnsignedInteger, 1u);
+        item.SetSubItemValue(SubItem::sValueMax, 100u);
+        const auto valueOf = [](const AttributeItem::SubItemMap_t &map) { return map.value(SubItem::sValue); };
+
+        AttributeItem::SubItemMap_t first = item.GetSubItemMap();
+        item.SetValue(2u);
+        AttributeItem::SubItemMap_t second = item.GetSubItemMap();
+        item.SetValue(3u);
+        const AttributeItem::SubItemMap_t third = item.GetSubItemMap();
+        QCOMPARE(valueOf(first), QVariant(1u));
+        QCOMPARE(valueOf(second), QVariant(2u));
+        QCOMPARE(valueOf(third), QVariant(3u));
+
+        // The first map is let go of: the next write may reuse it, but none of the others changes.
+        first = AttributeItem::SubItemMap_t();
+        item.SetValue(4u);
+        QCOMPARE(valueOf(second), QVariant(2u));
+        QCOMPARE(valueOf(third), QVariant(3u));
+        QCOMPARE(item.GetValue(), QVariant(4u));
+        QCOMPARE(item.GetSubItemMap().value(SubItem::sValueMax), QVariant(100u));
+        QCOMPARE(item.GetSubItemMap().keys(), third.keys());
+
+        // Over and over, with the map of the write before always held, as a model row holds it.
+        AttributeItem::SubItemMap_t held = item.GetSubItemMap();
+        for (uint n = 5; n < 12; ++n) {
+            item.SetSubItemValue(SubItem::sValueMin, n % 2 ? QVariant(1u) : QVariant());
+            item.SetValue(n);
+            QCOMPARE(valueOf(held), QVariant(n - 1));
+            QCOMPARE(held.value(SubItem::sValueMin), (n - 1) % 2 ? QVariant(1u) : QVariant());
+            held = item.GetSubItemMap();
+            QCOMPARE(valueOf(held), QVariant(n));
+        }
+        QCOMPARE(valueOf(second), QVariant(2u));
+        QCOMPARE(valueOf(third), QVariant(3u));
+
+        // More sub-items written between two holds than the item keeps track of.
+        for (uint n = 12; n < 18; ++n) {
+            // A copy of its own, not one that shares the held map's nodes.
+            AttributeItem::SubItemMap_t before;
+            for (auto it = held.cbegin(); it != held.cend(); ++it)
+                before.insert(it.key(), it.value());
+            item.SetSubItemValue(SubItem::sValueStep, n % 3 ? QVariant(1u) : QVariant());
+            item.SetSubItemValue(SubItem::sValueMin, n % 2 ? QVariant(1u) : QVariant());
+            item.SetSubItemValue(SubItem::sValueMax, 100u + n);
+            item.SetValue(n);
+            QCOMPARE(held, before);
+            held = item.GetSubItemMap();
+            QCOMPARE(valueOf(held), QVariant(n));
+            QCOMPARE(held.value(SubItem::sValueMax), QVariant(100u + n));
+            QCOMPARE(held.value(SubItem::sValueStep), n % 3 ? QVariant(1u) : QVariant());
+        }
+        QCOMPARE(valueOf(second), QVariant(2u));
+
+        // A sub-item added after the maps were handed out appears in the new map only.
+        QVERIFY(item.AddSubItem(QStringLiteral("major"), AttributeItem::UnsignedInteger, 7u));
+        item.SetValue(20u);
+        QVERIFY(!held.contains(QStringLiteral("major")));
+        QCOMPARE(item.GetSubItemValue(QStringLiteral("major")), QVariant(7u));
+        QCOMPARE(item.GetValue(), QVariant(20u));
+        held = AttributeItem::SubItemMap_t();
+        item.SetValue(21u);
+        QCOMPARE(item.GetSubItemMap().keys().size(), third.keys().size() + 1);
+        QCOMPARE(item.GetValue(), QVariant(21u));
+        QCOMPARE(valueOf(third), QVariant(3u));
+    }
+
     void subItemsByType_data()
     {
         QTest::addColumn<QString>("attributeType");

@@ -360,6 +360,71 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
     }
 
+    // A list of values, as device updates arrive: the same row, roles and signal as a map of them would
+    // give, where a later value of a key replaces an earlier one and roles are reported in key order.
+    void setPropertiesFromAList_data()
+    {
+        using Values = QList<QPair<QString, QVariant>>;
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<QList<int>>("roles");
+        QTest::addColumn<QVariantMap>("row");
+        // Roles: a 256, b 257, modelUuid 258, "0first" 259 (named before "a", numbered after).
+        const QVariantMap before{{"modelUuid", "u1"}, {"a", 1}, {"b", 2}};
+        const auto with = [&before](const QVariantMap &changes) {
+            QVariantMap row = before;
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                row.insert(it.key(), it.value());
+            return row;
+        };
+        QTest::newRow("out of key order")
+            << Values{{"b", 5}, {"a", 4}} << true << QList<int>{256, 257} << with({{"a", 4}, {"b", 5}});
+        QTest::newRow("later value wins")
+            << Values{{"a", 7}, {"b", 8}, {"a", 9}} << true << QList<int>{256, 257} << with({{"a", 9}, {"b", 8}});
+        QTest::newRow("role named first, numbered last")
+            << Values{{"b", 3}, {"0first", 1}} << true << QList<int>{259, 257} << with({{"0first", 1}, {"b", 3}});
+        QTest::newRow("new keys numbered in key order")
+            << Values{{"z", 1}, {"a", 6}, {"c", 2}, {"z", 3}} << true << QList<int>{256, 260, 261}
+            << with({{"a", 6}, {"c", 2}, {"z", 3}});
+        QTest::newRow("own uuid is not written")
+            << Values{{"modelUuid", "u1"}, {"a", 4}} << true << QList<int>{256} << with({{"a", 4}});
+        QTest::newRow("another uuid ignores all")
+            << Values{{"a", 4}, {"modelUuid", "other"}} << false << QList<int>() << before;
+        QTest::newRow("the last uuid counts") << Values{{"modelUuid", "other"}, {"b", 4}, {"modelUuid", "u1"}} << true
+                                              << QList<int>{257} << with({{"b", 4}});
+        QTest::newRow("empty") << Values{} << true << QList<int>() << before;
+    }
+
+    void setPropertiesFromAList()
+    {
+        using Values = QList<QPair<QString, QVariant>>;
+        QFETCH(Values, values);
+        QFETCH(bool, announced);
+        QFETCH(QList<int>, roles);
+        QFETCH(QVariantMap, row);
+        m_model->append(Row("u0", 0, 0));
+        m_model->append(Row("u1", 1, 2));
+        QCOMPARE(m_model->addRoleName("0first"), 259);
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+        QSListModel::PropertyRefList_t properties;
+        for (const auto &value : std::as_const(values))
+            properties.append({&value.first, &value.second});
+        m_model->setProperties(1, properties);
+
+        QCOMPARE(changed.count(), announced ? 1 : 0);
+        if (announced) {
+            QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+            QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+            QCOMPARE(changed.first().at(2).value<QList<int>>(), roles);
+        }
+        QCOMPARE(m_model->get(1), row);
+        QCOMPARE(m_model->get(0), Row("u0", 0, 0));
+        for (const int role : std::as_const(roles))
+            QCOMPARE(m_model->data(m_model->index(1), role), row.value(m_model->getRoleName(role)));
+        QCOMPARE(m_model->indexOf("modelUuid", "u1"), 1);
+    }
+
     void setMergesChangedValuesOnly()
     {
         m_model->append(Row("u1", 1, QStringLiteral("5")));

@@ -188,6 +188,53 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 4);
     }
 
+    // Roles in any order, repeated, unknown or not mirrored: each mirrored one is written with its row's
+    // value, also after the model named its roles anew.
+    void dataChangedInAnyRoleOrder()
+    {
+        DeviceLiveData *data = Take("u1");
+        const int level = m_model->getRole("level");
+        const int name = m_model->getRole("name");
+        const int other = m_model->getRole("other");
+        QVERIFY(level >= 0 && name >= 0 && other >= 0);
+
+        // Written into the rows unannounced, then announced in the order name, level, other, name
+        // again and two roles that no name has.
+        m_model->blockSignals(true);
+        m_model->setProperties(0, QVariantMap{{"level", 6}, {"name", "sixth"}, {"other", 1}});
+        m_model->setProperty(1, "level", 60);
+        m_model->blockSignals(false);
+        QCOMPARE(data->value("level"), QVariant(1));
+        emit m_model->dataChanged(m_model->index(0), m_model->index(1), {name, level, other, name, 999, 3});
+        QCOMPARE(data->value("level"), QVariant(6));
+        QCOMPARE(data->value("name"), QVariant("sixth"));
+        QVERIFY(!data->contains("other"));
+        QCOMPARE(data->count(), 3);
+
+        // The roles named anew: "name" and "level" swap their numbers.
+        QStringList names;
+        for (int role = Qt::UserRole; !m_model->getRoleName(role).isEmpty(); ++role)
+            names << m_model->getRoleName(role);
+        names.swapItemsAt(names.indexOf("name"), names.indexOf("level"));
+        m_model->setRoleNames(names);
+        QCOMPARE(m_model->getRole("level"), name);
+        QCOMPARE(m_model->getRole("name"), level);
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+        m_model->setProperties(0, QVariantMap{{"level", 7}, {"name", "seventh"}});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>({name, level}));
+        QCOMPARE(data->value("level"), QVariant(7));
+        QCOMPARE(data->value("name"), QVariant("seventh"));
+
+        // Announced by its new number only, a role is written under its new name.
+        m_model->blockSignals(true);
+        m_model->setProperties(0, QVariantMap{{"level", 8}, {"name", "eighth"}});
+        m_model->blockSignals(false);
+        emit m_model->dataChanged(m_model->index(0), m_model->index(0), {name});
+        QCOMPARE(data->value("level"), QVariant(8));
+        QCOMPARE(data->value("name"), QVariant("seventh"));
+    }
+
     void emptyRoleListUpdatesNothing()
     {
         DeviceLiveData *data = Take("u1");
