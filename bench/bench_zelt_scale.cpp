@@ -6,7 +6,8 @@
 //   scripts/netns-run build/bench/bench_zelt_scale
 // After the run the child stops its transmitters and reports what each one sent; the run then waits
 // for the last of those heartbeats to reach the trees and compares both sides. Counters:
-//   transmitters  transmitters that appeared in the application (of all that were simulated)
+//   transmitters  transmitters that appeared in the application (of all that were simulated), and
+//                 all_seen_ms the time from the start of the controllers until the last one did
 //   sent          heartbeats the simulated transmitters sent
 //   linked        of those, the ones sent once the application held the TCP link to their gateway
 //                 (the first one that arrives creates the transmitter device and is not applied)
@@ -15,7 +16,8 @@
 //   missing       heartbeats sent after a transmitter's first in its tree that never reached it
 //                 (gaps and a missing tail), duplicate: the counters that reached a tree twice
 //   cpu_s         user and system CPU time of this process from the start of the controllers to the
-//                 arrival of the last heartbeat, and cpu_us_per_hb that per heartbeat in a tree
+//                 arrival of the last heartbeat, and cpu_us_per_hb that per heartbeat in a tree;
+//                 steady_cpu_us_per_hb the same from the moment every transmitter was known
 // It opens sockets, so it runs inside the private test network like the tests.
 
 #include "core/MapAttributeItem.h"
@@ -143,10 +145,21 @@ void BM_ZeltScale(benchmark::State &state)
         pGateways->StartScanner();
 
         double allSeenMs = -1;
+        double cpuAllSeen = 0;
+        quint64 treeAllSeen = 0;
+        const auto treeTotal = [&treeCounters]() {
+            quint64 total = 0;
+            for (const QList<uint> &counters : qAsConst(treeCounters))
+                total += quint64(counters.size());
+            return total;
+        };
         WaitFor(
             [&]() {
-                if (allSeenMs < 0 && treeCounters.size() >= transmitterCount)
+                if (allSeenMs < 0 && treeCounters.size() >= transmitterCount) {
                     allSeenMs = double(elapsed.elapsed());
+                    cpuAllSeen = CpuSeconds();
+                    treeAllSeen = treeTotal();
+                }
                 return elapsed.elapsed() >= qint64(seconds) * 1000;
             },
             seconds * 1000 + 1000);
@@ -173,7 +186,8 @@ void BM_ZeltScale(benchmark::State &state)
                 return true;
             },
             kDrainWaitMs);
-        const double cpu = CpuSeconds() - cpuStart;
+        const double cpuEnd = CpuSeconds();
+        const double cpu = cpuEnd - cpuStart;
         const double wallMs = double(elapsed.elapsed());
 
         quint64 sentTotal = 0;
@@ -213,6 +227,10 @@ void BM_ZeltScale(benchmark::State &state)
         state.counters["duplicate"] = double(duplicate);
         state.counters["cpu_s"] = cpu;
         state.counters["cpu_us_per_hb"] = tree > 0 ? cpu * 1e6 / double(tree) : 0.0;
+        // Once every transmitter is known: the heartbeats alone, without discovery and creation.
+        const quint64 steadyTree = tree - qMin(tree, treeAllSeen);
+        state.counters["steady_cpu_us_per_hb"] =
+            allSeenMs >= 0 && steadyTree > 0 ? (cpuEnd - cpuAllSeen) * 1e6 / double(steadyTree) : 0.0;
         if (treeCounters.size() != transmitterCount || missing != 0 || duplicate != 0)
             state.SkipWithError("not every transmitter appeared, or heartbeats were lost");
 
