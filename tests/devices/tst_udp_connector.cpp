@@ -282,6 +282,33 @@ private Q_SLOTS:
         QCOMPARE(received, QList<QByteArray>{"lo"});
     }
 
+    void listenInterfaceLimitsTheListener()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = MakeListener(QStringLiteral("veth1"), QVariant(), kBasePort + 13);
+        pConnector->SetValues({{Item::sListenNetworkInterface, QStringLiteral("sv-veth1")}});
+        QVERIFY(pConnector->Init());
+        // Local unicast arrives on the loop-back, whatever address it is sent to; the broadcast leaves
+        // through sv-veth0 and arrives on sv-veth1 (its looped-back copy counts as sv-veth0's).
+        QVERIFY(SendTo(QHostAddress::LocalHost, kBasePort + 13, "lo"));
+        QVERIFY(SendTo(QHostAddress(QStringLiteral("10.213.0.2")), kBasePort + 13, "unicast"));
+        QVERIFY(SendTo(QHostAddress::Broadcast, kBasePort + 13, "broadcast"));
+        const QList<QByteArray> received = Collect(*pConnector, 1);
+        QCOMPARE(received, QList<QByteArray>{"broadcast"});
+    }
+
+    void listenInterfaceFailureIsReported()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        ConnectorTest::LogCapture log;
+        auto pConnector = MakeListener(QStringLiteral("nowhere"), QVariant(), kBasePort + 14);
+        pConnector->SetValues({{Item::sListenNetworkInterface, QStringLiteral("sv-nosuch")}});
+        QVERIFY(!pConnector->Init());
+        QVERIFY(!pConnector->IsConnected());
+        QVERIFY(log.Contains({QStringLiteral("Failed to hold listener socket of UDP connector to its interface"),
+                              QStringLiteral("sv-nosuch"), QStringLiteral("nowhere")}));
+    }
+
     void bindFailureIsReported()
     {
         CONNECTOR_TEST_REQUIRE_NETNS();
