@@ -8,7 +8,12 @@
 #include <QNetworkInterface>
 #include <QUdpSocket>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <net/if.h>
+#include <sys/socket.h>
 
 namespace Orvo {
 
@@ -69,6 +74,7 @@ void UdpConnector::BuildDefaultAttributes() const
     m_pAttributes->AddProperty(Item::sHasListener, AttributeItem::Boolean);
     m_pAttributes->AddProperty(Item::sListenIp, AttributeItem::String);
     m_pAttributes->AddProperty(Item::sListenPort, AttributeItem::UnsignedInteger);
+    m_pAttributes->AddProperty(Item::sListenNetworkInterface, AttributeItem::String);
     m_pAttributes->AddProperty(Item::sMulticastGroup, AttributeItem::String);
 }
 
@@ -101,6 +107,11 @@ bool UdpConnector::SetListener()
                            m_pListener->errorString(), sListenIp, QString::number(listenPort), GetId()});
         return false;
     }
+    const QString sListenInterface = GetValue(Item::sListenNetworkInterface).toString();
+    if (!sListenInterface.isEmpty() && !BindListenerToInterface(sListenInterface)) {
+        m_pListener->abort();
+        return false;
+    }
 
     connect(m_pListener, &QUdpSocket::readyRead, this, &UdpConnector::OnListenerReadyRead);
     connect(m_pListener, &QUdpSocket::disconnected, this, &Connector::Disconnected);
@@ -117,6 +128,20 @@ bool UdpConnector::SetListener()
 
     Multicast::JoinOnEveryInterface(*m_pListener, group,
                                     QStringLiteral("Failed to join UDP connector into multicast group"));
+    return true;
+}
+
+bool UdpConnector::BindListenerToInterface(const QString &sInterface)
+{
+    const QByteArray name = sInterface.toLocal8Bit();
+    if (name.size() >= IFNAMSIZ
+        || ::setsockopt(int(m_pListener->socketDescriptor()), SOL_SOCKET, SO_BINDTODEVICE, name.constData(),
+                        socklen_t(name.size() + 1))
+               != 0) {
+        Utils::LogWarning({QStringLiteral("Failed to hold listener socket of UDP connector to its interface"),
+                           QString::fromLocal8Bit(std::strerror(errno)), sInterface, GetId()});
+        return false;
+    }
     return true;
 }
 

@@ -13,7 +13,8 @@ namespace Orvo {
 // optionally joined into a multicast group on every multicast-capable interface) and a sender that
 // sends each written datagram once per selected non-loopback interface from a socket of its own.
 //
-// The listener is a QObject child of the connector for the connector's whole life.
+// The listener is a QObject child of the connector for the connector's whole life. With
+// "listenNetworkInterface" it hears only what arrives on that interface.
 //
 // Reception: every readyRead of the listener drains the socket completely into the connector's
 // queue, so Qt's read notifier is always re-armed and the socket can never stall, however the
@@ -50,6 +51,9 @@ public:
             inline static const QString sHasListener = QStringLiteral("hasListener");
             inline static const QString sListenIp = QStringLiteral("listenIp");
             inline static const QString sListenPort = QStringLiteral("listenPort");
+            // When set, the listener hears only what arrives on that interface (SO_BINDTODEVICE);
+            // a listener that cannot be held to it is not bound at all.
+            inline static const QString sListenNetworkInterface = QStringLiteral("listenNetworkInterface");
             inline static const QString sMulticastGroup = QStringLiteral("multicastGroup");
         };
     };
@@ -103,6 +107,8 @@ protected:
     void DeliverDatagram(const QByteArray &data);
 
 private:
+    // SO_BINDTODEVICE on the bound listener; false (logged) when the system refuses it.
+    bool BindListenerToInterface(const QString &sInterface);
     // Moves every datagram pending on the listener into the queue, then raises IncomingData when
     // any came.
     void OnListenerReadyRead();

@@ -510,18 +510,33 @@ void GatewayDevice::ParseBootloaderModePayload(BootloaderMode::CommandId_e comma
 void GatewayDevice::ParseConfigReplyPayload(const QByteArray &payload)
 {
     // A reply shorter than the record is dropped (the codec says so at debug level).
+    AttributeItem::ItemViewList_t values;
+    if (ReadConfigValues(payload, values))
+        GetAttributes()->SetValues(values);
+}
+
+bool GatewayDevice::ReadConfigValues(const QByteArray &payload, AttributeItem::ItemViewList_t &values)
+{
     Config_t config;
     if (!Config_t::FromByteArray(payload, config))
-        return;
-    GetAttributes()->SetValues({{Item::sName, config.name},
-                                {Item::sRfChannel, uint(config.rfChannel)},
-                                {Item::sRfPower, uint(config.rfPower)},
-                                {Item::sRetryCount, uint(config.retryCount)},
-                                {Item::sEthDisconnectOnIdle, uint(config.ethernetDisconnectOnIdle)},
-                                {Item::sBacklightEnable, uint(config.backlightEnable)},
-                                {Item::sRetryInterval, uint(config.retryInterval)},
-                                {Item::sEthIdleDisconnectTime, uint(config.ethernetIdleDisconnectTime)},
-                                {Item::sVisibleTxrExpireTime, uint(config.visibleTransmitterExpireTime)}});
+        return false;
+    values = {{Item::sName, config.name},
+              {Item::sRfChannel, uint(config.rfChannel)},
+              {Item::sRfPower, uint(config.rfPower)},
+              {Item::sRetryCount, uint(config.retryCount)},
+              {Item::sEthDisconnectOnIdle, uint(config.ethernetDisconnectOnIdle)},
+              {Item::sBacklightEnable, uint(config.backlightEnable)},
+              {Item::sRetryInterval, uint(config.retryInterval)},
+              {Item::sEthIdleDisconnectTime, uint(config.ethernetIdleDisconnectTime)},
+              {Item::sVisibleTxrExpireTime, uint(config.visibleTransmitterExpireTime)}};
+    return true;
+}
+
+Config_t GatewayDevice::ConfigOfValues(const std::function<QVariant(const QString &)> &value)
+{
+    return Config_t(value(Item::sName), value(Item::sRfChannel), value(Item::sRfPower), value(Item::sRetryCount),
+                    value(Item::sRetryInterval), value(Item::sEthDisconnectOnIdle), value(Item::sEthIdleDisconnectTime),
+                    value(Item::sVisibleTxrExpireTime), value(Item::sBacklightEnable));
 }
 
 void GatewayDevice::ParseMetricsReplyPayload(const QByteArray &payload)
@@ -619,12 +634,7 @@ void GatewayDevice::SetConfig(const AttributeItem::NestedItems_t &path, const QS
         return;
     }
     // The gateway takes its whole configuration at once: the values not asked for go out unchanged.
-    const Config_t config(
-        pTree->GetRequestedValue(Item::sName), pTree->GetRequestedValue(Item::sRfChannel),
-        pTree->GetRequestedValue(Item::sRfPower), pTree->GetRequestedValue(Item::sRetryCount),
-        pTree->GetRequestedValue(Item::sRetryInterval), pTree->GetRequestedValue(Item::sEthDisconnectOnIdle),
-        pTree->GetRequestedValue(Item::sEthIdleDisconnectTime), pTree->GetRequestedValue(Item::sVisibleTxrExpireTime),
-        pTree->GetRequestedValue(Item::sBacklightEnable));
+    const Config_t config = ConfigOfValues([&pTree](const QString &sItem) { return pTree->GetRequestedValue(sItem); });
     WritePacket(GatewayPacketBuilder::BuildConfigSetPacket(&config, NextTransactionId()));
 }
 

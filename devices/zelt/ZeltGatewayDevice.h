@@ -133,6 +133,14 @@ public:
     static uint16_t NextTransactionId();
     static uint16_t GetTransactionId();
 
+    // The configuration record as the nine configuration attributes: the record at the start of a
+    // ConfigReply or ConfigSet payload (false, with the codec's debug line, when the payload is too
+    // short), and the record of nine attribute values (value gives the value of a key: the tree's
+    // current or requested one). A real gateway and the simulated one share them.
+    static bool ReadConfigValues(const QByteArray &payload, AttributeItem::ItemViewList_t &values);
+    static GatewayDevicePayload::Packet::Payload::Config_t
+    ConfigOfValues(const std::function<QVariant(const QString &)> &value);
+
     // Whether firmware of that version can stop a broadcast on demand: later than 1.10.3. Missing
     // parts read as 0.
     static bool IsBroadcastStopSupported(const QVariant &major, const QVariant &minor, const QVariant &revision);

@@ -282,6 +282,42 @@ private Q_SLOTS:
         QCOMPARE(received, QList<QByteArray>{"lo"});
     }
 
+    void listenInterfaceLimitsTheListener()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        auto pConnector = MakeListener(QStringLiteral("veth1"), QVariant(), kBasePort + 13);
+        pConnector->SetValues({{Item::sListenNetworkInterface, QStringLiteral("sv-veth1")}});
+        QVERIFY(pConnector->Init());
+        // The interface's own address counts as the interface's, the loop-back's and the other veth's
+        // do not. Both veth ends live in this namespace, so a broadcast is heard through the copy that
+        // its sending interface loops back: the one sent from sv-veth1's address counts, the one from
+        // sv-veth0's does not.
+        QVERIFY(SendTo(QHostAddress::LocalHost, kBasePort + 13, "lo"));
+        QVERIFY(SendTo(QHostAddress(QStringLiteral("10.213.0.1")), kBasePort + 13, "veth0"));
+        QVERIFY(SendTo(QHostAddress(QStringLiteral("10.213.0.2")), kBasePort + 13, "veth1"));
+        for (const char *pAddress : {"10.213.0.1", "10.213.0.2"}) {
+            QUdpSocket sender;
+            QVERIFY(sender.bind(QHostAddress(QString::fromLatin1(pAddress)), 0));
+            const QByteArray data = QByteArray("broadcast from ") + pAddress;
+            QCOMPARE(sender.writeDatagram(data, QHostAddress::Broadcast, kBasePort + 13), data.size());
+        }
+        QList<QByteArray> received = Collect(*pConnector, 2);
+        std::sort(received.begin(), received.end());
+        QCOMPARE(received, QList<QByteArray>({"broadcast from 10.213.0.2", "veth1"}));
+    }
+
+    void listenInterfaceFailureIsReported()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        ConnectorTest::LogCapture log;
+        auto pConnector = MakeListener(QStringLiteral("nowhere"), QVariant(), kBasePort + 14);
+        pConnector->SetValues({{Item::sListenNetworkInterface, QStringLiteral("sv-nosuch")}});
+        QVERIFY(!pConnector->Init());
+        QVERIFY(!pConnector->IsConnected());
+        QVERIFY(log.Contains({QStringLiteral("Failed to hold listener socket of UDP connector to its interface"),
+                              QStringLiteral("sv-nosuch"), QStringLiteral("nowhere")}));
+    }
+
     void bindFailureIsReported()
     {
         CONNECTOR_TEST_REQUIRE_NETNS();

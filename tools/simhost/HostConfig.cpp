@@ -10,6 +10,16 @@
 #include <QNetworkInterface>
 #include <QSet>
 
+#include <cstring>
+#include <vector>
+
+#include <linux/if_link.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace Orvo {
 namespace SimHost {
 
@@ -18,12 +28,6 @@ namespace {
 constexpr uint nMaxGatewayId = 0xFFFF;
 // 0xFF00 and above are the group and broadcast addresses of the transmitters.
 constexpr uint nMaxTransmitterId = 0xFEFF;
-
-const QStringList &PrivateInterfaces()
-{
-    static const QStringList s_names{QStringLiteral("lo"), QStringLiteral("sv-veth0"), QStringLiteral("sv-veth1")};
-    return s_names;
-}
 
 bool ReadDecimal(const QString &sText, uint nMax, uint &value)
 {
@@ -57,6 +61,14 @@ bool ReadCount(const QJsonObject &object, const QString &sKey, int &count, QStri
 }
 
 } // namespace
+
+HostConfig HostConfig::Grid(const QString &sNetworkInterface, int gatewayCount, int transmittersPerGateway)
+{
+    HostConfig config;
+    config.sNetworkInterface = sNetworkInterface;
+    config.Generate(gatewayCount, transmittersPerGateway);
+    return config;
+}
 
 void HostConfig::Generate(int gatewayCount, int transmittersPerGateway, uint firstGatewayId, uint firstTransmitterId,
                           uint firstPort)
@@ -294,33 +306,170 @@ bool ReadCommandLine(const QStringList &arguments, HostConfig &config, bool &fHe
     return true;
 }
 
+namespace {
+
+QString NamespaceLink(const char *path)
+{
+    char buffer[128];
+    const ssize_t length = ::readlink(path, buffer, sizeof(buffer) - 1);
+    return length > 0 ? QString::fromLatin1(buffer, int(length)) : QString();
+}
+
+// Every link of this namespace from one RTM_GETLINK dump over a netlink socket (which, unlike
+// /sys/class/net, always shows the caller's own namespace).
+bool ReadLinks(QList<NetworkFacts::Interface> &interfaces)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0)
+        return false;
+    struct Request
+    {
+        nlmsghdr header;
+        ifinfomsg info;
+    } request{};
+    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifinfomsg));
+    request.header.nlmsg_type = RTM_GETLINK;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.header.nlmsg_seq = 1;
+    request.info.ifi_family = AF_UNSPEC;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    bool fOk =
+        ::sendto(fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof(kernel))
+        == ssize_t(request.header.nlmsg_len);
+    bool fDone = false;
+    std::vector<char> buffer(64 * 1024);
+    while (fOk && !fDone) {
+        const ssize_t length = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (length <= 0) {
+            fOk = false;
+            break;
+        }
+        int remaining = int(length);
+        for (auto *pHeader = reinterpret_cast<nlmsghdr *>(buffer.data()); NLMSG_OK(pHeader, remaining);
+             pHeader = NLMSG_NEXT(pHeader, remaining)) {
+            if (pHeader->nlmsg_type == NLMSG_DONE) {
+                fDone = true;
+                break;
+            }
+            if (pHeader->nlmsg_type == NLMSG_ERROR) {
+                fOk = false;
+                break;
+            }
+            if (pHeader->nlmsg_type != RTM_NEWLINK)
+                continue;
+            const auto *pInfo = static_cast<const ifinfomsg *>(NLMSG_DATA(pHeader));
+            NetworkFacts::Interface link;
+            link.index = pInfo->ifi_index;
+            link.fLoopback = (pInfo->ifi_flags & IFF_LOOPBACK) != 0;
+            int attributesLength = int(IFLA_PAYLOAD(pHeader));
+            for (auto *pAttribute = IFLA_RTA(pInfo); RTA_OK(pAttribute, attributesLength);
+                 pAttribute = RTA_NEXT(pAttribute, attributesLength)) {
+                const auto *pData = static_cast<const char *>(RTA_DATA(pAttribute));
+                const int dataLength = int(RTA_PAYLOAD(pAttribute));
+                switch (pAttribute->rta_type) {
+                case IFLA_IFNAME: link.sName = QString::fromLocal8Bit(pData, int(qstrnlen(pData, dataLength))); break;
+                case IFLA_LINK:
+                    if (dataLength >= int(sizeof(int)))
+                        std::memcpy(&link.peerIndex, pData, sizeof(int));
+                    break;
+                case IFLA_LINK_NETNSID: link.fPeerElsewhere = true; break;
+                case IFLA_LINKINFO: {
+                    int infoLength = dataLength;
+                    for (auto *pInfoAttribute = static_cast<rtattr *>(RTA_DATA(pAttribute));
+                         RTA_OK(pInfoAttribute, infoLength); pInfoAttribute = RTA_NEXT(pInfoAttribute, infoLength)) {
+                        if (pInfoAttribute->rta_type != IFLA_INFO_KIND)
+                            continue;
+                        const auto *pKind = static_cast<const char *>(RTA_DATA(pInfoAttribute));
+                        link.sKind = QString::fromLatin1(pKind, int(qstrnlen(pKind, int(RTA_PAYLOAD(pInfoAttribute)))));
+                    }
+                    break;
+                }
+                default: break;
+                }
+            }
+            interfaces.append(link);
+        }
+    }
+    ::close(fd);
+    return fOk && fDone;
+}
+
+} // namespace
+
+NetworkFacts ReadNetworkFacts()
+{
+    NetworkFacts facts;
+    facts.sOwnNamespace = NamespaceLink("/proc/self/ns/net");
+    facts.sInitNamespace = NamespaceLink("/proc/1/ns/net");
+    facts.fInterfacesRead = ReadLinks(facts.interfaces);
+    for (NetworkFacts::Interface &link : facts.interfaces)
+        link.fHasIpv4 = !Utils::GetLocalIpAddress(link.sName).isNull();
+    return facts;
+}
+
+bool CheckPrivateNetwork(const NetworkFacts &facts, const QString &sNetworkInterface, QString &sError)
+{
+    const QString sRefusal = QStringLiteral("refusing to start outside the private test network (run it through "
+                                            "scripts/netns-run): ");
+    if (facts.sOwnNamespace.isEmpty()) {
+        sError = sRefusal + QStringLiteral("the network namespace of this process cannot be read");
+        return false;
+    }
+    if (!facts.sInitNamespace.isEmpty() && facts.sInitNamespace == facts.sOwnNamespace) {
+        sError = sRefusal + QStringLiteral("this process shares the network namespace of process 1");
+        return false;
+    }
+    if (!facts.fInterfacesRead || facts.interfaces.isEmpty()) {
+        sError = sRefusal + QStringLiteral("the network interfaces cannot be read");
+        return false;
+    }
+    QHash<int, const NetworkFacts::Interface *> byIndex;
+    for (const NetworkFacts::Interface &link : facts.interfaces)
+        byIndex.insert(link.index, &link);
+    for (const NetworkFacts::Interface &link : facts.interfaces) {
+        if (link.fLoopback)
+            continue;
+        const NetworkFacts::Interface *pPeer = byIndex.value(link.peerIndex);
+        const bool fContainedVeth = link.sKind == QStringLiteral("veth") && !link.fPeerElsewhere && pPeer
+                                    && pPeer != &link && pPeer->sKind == QStringLiteral("veth")
+                                    && !pPeer->fPeerElsewhere && pPeer->peerIndex == link.index;
+        if (!fContainedVeth) {
+            sError = sRefusal + QStringLiteral("interface \"%1\" can lead out of this namespace").arg(link.sName);
+            return false;
+        }
+    }
+    for (const NetworkFacts::Interface &link : facts.interfaces) {
+        if (link.sName != sNetworkInterface)
+            continue;
+        if (!link.fHasIpv4) {
+            sError = QStringLiteral("\"%1\" has no IPv4 address that a simulated gateway could listen on")
+                         .arg(sNetworkInterface);
+            return false;
+        }
+        return true;
+    }
+    sError = QStringLiteral("refusing to start on \"%1\": no interface of this namespace").arg(sNetworkInterface);
+    return false;
+}
+
 bool CheckPrivateNetwork(const QString &sNetworkInterface, QString &sError)
 {
-    if (qgetenv("SONAVIK_IN_NETNS") != "1") {
-        sError = QStringLiteral("refusing to start outside the private test network: run it through scripts/netns-run");
-        return false;
+    return CheckPrivateNetwork(ReadNetworkFacts(), sNetworkInterface, sError);
+}
+
+QString InterfaceNameOf(const QString &sText)
+{
+    const QHostAddress address(sText);
+    if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return sText;
+    for (const QNetworkInterface &networkInterface : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry &entry : networkInterface.addressEntries()) {
+            if (entry.ip().isEqual(address))
+                return networkInterface.name();
+        }
     }
-    QStringList names;
-    for (const QNetworkInterface &networkInterface : QNetworkInterface::allInterfaces())
-        names.append(networkInterface.name());
-    names.sort();
-    if (names != PrivateInterfaces()) {
-        sError = QStringLiteral("refusing to start: the interfaces here (%1) are not those of the private test network")
-                     .arg(names.join(QStringLiteral(", ")));
-        return false;
-    }
-    if (!PrivateInterfaces().contains(sNetworkInterface)) {
-        sError = QStringLiteral("refusing to start on \"%1\": not an interface of the private test network")
-                     .arg(sNetworkInterface);
-        return false;
-    }
-    if (Utils::GetLocalIpAddress(sNetworkInterface).isNull()) {
-        sError = QStringLiteral("\"%1\" has no IPv4 address that a simulated gateway could listen on and announce; "
-                                "use sv-veth0 or sv-veth1")
-                     .arg(sNetworkInterface);
-        return false;
-    }
-    return true;
+    return sText;
 }
 
 } // namespace SimHost

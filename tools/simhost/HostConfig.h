@@ -46,6 +46,10 @@ struct HostConfig
     bool fApplyConfiguration = true;
     bool fSharedRadio = false;
 
+    // gatewayCount gateways with transmittersPerGateway transmitters each, from the default ids and
+    // ports, on that interface (its name or one of its IPv4 addresses).
+    static HostConfig Grid(const QString &sNetworkInterface, int gatewayCount, int transmittersPerGateway);
+
     // Fills gateways in the generated form.
     void Generate(int gatewayCount, int transmittersPerGateway, uint firstGatewayId = nDefaultFirstGatewayId,
                   uint firstTransmitterId = nDefaultFirstTransmitterId, uint firstPort = nDefaultFirstPort);
@@ -61,11 +65,47 @@ bool ReadJsonConfig(const QByteArray &json, HostConfig &config, QString &sError)
 // it; "--help" is reported through fHelp with the help text in sError.
 bool ReadCommandLine(const QStringList &arguments, HostConfig &config, bool &fHelp, QString &sError);
 
-// Whether this process runs inside the project's private test network namespace and sNetworkInterface
-// is one of its interfaces with an IPv4 address: SONAVIK_IN_NETNS=1 and exactly the interfaces lo,
-// sv-veth0 and sv-veth1 (as scripts/netns-run checks them). The host refuses to start otherwise, so
-// that nothing it sends can reach a real network.
+// What the private-network check looks at: the network namespace of this process and of process 1
+// (the machine's own, or the container's), and every network interface this namespace has.
+struct NetworkFacts
+{
+    struct Interface
+    {
+        QString sName;
+        int index = 0;
+        bool fLoopback = false;
+        // The link kind the kernel reports ("veth", "bridge", ...; empty for a physical device).
+        QString sKind;
+        // A veth's peer: its interface index and whether it lives in another namespace.
+        int peerIndex = 0;
+        bool fPeerElsewhere = false;
+        bool fHasIpv4 = false;
+    };
+
+    // "net:[inode]" of /proc/self/ns/net; empty when it cannot be read.
+    QString sOwnNamespace;
+    // The same of /proc/1/ns/net; empty when it cannot be read (another user's process).
+    QString sInitNamespace;
+    // False when the interface list could not be read.
+    bool fInterfacesRead = false;
+    QList<Interface> interfaces;
+};
+
+// The facts of this process (netlink and /proc).
+NetworkFacts ReadNetworkFacts();
+
+// Whether a host may run on sNetworkInterface: the process must be in a network namespace of its
+// own (when process 1's can be read it must differ), and nothing may lead out of that namespace:
+// every interface in it is the loop-back or a veth whose peer is another veth of the same namespace
+// (as scripts/netns-run makes them). The interface must be one of them with an IPv4 address. Names
+// do not count: a namespace that holds a real device, a bridge, a tunnel or a veth into another
+// namespace is refused whatever its interfaces are called.
+bool CheckPrivateNetwork(const NetworkFacts &facts, const QString &sNetworkInterface, QString &sError);
 bool CheckPrivateNetwork(const QString &sNetworkInterface, QString &sError);
+
+// The name of the interface that holds this IPv4 address; sText itself when it is no address or no
+// interface holds it (so that a host can be given an address instead of an interface name).
+QString InterfaceNameOf(const QString &sText);
 
 } // namespace SimHost
 } // namespace Orvo

@@ -1,10 +1,10 @@
 #include "tools/simhost/SimulationHost.h"
 
-#include "devices/WireCodec.h"
 #include "devices/zelt/simulation/SimulatedGatewayController.h"
 #include "devices/zelt/simulation/SimulatedGatewayDevice.h"
 #include "devices/zelt/simulation/SimulatedTransmitterController.h"
 #include "devices/zelt/simulation/SimulatedTransmitterDevice.h"
+#include "devices/zelt/TransmitterPacketParser.h"
 
 namespace Orvo {
 namespace SimHost {
@@ -18,14 +18,12 @@ using TransmitterItem = Zelt::SimulatedTransmitterDevice::Attributes::Item;
 // A client beyond the application (a diagnostic tool, a second program in a test) may connect too.
 constexpr int nGatewayConnections = 2;
 
-// The heartbeat counter of a simulated transmitter's frame: its last heartbeat field but one, read
-// from the 84-byte record behind the 12 header bytes (the product the simulated transmitters play).
-constexpr qsizetype nHeaderLength = 12;
-constexpr qsizetype nCounterOffset = 78;
-
 } // namespace
 
-SimulationHost::SimulationHost(const HostConfig &config) : QObject(nullptr), m_config(config) {}
+SimulationHost::SimulationHost(const HostConfig &config) : QObject(nullptr), m_config(config)
+{
+    m_config.sNetworkInterface = InterfaceNameOf(m_config.sNetworkInterface);
+}
 
 SimulationHost::~SimulationHost()
 {
@@ -132,6 +130,24 @@ void SimulationHost::Stop()
     }
 }
 
+QSharedPointer<SimulatedDevice> SimulationHost::GetTransmitter(const QString &sTransmitterId) const
+{
+    for (const Cell &cell : m_cells) {
+        if (const SimulatedDevice::Ptr_t pDevice = cell.pTransmitters->GetDevice(sTransmitterId))
+            return pDevice;
+    }
+    return {};
+}
+
+void SimulationHost::StopTransmitters()
+{
+    // The transmitters live on this thread: removal closes them (and stops their timers) right here.
+    for (const Cell &cell : qAsConst(m_cells)) {
+        for (const QString &sTransmitterId : cell.transmitterIds)
+            cell.pTransmitters->RemoveDevice(sTransmitterId);
+    }
+}
+
 const SimulationHost::Cell *SimulationHost::FindGatewayCell(const QString &sGatewayId, GatewaySpec &gateway) const
 {
     for (const Cell &cell : m_cells) {
@@ -153,6 +169,13 @@ bool SimulationHost::StopGateway(const QString &sGatewayId)
         return false;
     pCell->pGateways->RequestRemoveDevice(sGatewayId);
     return true;
+}
+
+bool SimulationHost::IsGatewayRunning(const QString &sGatewayId) const
+{
+    GatewaySpec gateway;
+    const Cell *pCell = FindGatewayCell(sGatewayId, gateway);
+    return m_fRunning && pCell && pCell->pGateways->HasDevice(sGatewayId);
 }
 
 bool SimulationHost::StartGateway(const QString &sGatewayId)
@@ -192,9 +215,20 @@ void SimulationHost::OnResponse(bool fOk, const QString &sMessage)
 
 void SimulationHost::OnTransmitterPayload(const QString &sTransmitterId, const QByteArray &frame)
 {
+    // Read as the application reads it; the simulated transmitters send nothing but heartbeats.
+    Zelt::TransmitterPacketParser::CommandId_e command = Zelt::TransmitterPacketParser::CommandId_e::NoCommand;
+    uint16_t transactionId = 0;
+    uint16_t linkId = 0;
+    bool fSecured = false;
+    QByteArray payload;
+    Zelt::TransmitterPacketParser::Heartbeat_t heartbeat;
+    if (!Zelt::TransmitterPacketParser::ParseFramePacket(frame, command, transactionId, linkId, fSecured, payload)
+        || command != Zelt::TransmitterPacketParser::CommandId_e::Heartbeat
+        || !Zelt::TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat))
+        return;
     ++m_sentHeartbeats[sTransmitterId];
-    if (frame.size() >= nHeaderLength + nCounterOffset + 2)
-        m_lastCounters.insert(sTransmitterId, Wire::Be16At(frame, nHeaderLength + nCounterOffset));
+    m_lastCounters.insert(sTransmitterId, heartbeat.heartbeatCounter);
+    emit HeartbeatSent(sTransmitterId, heartbeat.heartbeatCounter);
 }
 
 } // namespace SimHost

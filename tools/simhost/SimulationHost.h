@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/simulation/SimulatedDevice.h"
 #include "tools/simhost/HostConfig.h"
 
 #include <QHash>
@@ -37,6 +38,7 @@ class SimulationHost : public QObject
     Q_OBJECT
 
 public:
+    // The configuration's network interface may also be given as an IPv4 address of it.
     explicit SimulationHost(const HostConfig &config);
     ~SimulationHost() override;
 
@@ -51,12 +53,21 @@ public:
     bool IsRunning() const { return m_fRunning; }
     bool IsReady() const { return m_fReady; }
 
+    // Takes every simulated transmitter away at once: no heartbeat is sent after it returns, while
+    // the frames already sent still reach the gateways (a measured run counts them to the last).
+    void StopTransmitters();
+
     // Takes one gateway off the network and puts it back (its transmitters keep beating). False for
     // an id the configuration does not hold.
     bool StopGateway(const QString &sGatewayId);
     bool StartGateway(const QString &sGatewayId);
+    // Whether that gateway is on the network (added and not taken off).
+    bool IsGatewayRunning(const QString &sGatewayId) const;
 
     const HostConfig &GetConfig() const { return m_config; }
+    // A simulated transmitter (it lives on the host's thread, where a test may read its tree); null
+    // for an id the host does not run.
+    QSharedPointer<SimulatedDevice> GetTransmitter(const QString &sTransmitterId) const;
     // Heartbeat frames the simulated transmitters have sent since Start, by transmitter id, and the
     // heartbeat counter of each one's last frame.
     QHash<QString, quint64> GetSentHeartbeats() const { return m_sentHeartbeats; }
@@ -70,6 +81,8 @@ public:
 Q_SIGNALS:
     void Ready();
     void Failed(const QString &sMessage);
+    // A simulated transmitter has sent a heartbeat with that counter.
+    void HeartbeatSent(const QString &sTransmitterId, uint counter);
 
 private:
     struct Cell
@@ -86,7 +99,8 @@ private:
     void OnTransmitterPayload(const QString &sTransmitterId, const QByteArray &frame);
     const Cell *FindGatewayCell(const QString &sGatewayId, GatewaySpec &gateway) const;
 
-    const HostConfig m_config;
+    // The interface given as an address is kept by its name.
+    HostConfig m_config;
     QList<Cell> m_cells;
     bool m_fRunning = false;
     bool m_fReady = false;

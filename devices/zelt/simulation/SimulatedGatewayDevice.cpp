@@ -8,6 +8,7 @@
 #include "devices/zelt/simulation/SimulatedTransmitterDevice.h"
 #include "devices/zelt/TransmitterDevicePayload.h"
 #include "devices/zelt/ZeltDevicePayload.h"
+#include "devices/zelt/ZeltGatewayDevice.h"
 
 #include <QHostAddress>
 
@@ -157,7 +158,9 @@ void SimulatedGatewayDevice::LoadUdpConnector(const QVariantMap &settings)
     // discovery looks for the gateway.
     AttributeItem::ItemViewList_t values{{UdpItem::sSenderPort, m_pTcpServerConnector->GetValue(TcpItem::sPort)},
                                          {UdpItem::sSenderIp, m_pTcpServerConnector->GetValue(TcpItem::sIp)}};
-    values.append(GivenSettings(settings, {{Settings::sNetworkInterface, UdpItem::sSenderNetworkInterface}}));
+    // The discovery broadcasts are heard only on that interface too.
+    values.append(GivenSettings(settings, {{Settings::sNetworkInterface, UdpItem::sSenderNetworkInterface},
+                                           {Settings::sNetworkInterface, UdpItem::sListenNetworkInterface}}));
     m_pUdpConnector->SetValues(values);
     Utils::SetAffinityParent(this, m_pUdpConnector.data());
     connect(m_pUdpConnector.data(), &Connector::IncomingData, this, &SimulatedGatewayDevice::OnIncomingUdpData);
@@ -301,28 +304,17 @@ void SimulatedGatewayDevice::HandleApplicationModePacket(ApplicationMode::Comman
 
 QByteArray SimulatedGatewayDevice::BuildConfigReplyPacket(uint16_t transactionId) const
 {
-    const Config_t config(GetValue(Item::sName), GetValue(Item::sRfChannel), GetValue(Item::sRfPower),
-                          GetValue(Item::sRetryCount), GetValue(Item::sRetryInterval),
-                          GetValue(Item::sEthDisconnectOnIdle), GetValue(Item::sEthIdleDisconnectTime),
-                          GetValue(Item::sVisibleTxrExpireTime), GetValue(Item::sBacklightEnable));
+    const Config_t config =
+        Orvo::Zelt::GatewayDevice::ConfigOfValues([this](const QString &sItem) { return GetValue(sItem); });
     return GatewayPacketBuilder::BuildConfigReplyPacket(&config, transactionId);
 }
 
 void SimulatedGatewayDevice::ParseConfigSetPayload(const QByteArray &payload)
 {
     // A payload shorter than the record is dropped (the codec says so at debug level).
-    Config_t config;
-    if (!Config_t::FromByteArray(payload, config))
-        return;
-    GetAttributes()->SetValues({{Item::sName, config.name},
-                                {Item::sRfChannel, uint(config.rfChannel)},
-                                {Item::sRfPower, uint(config.rfPower)},
-                                {Item::sRetryCount, uint(config.retryCount)},
-                                {Item::sRetryInterval, uint(config.retryInterval)},
-                                {Item::sEthDisconnectOnIdle, uint(config.ethernetDisconnectOnIdle)},
-                                {Item::sEthIdleDisconnectTime, uint(config.ethernetIdleDisconnectTime)},
-                                {Item::sVisibleTxrExpireTime, uint(config.visibleTransmitterExpireTime)},
-                                {Item::sBacklightEnable, uint(config.backlightEnable)}});
+    AttributeItem::ItemViewList_t values;
+    if (Orvo::Zelt::GatewayDevice::ReadConfigValues(payload, values))
+        GetAttributes()->SetValues(values);
 }
 
 QByteArray SimulatedGatewayDevice::BuildMetricsReplyPacket(uint16_t transactionId) const

@@ -28,8 +28,8 @@ namespace Zelt {
 // next read. Bytes that form no packet at all are dropped with a warning.
 //
 // Settings (all optional but "deviceId"): "port", "macAddress", "maxConnections" of the TCP server,
-// and "networkInterface": the TCP server listens on that interface's IPv4 address, and the UDP
-// answers leave through that interface.
+// and "networkInterface": the TCP server listens on that interface's IPv4 address, the UDP
+// listener hears only the broadcasts arriving on it, and the UDP answers leave through it.
 //
 // Ownership and threads: the controller's map owns the device; the device owns its two connectors
 // (shared pointers, QObject children for thread affinity only), which live and signal on the
