@@ -9,8 +9,9 @@
 // session, as at program start; "LoadOver" replaces the same session, as when the user opens a
 // file while one is open.
 //
-// The device stores are built without device controllers: their part of the session is their
-// settings, and the benchmark opens no socket. Goal: a load under 100 ms of CPU on one core.
+// The device stores hold only their settings in a session; the receiver store is built without its
+// device controllers and the transmitter store is left out, so that the benchmark opens no socket.
+// Goal: a load under 100 ms of CPU on one core.
 
 #include "core/ChannelInventory.h"
 #include "core/GroupInventory.h"
@@ -46,10 +47,12 @@ constexpr int nGroups = 17;
 constexpr int nFrequencies = 200;
 constexpr int nNotes = 200;
 
-// The program's session stores, the receiver store without its controllers.
+// The program's session stores, the receiver store without its controllers and without the
+// transmitter store, which starts the gateway discovery as it is made.
 SessionStoreCreators BenchCreators()
 {
     SessionStoreCreators creators = SessionStoreCreators::ForThisBuild();
+    creators.Set(Kind::Transmitter, SessionStoreCreators::Creator_t());
     creators.Set(Kind::Receiver,
                  [](QObject *pParent) { return new ReceiverStore(ReceiverStore::ControllerCreators_t(), pParent); });
     return creators;
