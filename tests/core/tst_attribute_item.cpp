@@ -408,11 +408,14 @@ private Q_SLOTS:
 
         // The second request, half a time-out later.
         QTRY_VERIFY(sinceFirst.elapsed() >= nTimeoutMs / 2);
-        QCOMPARE(item.SetRequestedValue(7), QVariant(7));
+        // The clock starts before the request, so that a pause of this thread between the two cannot
+        // shorten what it measures; a load can only lengthen it.
         QElapsedTimer sinceSecond;
         sinceSecond.start();
+        QCOMPARE(item.SetRequestedValue(7), QVariant(7));
         QTRY_VERIFY_WITH_TIMEOUT(!item.GetRequestedValue().isValid(), 10000);
-        // A coarse timer fires at most 5% early.
+        // A coarse timer fires at most 5% early, and the clock reads whole milliseconds; the first
+        // request's time-out would have failed it after half of that.
         QVERIFY2(sinceSecond.elapsed() >= nTimeoutMs * 9 / 10, qPrintable(QString::number(sinceSecond.elapsed())));
         QCOMPARE(item.GetSubItemValue(SubItem::sFailedRequestValue), QVariant(7));
 

@@ -242,14 +242,24 @@ private Q_SLOTS:
             return true;
         }));
         QCOMPARE(calls, 1);
-        QVERIFY(timer.elapsed() < 500);
+        // No sleep before the first poll: that alone would take the whole poll interval.
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
 
+        // Polled again after every sleep until it holds.
         calls = 0;
+        QVERIFY(Utils::WaitForCondition(5, 60000, [&] { return ++calls == 3; }));
+        QCOMPARE(calls, 3);
+
+        // Never holding, it gives up once the time-out has passed (the wait's own clock started
+        // after this one).
+        calls = 0;
+        timer.restart();
         QVERIFY(!Utils::WaitForCondition(5, 60, [&] {
             ++calls;
             return false;
         }));
-        QVERIFY(calls >= 2);
+        QVERIFY2(timer.elapsed() >= 60, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(calls >= 1);
 
         // Events of the calling thread are processed between polls.
         bool fired = false;

@@ -65,7 +65,9 @@ void TestScanner::NoScanBeforeOneFullPeriod()
     QCoreApplication::processEvents();
     QVERIFY(scanner.events.isEmpty());
     QTest::qWait(150);
-    QVERIFY(scanner.events.isEmpty());
+    // A loaded machine can stretch the wait past the period; the first scan's time below holds then.
+    if (scanner.clock.elapsed() < 380)
+        QVERIFY(scanner.events.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!scanner.events.isEmpty(), 5000);
     // Coarse timers may fire up to 5 % early.
     QVERIFY2(scanner.nFirstScanMs >= 380, qPrintable(QString::number(scanner.nFirstScanMs)));

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <utility>
+
 namespace TestSupport {
 
 namespace {
@@ -419,8 +421,23 @@ void FakeAsciiReceiver::Handle(QTcpSocket *pClient, const QString &sCommand)
     if (fGet && !m_sSilentItem.isEmpty() && sItem == m_sSilentItem)
         return;
     const QString sAnswer = Answer(sCommand);
-    if (!sAnswer.isEmpty())
-        Send(pClient, sAnswer, m_itemDelays.value(sItem, m_nReplyDelayMs));
+    if (sAnswer.isEmpty())
+        return;
+    if (!m_sHeldItem.isEmpty() && sItem == m_sHeldItem) {
+        m_held.append({pClient, sAnswer});
+        return;
+    }
+    Send(pClient, sAnswer, m_itemDelays.value(sItem, m_nReplyDelayMs));
+}
+
+void FakeAsciiReceiver::ReleaseHeldAnswers()
+{
+    m_sHeldItem.clear();
+    const QList<QPair<QPointer<QTcpSocket>, QString>> held = std::exchange(m_held, {});
+    for (const auto &answer : held) {
+        if (answer.first)
+            Send(answer.first.data(), answer.second, 0);
+    }
 }
 
 QString FakeAsciiReceiver::Answer(const QString &sCommand)

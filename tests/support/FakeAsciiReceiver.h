@@ -20,6 +20,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -97,6 +98,12 @@ public:
     void SetReplyDelay(int nMs) { m_nReplyDelayMs = nMs; }
     // Answers to this item only go out late.
     void SetItemDelay(const QString &sItem, int nMs) { m_itemDelays.insert(sItem, nMs); }
+    // Answers to this item (GET or SET) are held back, in order, until ReleaseHeldAnswers: a reply
+    // that is late by as long as the test needs, whatever the load of the machine.
+    void HoldAnswers(const QString &sItem) { m_sHeldItem = sItem; }
+    // Sends the held answers now, in order, and answers that item at once from now on.
+    void ReleaseHeldAnswers();
+    int HeldAnswerCount() const { return static_cast<int>(m_held.size()); }
     // The next report goes out in two writes, the second nPauseMs after the first.
     void SplitNextReport(int nPauseMs = 30);
     // The connection is closed as soon as this item is asked for (the request is not answered).
@@ -154,6 +161,8 @@ private:
     QString m_sDropOnItem;
     int m_nReplyDelayMs = 0;
     QMap<QString, int> m_itemDelays;
+    QString m_sHeldItem;
+    QList<QPair<QPointer<QTcpSocket>, QString>> m_held;
     int m_nSplitPauseMs = -1;
 };
 

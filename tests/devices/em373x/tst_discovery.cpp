@@ -6,7 +6,6 @@
 #include "tests/support/em373x/FakeEm3732.h"
 #include "tests/support/MessageCatcher.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -179,10 +178,8 @@ private Q_SLOTS:
 
         // Silent: removed at the first check more than 10 s after its last packet.
         fake.SetSilent(true);
-        QElapsedTimer silence;
-        silence.start();
         QVERIFY(WaitFor([&]() { return removed.count() == 1; }, 25000));
-        QVERIFY2(silence.elapsed() >= 9500, qPrintable(QString::number(silence.elapsed())));
+        QVERIFY2(fake.MsSinceLastSent() >= 10000, qPrintable(QString::number(fake.MsSinceLastSent())));
         QCOMPARE(removed.first().at(1).toString(), kDeviceId);
         QVERIFY(m_pController->GetDeviceIds().isEmpty());
         QCOMPARE(pAttributes->GetValue(QStringLiteral("connected")).toBool(), true);

@@ -119,6 +119,31 @@ private:
         }
         return packets;
     }
+    // Silences the fake, then sends a marker behind everything it sent before and waits until the
+    // shared socket has handed the marker over: the datagrams of one socket to one address arrive in
+    // order, so nothing of this fake is left to read.
+    bool DrainFake()
+    {
+        if (!m_pFake)
+            return true;
+        m_pFake->SetSilent(true);
+        Em373x::UdpConnector probe(QStringLiteral("drain"));
+        probe.SetValues(
+            {{ConnectorItem::sHasListener, true}, {ConnectorItem::sListenIp, m_pFake->Address().toString()}});
+        if (!probe.Init())
+            return false;
+        const QByteArray marker = FakeEm3732::Header(0x0D4A1AED) + QByteArray("end of test");
+        bool fDrained = false;
+        connect(&probe, &Em373x::UdpConnector::IncomingSharedData, this,
+                [&](const QByteArray &data) { fDrained = fDrained || data == marker; });
+        m_pFake->SetSilent(false);
+        m_pFake->SendRaw(marker);
+        m_pFake->SetSilent(true);
+        const bool fSeen = WaitFor([&]() { return fDrained; });
+        probe.Close();
+        return fSeen;
+    }
+
     QList<QByteArray> SentForConfig(const ItemViewList_t &views)
     {
         return Sent([&]() { m_pDevice->RequestSetConfig(views); });
@@ -158,6 +183,11 @@ private Q_SLOTS:
         if (m_pDevice)
             m_pDevice->Close();
         m_pDevice.reset();
+        // The shared socket hands a datagram to every device registered for its sender's address, and
+        // every test's fake sends from the same one: whatever this fake sent must be read before the
+        // next test's device registers, or it reaches that device (a late configuration report would
+        // answer a channel that is meant to stay silent).
+        QVERIFY(DrainFake());
         m_pFake.reset();
     }
 
@@ -582,11 +612,39 @@ private Q_SLOTS:
         QCOMPARE(Value(pDevice, ChannelPath("1"), "active").toBool(), true);
         QVERIFY(!Value(pDevice, ChannelPath("2"), "active").toBool());
         QCOMPARE(m_pFake->Count(kServiceQuery), 0);
-        // Queried at the start and again about every 40th poll of the second.
-        QVERIFY2(m_pFake->Count(kConfig2) >= 2 && m_pFake->Count(kConfig2) <= 7,
+        // Queried at the start and again about every 40th poll of the second; a loaded machine
+        // stretches the polls, so there may be no repeat within the second (the repeat itself is
+        // checked where the channel answers it).
+        QVERIFY2(m_pFake->Count(kConfig2) >= 1 && m_pFake->Count(kConfig2) <= 7,
                  qPrintable(QString::number(m_pFake->Count(kConfig2))));
         // The reports that came meanwhile do not keep it alive.
         QVERIFY(!pDevice->IsConnected());
+        pDevice->Close();
+    }
+
+    // The first query of a channel goes unanswered, the repeat after 40 polls is answered: the
+    // channel loads, whatever the load of the machine.
+    void aChannelAnsweredOnlyAfterTheRepeatLoads()
+    {
+        m_pFake->SetAnswersConfig(2, false);
+        QObject context;
+        QHostAddress firstSender;
+        int nQueries = 0;
+        connect(m_pFake.get(), &FakeEm3732::RequestReceived, &context, [&](quint32 packetId) {
+            if (packetId != kConfig2)
+                return;
+            // A query is written once per interface: its copies come from the other addresses.
+            const QHostAddress sender = m_pFake->Requests().constLast().sender;
+            if (nQueries == 0)
+                firstSender = sender;
+            if (sender == firstSender && ++nQueries == 2)
+                m_pFake->SendConfigReport(2);
+        });
+        const QSharedPointer<RxDevice> pDevice = MakeDevice("a0b1c2d3e4f5", m_pFake->Address(), m_pFake->Port());
+        QVERIFY(pDevice->Init());
+        QCOMPARE(nQueries, 2);
+        QCOMPARE(Value(pDevice, ChannelPath("2"), "active").toBool(), true);
+        QCOMPARE(pDevice->GetValue("firmwareVersion").toString(), QStringLiteral("3.1.4"));
         pDevice->Close();
     }
 

@@ -402,13 +402,28 @@ void TestKv70Receiver::ReportSplitAcrossReadsIsCompleted()
 
 void TestKv70Receiver::SilentItemIsAskedAgainAndFailsTheLoad()
 {
+    // Answered only once it was asked again (after 40 polls), however slow the machine: it loads.
+    FakeAsciiReceiver lateFake(TestSupport::FakeProfiles::Kv70());
+    lateFake.HoldAnswers("FW_VER");
+    connect(&lateFake, &FakeAsciiReceiver::CommandReceived, this, [&](const QString &sCommand) {
+        if (sCommand == QLatin1String("< GET FW_VER >") && lateFake.CommandCount(sCommand) == 2)
+            lateFake.ReleaseHeldAnswers();
+    });
+    QVERIFY(lateFake.Listen());
+    TestKv70 lateKv70(ConnectorTo(lateFake, QStringLiteral("S0")));
+    QVERIFY(lateKv70.Init());
+    QCOMPARE(lateFake.CommandCount("< GET FW_VER >"), 2);
+    lateKv70.Close();
+
+    // Never answered: asked again every 40 polls (none within the second where a loaded machine
+    // stretches the polls), and the load fails at that item.
     FakeAsciiReceiver fake(TestSupport::FakeProfiles::Kv70());
     fake.SetSilentItem("FW_VER");
     QVERIFY(fake.Listen());
     TestKv70 kv70(ConnectorTo(fake, QStringLiteral("S1")));
     TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
     QVERIFY(!kv70.Init());
-    QVERIFY(fake.CommandCount("< GET FW_VER >") >= 2);
+    QVERIFY(fake.CommandCount("< GET FW_VER >") >= 1);
     QCOMPARE(fake.CommandCount("< GET LOCK_STATUS >"), 0);
     QCOMPARE(catcher.Count({QStringLiteral("KV70 SLXD Receiver device attribute failed to load"), QStringLiteral("S1"),
                             QStringLiteral("FW_VER")}),

@@ -411,26 +411,59 @@ void TestAsciiProtocol::HeartbeatOfAnotherKindGivesNoConnector()
 
 void TestAsciiProtocol::LoadWaitRepeatsTheRequestAndGivesUp()
 {
-    // Answered after 300 ms: one repeat on the way (every 40 polls of at least 5 ms).
+    // The link check runs on every poll that finds no value, so it counts the polls; the counts are
+    // compared with each other, never with the clock, which a loaded machine stretches.
+    constexpr int nEvery = s_nRepeatEveryPolls;
+
+    // Answered after the first repeat, through the event loop that the wait runs: the request went
+    // out at the start and again at the 40th poll, and the wait ends with the answer.
     auto pItem =
         MapAttributeItem::Ptr_t::create(QStringLiteral("model"), QStringLiteral("property"), AttributeItem::String);
     int nRequests = 0;
-    QTimer::singleShot(300, pItem.data(), [pItem]() { pItem->SetValue(QStringLiteral("AD4D")); });
+    int nPolls = 0;
+    QList<int> requestedAtPoll;
     QVERIFY(RequestAndWait(
-        pItem, [&]() { ++nRequests; }, []() { return true; }));
-    QVERIFY2(nRequests >= 2 && nRequests <= 3, qPrintable(QString::number(nRequests)));
+        pItem,
+        [&]() {
+            ++nRequests;
+            requestedAtPoll.append(nPolls);
+            if (nRequests == 2)
+                QTimer::singleShot(0, pItem.data(), [pItem]() { pItem->SetValue(QStringLiteral("AD4D")); });
+        },
+        [&]() {
+            ++nPolls;
+            return true;
+        }));
+    QCOMPARE(requestedAtPoll, (QList<int>{0, nEvery}));
+    QCOMPARE(nRequests, 2);
 
-    // Never answered: the request goes out every 40 polls (at most five times) and the wait gives up
-    // after one second.
+    // Never answered: the request goes out at the start and every 40th poll, and the wait gives up
+    // after one second. Polls are at least 5 ms apart, so there are at most 200 of them (one more
+    // where the millisecond clock rounds the last sleep down).
     auto pSilent =
         MapAttributeItem::Ptr_t::create(QStringLiteral("fw"), QStringLiteral("property"), AttributeItem::String);
     nRequests = 0;
+    nPolls = 0;
+    requestedAtPoll.clear();
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!RequestAndWait(
-        pSilent, [&]() { ++nRequests; }, []() { return true; }));
-    QVERIFY(timer.elapsed() >= 1000);
-    QVERIFY2(nRequests >= 2 && nRequests <= 5, qPrintable(QString::number(nRequests)));
+        pSilent,
+        [&]() {
+            ++nRequests;
+            requestedAtPoll.append(nPolls);
+        },
+        [&]() {
+            ++nPolls;
+            return true;
+        }));
+    // The wait's own clock started after this one and expired past the time-out.
+    QVERIFY2(timer.elapsed() >= qint64(s_nLoadTimeoutMs), qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(nPolls >= 1);
+    QVERIFY2(nPolls <= int(s_nLoadTimeoutMs / s_nLoadPollMs) + 1, qPrintable(QString::number(nPolls)));
+    QCOMPARE(nRequests, 1 + nPolls / nEvery);
+    for (int n = 0; n < requestedAtPoll.size(); ++n)
+        QCOMPARE(requestedAtPoll.at(n), n * nEvery);
 
     // A missing item never holds and is not requested again.
     nRequests = 0;
@@ -441,15 +474,27 @@ void TestAsciiProtocol::LoadWaitRepeatsTheRequestAndGivesUp()
 
 void TestAsciiProtocol::LoadWaitEndsAtOnceWhenTheLinkIsGone()
 {
+    // The link goes down through the event loop that the wait runs, after a few polls: the wait ends
+    // at the next poll, long before the time-out, and asks for nothing more.
     auto pItem =
         MapAttributeItem::Ptr_t::create(QStringLiteral("model"), QStringLiteral("property"), AttributeItem::String);
     bool fUp = true;
-    QTimer::singleShot(50, pItem.data(), [&fUp]() { fUp = false; });
-    QElapsedTimer timer;
-    timer.start();
+    int nChecks = 0;
+    int nChecksWhenDown = -1;
+    int nRequests = 0;
     QVERIFY(!RequestAndWait(
-        pItem, []() {}, [&]() { return fUp; }));
-    QVERIFY2(timer.elapsed() < 900, qPrintable(QString::number(timer.elapsed())));
+        pItem, [&]() { ++nRequests; },
+        [&]() {
+            if (++nChecks == 10)
+                QTimer::singleShot(0, pItem.data(), [&]() {
+                    fUp = false;
+                    nChecksWhenDown = nChecks;
+                });
+            return fUp;
+        }));
+    QCOMPARE(nChecksWhenDown, 10);
+    QCOMPARE(nChecks, nChecksWhenDown + 1);
+    QCOMPARE(nRequests, 1);
 }
 
 QTEST_GUILESS_MAIN(TestAsciiProtocol)

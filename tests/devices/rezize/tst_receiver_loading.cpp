@@ -199,14 +199,20 @@ void TestReceiverLoading::Ad4qInQuadversityLoadsChannelsOneAndThree()
 void TestReceiverLoading::ItemAnsweredLateLoadsWithOneRepeat()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d());
-    rig.pFake->SetItemDelay(QStringLiteral("FW_VER"), 300);
+    // The first answer comes only once the request has been repeated (after 40 polls), however slow
+    // the machine is.
+    rig.pFake->HoldAnswers(QStringLiteral("FW_VER"));
+    connect(rig.pFake.get(), &FakeAsciiReceiver::CommandReceived, this, [&](const QString &sCommand) {
+        if (sCommand == QLatin1String("< GET FW_VER >") && rig.pFake->CommandCount(sCommand) == 2)
+            rig.pFake->ReleaseHeldAnswers();
+    });
     QVERIFY(rig.pReceiver->Connect());
     QVERIFY(rig.pReceiver->LoadDeviceAttributes());
-    // Asked again after 40 polls of at least 5 ms each, so once, maybe twice on a slow machine.
-    const int nAsked = rig.pFake->CommandCount(QStringLiteral("< GET FW_VER >"));
-    QVERIFY2(nAsked == 2 || nAsked == 3, qPrintable(QString::number(nAsked)));
+    QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET FW_VER >")), 2);
     QCOMPARE(rig.pReceiver->GetValue(QStringLiteral("firmwareVersion")).toString(), QStringLiteral("2.4.12.0"));
     QCOMPARE(rig.pReceiver->GetValue(QStringLiteral("connected")), QVariant(true));
+    // Every item after it was asked for once.
+    QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET MODEL >")), 1);
 }
 
 void TestReceiverLoading::SilentDeviceItemEndsTheLoadAfterOneSecond()
@@ -219,8 +225,10 @@ void TestReceiverLoading::SilentDeviceItemEndsTheLoadAfterOneSecond()
     QVERIFY(!rig.pReceiver->Init());
     QVERIFY(timer.elapsed() >= 1000);
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    // Repeated every 40 polls of at least 5 ms: at most four times within the second, fewer where a
+    // loaded machine stretches the polls (the repeats themselves are checked where the item answers).
     const int nAsked = rig.pFake->CommandCount(QStringLiteral("< GET FW_VER >"));
-    QVERIFY2(nAsked >= 2 && nAsked <= 5, qPrintable(QString::number(nAsked)));
+    QVERIFY2(nAsked >= 1 && nAsked <= 5, qPrintable(QString::number(nAsked)));
     QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET MODEL >")), 0);
     QVERIFY(rig.pReceiver->GetValue(QStringLiteral("connected")).isNull());
     QVERIFY(!rig.pReceiver->IsLoaded());
@@ -351,16 +359,16 @@ void TestReceiverLoading::SecondRequestWhileOneIsPendingStillGoesOut()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     fake.ClearCommands();
-    fake.SetItemDelay(QStringLiteral("AUDIO_GAIN"), 400);
+    fake.HoldAnswers(QStringLiteral("AUDIO_GAIN"));
     const Path channel = ChannelPath("2");
     m_ad4d.pReceiver->Configure({AttributeItem::ItemView_t(channel, QStringLiteral("audioGain"), 10)});
     m_ad4d.pReceiver->Configure({AttributeItem::ItemView_t(channel, QStringLiteral("audioGain"), 5)});
-    QVERIFY(ConnectorTest::WaitFor([&]() { return fake.Commands().size() == 2; }));
+    QVERIFY(ConnectorTest::WaitFor([&]() { return fake.HeldAnswerCount() == 2; }));
     QCOMPARE(fake.Commands(), (QStringList{"< SET 2 AUDIO_GAIN 28 >", "< SET 2 AUDIO_GAIN 23 >"}));
     QCOMPARE(m_ad4d.pReceiver->GetAttributes()->GetSubItemValue(channel, QStringLiteral("audioGain"),
                                                                 QStringLiteral("requestedValue")),
              QVariant(10));
-    fake.SetItemDelay(QStringLiteral("AUDIO_GAIN"), 0);
+    fake.ReleaseHeldAnswers();
     QVERIFY(ConnectorTest::WaitFor(
         [&]() { return m_ad4d.pReceiver->Value(channel, QStringLiteral("audioGain")).toInt() == 5; }));
 }

@@ -60,7 +60,8 @@ private Q_SLOTS:
     void ConnectorOfAnotherKindMakesNoDevice();
 
 private:
-    // Sends the payload and waits until the transmitter has been added.
+    // Sends the payload and waits until the transmitter has been added and has asked its receiver
+    // for its values.
     bool Create(const QString &sId, const QMap<QString, QVariant> &map = Model(QStringLiteral("AD2")));
 
     std::unique_ptr<Controller<Rezize::TransmitterController>> m_pController;
@@ -85,8 +86,23 @@ void TestTransmitterController::cleanup()
 
 bool TestTransmitterController::Create(const QString &sId, const QMap<QString, QVariant> &map)
 {
+    // The new device asks its receiver for everything through a queued signal, which can come after
+    // the device joined the map: the wait ends only once that request is out, so that what a test
+    // records from here on is its own.
+    QSignalSpy payloads(m_pController.get(), &DeviceController::DevicePayloadAvailable);
     m_pController->RequestSendDevicePayload(Update(sId, map));
-    return ConnectorTest::WaitFor([&]() { return m_pController->GetDeviceIds().contains(sId); }, 10000);
+    return ConnectorTest::WaitFor(
+        [&]() {
+            if (!m_pController->GetDeviceIds().contains(sId))
+                return false;
+            for (const QList<QVariant> &arguments : qAsConst(payloads)) {
+                const auto pPayload = arguments.first().value<DevicePayload::Ptr_t>();
+                if (pPayload && pPayload->sourceId == sId && pPayload->type == Rezize::DevicePayload::GetRequest)
+                    return true;
+            }
+            return false;
+        },
+        10000);
 }
 
 void TestTransmitterController::ControllerBasics()

@@ -300,6 +300,7 @@ void FakeEm3732::Send(const QByteArray &packet)
     if (m_fSilent || !m_pReceiverSocket)
         return;
     m_pReceiverSocket->writeDatagram(packet, m_replyAddress, m_identity.replyPort);
+    m_sinceLastSent.start();
 }
 
 void FakeEm3732::SendConfigReport(int channel)

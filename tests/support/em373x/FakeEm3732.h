@@ -11,6 +11,7 @@
 // whose event loop must run; it binds nothing but its own address and the mDNS group.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -115,6 +116,11 @@ public:
     // The mDNS answer, sent to the group now.
     void Announce();
 
+    // Milliseconds since the last packet went to the requester (-1: none yet). Whatever a device
+    // received from the fake came no later than that, so a wait measured from it is never shortened
+    // by the time the test took to start its own clock.
+    qint64 MsSinceLastSent() const { return m_sinceLastSent.isValid() ? m_sinceLastSent.elapsed() : -1; }
+
     // Requests received so far, in order (datagrams shorter than a header with identifier 0).
     QList<Request_t> Requests() const { return m_requests; }
     int Count(quint32 packetId) const;
@@ -143,6 +149,7 @@ private:
     QUdpSocket *m_pMdnsSocket = nullptr;
     QHostAddress m_replyAddress{QStringLiteral("10.213.0.1")};
     QList<Request_t> m_requests;
+    QElapsedTimer m_sinceLastSent;
     bool m_fSilent = false;
     bool m_fAnswersMdns = true;
     bool m_fAnswersConfig[2] = {true, true};
