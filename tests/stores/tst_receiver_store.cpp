@@ -3,6 +3,7 @@
 #include "core/DeviceLiveData.h"
 #include "devices/DummyConnector.h"
 #include "devices/em373x/ReceiverController.h"
+#include "devices/kv70slxd/ReceiverController.h"
 #include "devices/ReceiverController.h"
 #include "devices/ReceiverDevice.h"
 #include "devices/rezize/DevicePayload.h"
@@ -241,9 +242,7 @@ private Q_SLOTS:
     {
         // The program's own controllers, keyed by their families, with the Rezize scanner running.
         ReceiverStore store;
-        QVERIFY(store.GetFamilies().contains(sRezize));
-        for (const QString &sFamily : store.GetFamilies())
-            QVERIFY(sFamily == sRezize || sFamily == sEm || sFamily == sKv70);
+        QCOMPARE(store.GetFamilies(), (QStringList{sEm, sKv70, sRezize}));
         MessageCatcher catcher;
         QCOMPARE(store.GetReceiverDeviceItemValue(sRezize, "nobody", "deviceModel"), QVariant());
         QCOMPARE(catcher.Count({"Unsupported device family"}), 0);
@@ -749,6 +748,51 @@ private Q_SLOTS:
         for (const QString &sCommand : rezize.Commands())
             QVERIFY2(!sCommand.contains("METER_RATE 50"), qPrintable(sCommand));
         QCOMPARE(ValueOf(store.GetChannelModel(), sEmId + "|1", "meterRate"), QVariant(50u));
+    }
+
+    void Kv70ReceiversOnTheTestNetwork()
+    {
+        // The program's Kv70 controller, fed with a connector to a fake Kv70 on loop-back, as its
+        // scanner feeds it after a heartbeat.
+        QWeakPointer<Kv70Slxd::ReceiverController> pWeakController;
+        ReceiverStore store({{[&pWeakController]() -> DeviceController::Ptr_t {
+                                  const auto pController = Controller<Kv70Slxd::ReceiverController>::Create();
+                                  pWeakController = pController;
+                                  return pController;
+                              },
+                              3000}},
+                            nullptr);
+        QCOMPARE(store.GetFamilies(), QStringList{sKv70});
+
+        TestSupport::FakeAsciiReceiver fake(TestSupport::FakeProfiles::Kv70());
+        QVERIFY(fake.Listen());
+        auto pConnector = QSharedPointer<TcpSocketConnector>::create(QStringLiteral("K1"));
+        pConnector->SetValues(
+            {{QStringLiteral("ip"), fake.Address().toString()}, {QStringLiteral("port"), fake.Port()}});
+        const QSharedPointer<DeviceController> pController = pWeakController.toStrongRef();
+        QSignalSpy added(&store, &ReceiverStore::ReceiverDeviceAdded);
+        pController->OnConnectorFound(pConnector, ExternalDevicePayload::Ptr_t::create());
+        QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nLoadTimeoutMs);
+        QCOMPARE(added.first(), (QList<QVariant>{sKv70, "K1"}));
+        QCOMPARE(Keys(store.GetUnitModel()), QStringList{"K1"});
+        QCOMPARE(Keys(store.GetChannelModel()), (QStringList{"K1|1", "K1|2", "K1|3", "K1|4"}));
+
+        for (const QString &sChannel : QStringList{"1", "2", "3", "4"})
+            QTRY_COMPARE(fake.CommandCount(QStringLiteral("< SET %1 METER_RATE 200 >").arg(sChannel)), 1);
+        store.dispatch(AppActionTypes::SetStoreConfigRequest,
+                       Message({{"szStoreId", "receiverStore"}, {"szItem", "kv70slxdMeteringRate"}, {"value", 150}}));
+        for (const QString &sChannel : QStringList{"1", "2", "3", "4"})
+            QTRY_COMPARE(fake.CommandCount(QStringLiteral("< SET %1 METER_RATE 150 >").arg(sChannel)), 1);
+
+        // A setting of one channel goes through the store's routing to that channel.
+        QVERIFY(store.SetDeviceConfigRequest(sKv70, "K1", ChannelPath("2"), "channelName", "Vox"));
+        QTRY_VERIFY(fake.Commands().join(' ').contains("< SET 2 CHAN_NAME"));
+
+        QSignalSpy removed(&store, &ReceiverStore::ReceiverDeviceRemoved);
+        fake.DropLink();
+        QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, s_nLoadTimeoutMs);
+        QCOMPARE(store.GetUnitModel()->count(), 0);
+        QCOMPARE(store.GetChannelModel()->count(), 0);
     }
 
 private:
