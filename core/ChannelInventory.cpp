@@ -2,7 +2,25 @@
 
 namespace Orvo {
 
-ChannelInventory::ChannelInventory(QObject *parent) : Inventory(parent) {}
+ChannelInventory::ChannelInventory(QObject *parent) : Inventory(parent)
+{
+    // Connected before any other receiver of the signals, so that the maximum holds the new item
+    // before anything else reacts to it.
+    connect(this, &Inventory::inventoryItemAdded, this, &ChannelInventory::OnItemAddedWhileLoading);
+    connect(this, &Inventory::inventoryItemRemoved, this, [this]() { m_fLoadedSlotMaxValid = false; });
+    connect(this, &Inventory::inventoryItemAttributeUpdated, this,
+            [this](const QString &, const AttributeItem::ItemViewList_t &views) {
+                for (const AttributeItem::ItemView_t &view : views) {
+                    if (view.path.isEmpty() && view.item == Item::s_szSlotIndexKey)
+                        m_fLoadedSlotMaxValid = false;
+                }
+            });
+    connect(this, &Inventory::inventoryItemsAttributeUpdated, this,
+            [this](const QStringList &, const AttributeItem::NestedItems_t &nestedItems, const QString &sItem) {
+                if (nestedItems.isEmpty() && sItem == Item::s_szSlotIndexKey)
+                    m_fLoadedSlotMaxValid = false;
+            });
+}
 
 ChannelInventory::~ChannelInventory() = default;
 
@@ -30,6 +48,8 @@ unsigned int ChannelInventory::GetNextSlotIndex() const
 {
     if (Size() == 0)
         return 1u;
+    if (m_fLoading && m_fLoadedSlotMaxValid)
+        return m_nLoadedSlotMax + 1u;
     unsigned int nMax = 0u;
     const QStringList ids = GetItemIds();
     for (const QString &sId : ids) {
@@ -78,6 +98,29 @@ bool ChannelInventory::RemoveScene(const QString &sceneId, const QString &channe
         return false;
     EmitScenesUpdated(channelId, pScenes->GetIdsList());
     return true;
+}
+
+bool ChannelInventory::Rehydrate(const QVariant &data)
+{
+    // Emptied first, so that the maximum starts from no channel.
+    Clean();
+    m_fLoading = true;
+    m_fLoadedSlotMaxValid = true;
+    m_nLoadedSlotMax = 0u;
+    const bool fLoaded = Inventory::Rehydrate(data);
+    m_fLoading = false;
+    m_fLoadedSlotMaxValid = false;
+    return fLoaded;
+}
+
+void ChannelInventory::OnItemAddedWhileLoading(const QString &sId)
+{
+    if (!m_fLoading || !m_fLoadedSlotMaxValid)
+        return;
+    // A value that does not convert counts as 0, as in the scan.
+    const unsigned int nSlot = GetItemValue(sId, Item::s_szSlotIndexKey).toUInt();
+    if (nSlot > m_nLoadedSlotMax)
+        m_nLoadedSlotMax = nSlot;
 }
 
 QVariant ChannelInventory::Dehydrate() const

@@ -44,12 +44,22 @@ public:
 
     // The saved form leaves out "scenes": memberships are saved once, by the scene inventory.
     QVariant Dehydrate() const override;
+    // As the base, with the next slot index of each loaded channel kept as a running maximum of
+    // the channels loaded before it instead of a scan of them.
+    bool Rehydrate(const QVariant &data) override;
 
 protected:
     void CreateCustomAttributes(QSharedPointer<Orvo::Attributes> pItem) override;
 
 private:
     void EmitScenesUpdated(const QString &channelId, const QStringList &sceneIds);
+    void OnItemAddedWhileLoading(const QString &sId);
+
+    // While Rehydrate runs: the largest slot index loaded so far, valid as long as no channel went
+    // and no slot index changed during the load (then GetNextSlotIndex scans again).
+    bool m_fLoading = false;
+    bool m_fLoadedSlotMaxValid = false;
+    unsigned int m_nLoadedSlotMax = 0u;
 };
 
 } // namespace Orvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QVariant>
 
 namespace Orvo {
@@ -22,9 +23,16 @@ protected:
     // Stored data as the attribute trees expect it. A session read from JSON carries every empty
     // sub-item as a JSON null, which arrives as a valid QVariant holding nullptr; the trees would take
     // it as a value (an empty "lengthMax" would read as 0 and cut every text to nothing). Such values
-    // become invalid variants again, in maps and lists at any depth.
+    // become invalid variants again, in maps and lists at any depth. Data without such a value is
+    // returned as it is, shared rather than copied.
     static QVariant WithoutJsonNulls(const QVariant &data);
 
+public:
+    // A JSON value as QJsonValue::toVariant gives it, but with every null, at any depth, an invalid
+    // variant: the form WithoutJsonNulls makes of it, in one pass.
+    static QVariant FromJson(const QJsonValue &value);
+
+protected:
     Hydrator() = default;
     Hydrator(const Hydrator &) = default;
     Hydrator &operator=(const Hydrator &) = default;

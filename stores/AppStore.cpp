@@ -430,8 +430,9 @@ bool AppStore::LoadToHydrators(const QString &sPath, const Hydrators_t &hydrator
         return false;
     }
 
-    // An array holds no store: every hydrator is reset.
-    const QVariantMap map = document.object().toVariantMap();
+    // An array holds no store: every hydrator is reset. JSON nulls arrive as invalid values, the
+    // form in which the stores take them.
+    const QVariantMap map = Hydrator::FromJson(QJsonValue(document.object())).toMap();
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it) {
         const auto found = map.constFind(it.key());
         it.value()->Rehydrate(found != map.cend() ? *found : QVariant(QVariantMap()));

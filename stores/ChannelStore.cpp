@@ -155,7 +155,12 @@ bool ChannelStore::Rehydrate(const QVariant &data)
     // Sorters first; channels before scenes, so that the scenes rebuild the channels' "scenes".
     bool fLoaded = m_pSorterInventory->Rehydrate(map.value(s_szSorterInventory));
     ValidateSorters();
+    // The channels load in uuid order, each associated as it comes, as if added one by one.
+    m_fLoadingChannels = true;
     fLoaded = m_pChannelInventory->Rehydrate(map.value(s_szChannelInventory)) && fLoaded;
+    m_fLoadingChannels = false;
+    m_loadedByRxId.clear();
+    m_loadedByTxId.clear();
     fLoaded = m_pSceneInventory->Rehydrate(map.value(s_szSceneInventory)) && fLoaded;
     return fLoaded;
 }
@@ -249,6 +254,8 @@ void ChannelStore::OnChannelAdded(const QString &szUuid)
     Utils::AppendInventoryRow(m_pChannelModel, *m_pChannelInventory, szUuid);
     AssociateChannelWithReceiver(szUuid, false);
     AssociateChannelWithTransmitter(szUuid, false);
+    if (m_fLoadingChannels)
+        NoteLoadedChannel(szUuid);
 }
 
 void ChannelStore::OnChannelRemoved(const QString &szUuid)

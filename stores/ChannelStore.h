@@ -7,6 +7,7 @@
 #include "core/Store.h"
 #include "core/UiModelObjectVault.h"
 
+#include <QHash>
 #include <QJSValue>
 #include <QString>
 #include <QStringList>
@@ -240,6 +241,10 @@ private:
                                      const QString &szDeviceUuid);
     void RemoveAllAssociations(const AssociationSide_t &side, const QString &szFamily, const QString &szDeviceUuid);
     void AssociateChannel(const AssociationSide_t &side, const QString &szChannelUuid, bool fSearchDevices);
+    // The other channels whose identifier of the side is szId, in uuid order.
+    QStringList SiblingsOf(const AssociationSide_t &side, const QString &szId, const QString &szChannelUuid) const;
+    // While the channel inventory loads: a loaded channel joins the sibling tables.
+    void NoteLoadedChannel(const QString &szChannelUuid);
     void CreateAssociation(const AssociationSide_t &side, const QString &szChannelUuid, const QString &szFamily,
                            const QString &szDeviceUuid);
     void RemoveAssociation(const AssociationSide_t &side, const QString &szChannelUuid);
@@ -262,6 +267,14 @@ private:
     SceneInventory *const m_pSceneInventory;
     QSListModel *const m_pSorterModel;
     SorterInventory *const m_pSorterInventory;
+
+    // While the channel inventory loads, the channels loaded so far by their receiver and their
+    // transmitter identifier, in load order (uuid order, as the inventory loads them). A channel
+    // joins once it is associated; only that channel changes while it is, so the tables answer the
+    // sibling search as a scan of the loaded channels would, without a scan per channel.
+    bool m_fLoadingChannels = false;
+    QHash<QString, QStringList> m_loadedByRxId;
+    QHash<QString, QStringList> m_loadedByTxId;
 };
 
 } // namespace Orvo

@@ -230,8 +230,7 @@ void ChannelStore::AssociateChannel(const AssociationSide_t &side, const QString
     const QString szId = m_pChannelInventory->GetItemValue(szChannelUuid, side.szIdKey).toString();
     if (szId.isEmpty())
         return;
-    QStringList siblings = m_pChannelInventory->FindAllIdsOf(side.szIdKey, szId);
-    siblings.removeAll(szChannelUuid);
+    const QStringList siblings = SiblingsOf(side, szId, szChannelUuid);
 
     if (!fSearchDevices && !siblings.isEmpty()) {
         // The channels that name the same device share its association, without a search.
@@ -258,6 +257,29 @@ void ChannelStore::AssociateChannel(const AssociationSide_t &side, const QString
         if (devices.size() > 1)
             qWarning() << side.szSameDeviceId << ": " << szId;
         return;
+    }
+}
+
+QStringList ChannelStore::SiblingsOf(const AssociationSide_t &side, const QString &szId,
+                                     const QString &szChannelUuid) const
+{
+    if (m_fLoadingChannels) {
+        // The channel itself joins its table only after its association.
+        return (side.fReceiver ? m_loadedByRxId : m_loadedByTxId).value(szId);
+    }
+    QStringList siblings = m_pChannelInventory->FindAllIdsOf(side.szIdKey, szId);
+    siblings.removeAll(szChannelUuid);
+    return siblings;
+}
+
+void ChannelStore::NoteLoadedChannel(const QString &szChannelUuid)
+{
+    for (const AssociationSide_t *pSide : {&s_ReceiverSide, &s_TransmitterSide}) {
+        // The scan compares by the project's value rule: only a text matches a text.
+        const QVariant id = m_pChannelInventory->GetItemValue(szChannelUuid, pSide->szIdKey);
+        if (id.typeId() != QMetaType::QString || id.toString().isEmpty())
+            continue;
+        (pSide->fReceiver ? m_loadedByRxId : m_loadedByTxId)[id.toString()].append(szChannelUuid);
     }
 }
 

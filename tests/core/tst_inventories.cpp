@@ -182,6 +182,34 @@ private Q_SLOTS:
         QVERIFY(Utils::IsSameValue(channels.GetItemValue("e", Channel::s_szSlotIndexKey), 1u));
     }
 
+    void loadedChannelsWithoutSlotIndexGetTheNextOne()
+    {
+        // A loaded channel without a stored index takes one above the highest of the channels
+        // loaded before it (in id order), as if each were added in turn.
+        const QVariantMap stored{
+            {"a", QVariantMap{{Channel::s_szSlotIndexKey, QVariantMap{{"value", 5u}}}}},          {"b", QVariantMap()},
+            {"c", QVariantMap{{Channel::s_szSlotIndexKey, QVariantMap{{"value", 2u}}}}},          {"d", QVariantMap()},
+            {"e", QVariantMap{{Channel::s_szSlotIndexKey, QVariantMap{{"value", 4294967295u}}}}}, {"f", QVariantMap()},
+        };
+        ChannelInventory channels;
+        channels.AddNewItem("old", {{Channel::s_szSlotIndexKey, 100u}});
+        QVERIFY(channels.Rehydrate(stored));
+        const QList<QPair<const char *, uint>> expected{{"a", 5u}, {"b", 6u},          {"c", 2u},
+                                                        {"d", 7u}, {"e", 4294967295u}, {"f", 0u}};
+        for (const auto &entry : expected)
+            QVERIFY2(Utils::IsSameValue(channels.GetItemValue(entry.first, Channel::s_szSlotIndexKey), entry.second),
+                     entry.first);
+        // After the load the scan answers again, and agrees.
+        QCOMPARE(channels.GetNextSlotIndex(), 0u);
+        channels.RemoveItem("e");
+        QCOMPARE(channels.GetNextSlotIndex(), 8u);
+
+        // A load into an empty inventory starts from 1.
+        QVERIFY(channels.Rehydrate(QVariantMap{{"x", QVariantMap()}, {"y", QVariantMap()}}));
+        QVERIFY(Utils::IsSameValue(channels.GetItemValue("x", Channel::s_szSlotIndexKey), 1u));
+        QVERIFY(Utils::IsSameValue(channels.GetItemValue("y", Channel::s_szSlotIndexKey), 2u));
+    }
+
     void slotIndexWrapsAround()
     {
         ChannelInventory channels;

@@ -38,6 +38,8 @@ public:
     QStringList m_dispatched;
     int m_nCreateCalls = 0;
 
+    using Store::WithoutJsonNulls;
+
 protected:
     void CreateStoreAttributes() override
     {
@@ -49,6 +51,37 @@ protected:
         m_pStoreAttributes->AddConfig(sZone1, QStringLiteral("gain"), AttributeItem::SignedInteger, 0);
     }
 };
+
+// Equal values of equal types, at every depth (the project's value rule lets an integer equal a
+// double, which a loaded session must not turn into one another).
+bool IsSameTypeAndValue(const QVariant &left, const QVariant &right)
+{
+    if (left.typeId() != right.typeId() || left.isValid() != right.isValid())
+        return false;
+    if (left.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap l = left.toMap();
+        const QVariantMap r = right.toMap();
+        if (l.keys() != r.keys())
+            return false;
+        for (auto it = l.cbegin(); it != l.cend(); ++it) {
+            if (!IsSameTypeAndValue(it.value(), r.value(it.key())))
+                return false;
+        }
+        return true;
+    }
+    if (left.typeId() == QMetaType::QVariantList) {
+        const QVariantList l = left.toList();
+        const QVariantList r = right.toList();
+        if (l.size() != r.size())
+            return false;
+        for (int i = 0; i < l.size(); ++i) {
+            if (!IsSameTypeAndValue(l.at(i), r.at(i)))
+                return false;
+        }
+        return true;
+    }
+    return left == right;
+}
 
 QVariant ModelValue(const TestStore &store, const QString &sKey, const QString &sSubItem = SubItem::sValue)
 {
@@ -273,6 +306,28 @@ private Q_SLOTS:
         QVERIFY(Utils::IsSameValue(ModelValue(target, "level"), 7));
         const QVariantList zones = target.GetAttributeModel()->value("zones").toList();
         QVERIFY(Utils::IsSameValue(zones.first().toMap().value("gain").toMap().value(SubItem::sValue), 4));
+    }
+
+    void jsonReadInOnePass()
+    {
+        // The session file's reader turns JSON into what the stores take in one pass: what
+        // QJsonDocument gives, with every null at any depth an invalid value.
+        const QByteArray json = R"({"a":null,"b":{"c":null,"d":[1,2.5,null,{"e":null,"f":"x"}],"g":true},)"
+                                R"("h":[],"i":{},"j":4294967295,"k":-3,"l":"","m":[[null]]})";
+        const QJsonDocument document = QJsonDocument::fromJson(json);
+        QVERIFY(document.isObject());
+        const QVariant expected = TestStore::WithoutJsonNulls(document.toVariant());
+        const QVariant read = Hydrator::FromJson(QJsonValue(document.object()));
+        QVERIFY(IsSameTypeAndValue(read, expected));
+        QVERIFY(!read.toMap().value("a").isValid());
+        QVERIFY(!read.toMap().value("b").toMap().value("d").toList().at(2).isValid());
+
+        // Data without a null comes back as it went in.
+        const QVariantMap clean{{"a", 1}, {"b", QVariantList{QVariantMap{{"c", "x"}}}}};
+        QVERIFY(IsSameTypeAndValue(TestStore::WithoutJsonNulls(clean), clean));
+        const QVariant withNull = QVariantMap{{"a", QVariantList{QVariant::fromValue(nullptr), 2}}};
+        QVERIFY(
+            IsSameTypeAndValue(TestStore::WithoutJsonNulls(withNull), QVariantMap{{"a", QVariantList{QVariant(), 2}}}));
     }
 
     void rehydratedModelShowsTheAcceptedValue()

@@ -322,6 +322,64 @@ private Q_SLOTS:
         QCOMPARE(Association(*m_pChannels, a), sNone);
     }
 
+    void aLoadAssociatesAsAddingOneByOne()
+    {
+        // Devices: X twice (the first found wins), G, a Zelt T1 and a Rezize slot transmitter N on
+        // gateway G, which rewrites its channels' receiver.
+        m_pReceivers->Add(sRezizeRx, "r-x", "X");
+        m_pReceivers->Add(sRezizeRx, "r-x2", "X");
+        m_pReceivers->Add(sRezizeRx, "r-g", "G");
+        m_pTransmitters->AddZelt("T1");
+        m_pTransmitters->AddRezize("t-n", "N", "G", 2);
+        const QList<QVariantMap> channels{
+            {{"rxId", "X"}, {"txId", "T1"}},
+            {{"rxId", "X"}},
+            {{"rxId", "Y"}, {"txId", "T1"}},
+            {{"rxId", "Y"}},
+            {{"rxId", "old"}, {"txId", "N"}},
+            {{"rxId", "G"}, {"txId", "N"}},
+            {{"rxId", "old"}},
+            {{"txId", "unknown"}},
+            {},
+        };
+        // Added one by one, in uuid order.
+        QStringList ids;
+        QStringList addedMessages;
+        {
+            MessageCatcher added;
+            for (int i = 0; i < channels.size(); ++i)
+                ids.append(AddChannel(QString(QChar('a' + i)), channels.at(i)));
+            addedMessages = added.Messages();
+        }
+        QVERIFY(!addedMessages.isEmpty());
+        QMap<QString, QStringList> expected;
+        for (const QString &szChannel : ids)
+            expected.insert(szChannel, Association(*m_pChannels, szChannel)
+                                           << Value(szChannel, "rxId").toString()
+                                           << Value(szChannel, "rxChannelNumber").toString());
+        QCOMPARE(expected.value(ids.at(1)), (QStringList{sRezizeRx, "r-x", "-", "-", "X", ""}));
+        QCOMPARE(expected.value(ids.at(4)), (QStringList{sRezizeRx, "r-g", sRezizeTx, "t-n", "G", "2"}));
+
+        // The same channels loaded give the same associations, rows and messages.
+        const QVariant saved = m_pChannels->Dehydrate();
+        m_pChannels->ClearChannels();
+        MessageCatcher loaded;
+        QVERIFY(m_pChannels->Rehydrate(saved));
+        for (const QString &szChannel : ids) {
+            QCOMPARE(Association(*m_pChannels, szChannel)
+                         << Value(szChannel, "rxId").toString() << Value(szChannel, "rxChannelNumber").toString(),
+                     expected.value(szChannel));
+            CheckRow(szChannel);
+        }
+        QCOMPARE(loaded.Messages(), addedMessages);
+
+        // After the load, channels added later find their siblings again.
+        const QString late = AddChannel("z", {{"rxId", "Y"}});
+        QCOMPARE(Association(*m_pChannels, late), sNone);
+        const QString lateX = AddChannel("zz", {{"rxId", "X"}});
+        QCOMPARE(Association(*m_pChannels, lateX), Rx(sRezizeRx, "r-x"));
+    }
+
     void associationsAreNeitherSavedNorLoaded()
     {
         const QString a = AddChannel("a", {{"rxId", "X"}, {"txId", "T1"}});
