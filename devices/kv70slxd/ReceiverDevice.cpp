@@ -143,14 +143,10 @@ bool ReceiverDevice::LoadAttributes()
 bool ReceiverDevice::LoadDeviceAttributes()
 {
     const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
-    for (auto it = s_deviceItemMap.cbegin(); it != s_deviceItemMap.cend(); ++it) {
-        if (!it.value().fLoadOnInit)
-            continue;
-        const QString &sItem = it.key();
-        if (Ascii::RequestAndWait(
-                pTree->GetMapItem(it.value().sAttributeKey), [&]() { SendDeviceRequest(sItem); },
-                [this]() { return IsLinkUp(); }))
-            continue;
+    QString sItem;
+    if (!LoadItems(
+            pTree, s_deviceItemMap, [](const ItemMapping_t &row) { return row.fLoadOnInit; },
+            [this](const QString &sRequested) { SendDeviceRequest(sRequested); }, sItem)) {
         Utils::LogDebug({QStringLiteral("KV70 SLXD Receiver device attribute failed to load"), GetId(), sItem});
         return false;
     }
@@ -167,26 +163,14 @@ bool ReceiverDevice::LoadChannelAttributes(const QString &sChannelId)
                    << ": " << sChannelId;
         return false;
     }
-    for (auto it = s_channelItemMap.cbegin(); it != s_channelItemMap.cend(); ++it) {
-        if (!it.value().fLoadOnInit)
-            continue;
-        const QString &sItem = it.key();
-        if (Ascii::RequestAndWait(
-                pChannel->GetMapItem(it.value().sAttributeKey), [&]() { SendChannelRequest(sItem, sChannelId); },
-                [this]() { return IsLinkUp(); }))
-            continue;
+    QString sItem;
+    if (!LoadItems(
+            pChannel, s_channelItemMap, [](const ItemMapping_t &row) { return row.fLoadOnInit; },
+            [this, sChannelId](const QString &sRequested) { SendChannelRequest(sRequested, sChannelId); }, sItem)) {
         Utils::LogWarning({QStringLiteral("KV70 SLXD Receiver channel attribute failed to load"), GetId(), sItem});
         return false;
     }
     return true;
-}
-
-bool ReceiverDevice::WaitForInit(const MapAttributeItem::Ptr_t &pItem, const QVariant &value)
-{
-    if (!pItem)
-        return false;
-    return Utils::WaitForCondition(Ascii::s_nLoadPollMs, Ascii::s_nLoadTimeoutMs,
-                                   [&]() { return !Utils::IsSameValue(pItem->GetValue(), value); });
 }
 
 // ---- Reports -----------------------------------------------------------------------------------

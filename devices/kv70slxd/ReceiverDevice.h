@@ -125,8 +125,6 @@ public:
     bool LoadAttributes() override;
     bool LoadDeviceAttributes();
     bool LoadChannelAttributes(const QString &sChannelId);
-    // Waits (5 ms steps, at most 1000 ms) until the item's value no longer equals value.
-    bool WaitForInit(const MapAttributeItem::Ptr_t &pItem, const QVariant &value);
 
     // One configuration request: records it on the attribute and sends the matching SET command.
     void SetConfig(const AttributeItem::NestedItems_t &path, const QString &sKey, const QVariant &value);

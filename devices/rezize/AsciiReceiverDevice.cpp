@@ -1,6 +1,7 @@
 #include "devices/rezize/AsciiReceiverDevice.h"
 
 #include "core/Utils.h"
+#include "core/ValueCompare.h"
 
 #include <QDebug>
 
@@ -117,6 +118,14 @@ bool AsciiReceiverDevice::RecordSetting(const AttributeItem::NestedItems_t &path
 bool AsciiReceiverDevice::IsLinkUp() const
 {
     return m_pConnector && m_pConnector->IsConnected();
+}
+
+bool AsciiReceiverDevice::WaitForInit(const MapAttributeItem::Ptr_t &pItem, const QVariant &value)
+{
+    if (!pItem)
+        return false;
+    return Utils::WaitForCondition(AsciiProtocol::s_nLoadPollMs, AsciiProtocol::s_nLoadTimeoutMs,
+                                   [&]() { return !Utils::IsSameValue(pItem->GetValue(), value); });
 }
 
 void AsciiReceiverDevice::WarnFamily(const QString &sMessage) const

@@ -8,6 +8,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace Orvo {
 namespace Rezize {
@@ -49,6 +50,32 @@ public:
     virtual bool LoadAttributes() = 0;
     // The reports of one read: the family frames them with FramePackets and updates its tree once.
     virtual void ParseIncomingData(const QByteArray &bytes) = 0;
+
+    // Waits (5 ms steps, at most 1000 ms) until the item's value no longer equals value; false for a
+    // null item.
+    bool WaitForInit(const MapAttributeItem::Ptr_t &pItem, const QVariant &value);
+
+    // One table of a load, in the table's order: every row that fnTake accepts is requested with
+    // fnSend(protocol item) and waited for (AsciiProtocol::RequestAndWait, which ends at once when the
+    // link goes). False at the first row that is not answered; its protocol item is then in
+    // sFailedItem. A null element holds no item, so its first row fails.
+    template <typename ItemMap, typename Take, typename Send>
+    bool LoadItems(const NestedMapAttributeItem::Ptr_t &pElement, const ItemMap &table, const Take &fnTake,
+                   const Send &fnSend, QString &sFailedItem)
+    {
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            if (!fnTake(it.value()))
+                continue;
+            const QString &sItem = it.key();
+            const MapAttributeItem::Ptr_t pItem = pElement ? pElement->GetMapItem(it.value().sAttributeKey) : nullptr;
+            if (AsciiProtocol::RequestAndWait(
+                    pItem, [&]() { fnSend(sItem); }, [this]() { return IsLinkUp(); }))
+                continue;
+            sFailedItem = sItem;
+            return false;
+        }
+        return true;
+    }
 
     // The sending operations; each writes one command and returns the write's result.
     bool SendDeviceRequest(const QString &sItem);

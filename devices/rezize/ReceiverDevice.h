@@ -212,8 +212,6 @@ public:
     bool LoadChannelAttributes(const QString &sChannelId);
     bool LoadAntennasAttributes(const QString &sChannelId, const QString &sAntennaId);
     bool LoadSlotsAttributes(const QString &sChannelId, const QString &sSlotId);
-    // Waits (5 ms steps, at most 1000 ms) until the item's value no longer equals value.
-    bool WaitForInit(const MapAttributeItem::Ptr_t &pItem, const QVariant &value);
 
     // One configuration request: records it on the attribute and sends the matching SET command. The
     // row is found by attribute key, or by transmitter key when byTransmitterKey is true.

@@ -64,32 +64,24 @@ namespace {
 // not answer, after logging it in the level's words.
 template <typename Send>
 bool LoadLevel(ReceiverDevice &device, const NestedMapAttributeItem::Ptr_t &pElement,
-               const ReceiverDevice::ItemMap_t &table, Level_e level, const Send &send,
-               const std::function<bool()> &fnLinkUp)
+               const ReceiverDevice::ItemMap_t &table, Level_e level, const Send &send)
 {
-    for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        const ReceiverDevice::ItemMapping_t &row = it.value();
-        if (!row.fLoadOnInit)
-            continue;
-        if ((level == Level_e::Channel || level == Level_e::Antenna) && row.fSecondFrequency)
-            continue;
-        const QString &sItem = it.key();
-        const MapAttributeItem::Ptr_t pItem = pElement ? pElement->GetMapItem(row.sAttributeKey) : nullptr;
-        if (AsciiProtocol::RequestAndWait(
-                pItem, [&]() { send(sItem); }, fnLinkUp))
-            continue;
-        const QStringList parts{
-            level == Level_e::Channel   ? QStringLiteral("Rezize Receiver channel attribute failed to load")
-            : level == Level_e::Antenna ? QStringLiteral("Rezize Receiver antenna attribute failed to load")
-                                        : QStringLiteral("Rezize Receiver device attribute failed to load"),
-            device.GetId(), sItem};
-        if (level == Level_e::Channel || level == Level_e::Antenna)
-            Utils::LogWarning(parts);
-        else
-            Utils::LogDebug(parts);
-        return false;
-    }
-    return true;
+    const auto take = [level](const ReceiverDevice::ItemMapping_t &row) {
+        return row.fLoadOnInit && !((level == Level_e::Channel || level == Level_e::Antenna) && row.fSecondFrequency);
+    };
+    QString sItem;
+    if (device.LoadItems(pElement, table, take, send, sItem))
+        return true;
+    const QStringList parts{
+        level == Level_e::Channel   ? QStringLiteral("Rezize Receiver channel attribute failed to load")
+        : level == Level_e::Antenna ? QStringLiteral("Rezize Receiver antenna attribute failed to load")
+                                    : QStringLiteral("Rezize Receiver device attribute failed to load"),
+        device.GetId(), sItem};
+    if (level == Level_e::Channel || level == Level_e::Antenna)
+        Utils::LogWarning(parts);
+    else
+        Utils::LogDebug(parts);
+    return false;
 }
 
 NestedMapAttributeItem::Ptr_t Element(const QSharedPointer<DeviceAttributes> &pTree,
@@ -103,9 +95,8 @@ NestedMapAttributeItem::Ptr_t Element(const QSharedPointer<DeviceAttributes> &pT
 bool ReceiverDevice::LoadDeviceAttributes()
 {
     const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
-    if (!LoadLevel(
-            *this, pTree, s_deviceItemMap, Level_e::Device, [this](const QString &sItem) { SendDeviceRequest(sItem); },
-            [this]() { return IsLinkUp(); }))
+    if (!LoadLevel(*this, pTree, s_deviceItemMap, Level_e::Device,
+                   [this](const QString &sItem) { SendDeviceRequest(sItem); }))
         return false;
     pTree->SetValue(DeviceItem::s_sConnected, true);
     return true;
@@ -120,40 +111,27 @@ bool ReceiverDevice::LoadChannelAttributes(const QString &sChannelId)
                    << ": " << sChannelId;
         return false;
     }
-    return LoadLevel(
-        *this, pChannel, s_channelItemMap, Level_e::Channel,
-        [this, sChannelId](const QString &sItem) { SendChannelRequest(sItem, sChannelId); },
-        [this]() { return IsLinkUp(); });
+    return LoadLevel(*this, pChannel, s_channelItemMap, Level_e::Channel,
+                     [this, sChannelId](const QString &sItem) { SendChannelRequest(sItem, sChannelId); });
 }
 
 bool ReceiverDevice::LoadAntennasAttributes(const QString &sChannelId, const QString &sAntennaId)
 {
     const NestedMapAttributeItem::Ptr_t pAntenna =
         Element(GetAttributes(), {{DeviceItem::s_sChannels, sChannelId}, {ChannelItem::s_sAntennas, sAntennaId}});
-    return LoadLevel(
-        *this, pAntenna, s_antennaItemMap, Level_e::Antenna,
-        [this, sChannelId, sAntennaId](const QString &sItem) {
-            SendChannelAntennaRequest(sItem, sChannelId, sAntennaId);
-        },
-        [this]() { return IsLinkUp(); });
+    return LoadLevel(*this, pAntenna, s_antennaItemMap, Level_e::Antenna,
+                     [this, sChannelId, sAntennaId](const QString &sItem) {
+                         SendChannelAntennaRequest(sItem, sChannelId, sAntennaId);
+                     });
 }
 
 bool ReceiverDevice::LoadSlotsAttributes(const QString &sChannelId, const QString &sSlotId)
 {
     const NestedMapAttributeItem::Ptr_t pSlot =
         Element(GetAttributes(), {{DeviceItem::s_sChannels, sChannelId}, {ChannelItem::s_sSlots, sSlotId}});
-    return LoadLevel(
-        *this, pSlot, s_slotItemMap, Level_e::Slot,
-        [this, sChannelId, sSlotId](const QString &sItem) { SendChannelSlotRequest(sItem, sChannelId, sSlotId); },
-        [this]() { return IsLinkUp(); });
-}
-
-bool ReceiverDevice::WaitForInit(const MapAttributeItem::Ptr_t &pItem, const QVariant &value)
-{
-    if (!pItem)
-        return false;
-    return Utils::WaitForCondition(AsciiProtocol::s_nLoadPollMs, AsciiProtocol::s_nLoadTimeoutMs,
-                                   [&]() { return !Utils::IsSameValue(pItem->GetValue(), value); });
+    return LoadLevel(*this, pSlot, s_slotItemMap, Level_e::Slot, [this, sChannelId, sSlotId](const QString &sItem) {
+        SendChannelSlotRequest(sItem, sChannelId, sSlotId);
+    });
 }
 
 void ReceiverDevice::SetConfig(const AttributeItem::ItemViewList_t &itemViewList)
