@@ -6,6 +6,7 @@
 #include "stores/GroupStore.h"
 #include "stores/NoteStore.h"
 #include "stores/ReceiverStore.h"
+#include "stores/TransmitterStore.h"
 
 namespace Orvo {
 
@@ -37,6 +38,7 @@ SessionStoreCreators SessionStoreCreators::ForThisBuild()
     // the session, passes it every action and wires its signals (see the wiring table in
     // AppStore.cpp).
     SessionStoreCreators creators;
+    creators.Set(Kind::Transmitter, [](QObject *pParent) { return new TransmitterStore(pParent); });
     creators.Set(Kind::Channel, [](QObject *pParent) { return new ChannelStore(pParent); });
     creators.Set(Kind::Frequency, [](QObject *pParent) { return new FrequencyStore(pParent); });
     creators.Set(Kind::Receiver, [](QObject *pParent) { return new ReceiverStore(pParent); });

@@ -6,6 +6,7 @@
 #include "core/FrequencyInventory.h"
 #include "core/Store.h"
 #include "devices/DevicePayload.h"
+#include "devices/SerialPortList.h"
 #include "stores/AppStore.h"
 #include "stores/LoggerStore.h"
 #include "stores/SessionStoreCreators.h"
@@ -211,5 +212,18 @@ inline bool WriteFile(const QString &sPath, const QByteArray &content)
     QFile file(sPath);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
+
+// No serial port for the USB scanners while it exists: the tests never open a port of the host.
+class NoSerialPorts
+{
+public:
+    NoSerialPorts()
+    {
+        Orvo::SerialPortList::SetProvider([]() { return Orvo::SerialPortList::PortList_t(); });
+    }
+    ~NoSerialPorts() { Orvo::SerialPortList::SetProvider({}); }
+    NoSerialPorts(const NoSerialPorts &) = delete;
+    NoSerialPorts &operator=(const NoSerialPorts &) = delete;
+};
 
 } // namespace TestSupport

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/MessageCatcher.h"
 
 #include "stores/ChannelStore.h"
@@ -26,9 +27,15 @@ class TestSessionStores : public QObject
 
 private:
     std::unique_ptr<TestSupport::TemporaryDataHome> m_dataHome;
+    // The transmitter store's gateway controller scans the serial ports and the network.
+    TestSupport::NoSerialPorts m_noPorts;
 
 private Q_SLOTS:
-    void initTestCase() { m_dataHome = std::make_unique<TestSupport::TemporaryDataHome>(); }
+    void initTestCase()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        m_dataHome = std::make_unique<TestSupport::TemporaryDataHome>();
+    }
 
     void theStoresOfTheProgram()
     {

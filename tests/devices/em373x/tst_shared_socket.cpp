@@ -278,6 +278,8 @@ private Q_SLOTS:
             }
         }));
         pChurn->start();
+        // On a loaded machine the churn thread may be slow to start: let it cycle before the stream.
+        QVERIFY(WaitFor([&]() { return nCycles > 0; }));
         const auto pSteady = MakeConnector(kFirst);
         QVERIFY(pSteady->Init());
         Reader reader(*pSteady);
@@ -290,7 +292,6 @@ private Q_SLOTS:
         }
         fStop = true;
         pChurn->wait();
-        QVERIFY(nCycles > 0);
         QCOMPARE(reader.received.size(), nDatagrams);
         QCOMPARE(Em373x::UdpConnector::GetRegisteredConnectors(kFirst), QList<Em373x::UdpConnector *>{pSteady.data()});
     }

@@ -1,0 +1,644 @@
+#include "stores/TransmitterStore.h"
+
+#include "core/ModelUtils.h"
+#include "core/ValueCompare.h"
+#include "devices/GatewayDevice.h"
+#include "devices/rezize/TransmitterController.h"
+#include "devices/TransmitterDevice.h"
+#include "devices/zelt/TransmitterController.h"
+#include "devices/zelt/TransmitterDevice.h"
+#include "devices/zelt/ZeltGatewayController.h"
+#include "stores/AppActionTypes.h"
+
+#include <QDebug>
+#include <QJSEngine>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace Orvo {
+
+namespace {
+
+using Item = TransmitterStore::Attributes::Item;
+using SubItem = MapAttributeItem::Item::SubItem;
+using ItemView_t = AttributeItem::ItemView_t;
+using ItemViewList_t = AttributeItem::ItemViewList_t;
+using TxItem = Zelt::TransmitterDevice::Attributes::Item;
+using GatewayItem = GatewayDevice::Attributes::Item;
+
+const QString &ZeltTransmitterFamily()
+{
+    return TxItem::Family::sZeltTransmitter;
+}
+
+// The message keys of the actions this store reads.
+struct Key
+{
+    inline static const QString szFamily = QStringLiteral("szFamily");
+    inline static const QString szDeviceId = QStringLiteral("szDeviceId");
+    inline static const QString szItemKey = QStringLiteral("szItemKey");
+    inline static const QString szValue = QStringLiteral("value");
+    inline static const QString szCommandKey = QStringLiteral("szCommandKey");
+    inline static const QString szPayload = QStringLiteral("payload");
+    inline static const QString szStoreId = QStringLiteral("szStoreId");
+    inline static const QString szItem = QStringLiteral("szItem");
+    inline static const QString szFileUrlString = QStringLiteral("szfileUrlString");
+    inline static const QString szNewValue = QStringLiteral("fNewValue");
+};
+
+// Whether every key of the message holds a text.
+bool HoldsTexts(const QJSValue &message, const QStringList &keys)
+{
+    for (const QString &szKey : keys) {
+        if (!message.property(szKey).isString())
+            return false;
+    }
+    return true;
+}
+
+// The list attributes of a device by name, each converted once per update.
+class ListCache
+{
+public:
+    explicit ListCache(const QSharedPointer<DeviceAttributes> &pAttributes) : m_pAttributes(pAttributes) {}
+
+    // The whole list in plain maps; false when the device has no list of that name.
+    bool Get(const QString &szList, QVariant &list)
+    {
+        const auto it = m_lists.constFind(szList);
+        if (it != m_lists.cend()) {
+            list = it.value();
+            return list.isValid();
+        }
+        const MapListAttributeItem::Ptr_t pList = m_pAttributes ? m_pAttributes->GetMapList(szList) : nullptr;
+        list = pList ? pList->Convert() : QVariant();
+        m_lists.insert(szList, list);
+        return list.isValid();
+    }
+
+private:
+    const QSharedPointer<DeviceAttributes> m_pAttributes;
+    QMap<QString, QVariant> m_lists;
+};
+
+} // namespace
+
+QSharedPointer<Orvo::TransmitterController> TransmitterStore::CreateRezizeTransmitterController()
+{
+    return Controller<Rezize::TransmitterController>::Create();
+}
+
+TransmitterStore::TransmitterStore(QObject *parent)
+    : TransmitterStore(parent, &TransmitterStore::CreateRezizeTransmitterController)
+{}
+
+TransmitterStore::TransmitterStore(QObject *parent, const RezizeControllerFactory_t &rezizeControllerFactory)
+    : Store(s_szStoreId, s_nStoreVersion, parent),
+      m_pConnectedTransmitters(new QSListModel(s_szModelUuid, this)),
+      m_pConnectedGateways(new QSListModel(s_szModelUuid, this)),
+      m_pGatewayController(Controller<Zelt::GatewayController>::Create())
+{
+    // The Rezize slot transmitters first, then the Zelt transmitters.
+    if (rezizeControllerFactory)
+        m_pRezizeTransmitterController = rezizeControllerFactory();
+    if (m_pRezizeTransmitterController) {
+        if (m_pRezizeTransmitterController->GetFamily() == s_szRezizeTransmitterFamily) {
+            m_transmitterControllers.insert(s_szRezizeTransmitterFamily, m_pRezizeTransmitterController);
+        } else {
+            qWarning() << QStringLiteral("Unsupported device family") << ": "
+                       << m_pRezizeTransmitterController->GetFamily();
+            m_pRezizeTransmitterController.reset();
+        }
+    }
+    m_pZeltTransmitterController = Controller<Zelt::TransmitterController>::Create();
+    m_transmitterControllers.insert(m_pZeltTransmitterController->GetFamily(), m_pZeltTransmitterController);
+
+    m_pTransmitterLiveDataVault = new UiModelObjectVault(
+        m_pConnectedTransmitters, Orvo::TransmitterDevice::GetDefaultAttributesMap(QString())->GetMap().keys(),
+        s_szModelUuid);
+    m_pGatewayLiveDataVault = new UiModelObjectVault(
+        m_pConnectedGateways, m_pGatewayController->GetDefaultAttributesMap()->GetMap().keys(), s_szModelUuid);
+
+    // The core's: a QML engine never deletes them.
+    QJSEngine::setObjectOwnership(m_pConnectedTransmitters, QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(m_pConnectedGateways, QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(m_pTransmitterLiveDataVault, QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(m_pGatewayLiveDataVault, QJSEngine::CppOwnership);
+
+    Init();
+
+    ConnectControllers();
+
+    // The transmitters have no scanner: they appear from the gateways' and receivers' payloads.
+    m_pGatewayController->SetScannerPeriod(s_nGatewayScannerPeriodMs);
+    m_pGatewayController->StartScanner();
+}
+
+TransmitterStore::~TransmitterStore()
+{
+    // Nothing the controllers still send while they go reaches the half-destroyed store.
+    m_broadcastCountdownTimer.stop();
+    disconnect(m_pGatewayController.data(), nullptr, this, nullptr);
+    for (const auto &pController : std::as_const(m_transmitterControllers))
+        disconnect(pController.data(), nullptr, this, nullptr);
+}
+
+void TransmitterStore::ConnectControllers()
+{
+    Zelt::GatewayController *pGateways = m_pGatewayController.data();
+    connect(pGateways, &DeviceController::DeviceAdded, this, &TransmitterStore::OnGatewayDeviceAdded,
+            Qt::QueuedConnection);
+    connect(pGateways, &DeviceController::DeviceRemoved, this, &TransmitterStore::OnGatewayDeviceRemoved,
+            Qt::QueuedConnection);
+    connect(pGateways, &DeviceController::AttributesUpdated, this, &TransmitterStore::OnGatewayAttributeUpdated,
+            Qt::QueuedConnection);
+    connect(pGateways, &DeviceController::DevicePayloadAvailable, this,
+            &TransmitterStore::OnZeltDataPacketFromGatewayAvailable, Qt::QueuedConnection);
+
+    ConnectTransmitterController(m_pZeltTransmitterController);
+    connect(m_pZeltTransmitterController.data(), &DeviceController::DevicePayloadAvailable, this,
+            &TransmitterStore::OnZeltDataPacketFromTransmitterAvailable, Qt::QueuedConnection);
+
+    if (m_pRezizeTransmitterController) {
+        ConnectTransmitterController(m_pRezizeTransmitterController);
+        connect(m_pRezizeTransmitterController.data(), &DeviceController::DevicePayloadAvailable, this,
+                &TransmitterStore::PayloadFromStore, Qt::QueuedConnection);
+    }
+    connect(this, &TransmitterStore::PayloadToStore, this, &TransmitterStore::OnRezizeDataPacketFromGatewayAvailable,
+            Qt::QueuedConnection);
+
+    connect(this, &TransmitterStore::zeltBroadcastEnabled, this, &TransmitterStore::OnZeltBroadcastEnabled);
+    connect(this, &TransmitterStore::zeltBroadcastDisabled, this, &TransmitterStore::OnZeltBroadcastDisabled);
+    connect(&m_broadcastCountdownTimer, &QTimer::timeout, this, &TransmitterStore::UpdateZeltBroadcastCountdown);
+}
+
+void TransmitterStore::ConnectTransmitterController(const QSharedPointer<Orvo::TransmitterController> &pController)
+{
+    DeviceController *pSender = pController.data();
+    connect(pSender, &DeviceController::DeviceAdded, this, &TransmitterStore::OnTransmitterDeviceAdded,
+            Qt::QueuedConnection);
+    connect(pSender, &DeviceController::DeviceRemoved, this, &TransmitterStore::OnTransmitterDeviceRemoved,
+            Qt::QueuedConnection);
+    connect(pSender, &DeviceController::AttributesUpdated, this, &TransmitterStore::OnTransmitterDeviceAttributeUpdated,
+            Qt::QueuedConnection);
+    // Repeated at once, so the channel store hears of a device before its row changes.
+    connect(pSender, &DeviceController::DeviceAdded, this, &TransmitterStore::TransmitterDeviceAdded);
+    connect(pSender, &DeviceController::DeviceRemoved, this, &TransmitterStore::TransmitterDeviceRemoved);
+    connect(pSender, &DeviceController::AttributesUpdated, this, &TransmitterStore::TransmitterDeviceAttributeUpdated);
+}
+
+QString TransmitterStore::GetId() const
+{
+    return s_szStoreId;
+}
+
+int TransmitterStore::GetVersion() const
+{
+    return s_nStoreVersion;
+}
+
+QSharedPointer<Orvo::TransmitterController> TransmitterStore::GetTransmitterController(const QString &szFamily) const
+{
+    return m_transmitterControllers.value(szFamily);
+}
+
+// ---- store settings and persistence -----------------------------------------------------------
+
+void TransmitterStore::CreateStoreAttributes()
+{
+    m_pStoreAttributes->AddConfig(Item::s_szLinkId, AttributeItem::UnsignedInteger, s_nDefaultLinkId);
+    m_pStoreAttributes->AddConfig(Item::s_szZeltBroadcastExpireTime, AttributeItem::UnsignedInteger,
+                                  s_nDefaultBroadcastExpireTime);
+    m_pStoreAttributes->AddStatus(Item::s_szZeltBroadcastCountdown, AttributeItem::UnsignedInteger);
+    m_pStoreAttributes->AddStatus(Item::s_szZeltActiveBroadcastAddress, AttributeItem::String);
+    m_pStoreAttributes->AddStatus(Item::s_szZeltActiveBroadcastItem, AttributeItem::String);
+    m_pStoreAttributes->AddStatus(Item::s_szZeltActiveBroadcastValue, AttributeItem::Variant);
+    m_pStoreAttributes->AddStatus(Item::s_szZeltBroadcastCanStop, AttributeItem::Boolean,
+                                  IsZeltBroadcastStopSupported());
+    m_pStoreAttributes->AddStatus(Item::s_szZeltBroadcastAvailable, AttributeItem::Boolean, HasGateway());
+    m_pStoreAttributes->SetSubItemValues(
+        {
+            AttributeItem::SubItemView_t(Item::s_szLinkId, SubItem::sValueMax, s_nMaxLinkId),
+            AttributeItem::SubItemView_t(Item::s_szZeltBroadcastExpireTime, SubItem::sValueMin,
+                                         s_nMinBroadcastExpireTime),
+            AttributeItem::SubItemView_t(Item::s_szZeltBroadcastExpireTime, SubItem::sValueMax,
+                                         s_nMaxBroadcastExpireTime),
+        },
+        false);
+}
+
+bool TransmitterStore::Rehydrate(const QVariant &data)
+{
+    return Store::Rehydrate(data.toMap().value(s_szStoreId, QVariantMap()));
+}
+
+QVariant TransmitterStore::Dehydrate() const
+{
+    return QVariantMap{{s_szStoreId, Store::Dehydrate()}};
+}
+
+void TransmitterStore::Clean()
+{
+    // A broadcast still running goes with the settings: the gateways are told to stop it.
+    if (m_pStoreAttributes->GetValue(Item::s_szZeltBroadcastCountdown).isValid()) {
+        const QVariant address = m_pStoreAttributes->GetValue(Item::s_szZeltActiveBroadcastAddress);
+        if (address.isValid())
+            SetDeviceConfigRequest(ZeltTransmitterFamily(), address.toString(), TxItem::sStopBroadcast, QVariant());
+    }
+    m_broadcastCountdownTimer.stop();
+    Store::Clean();
+}
+
+// ---- actions ----------------------------------------------------------------------------------
+
+void TransmitterStore::OnDispatched(const QString &type, const QJSValue &message)
+{
+    if (type == AppActionTypes::SetDeviceConfigRequest) {
+        if (!HoldsTexts(message, {Key::szFamily, Key::szDeviceId, Key::szItemKey}))
+            return;
+        SetDeviceConfigRequest(message.property(Key::szFamily).toString(), message.property(Key::szDeviceId).toString(),
+                               message.property(Key::szItemKey).toString(), message.property(Key::szValue).toVariant());
+    } else if (type == AppActionTypes::SetStoreConfigRequest) {
+        if (!message.hasProperty(Key::szStoreId) || message.property(Key::szStoreId).toString() != s_szStoreId)
+            return;
+        if (!message.hasProperty(Key::szItem) || !message.hasProperty(Key::szValue))
+            return;
+        RequestSetConfig(message.property(Key::szItem).toString(), message.property(Key::szValue).toVariant());
+    } else if (type == AppActionTypes::SendDeviceCommandRequest) {
+        if (!HoldsTexts(message, {Key::szFamily, Key::szDeviceId, Key::szCommandKey}))
+            return;
+        SendDeviceCommandRequest(
+            message.property(Key::szFamily).toString(), message.property(Key::szDeviceId).toString(), {},
+            message.property(Key::szCommandKey).toString(), message.property(Key::szPayload).toVariant());
+    } else if (type == AppActionTypes::StartTransmitterHeartbeatLogRequest) {
+        if (!message.hasProperty(Key::szDeviceId) || !message.hasProperty(Key::szFileUrlString))
+            return;
+        const QString szUrl = message.property(Key::szFileUrlString).toString();
+        const QUrl url(szUrl, QUrl::TolerantMode);
+        if (!url.isLocalFile()) {
+            qWarning() << QStringLiteral("Unable to log heartbeats to a non-local file") << ": " << szUrl;
+            return;
+        }
+        OnZeltTransmitterStartHeartBeatLogRequest(message.property(Key::szDeviceId).toString(), url.toLocalFile());
+    } else if (type == AppActionTypes::StopTransmitterHeartbeatLogRequest) {
+        if (!message.hasProperty(Key::szDeviceId))
+            return;
+        OnZeltTransmitterStopHeartBeatLogRequest(message.property(Key::szDeviceId).toString());
+    } else if (type == AppActionTypes::ToggleTransmitterSelection) {
+        if (!message.hasProperty(Key::szDeviceId))
+            return;
+        OnTransmitterSelectionToggled(message.property(Key::szDeviceId).toString(),
+                                      message.property(Key::szNewValue).toBool());
+    }
+}
+
+// ---- requests ---------------------------------------------------------------------------------
+
+bool TransmitterStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
+                                              const QString &szItemKey, const QVariant &value)
+{
+    return SetDeviceConfigRequest(szFamily, szDeviceId, {}, szItemKey, value);
+}
+
+bool TransmitterStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
+                                              const AttributeItem::NestedItems_t &nestedItems, const QString &szItemKey,
+                                              const QVariant &value)
+{
+    if (m_pRezizeTransmitterController && szFamily == m_pRezizeTransmitterController->GetFamily()) {
+        m_pRezizeTransmitterController->RequestSetConfig(szDeviceId, {ItemView_t(nestedItems, szItemKey, value)});
+        return true;
+    }
+    if (szFamily == m_pGatewayController->GetFamily()) {
+        m_pGatewayController->RequestSetConfig(szDeviceId, nestedItems, szItemKey, value);
+        return true;
+    }
+    if (szFamily == m_pZeltTransmitterController->GetFamily()) {
+        ItemViewList_t list{ItemView_t(nestedItems, szItemKey, value), SessionLinkIdItem()};
+        const uint16_t address = Zelt::TransmitterDevice::TransmitterIdFromDeviceId(szDeviceId);
+        if (Zelt::TransmitterDevice::IsBroadcastGroupId(address)
+            && !PrepareZeltBroadcast(szDeviceId, szItemKey, value, list))
+            return false;
+        m_pZeltTransmitterController->RequestSetConfig(szDeviceId, list);
+        return true;
+    }
+    return false;
+}
+
+bool TransmitterStore::SendDeviceCommandRequest(const QString &szFamily, const QString &szDeviceId,
+                                                const AttributeItem::NestedItems_t &nestedItems,
+                                                const QString &szCommandKey, const QVariant &payload)
+{
+    if (szFamily == m_pGatewayController->GetFamily()) {
+        m_pGatewayController->RequestSendCommand(szDeviceId, nestedItems, szCommandKey, payload);
+        return true;
+    }
+    if (szFamily == m_pZeltTransmitterController->GetFamily()) {
+        // Commands have no broadcast rules: a group address goes on like any other id.
+        m_pZeltTransmitterController->RequestSendCommand(
+            szDeviceId, {ItemView_t(nestedItems, szCommandKey, payload), SessionLinkIdItem()});
+        return true;
+    }
+    return false;
+}
+
+AttributeItem::ItemView_t TransmitterStore::SessionLinkIdItem() const
+{
+    return ItemView_t(TxItem::sSessionLinkId, m_pStoreAttributes->GetValue(Item::s_szLinkId));
+}
+
+void TransmitterStore::OnTransmitterSelectionToggled(const QString &szDeviceId, bool fNewValue)
+{
+    if (!Utils::SetModelValue(m_pConnectedTransmitters, szDeviceId, QVariantMap{{s_szRowSelected, fNewValue}}))
+        qWarning() << QStringLiteral("Failed to update transmitter in model with device ID: ") << ": " << szDeviceId;
+}
+
+// ---- look-ups ---------------------------------------------------------------------------------
+
+QStringList TransmitterStore::GetFamilies() const
+{
+    return m_transmitterControllers.keys();
+}
+
+QStringList TransmitterStore::FindTransmitterDevices(const QString &szFamily, const QString &szKey,
+                                                     const QVariant &value) const
+{
+    const QSharedPointer<Orvo::TransmitterController> pController = m_transmitterControllers.value(szFamily);
+    if (!pController) {
+        qWarning() << QStringLiteral("Unsupported device family") << ": " << szFamily;
+        return {};
+    }
+    QStringList found;
+    const QStringList ids = pController->GetDeviceIds();
+    for (const QString &sId : ids) {
+        if (Utils::IsSameValue(pController->GetAttributes(sId)->GetValue(szKey), value))
+            found.append(sId);
+    }
+    return found;
+}
+
+QVariant TransmitterStore::GetTransmitterDeviceItemValue(const QString &szFamily, const QString &szDeviceUuid,
+                                                         const QString &szKey) const
+{
+    const QSharedPointer<Orvo::TransmitterController> pController = m_transmitterControllers.value(szFamily);
+    if (!pController) {
+        qWarning() << QStringLiteral("Unsupported device family") << ": " << szFamily;
+        return {};
+    }
+    return pController->GetAttributes(szDeviceUuid)->GetValue(szKey);
+}
+
+// ---- gateways ---------------------------------------------------------------------------------
+
+bool TransmitterStore::HasGateway() const
+{
+    return !m_pGatewayController->GetDeviceIds().isEmpty();
+}
+
+void TransmitterStore::UpdateGatewayAvailability()
+{
+    RequestSetConfig(Item::s_szZeltBroadcastAvailable, HasGateway());
+    RequestSetConfig(Item::s_szZeltBroadcastCanStop, IsZeltBroadcastStopSupported());
+}
+
+void TransmitterStore::OnGatewayDeviceAdded(const QString &szFamily, const QString &sDeviceId)
+{
+    // A gateway that comes again under its id gets a row built from what it holds now.
+    QVariantMap row;
+    if (szFamily == m_pGatewayController->GetFamily())
+        row = m_pGatewayController->GetAttributesMap(sDeviceId);
+    row.insert(s_szModelUuid, sDeviceId);
+    Utils::RemoveFromModel(m_pConnectedGateways, sDeviceId);
+    m_pConnectedGateways->append(row);
+    UpdateGatewayAvailability();
+}
+
+void TransmitterStore::OnGatewayDeviceRemoved(const QString &szFamily, const QString &sDeviceId)
+{
+    Q_UNUSED(szFamily)
+    Utils::RemoveFromModel(m_pConnectedGateways, sDeviceId);
+    UpdateGatewayAvailability();
+    // Without a gateway nothing relays the broadcast any more.
+    if (!HasGateway() && m_pStoreAttributes->GetValue(Item::s_szZeltBroadcastCountdown).isValid())
+        emit zeltBroadcastDisabled();
+}
+
+void TransmitterStore::OnGatewayAttributeUpdated(const QString &szFamily, const QString &sDeviceId,
+                                                 const AttributeItem::ItemViewList_t &subItemMapViewList)
+{
+    Q_UNUSED(szFamily)
+    if (!Utils::SetModelValue(m_pConnectedGateways, sDeviceId, subItemMapViewList))
+        qWarning() << QStringLiteral("Failed to update Gateway in model with device ID: ") << ": " << sDeviceId;
+}
+
+// ---- transmitters -----------------------------------------------------------------------------
+
+void TransmitterStore::OnTransmitterDeviceAdded(const QString &szFamily, const QString &sDeviceId)
+{
+    const QSharedPointer<Orvo::TransmitterController> pController = m_transmitterControllers.value(szFamily);
+    if (!pController) {
+        qWarning() << QStringLiteral("Unsupported device family") << ": " << szFamily;
+        return;
+    }
+    QVariantMap row = pController->GetAttributesMap(sDeviceId);
+    row.insert(s_szRowSelected, false);
+    row.insert(s_szModelUuid, sDeviceId);
+    // A transmitter that comes again keeps the row it has: the model ignores a second row of an id.
+    m_pConnectedTransmitters->append(row);
+}
+
+void TransmitterStore::OnTransmitterDeviceRemoved(const QString &szFamily, const QString &sDeviceId)
+{
+    // A Zelt transmitter stays in the list after its device goes; a slot transmitter leaves with its slot.
+    if (szFamily == s_szRezizeTransmitterFamily)
+        Utils::RemoveFromModel(m_pConnectedTransmitters, sDeviceId);
+}
+
+void TransmitterStore::OnTransmitterDeviceAttributeUpdated(const QString &szFamily, const QString &sDeviceId,
+                                                           const AttributeItem::ItemViewList_t &subItemMapViewList)
+{
+    const QSharedPointer<Orvo::TransmitterController> pController = m_transmitterControllers.value(szFamily);
+
+    // A change inside a list becomes the whole list as the device holds it now: a row has one role
+    // per list, not one per element.
+    ItemViewList_t rowUpdate;
+    rowUpdate.reserve(subItemMapViewList.size());
+    bool fHeartbeat = false;
+    ListCache lists(pController ? pController->GetAttributes(sDeviceId) : QSharedPointer<DeviceAttributes>());
+    for (const ItemView_t &view : subItemMapViewList) {
+        if (view.path.isEmpty()) {
+            rowUpdate.append(view);
+        } else {
+            const QString &szList = view.path.first().first;
+            QVariant list;
+            if (!lists.Get(szList, list)) {
+                qWarning() << QStringLiteral("Failed to find requested attribute: ") << szList;
+                continue;
+            }
+            rowUpdate.append(ItemView_t(szList, list));
+        }
+        if (view.item == TxItem::sHeartbeatCounter)
+            fHeartbeat = true;
+    }
+
+    if (!Utils::SetModelValue(m_pConnectedTransmitters, sDeviceId, rowUpdate))
+        qWarning() << QStringLiteral("Failed to update transmitter in model with device ID: ") << ": " << sDeviceId;
+    if (fHeartbeat)
+        OnZeltTransmitterHeartBeat(sDeviceId);
+}
+
+// ---- payloads ---------------------------------------------------------------------------------
+
+void TransmitterStore::OnZeltDataPacketFromGatewayAvailable(const Orvo::DevicePayload::Ptr_t &pPayload)
+{
+    m_pZeltTransmitterController->RequestSendDevicePayload(pPayload);
+}
+
+void TransmitterStore::OnZeltDataPacketFromTransmitterAvailable(const Orvo::DevicePayload::Ptr_t &pPayload)
+{
+    m_pGatewayController->RequestSendDevicePayload(pPayload);
+}
+
+void TransmitterStore::OnRezizeDataPacketFromGatewayAvailable(const Orvo::DevicePayload::Ptr_t &pDataPacket)
+{
+    if (m_pRezizeTransmitterController)
+        m_pRezizeTransmitterController->RequestSendDevicePayload(pDataPacket);
+}
+
+void TransmitterStore::OnReceiverDeviceRemoved(const QString &szFamily, const QString &sDeviceId)
+{
+    if (szFamily == s_szRezizeReceiverFamily && m_pRezizeTransmitterController)
+        m_pRezizeTransmitterController->OnGatewayRemoved(sDeviceId);
+}
+
+// ---- Zelt broadcast ---------------------------------------------------------------------------
+
+bool TransmitterStore::IsZeltBroadcastStopSupported() const
+{
+    const QStringList ids = m_pGatewayController->GetDeviceIds();
+    if (ids.isEmpty())
+        return false;
+    for (const QString &sId : ids) {
+        if (!m_pGatewayController->GetAttributes(sId)->GetValue(GatewayItem::sBroadcastStopSupport).toBool())
+            return false;
+    }
+    return true;
+}
+
+bool TransmitterStore::PrepareZeltBroadcast(const QString &szDeviceId, const QString &szItemKey, const QVariant &value,
+                                            AttributeItem::ItemViewList_t &list)
+{
+    if (szItemKey == TxItem::sStopBroadcast) {
+        if (!IsZeltBroadcastStopSupported()) {
+            qWarning() << QStringLiteral(
+                "Can not stop ZELT broadcast. Ensure all gateway devices are running the latest firmware.");
+            return false;
+        }
+        // The countdown ends before the stop goes out.
+        emit zeltBroadcastDisabled();
+        return true;
+    }
+
+    if (!HasGateway()) {
+        qWarning() << QStringLiteral("Unable to send broadcast command. Please connect a gateway.");
+        return false;
+    }
+    const QVariant expireTime = m_pStoreAttributes->GetValue(Item::s_szZeltBroadcastExpireTime);
+    bool fNumber = false;
+    const unsigned char nExpireTime = static_cast<unsigned char>(expireTime.toUInt(&fNumber) & 0xFFu);
+    if (!fNumber) {
+        qWarning() << QStringLiteral("Unable to set broadcast expire time") << ": " << expireTime;
+        return true;
+    }
+    list.append(ItemView_t(s_szBroadcastExpireTime, uint(nExpireTime)));
+    // The countdown runs before the frames go out.
+    emit zeltBroadcastEnabled({
+        ItemView_t(s_szBroadcastExpireTime, uint(nExpireTime)),
+        ItemView_t(Item::s_szZeltActiveBroadcastAddress, szDeviceId),
+        ItemView_t(Item::s_szZeltActiveBroadcastItem, szItemKey),
+        ItemView_t(Item::s_szZeltActiveBroadcastValue, value),
+    });
+    return true;
+}
+
+void TransmitterStore::OnZeltBroadcastEnabled(const AttributeItem::ItemViewList_t &itemViewList)
+{
+    const QVariant expireTime =
+        ItemView_t::GetValue(itemViewList, s_szBroadcastExpireTime, s_nDefaultBroadcastExpireTime);
+    RequestSetConfig(Item::s_szZeltActiveBroadcastAddress,
+                     ItemView_t::GetValue(itemViewList, Item::s_szZeltActiveBroadcastAddress, QVariant()));
+    RequestSetConfig(Item::s_szZeltActiveBroadcastItem,
+                     ItemView_t::GetValue(itemViewList, Item::s_szZeltActiveBroadcastItem, QVariant()));
+    RequestSetConfig(Item::s_szZeltActiveBroadcastValue,
+                     ItemView_t::GetValue(itemViewList, Item::s_szZeltActiveBroadcastValue, QVariant()));
+    StartZeltBroadcastCountdown(static_cast<unsigned char>(expireTime.toUInt() & 0xFFu), s_nCountdownStepSeconds);
+}
+
+void TransmitterStore::OnZeltBroadcastDisabled()
+{
+    m_broadcastCountdownTimer.stop();
+    RequestSetConfig(Item::s_szZeltBroadcastCountdown, QVariant());
+    RequestSetConfig(Item::s_szZeltActiveBroadcastAddress, QVariant());
+    RequestSetConfig(Item::s_szZeltActiveBroadcastItem, QVariant());
+    RequestSetConfig(Item::s_szZeltActiveBroadcastValue, QVariant());
+}
+
+void TransmitterStore::StartZeltBroadcastCountdown(unsigned char nSeconds, unsigned char nStepSeconds)
+{
+    // A countdown already running starts again from the new value.
+    RequestSetConfig(Item::s_szZeltBroadcastCountdown, uint(nSeconds));
+    m_broadcastCountdownTimer.setSingleShot(true);
+    m_broadcastCountdownTimer.setInterval(int(nStepSeconds) * 1000);
+    m_broadcastCountdownTimer.start();
+}
+
+void TransmitterStore::UpdateZeltBroadcastCountdown()
+{
+    bool fNumber = false;
+    const unsigned int nHeld = m_pStoreAttributes->GetValue(Item::s_szZeltBroadcastCountdown).toUInt(&fNumber);
+    if (!fNumber)
+        return;
+    unsigned char nLeft = static_cast<unsigned char>(nHeld & 0xFFu);
+    if (nLeft > 0)
+        --nLeft;
+    if (nLeft == 0) {
+        emit zeltBroadcastDisabled();
+        return;
+    }
+    RequestSetConfig(Item::s_szZeltBroadcastCountdown, uint(nLeft));
+    m_broadcastCountdownTimer.start();
+}
+
+// ---- heartbeat log ----------------------------------------------------------------------------
+
+void TransmitterStore::SetHeartbeatLogEnabled(const QString &sDeviceId, bool fEnabled)
+{
+    m_pZeltTransmitterController->GetAttributes(sDeviceId)->SetValue(TxItem::sHeartbeatLogEnabled, fEnabled);
+}
+
+void TransmitterStore::OnZeltTransmitterStartHeartBeatLogRequest(const QString &sDeviceId, const QString &sFileName)
+{
+    // A log that runs goes on; the new file is not touched.
+    if (m_heartbeatLogs.IsLogging(sDeviceId))
+        return;
+    if (!m_heartbeatLogs.Start(sDeviceId, sFileName))
+        return;
+    SetHeartbeatLogEnabled(sDeviceId, true);
+}
+
+void TransmitterStore::OnZeltTransmitterStopHeartBeatLogRequest(const QString &sDeviceId)
+{
+    m_heartbeatLogs.Stop(sDeviceId);
+    SetHeartbeatLogEnabled(sDeviceId, false);
+}
+
+void TransmitterStore::OnZeltTransmitterHeartBeat(const QString &sDeviceId)
+{
+    if (!m_heartbeatLogs.IsLogging(sDeviceId))
+        return;
+    const QSharedPointer<DeviceAttributes> pAttributes = m_pZeltTransmitterController->GetAttributes(sDeviceId);
+    // A log that can no longer be written has ended: the transmitter shows it.
+    if (m_heartbeatLogs.Write(sDeviceId, *pAttributes) == TransmitterHeartbeatLog::WriteResult_e::Failed)
+        SetHeartbeatLogEnabled(sDeviceId, false);
+}
+
+} // namespace Orvo

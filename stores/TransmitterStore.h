@@ -1,0 +1,235 @@
+#pragma once
+
+#include "core/QSListModel.h"
+#include "core/Store.h"
+#include "core/UiModelObjectVault.h"
+#include "devices/DevicePayload.h"
+#include "devices/TransmitterController.h"
+#include "stores/DeviceLookup.h"
+#include "stores/TransmitterHeartbeatLog.h"
+
+#include <QJSValue>
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+
+#include <functional>
+
+namespace Orvo {
+
+namespace Zelt {
+class GatewayController;
+}
+
+// The store of every transmitter the system can reach and of every Zelt gateway: the one place
+// where the three controllers that serve them live (the Zelt gateway controller, the Zelt
+// transmitter controller and the controller of the transmitters in Rezize receiver slots).
+//
+// It publishes two uuid-keyed list models, "connectedTransmitters" (one row per transmitter of both
+// families: the device's attribute map, "rowSelected" and "modelUuid") and "connectedGateways" (one
+// row per gateway), each with a live-data vault, and keeps the rows in step with the controllers'
+// device events. A Zelt transmitter keeps its row after its device goes; a Rezize slot transmitter
+// loses it. A change inside a list attribute of a transmitter (its RSSI per gateway) rewrites that
+// whole list in the row; a change that carries "heartbeatCounter" adds a line to the transmitter's
+// heartbeat log when one runs.
+//
+// Payloads: every frame a gateway hears goes to the Zelt transmitter controller and every frame that
+// controller builds goes to the gateway controller, unchanged and without destination (so every
+// gateway relays it). The Rezize slot transmitters speak to their receivers through the receiver
+// store: PayloadToStore brings the receivers' payloads in, PayloadFromStore takes the transmitters'
+// requests out; the application store wires both.
+//
+// Requests: device settings and commands are routed by family; every Zelt transmitter request carries
+// "sessionLinkId" (the store's "linkId"). A setting to a Zelt group or to every transmitter is a
+// broadcast: it needs a gateway, carries the expire time ("zeltBroadcastExpireTime", 5 to 30 s) and
+// starts a countdown of one step a second, which ends at 0, on an accepted "stopBroadcast" (only when
+// every gateway supports stopping), when the last gateway goes, and on a reset of the store (which
+// first sends the stop). The store's settings "linkId" and "zeltBroadcastExpireTime" are saved in the
+// session; the broadcast status items are not.
+//
+// Ownership: the controllers are held by shared pointer and made as Controller<Family>; the models
+// are QObject children of the store, each vault a child of its model; the heartbeat log owns its
+// files. The Rezize slot-transmitter controller comes from a factory given at construction (the
+// program's is CreateRezizeTransmitterController); without one the store serves no Rezize family. Everything runs on
+// the GUI thread, the controllers' device events arrive queued; failures are logged as warnings and reported as false,
+// invalid or empty.
+class TransmitterStore : public Store, public TransmitterLookup
+{
+    Q_OBJECT
+    Q_PROPERTY(QSListModel *connectedTransmitters READ GetTxConnectedModel NOTIFY connectedTransmittersChanged)
+    Q_PROPERTY(Orvo::UiModelObjectVault *transmitterLiveDataVault READ GetTxLiveDataVault NOTIFY
+                   transmitterLiveDataVaultChanged)
+    Q_PROPERTY(QSListModel *connectedGateways READ GetConnectedGatewayModel NOTIFY connectedGatewaysChanged)
+    Q_PROPERTY(
+        Orvo::UiModelObjectVault *gatewayLiveDataVault READ GetGatewayLiveDataVault NOTIFY gatewayLiveDataVaultChanged)
+
+public:
+    struct Attributes
+    {
+        struct Item
+        {
+            inline static const QString s_szLinkId = QStringLiteral("linkId");
+            inline static const QString s_szZeltBroadcastExpireTime = QStringLiteral("zeltBroadcastExpireTime");
+            inline static const QString s_szZeltBroadcastCountdown = QStringLiteral("zeltBroadcastCountdown");
+            inline static const QString s_szZeltActiveBroadcastAddress = QStringLiteral("zeltActiveBroadcastAddress");
+            inline static const QString s_szZeltActiveBroadcastItem = QStringLiteral("zeltActiveBroadcastItem");
+            inline static const QString s_szZeltActiveBroadcastValue = QStringLiteral("zeltActiveBroadcastValue");
+            inline static const QString s_szZeltBroadcastCanStop = QStringLiteral("zeltBroadcastCanStop");
+            inline static const QString s_szZeltBroadcastAvailable = QStringLiteral("zeltBroadcastAvailable");
+        };
+    };
+
+    // The transmitter row's selection flag, a plain boolean.
+    inline static const QString s_szRowSelected = QStringLiteral("rowSelected");
+    // The item of a broadcast's expire time in the requests to the Zelt transmitter controller.
+    inline static const QString s_szBroadcastExpireTime = QStringLiteral("broadcastExpireTime");
+
+    inline static const QString s_szStoreId = QStringLiteral("transmitterStore");
+    static constexpr int s_nStoreVersion = 1;
+
+    inline static const QString s_szRezizeTransmitterFamily = QStringLiteral("rezizeTransmitter");
+    inline static const QString s_szRezizeReceiverFamily = QStringLiteral("rezizeReceiver");
+
+    static constexpr unsigned int s_nGatewayScannerPeriodMs = 3000;
+    static constexpr unsigned int s_nDefaultLinkId = 0;
+    static constexpr unsigned int s_nMaxLinkId = 65534;
+    static constexpr unsigned int s_nDefaultBroadcastExpireTime = 10;
+    static constexpr unsigned int s_nMinBroadcastExpireTime = 5;
+    static constexpr unsigned int s_nMaxBroadcastExpireTime = 30;
+    // Seconds per step of the broadcast countdown.
+    static constexpr unsigned char s_nCountdownStepSeconds = 1;
+
+    using RezizeControllerFactory_t = std::function<QSharedPointer<Orvo::TransmitterController>()>;
+
+    // The controller of the transmitters in Rezize receiver slots of this build.
+    static QSharedPointer<Orvo::TransmitterController> CreateRezizeTransmitterController();
+
+    explicit TransmitterStore(QObject *parent);
+    // The same with another controller of the Rezize slot transmitters (its family must be
+    // "rezizeTransmitter"); an empty factory or a null controller leaves that family out.
+    TransmitterStore(QObject *parent, const RezizeControllerFactory_t &rezizeControllerFactory);
+    ~TransmitterStore() override;
+
+    QString GetId() const override;
+    int GetVersion() const override;
+    // The session entry {"transmitterStore": settings}; an empty entry resets to the defaults.
+    bool Rehydrate(const QVariant &data) override;
+    QVariant Dehydrate() const override;
+    // Stops an active broadcast (when the gateways can), then resets the settings.
+    void Clean() override;
+
+    QSListModel *GetTxConnectedModel() const { return m_pConnectedTransmitters; }
+    UiModelObjectVault *GetTxLiveDataVault() const { return m_pTransmitterLiveDataVault; }
+    QSListModel *GetConnectedGatewayModel() const { return m_pConnectedGateways; }
+    UiModelObjectVault *GetGatewayLiveDataVault() const { return m_pGatewayLiveDataVault; }
+
+    // The controllers, for the program's wiring and for tests.
+    QSharedPointer<Zelt::GatewayController> GetGatewayController() const { return m_pGatewayController; }
+    // The transmitter controller of the family, or null.
+    QSharedPointer<Orvo::TransmitterController> GetTransmitterController(const QString &szFamily) const;
+
+    // A setting for a device of one of the store's families; false when the family has none, or a
+    // Zelt broadcast was refused.
+    bool SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
+                                const AttributeItem::NestedItems_t &nestedItems, const QString &szItemKey,
+                                const QVariant &value);
+    bool SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId, const QString &szItemKey,
+                                const QVariant &value);
+    // A command for a Zelt gateway or transmitter; false for any other family.
+    bool SendDeviceCommandRequest(const QString &szFamily, const QString &szDeviceId,
+                                  const AttributeItem::NestedItems_t &nestedItems, const QString &szCommandKey,
+                                  const QVariant &payload);
+    void OnTransmitterSelectionToggled(const QString &szDeviceId, bool fNewValue);
+
+    // Look-ups of the channel store: the transmitter families in key order, the devices of a family
+    // whose attribute holds a value, and one attribute value of one device.
+    QStringList GetFamilies() const override;
+    QStringList FindTransmitterDevices(const QString &szFamily, const QString &szKey,
+                                       const QVariant &value) const override;
+    QVariant GetTransmitterDeviceItemValue(const QString &szFamily, const QString &szDeviceUuid,
+                                           const QString &szKey) const override;
+
+    // Every connected gateway can stop a broadcast (false while there is none).
+    bool IsZeltBroadcastStopSupported() const;
+    void StartZeltBroadcastCountdown(unsigned char nSeconds, unsigned char nStepSeconds);
+    void UpdateZeltBroadcastCountdown();
+
+    // Whether the transmitter's heartbeats are being logged, and to which file.
+    bool IsHeartbeatLogRunning(const QString &szDeviceId) const { return m_heartbeatLogs.IsLogging(szDeviceId); }
+    QString GetHeartbeatLogPath(const QString &szDeviceId) const { return m_heartbeatLogs.GetPath(szDeviceId); }
+
+Q_SIGNALS:
+    // Never emitted: the models and vaults live as long as the store.
+    void connectedTransmittersChanged();
+    void transmitterLiveDataVaultChanged();
+    void connectedGatewaysChanged();
+    void gatewayLiveDataVaultChanged();
+    // A broadcast setting was accepted: its expire time, address, item and value.
+    void zeltBroadcastEnabled(const Orvo::AttributeItem::ItemViewList_t &itemViewList);
+    void zeltBroadcastDisabled();
+    // The transmitter controllers' device events, repeated at once for the channel store.
+    void TransmitterDeviceAdded(const QString &szFamily, const QString &szUuid);
+    void TransmitterDeviceRemoved(const QString &szFamily, const QString &szUuid);
+    void TransmitterDeviceAttributeUpdated(const QString &szFamily, const QString &szDeviceUuid,
+                                           const Orvo::AttributeItem::ItemViewList_t &subItemMapViewList);
+    // A payload of the Rezize receivers for their slot transmitters (fed by the receiver store).
+    void PayloadToStore(const Orvo::DevicePayload::Ptr_t &pPayload);
+    // A request of a slot transmitter for its Rezize receiver (for the receiver store).
+    void PayloadFromStore(const Orvo::DevicePayload::Ptr_t &pPayload);
+
+public Q_SLOTS:
+    // A receiver went: the slot transmitters of a Rezize receiver go with it.
+    void OnReceiverDeviceRemoved(const QString &szFamily, const QString &sDeviceId);
+
+protected:
+    void OnDispatched(const QString &type, const QJSValue &message) override;
+    void CreateStoreAttributes() override;
+
+private Q_SLOTS:
+    void OnZeltDataPacketFromGatewayAvailable(const Orvo::DevicePayload::Ptr_t &pPayload);
+    void OnRezizeDataPacketFromGatewayAvailable(const Orvo::DevicePayload::Ptr_t &pDataPacket);
+    void OnGatewayDeviceAdded(const QString &szFamily, const QString &sDeviceId);
+    void OnGatewayDeviceRemoved(const QString &szFamily, const QString &sDeviceId);
+    void OnGatewayAttributeUpdated(const QString &szFamily, const QString &sDeviceId,
+                                   const Orvo::AttributeItem::ItemViewList_t &subItemMapViewList);
+    void OnZeltDataPacketFromTransmitterAvailable(const Orvo::DevicePayload::Ptr_t &pPayload);
+    void OnTransmitterDeviceAdded(const QString &szFamily, const QString &sDeviceId);
+    void OnTransmitterDeviceRemoved(const QString &szFamily, const QString &sDeviceId);
+    void OnTransmitterDeviceAttributeUpdated(const QString &szFamily, const QString &sDeviceId,
+                                             const Orvo::AttributeItem::ItemViewList_t &subItemMapViewList);
+    void OnZeltBroadcastEnabled(const Orvo::AttributeItem::ItemViewList_t &itemViewList);
+    void OnZeltBroadcastDisabled();
+    void OnZeltTransmitterStartHeartBeatLogRequest(const QString &sDeviceId, const QString &sFileName);
+    void OnZeltTransmitterStopHeartBeatLogRequest(const QString &sDeviceId);
+    void OnZeltTransmitterHeartBeat(const QString &sDeviceId);
+
+private:
+    void ConnectControllers();
+    void ConnectTransmitterController(const QSharedPointer<Orvo::TransmitterController> &pController);
+    // The broadcast rules of a Zelt setting to a group or every transmitter; false when refused.
+    bool PrepareZeltBroadcast(const QString &szDeviceId, const QString &szItemKey, const QVariant &value,
+                              AttributeItem::ItemViewList_t &list);
+    void UpdateGatewayAvailability();
+    bool HasGateway() const;
+    // The Zelt transmitter's "heartbeatLogEnabled", set in its tree (no device request).
+    void SetHeartbeatLogEnabled(const QString &sDeviceId, bool fEnabled);
+    // The "linkId" setting as the item every Zelt transmitter request carries.
+    AttributeItem::ItemView_t SessionLinkIdItem() const;
+
+    QSListModel *const m_pConnectedTransmitters;
+    QSListModel *const m_pConnectedGateways;
+    const QSharedPointer<Zelt::GatewayController> m_pGatewayController;
+    // Family to controller: "rezizeTransmitter" (when this build has one) and "zeltTransmitter".
+    QMap<QString, QSharedPointer<Orvo::TransmitterController>> m_transmitterControllers;
+    QSharedPointer<Orvo::TransmitterController> m_pRezizeTransmitterController;
+    QSharedPointer<Orvo::TransmitterController> m_pZeltTransmitterController;
+    TransmitterHeartbeatLog m_heartbeatLogs;
+    QTimer m_broadcastCountdownTimer;
+    UiModelObjectVault *m_pTransmitterLiveDataVault = nullptr;
+    UiModelObjectVault *m_pGatewayLiveDataVault = nullptr;
+};
+
+} // namespace Orvo
