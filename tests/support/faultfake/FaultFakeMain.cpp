@@ -3,11 +3,12 @@
 // gateway hearing one transmitter) or a simulated Zelt gateway with its simulated transmitters. It
 // prints "READY <address> <port>" once it can be reached and then serves until it is killed. It can
 // also kill itself (SIGKILL, so that the kernel cuts its sockets as it would for a crashed or
-// unplugged device) on the Nth request it receives or a given time after it is ready.
+// unplugged device) on the Nth request it receives or a given time after it is ready. It prints
+// "ASKED" at the first request.
 //
 //     sonavik_test_fault_fake KIND ID [--die-after-requests N] [--die-after-ms MS]
 //
-// KIND: ad4d, ad4q (with a linked slot transmitter "<ID>T" in channel 1, slot 1), kv70, em3732
+// KIND: ad4d or ad4q (with a linked slot transmitter "<ID>T" in channel 1, slot 1), kv70, em3732
 // (device id ID, on 10.213.0.2), zeltfake (serial number ID, hearing transmitter ID + 1) or zeltsim
 // (simulated gateway ID on sv-veth1 with transmitters ID + 1 and ID + 2). Every receiver streams
 // its samples or reports once it has been asked for its metering rate (the EM 3732 once asked for
@@ -54,7 +55,10 @@ int g_nRequests = 0;
 
 void CountRequest()
 {
-    ++g_nRequests;
+    if (++g_nRequests == 1) {
+        std::printf("ASKED\n");
+        std::fflush(stdout);
+    }
     if (g_nDieAfterRequests > 0 && g_nRequests >= g_nDieAfterRequests)
         Die();
 }
@@ -97,13 +101,12 @@ int main(int argc, char **argv)
 
     // The peers live as long as the process; the kernel closes their sockets when it dies.
     if (sKind == QLatin1String("ad4d") || sKind == QLatin1String("ad4q") || sKind == QLatin1String("kv70")) {
-        const TestSupport::FakeReceiverProfile profile = sKind == QLatin1String("ad4d")
-                                                             ? TestSupport::FakeProfiles::Ad4d()
-                                                         : sKind == QLatin1String("ad4q")
-                                                             ? TestSupport::FakeProfiles::Ad4q(false)
-                                                             : TestSupport::FakeProfiles::Kv70();
+        const TestSupport::FakeReceiverProfile profile =
+            sKind == QLatin1String("ad4d")   ? TestSupport::FakeProfiles::Ad4d()
+            : sKind == QLatin1String("ad4q") ? TestSupport::FakeProfiles::Ad4q(false)
+                                             : TestSupport::FakeProfiles::Kv70();
         auto *pFake = new TestSupport::FakeAsciiReceiver(profile, &application);
-        if (sKind == QLatin1String("ad4q"))
+        if (sKind != QLatin1String("kv70"))
             pFake->LinkTransmitter(QStringLiteral("1"), QStringLiteral("1"), sId + QStringLiteral("T"),
                                    QStringLiteral("AD2"), true);
         QObject::connect(pFake, &TestSupport::FakeAsciiReceiver::CommandReceived, pFake,
