@@ -13,7 +13,7 @@
 //
 // The rounds are drawn from one seed, which the test prints: SONAVIK_FAULT_SEED=<seed> replays a run,
 // and SONAVIK_FAULT_ROUND=<n> runs only round n of it (SONAVIK_FAULT_VERBOSE=1 shows every step).
-// Each kind of peer has a lane of its own, and the lanes run at the same time.
+// Each kind of peer has a lane of its own (the AD4Q receivers two), and the lanes run at the same time.
 
 #include "StoreTestSupport.h"
 
@@ -62,6 +62,8 @@ constexpr int kEmAliveMs = 500;
 constexpr unsigned int kEmScannerPeriodMs = 200;
 // The Zelt discovery, which finds the simulated gateways, and the gateways' keep-alive pass.
 constexpr unsigned int kGatewayScannerPeriodMs = 300;
+// How often a peer that came back is reported again, as a scanner would.
+constexpr int kRediscoveryMs = 500;
 constexpr quint64 kDefaultSeed = 20261215;
 constexpr int kDefaultRounds = 60;
 // The peers of the quit get ids of their own, past every round's.
@@ -421,6 +423,13 @@ struct Plan
     bool fRevive = false;
 
     bool IsGateway() const { return peer == Peer::ZeltFake || peer == Peer::ZeltSim; }
+    // The lane that runs the round: one per kind of peer, and a second one for every other cycle of
+    // the AD4Q rounds.
+    int Lane() const
+    {
+        const int nLane = int(kPeers.indexOf(peer));
+        return peer == Peer::Ad4q && (nRound / kCycle.size()) % 2 ? int(kPeers.size()) : nLane;
+    }
     // The Rezize loads are long: a revived one is killed as soon as it is asked for its first item.
     bool HasLongLoad() const { return peer == Peer::Ad4d || peer == Peer::Ad4q; }
     QString Family() const
@@ -475,6 +484,22 @@ struct Plan
         return plan;
     }
 };
+
+// Hands the peer's connector to its controller, as the family's scanner does for a device it hears;
+// the EM 3732 receivers and the simulated gateways are found by the program's own discovery.
+void FindPeer(Stage &stage, const Plan &plan, PeerProcess &peer)
+{
+    if (plan.peer == Peer::Em3732 || plan.peer == Peer::ZeltSim || !peer.IsReady())
+        return;
+    Connector::Ptr_t pConnector;
+    if (plan.IsGateway())
+        pConnector = QSharedPointer<Zelt::TcpSocketConnector>::create(plan.DeviceId());
+    else
+        pConnector = QSharedPointer<TcpSocketConnector>::create(plan.DeviceId());
+    pConnector->SetValues({{TcpSocketConnector::Attributes::Item::sIp, peer.Address()},
+                           {TcpSocketConnector::Attributes::Item::sPort, uint(peer.Port())}});
+    stage.ControllerOf(plan.Family())->OnConnectorFound(pConnector, ExternalDevicePayload::Ptr_t::create());
+}
 
 // One round as a sequence of steps, each a condition that ends it (with a deadline), driven by the
 // event loop so that the lanes run at once.
@@ -570,17 +595,22 @@ private:
                 Fail(QStringLiteral("the peer did not start"));
         });
         Then(QStringLiteral("the peer is ready"), [this]() { return Current().IsReady() || Current().HasExited(); });
-        Do(QStringLiteral("the peer is found"), [this]() {
-            if (m_plan.peer == Peer::Em3732 || m_plan.peer == Peer::ZeltSim || !Current().IsReady())
-                return;
-            Connector::Ptr_t pConnector;
-            if (m_plan.IsGateway())
-                pConnector = QSharedPointer<Zelt::TcpSocketConnector>::create(m_plan.DeviceId());
-            else
-                pConnector = QSharedPointer<TcpSocketConnector>::create(m_plan.DeviceId());
-            pConnector->SetValues({{TcpSocketConnector::Attributes::Item::sIp, Current().Address()},
-                                   {TcpSocketConnector::Attributes::Item::sPort, uint(Current().Port())}});
-            m_stage.ControllerOf(m_plan.Family())->OnConnectorFound(pConnector, ExternalDevicePayload::Ptr_t::create());
+        Do(QStringLiteral("the peer is found"), [this]() { FindPeer(m_stage, m_plan, Current()); });
+    }
+    // Waits for the condition while the peer is reported again every period, as the scanners of
+    // the program report a device they hear: a creation that was still under way for the peer's
+    // previous life when it came back has ignored the first report.
+    void WaitFoundAgain(const QString &sWhat, std::function<bool()> done)
+    {
+        auto pClock = std::make_shared<QElapsedTimer>();
+        Then(sWhat, [this, pClock, done]() {
+            if (done())
+                return true;
+            if (!pClock->isValid() || pClock->hasExpired(kRediscoveryMs)) {
+                pClock->start();
+                FindPeer(m_stage, m_plan, Current());
+            }
+            return false;
         });
     }
     bool IsShown() const { return m_stage.IsShown(m_plan.Family(), m_plan.DeviceId()); }
@@ -648,9 +678,9 @@ private:
             // Nothing of the first device may stand in the way of the same peer coming back.
             StartPeer(false);
             if (m_plan.HasLongLoad())
-                Then(QStringLiteral("the revived peer is asked"), [this]() { return Current().WasAsked(); });
+                WaitFoundAgain(QStringLiteral("the revived peer is asked"), [this]() { return Current().WasAsked(); });
             else
-                Then(QStringLiteral("the revived device is shown"), [this]() { return IsShown(); });
+                WaitFoundAgain(QStringLiteral("the revived device is shown"), [this]() { return IsShown(); });
             Kill();
             WaitGone();
         }
@@ -823,17 +853,13 @@ private Q_SLOTS:
                 rounds.append(n);
         }
 
-        // One lane per kind of peer, all at once.
+        // One lane per kind of peer, two for the AD4Q receivers, whose loads are the longest; all at once.
         std::vector<std::unique_ptr<Lane>> lanes;
-        for (const Peer peer : kPeers) {
-            QList<int> laneRounds;
-            for (const int nRound : rounds) {
-                if (Plan::Draw(m_seed, nRound).peer == peer)
-                    laneRounds.append(nRound);
-            }
-            if (!laneRounds.isEmpty())
-                lanes.push_back(std::make_unique<Lane>(laneRounds, m_seed, *m_pStage));
-        }
+        QMap<int, QList<int>> laneRounds;
+        for (const int nRound : rounds)
+            laneRounds[Plan::Draw(m_seed, nRound).Lane()].append(nRound);
+        for (const QList<int> &laneOfRounds : qAsConst(laneRounds))
+            lanes.push_back(std::make_unique<Lane>(laneOfRounds, m_seed, *m_pStage));
         QElapsedTimer clock;
         clock.start();
         const bool fEnded = QTest::qWaitFor(
@@ -891,17 +917,7 @@ private Q_SLOTS:
         for (int n = 0; n < kPeers.size(); ++n) {
             PeerProcess &peer = *peers.at(n);
             QVERIFY(QTest::qWaitFor([&]() { return peer.IsReady(); }, kStepTimeoutMs));
-            const Plan &plan = plans.at(n);
-            if (plan.peer == Peer::Em3732 || plan.peer == Peer::ZeltSim)
-                continue;
-            Connector::Ptr_t pConnector;
-            if (plan.IsGateway())
-                pConnector = QSharedPointer<Zelt::TcpSocketConnector>::create(plan.DeviceId());
-            else
-                pConnector = QSharedPointer<TcpSocketConnector>::create(plan.DeviceId());
-            pConnector->SetValues({{TcpSocketConnector::Attributes::Item::sIp, peer.Address()},
-                                   {TcpSocketConnector::Attributes::Item::sPort, uint(peer.Port())}});
-            m_pStage->ControllerOf(plan.Family())->OnConnectorFound(pConnector, ExternalDevicePayload::Ptr_t::create());
+            FindPeer(*m_pStage, plans.at(n), peer);
         }
         for (const Plan &plan : qAsConst(plans)) {
             if (!plan.HasLongLoad())
