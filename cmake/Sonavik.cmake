@@ -82,7 +82,23 @@ function(sonavik_tests prefix)
       TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
       LABELS "${prefix};${ARG_LABELS}")
+    if(SONAVIK_SANITIZE MATCHES "thread")
+      set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+        "TSAN_OPTIONS=string_append: suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+    endif()
   endforeach()
+endfunction()
+
+# sonavik_tests_start_processes(<test>...)
+#   Marks the tests whose program starts child processes (QProcess). The thread sanitizer stops a
+#   process that starts threads after it forked with threads running; these tests run with
+#   die_after_fork=0 in a thread-sanitizer build, the others keep the check. No effect otherwise.
+function(sonavik_tests_start_processes)
+  if(SONAVIK_SANITIZE MATCHES "thread")
+    foreach(test ${ARGN})
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=string_append: die_after_fork=0")
+    endforeach()
+  endif()
 endfunction()
 
 # sonavik_benchmarks([LINKS <targets>...])

@@ -19,14 +19,14 @@ LogFileWriter::~LogFileWriter()
 
 bool LogFileWriter::OpenLogFile(const QString &path)
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     m_file.setFileName(path);
     return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
 }
 
 void LogFileWriter::CloseLogFile()
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     if (m_file.isOpen()) {
         m_file.flush();
         m_file.close();
@@ -55,7 +55,7 @@ QString LogFileWriter::FormatLogLine(const LogData &logData)
 
 void LogFileWriter::WriteLogData(Orvo::LogData logData)
 {
-    QMutexLocker locker(&m_mutex);
+    std::unique_lock locker(m_mutex);
     if (!m_file.isOpen()) {
         locker.unlock();
         if (!s_fClosedFileWarningGiven.exchange(true))

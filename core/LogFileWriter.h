@@ -3,8 +3,9 @@
 #include "core/LogData.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QObject>
+
+#include <mutex>
 
 namespace Orvo {
 
@@ -31,7 +32,7 @@ public:
     static QString FormatTimestamp(const QDateTime &timestamp);
 
 private:
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QFile m_file;
 };
 

@@ -1,6 +1,7 @@
 #include "devices/Device.h"
 
 #include "core/ThreadAffinity.h"
+#include "core/ThreadHandOff.h"
 #include "core/Utils.h"
 
 #include <QThread>
@@ -87,14 +88,12 @@ ConnectorAttributes::Ptr_t Device::GetConnectorAttributes() const
 
 void Device::RequestSetConfig(const AttributeItem::ItemViewList_t &itemViewList)
 {
-    QMetaObject::invokeMethod(
-        this, [this, itemViewList]() { SetConfig(itemViewList); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [this, itemViewList]() { SetConfig(itemViewList); });
 }
 
 void Device::RequestSendCommand(const AttributeItem::ItemViewList_t &itemViewList)
 {
-    QMetaObject::invokeMethod(
-        this, [this, itemViewList]() { SendCommand(itemViewList); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [this, itemViewList]() { SendCommand(itemViewList); });
 }
 
 void Device::RequestSendDevicePayload(const DevicePayload::Ptr_t &pPayload)
@@ -103,8 +102,7 @@ void Device::RequestSendDevicePayload(const DevicePayload::Ptr_t &pPayload)
         ReadDevicePayload(pPayload);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this, pPayload]() { ReadDevicePayload(pPayload); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [this, pPayload]() { ReadDevicePayload(pPayload); });
 }
 
 void Device::OnAttributesUpdated(const QString &sDeviceId, const AttributeItem::ItemViewList_t &subItemMapViewList)

@@ -1,5 +1,6 @@
 #include "devices/DeviceController.h"
 
+#include "core/ThreadHandOff.h"
 #include "core/Utils.h"
 #include "devices/ConnectorAttributes.h"
 #include "devices/GenericDevice.h"
@@ -29,7 +30,10 @@ class ReleaseEvent : public QEvent
 public:
     ReleaseEvent(QList<Device::Ptr_t> devices, Connector::Ptr_t pConnector)
         : QEvent(EventType()), m_devices(std::move(devices)), m_pConnector(std::move(pConnector))
-    {}
+    {
+        Utils::HandOffRelease(this);
+    }
+    ~ReleaseEvent() override { Utils::HandOffAcquire(this); }
 
     static QEvent::Type EventType()
     {
@@ -53,8 +57,15 @@ public:
         : m_pController(pController), m_run(run), m_pConnector(std::move(pConnector))
     {
         setAutoDelete(true);
+        Utils::HandOffRelease(this);
     }
-    void run() override { (m_pController->*m_run)(std::move(m_pConnector)); }
+    void run() override
+    {
+        Utils::HandOffAcquire(this);
+        (m_pController->*m_run)(std::move(m_pConnector));
+        // The task's end, for the waiter on the pool (DeviceController::WaitForPoolTasks).
+        Utils::HandOffRelease(m_pController);
+    }
 
 private:
     DeviceController *const m_pController;
@@ -108,6 +119,8 @@ void DeviceController::WaitForPoolTasks()
 {
     m_pThreadPool->clear();
     m_pThreadPool->waitForDone();
+    // Every task that ran has released the controller as its last step (CreationTask::run).
+    Utils::HandOffAcquire(this);
 }
 
 void DeviceController::SetScannerPeriod(unsigned int period)
@@ -220,7 +233,7 @@ void DeviceController::InitializeDevice(const Device::Ptr_t &pDevice)
     HandOverToControllerThread(pDevice);
     if (t_pHandedOverDevices)
         t_pHandedOverDevices->append(pDevice);
-    QMutexLocker locker(&m_poolSignalLock);
+    const std::lock_guard locker(m_poolSignalLock);
     if (fInitialized)
         emit DeviceInitialized(pDevice);
     else
@@ -254,7 +267,7 @@ void DeviceController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
         return;
     }
 
-    QMutexLocker locker(&m_mapLock);
+    const std::lock_guard locker(m_mapLock);
 
     // A device already stored under the id is replaced; it goes with its last shared pointer, and
     // nothing it still emits reaches the listeners.
@@ -306,7 +319,7 @@ void DeviceController::OnDeviceInitializationFailure(const Device::Ptr_t &pDevic
 
 void DeviceController::RemoveDevice(const QString &sDeviceId, bool fForce)
 {
-    QMutexLocker locker(&m_mapLock);
+    const std::lock_guard locker(m_mapLock);
 
     const auto it = m_pDeviceMap->constFind(sDeviceId);
     if (it == m_pDeviceMap->constEnd())
@@ -385,7 +398,7 @@ QStringList DeviceController::GetDeviceIds() const
 
 DeviceController::DeviceMapLock_t DeviceController::GetDeviceMapLock()
 {
-    return DeviceMapLock_t::create(&m_mapLock);
+    return DeviceMapLock_t::create(m_mapLock);
 }
 
 } // namespace Orvo

@@ -8,10 +8,7 @@
 #include "devices/ExternalDevicePayload.h"
 
 #include <QMap>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QThreadPool>
@@ -19,6 +16,7 @@
 #include <QWeakPointer>
 
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -55,7 +53,7 @@ public:
     using Ptr_t = QSharedPointer<DeviceController>;
     using DeviceMap_t = QMap<QString, Device::Ptr_t>;
     // Keeps the device-map lock held until its last copy is released.
-    using DeviceMapLock_t = QSharedPointer<QMutexLocker<QRecursiveMutex>>;
+    using DeviceMapLock_t = QSharedPointer<std::unique_lock<std::recursive_mutex>>;
 
     DeviceController();
     ~DeviceController() override;
@@ -153,11 +151,11 @@ private:
     // controller's thread. Runs on the pool thread that owns the device.
     void HandOverToControllerThread(const Device::Ptr_t &pDevice);
 
-    mutable QRecursiveMutex m_mapLock;
+    mutable std::recursive_mutex m_mapLock;
     // Serialises the pool threads' DeviceInitialized / DeviceInitializationFailed emissions. Qt's own
     // locking inside signal emission is not visible to the thread sanitizer; with this lock the
     // sanitizer runs of the controller stay free of reports that are none of ours.
-    QMutex m_poolSignalLock;
+    std::mutex m_poolSignalLock;
     const QSharedPointer<DeviceMap_t> m_pDeviceMap;
     const QSharedPointer<QStringList> m_pKnownConnectors;
     const std::unique_ptr<QThreadPool> m_pThreadPool;

@@ -1,16 +1,16 @@
 #include "devices/SerialPortList.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSerialPortInfo>
+
+#include <mutex>
 
 namespace Orvo {
 
 namespace {
 
-QMutex &ProviderLock()
+std::mutex &ProviderLock()
 {
-    static QMutex lock;
+    static std::mutex lock;
     return lock;
 }
 
@@ -26,7 +26,7 @@ SerialPortList::PortList_t SerialPortList::AvailablePorts()
 {
     Provider_t provider;
     {
-        QMutexLocker locker(&ProviderLock());
+        const std::lock_guard locker(ProviderLock());
         provider = Provider();
     }
     return provider ? provider() : SystemPorts();
@@ -34,7 +34,7 @@ SerialPortList::PortList_t SerialPortList::AvailablePorts()
 
 void SerialPortList::SetProvider(const Provider_t &provider)
 {
-    QMutexLocker locker(&ProviderLock());
+    const std::lock_guard locker(ProviderLock());
     Provider() = provider;
 }
 

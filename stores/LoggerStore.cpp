@@ -1,5 +1,6 @@
 #include "stores/LoggerStore.h"
 
+#include "core/ThreadHandOff.h"
 #include "stores/AppStore.h"
 
 #include <QDebug>
@@ -24,15 +25,16 @@ LoggerStore *LoggerStore::GetInstance()
 
 LoggerStore::LoggerStore()
     : QFStore(nullptr),
-      m_pLoggerThread(QThread::create([this]() { WriteQueuedRecords(); })),
+      m_pLoggerThread(QThread::create([this]() {
+          WriteQueuedRecords();
+          // The thread's end, for the destructor that waits for it.
+          Utils::HandOffRelease(this);
+      })),
       m_pUiMessageModel(new QSListModel(this))
 {
     qRegisterMetaType<LogData>();
     qRegisterMetaType<LogData>("LogData");
     QJSEngine::setObjectOwnership(m_pUiMessageModel, QJSEngine::CppOwnership);
-
-    m_logToUiMethod = metaObject()->method(metaObject()->indexOfMethod("LogToUi(Orvo::LogData)"));
-    Q_ASSERT(m_logToUiMethod.isValid());
 
     m_pLoggerThread->setObjectName(QStringLiteral("LoggerThread"));
     m_logFileWriter.moveToThread(m_pLoggerThread.get());
@@ -54,6 +56,7 @@ LoggerStore::~LoggerStore()
     }
     m_queueFilled.notify_all();
     m_pLoggerThread->wait();
+    Utils::HandOffAcquire(this);
     m_logFileWriter.CloseLogFile();
 }
 
@@ -69,7 +72,7 @@ void LoggerStore::LogHandler(LogData &logData)
         m_queue.append(logData);
     }
     m_queueFilled.notify_one();
-    m_logToUiMethod.invoke(this, Qt::QueuedConnection, Q_ARG(Orvo::LogData, logData));
+    Utils::PostToThread(this, [this, logData]() { LogToUi(logData); });
 }
 
 void LoggerStore::WriteQueuedRecords()

@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMetaMethod>
 #include <QString>
 #include <QThread>
 
@@ -108,8 +107,6 @@ private:
     LogFileWriter m_logFileWriter;
     unsigned int m_nUiMessageLimit = s_nDefaultUiMessageLimit;
     QSListModel *m_pUiMessageModel = nullptr;
-    // The queued call of every message to the model, looked up once.
-    QMetaMethod m_logToUiMethod;
 
     // The records handed over and not yet written, oldest first, and the end of the writing.
     std::mutex m_queueLock;

@@ -24,7 +24,7 @@ constexpr int nDatagramsPerPass = 256;
 
 struct SharedState_t
 {
-    QRecursiveMutex lock;
+    std::recursive_mutex lock;
     // Receiver address -> connectors registered under it; guarded by lock.
     QMultiMap<QString, UdpConnector *> connectors;
     // Created by the first InitSharedSocket; the pointer is written under lock.
@@ -45,7 +45,7 @@ SharedState_t &Shared()
 void DeleteSharedSocket()
 {
     SharedState_t &shared = Shared();
-    QMutexLocker locker(&shared.lock);
+    const std::lock_guard locker(shared.lock);
     QUdpSocket *pSocket = shared.pSocket;
     if (!pSocket)
         return;
@@ -106,7 +106,7 @@ void UdpConnector::AddReceiverItems() const
 void UdpConnector::InitSharedSocket(QThread *pThread, quint16 port)
 {
     SharedState_t &shared = Shared();
-    QMutexLocker locker(&shared.lock);
+    const std::lock_guard locker(shared.lock);
     if (shared.fBound) {
         const quint16 boundPort = shared.port;
         if (boundPort == port)
@@ -154,13 +154,13 @@ quint16 UdpConnector::GetSharedSocketPort()
 
 UdpConnector::ConnectorMapLock_t UdpConnector::GetConnectorMapLock()
 {
-    return ConnectorMapLock_t::create(&Shared().lock);
+    return ConnectorMapLock_t::create(Shared().lock);
 }
 
 QList<UdpConnector *> UdpConnector::GetRegisteredConnectors(const QString &sListenIp)
 {
     SharedState_t &shared = Shared();
-    QMutexLocker locker(&shared.lock);
+    const std::lock_guard locker(shared.lock);
     return shared.connectors.values(sListenIp);
 }
 
@@ -188,7 +188,7 @@ void UdpConnector::OnPendingData()
 
         // Held while the datagram is handed over: a connector leaves the map under the same lock
         // before it goes, so none of those found here can be gone while it is signalled.
-        QMutexLocker locker(&shared.lock);
+        const std::lock_guard locker(shared.lock);
         const QList<UdpConnector *> receivers = shared.connectors.values(sSender);
         for (UdpConnector *pConnector : receivers) {
             // One that a receiver before it removed (a direct delivery may close a device) is skipped.
@@ -225,7 +225,7 @@ bool UdpConnector::IsConnected() const
 void UdpConnector::RegisterOntoMap()
 {
     SharedState_t &shared = Shared();
-    QMutexLocker locker(&shared.lock);
+    const std::lock_guard locker(shared.lock);
     const QString sKey = GetValue(Item::sListenIp).toString();
     if (shared.connectors.contains(sKey, this))
         return;
@@ -238,7 +238,7 @@ void UdpConnector::RegisterOntoMap()
 void UdpConnector::UnregisterFromMap()
 {
     SharedState_t &shared = Shared();
-    QMutexLocker locker(&shared.lock);
+    const std::lock_guard locker(shared.lock);
     bool fRemoved = false;
     for (auto it = shared.connectors.begin(); it != shared.connectors.end(); ++it) {
         if (it.value() == this) {
@@ -255,7 +255,7 @@ void UdpConnector::UnregisterFromMap()
 void UdpConnector::OnSharedData(const QByteArray &data)
 {
     // A delivery queued before Close arrives after it: dropped.
-    QMutexLocker locker(&Shared().lock);
+    const std::lock_guard locker(Shared().lock);
     if (m_fRegistered)
         DeliverDatagram(data);
 }

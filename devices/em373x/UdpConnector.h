@@ -4,10 +4,10 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QString>
+
+#include <mutex>
 
 class QThread;
 
@@ -37,7 +37,7 @@ class UdpConnector : public Orvo::UdpConnector
 public:
     using Ptr_t = QSharedPointer<UdpConnector>;
     // Holds the connector-map lock until its last copy is released.
-    using ConnectorMapLock_t = QSharedPointer<QMutexLocker<QRecursiveMutex>>;
+    using ConnectorMapLock_t = QSharedPointer<std::unique_lock<std::recursive_mutex>>;
 
     struct Attributes
     {

@@ -1,6 +1,7 @@
 #include "devices/simulation/SimulatedDeviceController.h"
 
 #include "core/Attributes.h"
+#include "core/ThreadHandOff.h"
 #include "core/Utils.h"
 
 #include <QThread>
@@ -50,26 +51,23 @@ SimulatedDevice::Ptr_t SimulatedDeviceController::GetDevice(const QString &sDevi
 
 SimulatedDeviceController::DeviceMapLock_t SimulatedDeviceController::GetDeviceMapLock()
 {
-    return DeviceMapLock_t::create(&m_mapLock);
+    return DeviceMapLock_t::create(m_mapLock);
 }
 
 void SimulatedDeviceController::RequestAddDevice(const QVariantMap &settings)
 {
-    QMetaObject::invokeMethod(
-        this, [this, settings]() { AddDevice(settings); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [this, settings]() { AddDevice(settings); });
 }
 
 void SimulatedDeviceController::RequestRemoveDevice(const QString &sDeviceId)
 {
-    QMetaObject::invokeMethod(
-        this, [this, sDeviceId]() { RemoveDevice(sDeviceId); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [this, sDeviceId]() { RemoveDevice(sDeviceId); });
 }
 
 void SimulatedDeviceController::RequestSetConfig(const QString &sDeviceId, const QString &sNestedPath,
                                                  const QString &sKey, const QString &sValue)
 {
-    QMetaObject::invokeMethod(
-        this, [=]() { SetConfig(sDeviceId, sNestedPath, sKey, sValue); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [=]() { SetConfig(sDeviceId, sNestedPath, sKey, sValue); });
 }
 
 void SimulatedDeviceController::RequestSendCommand(const QString &sDeviceId, const QString &sNestedPath,
@@ -79,8 +77,7 @@ void SimulatedDeviceController::RequestSendCommand(const QString &sDeviceId, con
         SendCommand(sDeviceId, sNestedPath, sKey, sValue);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [=]() { SendCommand(sDeviceId, sNestedPath, sKey, sValue); }, Qt::QueuedConnection);
+    Utils::PostToThread(this, [=]() { SendCommand(sDeviceId, sNestedPath, sKey, sValue); });
 }
 
 void SimulatedDeviceController::RequestSendDevicePayload(const DevicePayload::Ptr_t &pPayload)
@@ -105,7 +102,7 @@ void SimulatedDeviceController::ConnectDevicePayloadAvailable(const QSharedPoint
 
 void SimulatedDeviceController::AddDevice(const QVariantMap &settings)
 {
-    QMutexLocker locker(&m_mapLock);
+    const std::lock_guard locker(m_mapLock);
 
     const SimulatedDevice::Ptr_t pDevice = CreateDevice(settings);
     if (!pDevice) {
@@ -145,7 +142,7 @@ bool SimulatedDeviceController::InitializeDevice(const SimulatedDevice::Ptr_t &p
 
 void SimulatedDeviceController::RemoveDevice(const QString &sDeviceId)
 {
-    QMutexLocker locker(&m_mapLock);
+    const std::lock_guard locker(m_mapLock);
 
     if (!m_deviceMap.contains(sDeviceId)) {
         Respond(ResponseInvalidRequest, sDeviceIdDoesNotExist);
@@ -179,16 +176,13 @@ void SimulatedDeviceController::CloseOnItsThread(SimulatedDevice::Ptr_t pDevice,
     // Closing a device of another thread here would touch its sockets and timers from the wrong
     // thread, and dropping its last reference here would destroy it there.
     QObject *pContext = pDevice.data();
-    QMetaObject::invokeMethod(
-        pContext,
-        [pDevice = std::move(pDevice), after = std::move(after)]() mutable {
-            pDevice->disconnect();
-            pDevice->Close();
-            pDevice.reset();
-            if (after)
-                after();
-        },
-        Qt::QueuedConnection);
+    Utils::PostToThread(pContext, [pDevice = std::move(pDevice), after = std::move(after)]() mutable {
+        pDevice->disconnect();
+        pDevice->Close();
+        pDevice.reset();
+        if (after)
+            after();
+    });
 }
 
 bool SimulatedDeviceController::ParseNestedPath(const QString &sNestedPath, AttributeItem::NestedItems_t &path)
@@ -246,7 +240,7 @@ void SimulatedDeviceController::PrepareToQuit()
         {
             // The map is emptied here, on the caller's thread, so that no call posted to a device's
             // thread ever has to reach back into a controller that may be gone by then.
-            QMutexLocker locker(&m_mapLock);
+            const std::lock_guard locker(m_mapLock);
             pDevice = m_deviceMap.take(sId);
         }
         if (pDevice)

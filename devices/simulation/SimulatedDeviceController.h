@@ -6,15 +6,14 @@
 
 #include <QMap>
 #include <QMetaType>
-#include <QMutexLocker>
 #include <QObject>
 #include <QPair>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
+#include <mutex>
 
 namespace Orvo {
 
@@ -34,7 +33,7 @@ class SimulatedDeviceController : public QObject
 public:
     using Ptr_t = QSharedPointer<SimulatedDeviceController>;
     using DeviceMap_t = QMap<QString, SimulatedDevice::Ptr_t>;
-    using DeviceMapLock_t = QSharedPointer<QMutexLocker<QRecursiveMutex>>;
+    using DeviceMapLock_t = QSharedPointer<std::unique_lock<std::recursive_mutex>>;
 
     enum ResponseCode_e
     {
@@ -126,7 +125,7 @@ private:
     void Respond(ResponseCode_e code, const QString &sMessage);
     static void RegisterMetaTypes();
 
-    mutable QRecursiveMutex m_mapLock;
+    mutable std::recursive_mutex m_mapLock;
     DeviceMap_t m_deviceMap;
 };
 

@@ -1,5 +1,6 @@
 #include "devices/zelt/TcpGatewayDevice.h"
 
+#include "core/ThreadHandOff.h"
 #include "core/Utils.h"
 #include "devices/UdpConnector.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
@@ -7,13 +8,13 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUdpSocket>
+
+#include <mutex>
 
 namespace Orvo {
 namespace Zelt {
@@ -31,9 +32,9 @@ constexpr quint16 wDefaultTcpPort = 2021;
 
 // ---- The one UDP socket of the broadcast commands ----
 
-QMutex &CommandSocketLock()
+std::mutex &CommandSocketLock()
 {
-    static QMutex lock;
+    static std::mutex lock;
     return lock;
 }
 
@@ -46,14 +47,14 @@ QSharedPointer<QUdpSocket> &CommandSocketPointer()
 // The socket goes with the application object, on the thread that runs the application's end.
 void ReleaseCommandSocket()
 {
-    QMutexLocker locker(&CommandSocketLock());
+    const std::lock_guard locker(CommandSocketLock());
     CommandSocketPointer().reset();
 }
 
 // The shared socket, created on the calling thread at the first use.
 QSharedPointer<QUdpSocket> CommandSocket()
 {
-    QMutexLocker locker(&CommandSocketLock());
+    const std::lock_guard locker(CommandSocketLock());
     QSharedPointer<QUdpSocket> &pSocket = CommandSocketPointer();
     if (pSocket)
         return pSocket;
@@ -90,7 +91,7 @@ void BroadcastCommand(const QByteArray &data)
     if (pSocket->thread() == QThread::currentThread())
         send();
     else
-        QMetaObject::invokeMethod(pSocket.data(), send, Qt::QueuedConnection);
+        Utils::PostToThread(pSocket.data(), send);
 }
 
 // Dotted IPv4 text of exactly four decimal parts.

@@ -313,7 +313,7 @@ bool GatewayDevice::LoadAttributes()
 
 GatewayDevice::IncomingBufferLock_t GatewayDevice::IncomingBufferLock()
 {
-    return IncomingBufferLock_t::create(&m_incomingBufferLock);
+    return IncomingBufferLock_t::create(m_incomingBufferLock);
 }
 
 QByteArray GatewayDevice::GetIncomingData()

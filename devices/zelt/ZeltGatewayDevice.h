@@ -6,13 +6,12 @@
 #include "devices/zelt/ZeltDevicePayload.h"
 
 #include <QByteArray>
-#include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 class QBuffer;
 
@@ -75,7 +74,7 @@ public:
     // field) and two trailing bytes.
     static constexpr qsizetype nMinRelayPayloadLength = 2 + TransmitterDevicePayload::Constants_t::nFramingLength + 2;
 
-    using IncomingBufferLock_t = QSharedPointer<QMutexLocker<QRecursiveMutex>>;
+    using IncomingBufferLock_t = QSharedPointer<std::unique_lock<std::recursive_mutex>>;
 
     explicit GatewayDevice(const QString &sId);
     ~GatewayDevice() override;
@@ -208,7 +207,7 @@ private:
     bool m_fTerminalCapable = false;
     // A QObject child of the device, so that it follows the device to the controller's thread.
     QBuffer *const m_pIncomingBuffer;
-    QRecursiveMutex m_incomingBufferLock;
+    std::recursive_mutex m_incomingBufferLock;
     // Set while the buffer is over its limit, so that one overflow is reported once.
     bool m_fIncomingBufferOverflow = false;
 

@@ -386,7 +386,7 @@ private Q_SLOTS:
         controller.RequestSetConfig(QStringLiteral("unknown"), path, QStringLiteral("gain"), 4);
 
         QTRY_COMPARE(behaviour.pState->commands.size(), 1);
-        QMutexLocker locker(&behaviour.pState->mutex);
+        const std::lock_guard locker(behaviour.pState->mutex);
         QCOMPARE(behaviour.pState->configs.size(), 1);
         const AttributeItem::ItemViewList_t config = behaviour.pState->configs.at(0);
         QCOMPARE(config.size(), 1);

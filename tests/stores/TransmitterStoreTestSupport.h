@@ -17,12 +17,11 @@
 #include "tests/support/FakeZeltGateway.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSharedPointer>
 #include <QTest>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace TestSupport {
@@ -105,7 +104,7 @@ public:
             return;
         }
         {
-            QMutexLocker locker(&m_lock);
+            const std::lock_guard locker(m_lock);
             m_initialValues.insert(sId, pPayload->settings);
         }
         OnConnectorFound(Orvo::Connector::Ptr_t(new Orvo::DummyConnector(sId)),
@@ -156,7 +155,7 @@ protected:
             return;
         QVariantMap values;
         {
-            QMutexLocker locker(&m_lock);
+            const std::lock_guard locker(m_lock);
             values = m_initialValues.take(pDummy->GetId());
         }
         InitializeDevice(Orvo::Device::Ptr_t(new StandInSlotTransmitter(pDummy, values)));
@@ -164,7 +163,7 @@ protected:
 
 private:
     // Read on the pool thread that creates the device.
-    QMutex m_lock;
+    std::mutex m_lock;
     QMap<QString, QVariantMap> m_initialValues;
 };
 

@@ -11,14 +11,13 @@
 #include "tests/support/MessageCatcher.h"
 
 #include <QMap>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSemaphore>
 #include <QSharedPointer>
 #include <QThread>
 #include <QWeakPointer>
 
 #include <atomic>
+#include <mutex>
 
 namespace TestFamily {
 
@@ -50,7 +49,7 @@ struct DeviceState
     std::atomic<int> nInits{0};
     std::atomic<int> nCloses{0};
     std::atomic<bool> fConnected{true};
-    QMutex mutex;
+    std::mutex mutex;
     QList<Orvo::AttributeItem::ItemViewList_t> configs;
     QList<Orvo::AttributeItem::ItemViewList_t> commands;
     QWeakPointer<Orvo::Device> pDevice;
@@ -60,7 +59,7 @@ struct DeviceState
 
     Orvo::Device::Ptr_t Device()
     {
-        QMutexLocker locker(&mutex);
+        const std::lock_guard locker(mutex);
         return pDevice.toStrongRef();
     }
 };
@@ -85,17 +84,17 @@ struct Behaviour
 // Records every payload read, in order, as "device id:payload source".
 struct PayloadLog
 {
-    QMutex mutex;
+    std::mutex mutex;
     QStringList entries;
 
     void Append(const QString &sEntry)
     {
-        QMutexLocker locker(&mutex);
+        const std::lock_guard locker(mutex);
         entries.append(sEntry);
     }
     QStringList Entries()
     {
-        QMutexLocker locker(&mutex);
+        const std::lock_guard locker(mutex);
         return entries;
     }
 };
@@ -162,12 +161,12 @@ public:
 protected:
     void SetConfig(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override
     {
-        QMutexLocker locker(&m_behaviour.pState->mutex);
+        const std::lock_guard locker(m_behaviour.pState->mutex);
         m_behaviour.pState->configs.append(itemViewList);
     }
     void SendCommand(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override
     {
-        QMutexLocker locker(&m_behaviour.pState->mutex);
+        const std::lock_guard locker(m_behaviour.pState->mutex);
         m_behaviour.pState->commands.append(itemViewList);
     }
     void ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload) override
@@ -200,7 +199,7 @@ public:
 
     void SetBehaviour(const QString &sConnectorId, const Behaviour &behaviour)
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard locker(m_mutex);
         m_behaviours.insert(sConnectorId, behaviour);
     }
 
@@ -230,7 +229,7 @@ protected:
         Behaviour behaviour;
         int nAttempt = 0;
         {
-            QMutexLocker locker(&m_mutex);
+            const std::lock_guard locker(m_mutex);
             behaviour = m_behaviours.value(pConnector->GetId());
             nAttempt = m_attempts[pConnector->GetId()]++;
         }
@@ -242,7 +241,7 @@ protected:
         Orvo::Device::Ptr_t pDevice(new TestDevice(Schema(behaviour.sFamily), behaviour.sDeviceId, pOwnConnector,
                                                    behaviour, pPayloadLog, nAttempt));
         {
-            QMutexLocker locker(&behaviour.pState->mutex);
+            const std::lock_guard locker(behaviour.pState->mutex);
             behaviour.pState->pDevice = pDevice;
         }
         InitializeDevice(pDevice);
@@ -252,7 +251,7 @@ protected:
     }
 
 private:
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QMap<QString, Behaviour> m_behaviours;
     QMap<QString, int> m_attempts;
 };

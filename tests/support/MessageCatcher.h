@@ -5,14 +5,13 @@
 // threads); catchers nest, the innermost one catches.
 
 #include <QList>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <atomic>
+#include <mutex>
 
 namespace TestSupport {
 
@@ -44,7 +43,7 @@ public:
     // Every message caught so far, in order.
     QStringList Messages() const
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         QStringList messages;
         for (const auto &entry : m_messages)
             messages.append(entry.second);
@@ -53,7 +52,7 @@ public:
     // The warnings among them.
     QStringList Warnings() const
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         QStringList warnings;
         for (const auto &entry : m_messages) {
             if (entry.first == QtWarningMsg)
@@ -63,7 +62,7 @@ public:
     }
     int Count() const
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         return m_messages.size();
     }
     // How many messages contain every one of the texts.
@@ -83,7 +82,7 @@ public:
     // Whether a message of that type contains text.
     bool Contains(QtMsgType type, const QString &text) const
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         for (const auto &entry : m_messages) {
             if (entry.first == type && entry.second.contains(text))
                 return true;
@@ -93,7 +92,7 @@ public:
     bool Has(const QString &text) const { return Contains({text}); }
     void Clear()
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         m_messages.clear();
     }
 
@@ -110,7 +109,7 @@ private:
         if (!pSelf)
             return;
         {
-            QMutexLocker locker(&pSelf->m_lock);
+            const std::lock_guard locker(pSelf->m_lock);
             pSelf->m_messages.append({type, message});
         }
         const bool fPassOn = pSelf->m_passOn == PassOn::Everything
@@ -122,7 +121,7 @@ private:
     PassOn m_passOn;
     MessageCatcher *m_pOuter = nullptr;
     QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     QList<QPair<QtMsgType, QString>> m_messages;
 };
 

@@ -13,11 +13,11 @@
 #include "tests/support/MessageCatcher.h"
 
 #include <QBuffer>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 
 using namespace Orvo;
 using namespace Orvo::Zelt::GatewayDevicePayload;
@@ -67,7 +67,7 @@ public:
     PortList()
     {
         SerialPortList::SetProvider([this]() {
-            QMutexLocker locker(&m_lock);
+            const std::lock_guard locker(m_lock);
             SerialPortList::PortList_t ports;
             for (const auto &port : m_ports)
                 ports.append(port.pFake->SerialPort(port.sDescription, port.sSerialNumber));
@@ -77,7 +77,7 @@ public:
     ~PortList() { SerialPortList::SetProvider({}); }
     void Add(FakeZeltGateway *pFake, const QString &sDescription, const QString &sSerialNumber)
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         m_ports.append({pFake, sDescription, sSerialNumber});
     }
 
@@ -88,7 +88,7 @@ private:
         QString sDescription;
         QString sSerialNumber;
     };
-    QMutex m_lock;
+    std::mutex m_lock;
     QList<Port_t> m_ports;
 };
 
