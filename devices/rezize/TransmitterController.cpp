@@ -60,7 +60,10 @@ void TransmitterController::RequestSendDevicePayload(const Orvo::DevicePayload::
     const QString sTransmitterId = pPayload->destinationIds.first();
     if (!FindDevice(sTransmitterId) && IsModelCompatible(pPayload)) {
         // The base ignores an id that is already being created, so a second payload for it while the
-        // device is made on the pool starts nothing and is dropped.
+        // device is made on the pool starts nothing and is dropped; it does tell that the receiver
+        // (back under its id, if it went meanwhile) still has the transmitter.
+        m_orphaned.remove(sTransmitterId);
+        m_creating.insert(sTransmitterId);
         OnConnectorFound(QSharedPointer<DummyConnector>::create(sTransmitterId),
                          ExternalDevicePayload::Ptr_t::create());
         return;
@@ -88,6 +91,11 @@ void TransmitterController::OnGatewayRemoved(const QString &sGatewayId)
     }
     for (const QString &sId : qAsConst(removed))
         RemoveKnownDevice(sId);
+    // A transmitter still being made would join the map after its receiver has gone, and stay.
+    for (const QString &sId : qAsConst(m_creating)) {
+        if (TransmitterDevice::IsTransmitterOf(sId, sGatewayId))
+            m_orphaned.insert(sId);
+    }
 }
 
 void TransmitterController::CreateDevice(const Connector::Ptr_t &pConnector)
@@ -103,6 +111,15 @@ void TransmitterController::CreateDevice(const Connector::Ptr_t &pConnector)
 
 void TransmitterController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
 {
+    const QString sId = pDevice ? pDevice->GetId() : QString();
+    m_creating.remove(sId);
+    if (m_orphaned.remove(sId)) {
+        Utils::LogDebug({QStringLiteral("Rezize transmitter dropped: its receiver has gone"), sId});
+        pDevice->Close();
+        // Forgets the connector, so that the receiver's next payload for the slot makes it anew.
+        Orvo::TransmitterController::OnDeviceInitializationFailure(pDevice);
+        return;
+    }
     Orvo::TransmitterController::OnDeviceInitialized(pDevice);
     const QSharedPointer<TransmitterDevice> pTransmitter = pDevice.dynamicCast<TransmitterDevice>();
     if (!pTransmitter) {
@@ -114,6 +131,15 @@ void TransmitterController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
     if (FindDevice(pTransmitter->GetId()) != pDevice)
         return;
     pTransmitter->LoadTxAttributes();
+}
+
+void TransmitterController::OnDeviceInitializationFailure(const Device::Ptr_t &pDevice)
+{
+    if (pDevice) {
+        m_creating.remove(pDevice->GetId());
+        m_orphaned.remove(pDevice->GetId());
+    }
+    Orvo::TransmitterController::OnDeviceInitializationFailure(pDevice);
 }
 
 } // namespace Rezize

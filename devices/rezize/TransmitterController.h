@@ -2,6 +2,8 @@
 
 #include "devices/TransmitterController.h"
 
+#include <QSet>
+
 namespace Orvo {
 namespace Rezize {
 
@@ -12,7 +14,9 @@ namespace Rezize {
 // and not "UNKNOWN") starts the creation of the device on a dummy connector (that payload itself is
 // not delivered: the new device asks its receiver for everything once it is initialised); a payload
 // that reports the slot "EMPTY" removes the device; every other payload goes to the device it names.
-// OnGatewayRemoved drops every transmitter of a receiver that went away.
+// OnGatewayRemoved drops every transmitter of a receiver that went away, and the creation of one
+// that is still being made on the pool is dropped when it ends, unless a payload of the receiver,
+// come back under its id, has named the transmitter since.
 //
 // Made as Controller<Rezize::TransmitterController> (devices/DeviceController.h), whose destructor
 // waits for the pool. Ownership and thread: as every controller, it owns its devices through the map
@@ -45,12 +49,20 @@ public:
     bool IsTxSlotEmpty(const Orvo::DevicePayload::Ptr_t &pPayload) const;
 
 protected Q_SLOTS:
-    // The base handling, then the new device asks its receiver for everything.
+    // The base handling, then the new device asks its receiver for everything; a device whose
+    // receiver went while it was made is closed and forgotten instead.
     void OnDeviceInitialized(const Orvo::Device::Ptr_t &pDevice) override;
+    void OnDeviceInitializationFailure(const Orvo::Device::Ptr_t &pDevice) override;
 
 protected:
     // A transmitter device for a dummy connector; a connector of any other kind makes none (warning).
     void CreateDevice(const Connector::Ptr_t &pConnector) override;
+
+private:
+    // Transmitter ids whose device is being made on the pool, and those of them whose receiver has
+    // gone since (controller's thread only).
+    QSet<QString> m_creating;
+    QSet<QString> m_orphaned;
 };
 
 } // namespace Rezize

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void ModelAndEmptySlotForANewIdCreatesTheDevice();
     void RemovedTransmitterIsCreatedAnew();
     void ReceiverRemovalRemovesOnlyItsTransmitters();
+    void TransmitterOfAReceiverThatWentWhileItWasMadeIsDropped();
     void SettingsReachTheDevice();
     void PayloadsWithoutDestinationAreLogged();
     void ConnectorOfAnotherKindMakesNoDevice();
@@ -250,6 +251,29 @@ void TestTransmitterController::ReceiverRemovalRemovesOnlyItsTransmitters()
     m_pController->OnGatewayRemoved(QString());
     m_pController->OnGatewayRemoved(QStringLiteral("R"));
     QCOMPARE(m_pController->GetDeviceIds(), (QStringList{"R20:1:3", "R3:1:1"}));
+}
+
+void TestTransmitterController::TransmitterOfAReceiverThatWentWhileItWasMadeIsDropped()
+{
+    // The receiver goes while its transmitter is made on the pool (the device joins the map on this
+    // thread, after this function): the transmitter would stay with no receiver.
+    QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+    m_pController->RequestSendDevicePayload(Update("R2:1:3", Model(QStringLiteral("AD2"))));
+    m_pController->RequestSendDevicePayload(Update("R20:1:3", Model(QStringLiteral("AD2"))));
+    m_pController->OnGatewayRemoved(QStringLiteral("R2"));
+    QTRY_COMPARE(added.count(), 1);
+    ConnectorTest::Spin(200);
+    QCOMPARE(m_pController->GetDeviceIds(), QStringList{"R20:1:3"});
+
+    // Nothing of it is left: the receiver's next payload for the slot makes the transmitter.
+    QVERIFY(Create("R2:1:3"));
+
+    // A receiver that comes back under its id and names the transmitter again while the first device
+    // is still being made keeps it.
+    m_pController->RequestSendDevicePayload(Update("R3:1:1", Model(QStringLiteral("AD2"))));
+    m_pController->OnGatewayRemoved(QStringLiteral("R3"));
+    m_pController->RequestSendDevicePayload(Update("R3:1:1", Model(QStringLiteral("AD2"))));
+    QTRY_VERIFY(m_pController->GetDeviceIds().contains("R3:1:1"));
 }
 
 void TestTransmitterController::SettingsReachTheDevice()
