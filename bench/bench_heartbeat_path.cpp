@@ -19,6 +19,8 @@
 #include "devices/zelt/TransmitterPacketParser.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractListModel>
@@ -541,11 +543,5 @@ int main(int argc, char **argv)
         arguments.push_back(interleaving);
         arguments.push_back(aggregates);
     }
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunBenchmarks(int(arguments.size()), arguments.data());
 }

@@ -7,6 +7,8 @@
 #include "core/QSListModel.h"
 #include "core/UiModelObjectVault.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -170,10 +172,5 @@ BENCHMARK(BM_HeartbeatLive)->Arg(50)->Arg(500)->Arg(5000);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunBenchmarks(argc, argv);
 }

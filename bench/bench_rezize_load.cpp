@@ -8,6 +8,8 @@
 #include "devices/TcpSocketConnector.h"
 #include "tests/support/FakeAsciiReceiver.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -86,8 +88,5 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     qInstallMessageHandler(DropMessage);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunBenchmarks(argc, argv);
 }

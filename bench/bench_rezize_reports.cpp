@@ -6,6 +6,8 @@
 #include "devices/rezize/ReceiverDevice.h"
 #include "devices/TcpSocketConnector.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -114,8 +116,5 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     // Every invalid report is warned about; the benchmark measures the parser, not the terminal.
     qInstallMessageHandler(DropMessage);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunBenchmarks(argc, argv);
 }

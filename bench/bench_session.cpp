@@ -24,6 +24,8 @@
 #include "stores/ReceiverStore.h"
 #include "stores/SessionStoreCreators.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -214,10 +216,5 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(sMessage));
     });
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunBenchmarks(argc, argv);
 }

@@ -26,6 +26,8 @@
 #include "devices/zelt/TransmitterDevice.h"
 #include "devices/zelt/ZeltGatewayController.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -250,10 +252,5 @@ BENCHMARK(BM_ZeltScale)->Args({2, 100, 30})->Iterations(1)->UseManualTime()->Uni
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunBenchmarks(argc, argv);
 }
