@@ -24,6 +24,12 @@ enum FrameType_e : uint8_t
     NoCommandFrame7 = 0x07,
 };
 
+// Whether a frame's first byte names one of the frame types above.
+constexpr bool IsKnownFrameType(uint8_t type)
+{
+    return type == PlainFrame || type == SecuredFrame || type == NoCommandFrame6 || type == NoCommandFrame7;
+}
+
 enum CommandId_e : uint16_t
 {
     NoCommand = 0,

@@ -652,12 +652,7 @@ void GatewayDevice::SendToTransmitter(const QByteArray &relayPayload)
     }
     // Byte 2 is the frame's type, bytes 8 and 9 the frame's source id (frame bytes 6 and 7).
     const uint8_t frameType = Wire::ByteAt(relayPayload, 2);
-    switch (frameType) {
-    case TransmitterDevicePayload::PlainFrame:
-    case TransmitterDevicePayload::SecuredFrame:
-    case TransmitterDevicePayload::NoCommandFrame6:
-    case TransmitterDevicePayload::NoCommandFrame7: break;
-    default:
+    if (!TransmitterDevicePayload::IsKnownFrameType(frameType)) {
         Utils::LogDebug({QStringLiteral("Invalid transmitter frame type"), QString::number(frameType), sGatewayId});
         return;
     }

@@ -338,12 +338,7 @@ void SimulatedGatewayDevice::SendToTransmitter(const QByteArray &payload)
         return;
     }
     const uint8_t frameType = Wire::ByteAt(payload, 2);
-    switch (frameType) {
-    case TransmitterDevicePayload::PlainFrame:
-    case TransmitterDevicePayload::SecuredFrame:
-    case TransmitterDevicePayload::NoCommandFrame6:
-    case TransmitterDevicePayload::NoCommandFrame7: break;
-    default:
+    if (!TransmitterDevicePayload::IsKnownFrameType(frameType)) {
         Utils::LogDebug(
             {QStringLiteral("Invalid ZELT Simulated Transmitter frame type"), QString::number(frameType), sGatewayId});
         return;
