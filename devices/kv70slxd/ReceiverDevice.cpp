@@ -25,11 +25,11 @@ const QString s_sName = QStringLiteral("KV70 SLXD Receiver");
 
 Row Load(const QString &sAttributeKey)
 {
-    return Row{sAttributeKey, true};
+    return Row{sAttributeKey, QString(), false, true};
 }
 Row NotLoaded(const QString &sAttributeKey)
 {
-    return Row{sAttributeKey, false};
+    return Row{sAttributeKey, QString(), false, false};
 }
 
 AttributeItem::NestedItems_t ChannelPath(const QString &sChannel)
@@ -59,15 +59,6 @@ const ReceiverDevice::ItemMap_t ReceiverDevice::s_channelItemMap{
     {RxChannel::s_sGroupChannel, Load(ChannelItem::s_sGroupChannel)},
     {RxChannel::s_sMeterRate, Load(ChannelItem::s_sMeterRate)},
 };
-
-QString FindProtocolItem(const ReceiverDevice::ItemMap_t &table, const QString &sKey)
-{
-    for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        if (it.value().sAttributeKey == sKey)
-            return it.key();
-    }
-    return QString();
-}
 
 ReceiverDevice::ReceiverDevice(const Connector::Ptr_t &pConnector)
     : Rezize::AsciiReceiverDevice(Item::Family::sKv70SlxdReceiver, s_sName, pConnector)
@@ -301,27 +292,7 @@ void ReceiverDevice::SetConfig(const AttributeItem::ItemViewList_t &itemViewList
 void ReceiverDevice::SetConfig(const AttributeItem::NestedItems_t &path, const QString &sKey, const QVariant &value)
 {
     QString sText;
-    if (!RecordSetting(path, sKey, value, sText))
-        return;
-
-    if (path.isEmpty()) {
-        const QString sItem = FindProtocolItem(s_deviceItemMap, sKey);
-        if (!sItem.isEmpty())
-            SendDeviceConfigSet(sItem, sText);
-        return;
-    }
-    if (path.first().first != DeviceItem::s_sChannels)
-        return;
-    const QString sChannel = path.first().second;
-    if (!IsValidChannel(sChannel)) {
-        WarnFamily(QStringLiteral("The channel of interest is inactive"));
-        return;
-    }
-    if (path.size() != 1)
-        return;
-    const QString sItem = FindProtocolItem(s_channelItemMap, sKey);
-    if (!sItem.isEmpty())
-        SendChannelConfigSet(sItem, sChannel, sText);
+    SetDeviceOrChannelConfig(path, sKey, value, s_deviceItemMap, s_channelItemMap, false, sText);
 }
 
 void ReceiverDevice::SendCommand(const AttributeItem::ItemViewList_t &itemViewList)

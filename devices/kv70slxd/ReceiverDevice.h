@@ -90,16 +90,6 @@ public:
         };
     };
 
-    // One row of an item table: the generic key of the item in the tree, and whether it is requested
-    // while the receiver loads.
-    struct ItemMapping_t
-    {
-        QString sAttributeKey;
-        bool fLoadOnInit = false;
-    };
-    // Protocol item name -> row, iterated in ascending (code-unit) order of the item name.
-    using ItemMap_t = QMap<QString, ItemMapping_t>;
-
     // Complete before main() runs; only read afterwards, from any thread.
     static const ItemMap_t s_deviceItemMap;
     static const ItemMap_t s_channelItemMap;
@@ -115,7 +105,7 @@ public:
     QStringList GetAllAntennas() override;
     QStringList GetActiveChannels();
     QStringList GetActiveAntennas();
-    bool IsValidChannel(const QString &sChannelId);
+    bool IsValidChannel(const QString &sChannelId) override;
     bool IsValidAntenna(const QString &sAntennaId);
 
     // Adds the element of one channel, with its antennas and the Kv70 limits.
@@ -159,9 +149,7 @@ protected:
     int32_t m_nModel = 0;
 };
 
-// The protocol item of the first row (in item order) whose attribute key equals sKey; empty when none
-// does.
-QString FindProtocolItem(const ReceiverDevice::ItemMap_t &table, const QString &sKey);
+using Rezize::FindProtocolItem;
 
 } // namespace Kv70Slxd
 } // namespace Orvo

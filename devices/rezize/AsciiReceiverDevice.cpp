@@ -115,6 +115,34 @@ bool AsciiReceiverDevice::RecordSetting(const AttributeItem::NestedItems_t &path
     return true;
 }
 
+bool AsciiReceiverDevice::SetDeviceOrChannelConfig(const AttributeItem::NestedItems_t &path, const QString &sKey,
+                                                   const QVariant &value, const ItemMap_t &deviceTable,
+                                                   const ItemMap_t &channelTable, bool byTransmitterKey, QString &sText)
+{
+    if (!RecordSetting(path, sKey, value, sText))
+        return true;
+
+    if (path.isEmpty()) {
+        const QString sItem = FindProtocolItem(deviceTable, sKey, byTransmitterKey);
+        if (!sItem.isEmpty())
+            SendDeviceConfigSet(sItem, sText);
+        return true;
+    }
+    if (path.first().first != DeviceItem::s_sChannels)
+        return true;
+    const QString &sChannel = path.first().second;
+    if (!IsValidChannel(sChannel)) {
+        WarnFamily(QStringLiteral("The channel of interest is inactive"));
+        return true;
+    }
+    if (path.size() != 1)
+        return false;
+    const QString sItem = FindProtocolItem(channelTable, sKey, byTransmitterKey);
+    if (!sItem.isEmpty())
+        SendChannelConfigSet(sItem, sChannel, sText);
+    return true;
+}
+
 bool AsciiReceiverDevice::IsLinkUp() const
 {
     return m_pConnector && m_pConnector->IsConnected();
@@ -177,6 +205,27 @@ bool AsciiReceiverDevice::SendChannelRequest(const QString &sItem, const QString
 bool AsciiReceiverDevice::SendChannelConfigSet(const QString &sItem, const QString &sChannel, const QString &sValue)
 {
     return WriteCommand(AsciiProtocol::FormatCommand(AsciiProtocol::s_sChannelSetting, {sChannel, sItem, sValue}));
+}
+
+QString FindProtocolItem(const AsciiReceiverDevice::ItemMap_t &table, const QString &sKey, bool byTransmitterKey)
+{
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const QString &sCandidate = byTransmitterKey ? it.value().sTransmitterKey : it.value().sAttributeKey;
+        if (!sCandidate.isEmpty() && sCandidate == sKey)
+            return it.key();
+    }
+    return QString();
+}
+
+QString FindAttributeKey(const AsciiReceiverDevice::ItemMap_t &table, const QString &sTransmitterKey)
+{
+    if (sTransmitterKey.isEmpty())
+        return QString();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (it.value().sTransmitterKey == sTransmitterKey)
+            return it.value().sAttributeKey;
+    }
+    return QString();
 }
 
 } // namespace Rezize

@@ -5,6 +5,7 @@
 #include "devices/TcpSocketConnector.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,19 @@ public:
     AsciiReceiverDevice(const QString &sFamily, const QString &sName, const Connector::Ptr_t &pConnector);
     ~AsciiReceiverDevice() override;
 
+    // One row of a family's item table: the generic key of the item in the tree, the key of a linked
+    // transmitter's attribute that mirrors it (empty when none does), whether it describes the second
+    // frequency, and whether it is requested while the receiver loads.
+    struct ItemMapping_t
+    {
+        QString sAttributeKey;
+        QString sTransmitterKey;
+        bool fSecondFrequency = false;
+        bool fLoadOnInit = false;
+    };
+    // Protocol item name -> row, iterated in ascending (code-unit) order of the item name.
+    using ItemMap_t = QMap<QString, ItemMapping_t>;
+
     // Connects, forgets any half report of an earlier connection, and loads; false when either fails.
     bool Init() override;
     bool IsUpdateable() override;
@@ -46,6 +60,8 @@ public:
     void Close() override;
     Connector::Ptr_t GetConnector() const override;
 
+    // Whether a setting may go to this channel (the family's rule: active, or one the model has).
+    virtual bool IsValidChannel(const QString &sChannelId) = 0;
     // The family's loading, run by Init once the link is up.
     virtual bool LoadAttributes() = 0;
     // The reports of one read: the family frames them with FramePackets and updates its tree once.
@@ -104,6 +120,15 @@ protected:
     // not exist, or when the value holds a character that would end the command early (warning).
     bool RecordSetting(const AttributeItem::NestedItems_t &path, const QString &sKey, const QVariant &value,
                        QString &sText);
+    // A setting of the device or of one of its channels: recorded (RecordSetting), then sent as a
+    // device SET for an empty path and as a channel SET for a path that names one active channel (the
+    // protocol item found by attribute key, or by transmitter key with byTransmitterKey); a path into
+    // an inactive channel is warned of. True when the setting is done with (sent, refused, or of no
+    // item of the tables); false for a path below an active channel, which the family routes itself
+    // with the command text left in sText.
+    bool SetDeviceOrChannelConfig(const AttributeItem::NestedItems_t &path, const QString &sKey, const QVariant &value,
+                                  const ItemMap_t &deviceTable, const ItemMap_t &channelTable, bool byTransmitterKey,
+                                  QString &sText);
     // The name that starts the device's log lines.
     const QString &Name() const { return m_sName; }
 
@@ -113,6 +138,14 @@ private:
     const QString m_sName;
     AsciiProtocol::ReportFramer m_framer;
 };
+
+// The protocol item of the first row (in item order) whose attribute key (or transmitter key, with
+// byTransmitterKey) equals sKey; empty when none does.
+QString FindProtocolItem(const AsciiReceiverDevice::ItemMap_t &table, const QString &sKey,
+                         bool byTransmitterKey = false);
+// The attribute key of the first row (in item order) whose transmitter key equals sTransmitterKey;
+// empty when none does.
+QString FindAttributeKey(const AsciiReceiverDevice::ItemMap_t &table, const QString &sTransmitterKey);
 
 } // namespace Rezize
 } // namespace Orvo

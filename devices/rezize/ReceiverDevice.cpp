@@ -126,27 +126,6 @@ const ReceiverDevice::ItemMap_t ReceiverDevice::s_slotItemMap{
     {RxSlot::s_sSlotBatteryType, Load(SlotItem::s_sSlotBatteryType, Tx::sBatteryType)},
 };
 
-QString FindProtocolItem(const ReceiverDevice::ItemMap_t &table, const QString &sKey, bool byTransmitterKey)
-{
-    for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        const QString &sCandidate = byTransmitterKey ? it.value().sTransmitterKey : it.value().sAttributeKey;
-        if (!sCandidate.isEmpty() && sCandidate == sKey)
-            return it.key();
-    }
-    return QString();
-}
-
-QString FindAttributeKey(const ReceiverDevice::ItemMap_t &table, const QString &sTransmitterKey)
-{
-    if (sTransmitterKey.isEmpty())
-        return QString();
-    for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        if (it.value().sTransmitterKey == sTransmitterKey)
-            return it.value().sAttributeKey;
-    }
-    return QString();
-}
-
 ReceiverDevice::ReceiverDevice(const Connector::Ptr_t &pConnector)
     : AsciiReceiverDevice(Item::Family::sRezizeReceiver, QStringLiteral("Rezize Receiver"), pConnector)
 {}

@@ -162,19 +162,6 @@ public:
         };
     };
 
-    // One row of an item table: the generic key of the item in the tree, the key of the linked
-    // transmitter's attribute that mirrors it (empty when none does), whether it describes the second
-    // frequency, and whether it is requested while the receiver loads.
-    struct ItemMapping_t
-    {
-        QString sAttributeKey;
-        QString sTransmitterKey;
-        bool fSecondFrequency = false;
-        bool fLoadOnInit = false;
-    };
-    // Protocol item name -> row, iterated in ascending (code-unit) order of the item name.
-    using ItemMap_t = QMap<QString, ItemMapping_t>;
-
     // Complete before main() runs; only read afterwards, from any thread.
     static const ItemMap_t s_deviceItemMap;
     static const ItemMap_t s_channelItemMap;
@@ -200,7 +187,7 @@ public:
     QStringList GetActiveAntennas();
     QStringList GetActiveSlots();
     bool IsValidAntenna(const QString &sAntennaId);
-    bool IsValidChannel(const QString &sChannelId);
+    bool IsValidChannel(const QString &sChannelId) override;
     bool IsValidSlot(const QString &sSlotId);
 
     // Adds the element of one channel, with its antennas and slots and the Rezize limits.
@@ -273,13 +260,6 @@ protected:
     // Loading succeeded; transmitter updates are relayed only from then on.
     bool m_fAttributesLoaded = false;
 };
-
-// The protocol item of the first row (in item order) whose attribute key (or transmitter key, with
-// byTransmitterKey) equals sKey; empty when none does.
-QString FindProtocolItem(const ReceiverDevice::ItemMap_t &table, const QString &sKey, bool byTransmitterKey);
-// The attribute key of the first row (in item order) whose transmitter key equals sTransmitterKey;
-// empty when none does.
-QString FindAttributeKey(const ReceiverDevice::ItemMap_t &table, const QString &sTransmitterKey);
 
 } // namespace Rezize
 } // namespace Orvo

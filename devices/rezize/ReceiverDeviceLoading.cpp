@@ -144,28 +144,9 @@ void ReceiverDevice::SetConfig(const AttributeItem::NestedItems_t &path, const Q
                                bool byTransmitterKey)
 {
     QString sText;
-    if (!RecordSetting(path, sKey, value, sText))
+    if (SetDeviceOrChannelConfig(path, sKey, value, s_deviceItemMap, s_channelItemMap, byTransmitterKey, sText))
         return;
-
-    if (path.isEmpty()) {
-        const QString sItem = FindProtocolItem(s_deviceItemMap, sKey, byTransmitterKey);
-        if (!sItem.isEmpty())
-            SendDeviceConfigSet(sItem, sText);
-        return;
-    }
-    if (path.first().first != DeviceItem::s_sChannels)
-        return;
-    const QString sChannel = path.first().second;
-    if (!IsValidChannel(sChannel)) {
-        WarnFamily(QStringLiteral("The channel of interest is inactive"));
-        return;
-    }
-    if (path.size() == 1) {
-        const QString sItem = FindProtocolItem(s_channelItemMap, sKey, byTransmitterKey);
-        if (!sItem.isEmpty())
-            SendChannelConfigSet(sItem, sChannel, sText);
-        return;
-    }
+    const QString &sChannel = path.first().second;
     const QPair<QString, QString> &second = path.at(1);
     if (second.first != ChannelItem::s_sSlots || !IsValidSlot(second.second))
         return;
