@@ -1,6 +1,7 @@
 #include "devices/DummyConnector.h"
 #include "devices/kv70slxd/ReceiverController.h"
 #include "devices/rezize/ReceiverController.h"
+#include "tests/support/AsciiReceiverChecks.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
@@ -20,37 +21,7 @@ using namespace Orvo;
 using TestSupport::FakeAsciiReceiver;
 using TestSupport::FakeHeartbeatSender;
 
-namespace {
-
-const QHostAddress s_peer(QStringLiteral("10.213.0.2"));
-constexpr int s_nLoadTimeoutMs = 20000;
-
-// A fake receiver on the test network and the heartbeat sender that announces it from the fake's TCP
-// port (with a settings block the receiver is reached at the heartbeat's source port).
-struct Announced_t
-{
-    std::unique_ptr<FakeAsciiReceiver> pFake;
-    std::unique_ptr<FakeHeartbeatSender> pSender;
-};
-
-std::unique_ptr<Announced_t> Announce(const TestSupport::FakeReceiverProfile &profile)
-{
-    auto pAnnounced = std::make_unique<Announced_t>();
-    pAnnounced->pFake = std::make_unique<FakeAsciiReceiver>(profile);
-    if (!pAnnounced->pFake->Listen(s_peer))
-        return nullptr;
-    pAnnounced->pSender = std::make_unique<FakeHeartbeatSender>();
-    if (!pAnnounced->pSender->Bind(s_peer, pAnnounced->pFake->Port()))
-        return nullptr;
-    return pAnnounced;
-}
-
-QVariantMap SomeSettings()
-{
-    return {{QStringLiteral("name"), QStringLiteral("rack-3")}};
-}
-
-} // namespace
+using namespace TestSupport::AsciiReceiverChecks;
 
 class TestKv70ReceiverController : public QObject
 {
@@ -91,24 +62,7 @@ void TestKv70ReceiverController::cleanup()
 
 void TestKv70ReceiverController::ControllerBasics()
 {
-    Kv70Slxd::ReceiverController &controller = *m_pController;
-    QCOMPARE(controller.GetFamily(), QStringLiteral("kv70SlxdReceiver"));
-    const QSharedPointer<DeviceAttributes> pDefault = controller.GetDefaultAttributesMap();
-    QVERIFY(pDefault->Contains(QStringLiteral("deviceModel")));
-    QCOMPARE(pDefault->GetValue(QStringLiteral("family")).toString(), QString());
-    controller.SetScannerPeriod(3000);
-    QCOMPARE(controller.GetScanner().GetPeriod(), 3000u);
-    controller.StopScanner();
-    QVERIFY(!controller.GetScanner().IsActive());
-    controller.StartScanner();
-    QVERIFY(controller.GetScanner().IsActive());
-
-    TestSupport::MessageCatcher catcher;
-    auto pNoDestination = QSharedPointer<DevicePayload>::create();
-    controller.RequestSendDevicePayload(pNoDestination);
-    controller.RequestSendDevicePayload(nullptr);
-    QCOMPARE(catcher.Count({QStringLiteral("Ignoring a device payload without destination")}), 1);
-    QCOMPARE(catcher.Count({QStringLiteral("Ignoring an empty device payload")}), 1);
+    CheckControllerBasics(*m_pController, QStringLiteral("kv70SlxdReceiver"), QSharedPointer<DevicePayload>::create());
 }
 
 void TestKv70ReceiverController::HeartbeatMakesOneReceiver()
@@ -116,8 +70,6 @@ void TestKv70ReceiverController::HeartbeatMakesOneReceiver()
     const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Kv70());
     QVERIFY(pAnnounced);
     QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
-    int nConnections = 0;
-    connect(pAnnounced->pFake.get(), &FakeAsciiReceiver::ClientConnected, [&]() { ++nConnections; });
     const QByteArray heartbeat =
         FakeHeartbeatSender::Heartbeat(QStringLiteral("kv70-01"), QStringLiteral("Orvo-KV70"), SomeSettings());
     QTimer repeat;
@@ -130,7 +82,7 @@ void TestKv70ReceiverController::HeartbeatMakesOneReceiver()
     ConnectorTest::Spin(300);
     repeat.stop();
     QCOMPARE(added.count(), 1);
-    QCOMPARE(nConnections, 1);
+    QCOMPARE(pAnnounced->nConnections, 1);
     const QSharedPointer<DeviceAttributes> pTree = m_pController->GetAttributes(QStringLiteral("kv70-01"));
     QCOMPARE(pTree->GetValue(QStringLiteral("deviceModel")).toString(), QStringLiteral("HN-KV70-4"));
     QCOMPARE(pTree->GetIdsList(QStringLiteral("channels")), (QStringList{"1", "2", "3", "4"}));
@@ -146,8 +98,6 @@ void TestKv70ReceiverController::MarkerIsCaseSensitive()
     witness.SetListener(8427, QStringLiteral("239.255.254.253"));
     QSignalSpy heard(&witness, &Scanner::ConnectorFound);
     QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
-    int nConnections = 0;
-    connect(pAnnounced->pFake.get(), &FakeAsciiReceiver::ClientConnected, [&]() { ++nConnections; });
     QVERIFY(pAnnounced->pSender->Send(
         FakeHeartbeatSender::Heartbeat(QStringLiteral("lc"), QStringLiteral("orvo-kv70"), SomeSettings())));
     QVERIFY(pAnnounced->pSender->Send(
@@ -155,7 +105,7 @@ void TestKv70ReceiverController::MarkerIsCaseSensitive()
     QTRY_VERIFY(heard.count() >= 2);
     ConnectorTest::Spin(300);
     QCOMPARE(added.count(), 0);
-    QCOMPARE(nConnections, 0);
+    QCOMPARE(pAnnounced->nConnections, 0);
 }
 
 void TestKv70ReceiverController::BothFamiliesHearEveryHeartbeatAndKeepTheirOwn()
@@ -185,47 +135,13 @@ void TestKv70ReceiverController::BothFamiliesHearEveryHeartbeatAndKeepTheirOwn()
 
 void TestKv70ReceiverController::LinkLostRemovesTheReceiver()
 {
-    const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Kv70());
-    QVERIFY(pAnnounced);
-    QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
-    QSignalSpy removed(m_pController.get(), &DeviceController::DeviceRemoved);
-    m_pController->SetScannerPeriod(300);
-    m_pController->StartScanner();
-    const QByteArray heartbeat =
-        FakeHeartbeatSender::Heartbeat(QStringLiteral("gone"), QStringLiteral("Orvo-KV70"), SomeSettings());
-    QVERIFY(pAnnounced->pSender->Send(heartbeat));
-    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nLoadTimeoutMs);
-
-    // The keep-alive of every scanner period asks the receiver for its model.
-    pAnnounced->pFake->ClearCommands();
-    QTRY_VERIFY(pAnnounced->pFake->CommandCount(QStringLiteral("< GET MODEL >")) >= 2);
-
-    pAnnounced->pFake->DropLink();
-    QTRY_COMPARE(removed.count(), 1);
-    QCOMPARE(removed.first().at(0).toString(), QStringLiteral("kv70SlxdReceiver"));
-    QCOMPARE(removed.first().at(1).toString(), QStringLiteral("gone"));
-    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
-
-    // It comes back with its next heartbeat.
-    QVERIFY(pAnnounced->pSender->Send(heartbeat));
-    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 2, s_nLoadTimeoutMs);
+    CheckLinkLossRemovesTheReceiver(*m_pController, TestSupport::FakeProfiles::Kv70(), QStringLiteral("Orvo-KV70"));
 }
 
 void TestKv70ReceiverController::ConnectorOfAnotherKindIsLoggedAndForgotten()
 {
-    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
-    const Connector::Ptr_t pDummy = QSharedPointer<DummyConnector>::create(QStringLiteral("odd"));
-    for (int nAttempt = 1; nAttempt <= 2; ++nAttempt) {
-        QVERIFY(QMetaObject::invokeMethod(
-            m_pController.get(), "OnConnectorFound", Q_ARG(Orvo::Connector::Ptr_t, pDummy),
-            Q_ARG(Orvo::ExternalDevicePayload::Ptr_t, ExternalDevicePayload::Ptr_t::create())));
-        QTRY_COMPARE(catcher.Count({QStringLiteral("Failed to initialize device - kv70SlxdReceiver")}), nAttempt);
-        QCOMPARE(catcher.Count({QStringLiteral("KV70 SLXD receiver connector is not a TCP socket connector"),
-                                QStringLiteral("odd")}),
-                 nAttempt);
-        ConnectorTest::Spin(50);
-    }
-    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
+    CheckConnectorOfAnotherKindIsForgotten(
+        *m_pController, QStringLiteral("KV70 SLXD receiver connector is not a TCP socket connector"));
 }
 
 QTEST_GUILESS_MAIN(TestKv70ReceiverController)

@@ -4,6 +4,7 @@
 #include "devices/GenericDevice.h"
 #include "devices/rezize/ReceiverController.h"
 #include "devices/UdpScanner.h"
+#include "tests/support/AsciiReceiverChecks.h"
 #include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
@@ -21,51 +22,7 @@ using namespace Orvo;
 using namespace RezizeTest;
 using TestSupport::FakeAsciiReceiver;
 using TestSupport::FakeHeartbeatSender;
-
-namespace {
-
-const QHostAddress s_peer(QStringLiteral("10.213.0.2"));
-constexpr int s_nLoadTimeoutMs = 20000;
-
-// A fake receiver on the test network and the heartbeat sender that announces it.
-struct Announced_t
-{
-    std::unique_ptr<FakeAsciiReceiver> pFake;
-    std::unique_ptr<FakeHeartbeatSender> pSender;
-    int nConnections = 0;
-};
-
-// With a settings block the receiver is reached at the heartbeat's source port, so the heartbeat goes
-// out from the fake's own TCP port.
-std::unique_ptr<Announced_t> Announce(const TestSupport::FakeReceiverProfile &profile, quint16 nTcpPort,
-                                      bool fSettingsBlock)
-{
-    auto pAnnounced = std::make_unique<Announced_t>();
-    pAnnounced->pFake = std::make_unique<FakeAsciiReceiver>(profile);
-    if (!pAnnounced->pFake->Listen(s_peer, nTcpPort))
-        return nullptr;
-    Announced_t *pRaw = pAnnounced.get();
-    QObject::connect(pAnnounced->pFake.get(), &FakeAsciiReceiver::ClientConnected, [pRaw]() { ++pRaw->nConnections; });
-    pAnnounced->pSender = std::make_unique<FakeHeartbeatSender>();
-    if (!pAnnounced->pSender->Bind(s_peer, fSettingsBlock ? pAnnounced->pFake->Port() : 0))
-        return nullptr;
-    return pAnnounced;
-}
-
-QVariantMap SomeSettings()
-{
-    return {{QStringLiteral("name"), QStringLiteral("rack-3")}};
-}
-
-int Count(const QSignalSpy &spy, const QString &sId)
-{
-    int n = 0;
-    for (const QList<QVariant> &arguments : spy)
-        n += arguments.at(1).toString() == sId ? 1 : 0;
-    return n;
-}
-
-} // namespace
+using namespace TestSupport::AsciiReceiverChecks;
 
 class TestReceiverController : public QObject
 {
@@ -110,26 +67,10 @@ void TestReceiverController::cleanup()
 
 void TestReceiverController::ControllerBasics()
 {
-    Rezize::ReceiverController &controller = *m_pController;
-    QCOMPARE(controller.GetFamily(), QStringLiteral("rezizeReceiver"));
-    const QSharedPointer<DeviceAttributes> pDefault = controller.GetDefaultAttributesMap();
-    QVERIFY(pDefault->Contains(QStringLiteral("deviceModel")));
-    QCOMPARE(pDefault->GetValue(QStringLiteral("family")).toString(), QString());
-    controller.SetScannerPeriod(3000);
-    QCOMPARE(controller.GetScanner().GetPeriod(), 3000u);
-    controller.StopScanner();
-    QVERIFY(!controller.GetScanner().IsActive());
-    controller.StartScanner();
-    QVERIFY(controller.GetScanner().IsActive());
-
     // A payload without destination is never spread to every receiver.
-    TestSupport::MessageCatcher catcher;
     auto pNoDestination = Request(2, QStringLiteral("R2:1:3"), QString(), QByteArray());
     pNoDestination->destinationIds.clear();
-    controller.RequestSendDevicePayload(pNoDestination);
-    controller.RequestSendDevicePayload(nullptr);
-    QCOMPARE(catcher.Count({QStringLiteral("Ignoring a device payload without destination")}), 1);
-    QCOMPARE(catcher.Count({QStringLiteral("Ignoring an empty device payload")}), 1);
+    CheckControllerBasics(*m_pController, QStringLiteral("rezizeReceiver"), pNoDestination);
 }
 
 void TestReceiverController::RepeatedHeartbeatsMakeOneReceiver()
@@ -219,7 +160,7 @@ void TestReceiverController::EveryListenerOnThePortHearsEveryHeartbeat()
     QSignalSpy rezizeHeard(&m_pController->GetScanner(), &Scanner::ConnectorFound);
 
     FakeHeartbeatSender sender;
-    QVERIFY(sender.Bind(s_peer));
+    QVERIFY(sender.Bind(Peer()));
     for (int i = 0; i < 5; ++i) {
         QVERIFY(sender.Send(FakeHeartbeatSender::Heartbeat(QStringLiteral("K%1").arg(i), QStringLiteral("Orvo-KV70"))));
         QVERIFY(sender.Send(FakeHeartbeatSender::Heartbeat(QStringLiteral("Z%1").arg(i), QStringLiteral("SLXD4"))));
@@ -258,30 +199,7 @@ void TestReceiverController::TransmitterRequestsAreAnsweredThroughTheController(
 
 void TestReceiverController::LinkLostAfterLoadingRemovesTheReceiver()
 {
-    const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
-    QVERIFY(pAnnounced);
-    QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
-    QSignalSpy removed(m_pController.get(), &DeviceController::DeviceRemoved);
-    m_pController->SetScannerPeriod(300);
-    m_pController->StartScanner();
-    const QByteArray heartbeat =
-        FakeHeartbeatSender::Heartbeat(QStringLiteral("gone"), QStringLiteral("AD4D"), SomeSettings());
-    QVERIFY(pAnnounced->pSender->Send(heartbeat));
-    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nLoadTimeoutMs);
-
-    // The keep-alive of every scanner period asks the receiver for its model.
-    pAnnounced->pFake->ClearCommands();
-    QTRY_VERIFY(pAnnounced->pFake->CommandCount(QStringLiteral("< GET MODEL >")) >= 2);
-
-    pAnnounced->pFake->DropLink();
-    QTRY_COMPARE(removed.count(), 1);
-    QCOMPARE(removed.first().at(1).toString(), QStringLiteral("gone"));
-    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
-
-    // The receiver comes back with its next heartbeat.
-    QVERIFY(pAnnounced->pSender->Send(heartbeat));
-    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 2, s_nLoadTimeoutMs);
-    QCOMPARE(Count(added, QStringLiteral("gone")), 2);
+    CheckLinkLossRemovesTheReceiver(*m_pController, TestSupport::FakeProfiles::Ad4d(), QStringLiteral("AD4D"));
 }
 
 void TestReceiverController::LinkLostDuringLoadingLeavesNoReceiver()
@@ -314,22 +232,8 @@ void TestReceiverController::LinkLostDuringLoadingLeavesNoReceiver()
 
 void TestReceiverController::ConnectorOfAnotherKindIsLoggedAndForgotten()
 {
-    // Only the scanner's UDP connectors are converted; any other kind goes on to the device, whose
-    // Init fails, so the base forgets it and a later find of the same id tries again.
-    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
-    const Connector::Ptr_t pDummy = QSharedPointer<DummyConnector>::create(QStringLiteral("odd"));
-    for (int nAttempt = 1; nAttempt <= 2; ++nAttempt) {
-        QVERIFY(QMetaObject::invokeMethod(
-            m_pController.get(), "OnConnectorFound", Q_ARG(Orvo::Connector::Ptr_t, pDummy),
-            Q_ARG(Orvo::ExternalDevicePayload::Ptr_t, ExternalDevicePayload::Ptr_t::create())));
-        QTRY_COMPARE(catcher.Count({QStringLiteral("Failed to initialize device - rezizeReceiver")}), nAttempt);
-        QTRY_COMPARE(catcher.Count({QStringLiteral("Rezize receiver connector is not a TCP socket connector"),
-                                    QStringLiteral("odd")}),
-                     nAttempt);
-        // The failure reaches the controller's thread before the next attempt.
-        ConnectorTest::Spin(50);
-    }
-    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
+    CheckConnectorOfAnotherKindIsForgotten(*m_pController,
+                                           QStringLiteral("Rezize receiver connector is not a TCP socket connector"));
 }
 
 void TestReceiverController::InitialisedDeviceOfAnotherKindIsLoggedAndIgnored()
