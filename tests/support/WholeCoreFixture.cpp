@@ -2,10 +2,6 @@
 
 #include "core/QSListModel.h"
 #include "devices/SerialPortList.h"
-#include "devices/zelt/simulation/SimulatedGatewayController.h"
-#include "devices/zelt/simulation/SimulatedGatewayDevice.h"
-#include "devices/zelt/simulation/SimulatedTransmitterController.h"
-#include "devices/zelt/simulation/SimulatedTransmitterDevice.h"
 #include "stores/AppActionCreator.h"
 #include "stores/ChannelStore.h"
 #include "stores/FrequencyStore.h"
@@ -16,6 +12,7 @@
 #include "stores/TransmitterStore.h"
 #include "tests/support/em373x/FakeEm3732.h"
 #include "tests/support/FakeAsciiReceiver.h"
+#include "tools/simhost/SimulationHost.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -27,15 +24,11 @@ namespace TestSupport {
 
 using namespace Orvo;
 using Kind = SessionStoreCreators::Kind;
-using GatewaySettings = Zelt::SimulatedGatewayDevice::Attributes::Settings;
-using TransmitterSettings = Zelt::SimulatedTransmitterDevice::Attributes::Settings;
 
 namespace {
 
 const QHostAddress s_peer(QStringLiteral("10.213.0.2"));
 const QHostAddress s_host(QStringLiteral("10.213.0.1"));
-// A client beyond the application may connect to a simulated gateway too.
-constexpr int s_nGatewayConnections = 2;
 
 // The engine in which the action creator builds the actions' messages; made once, as the entry
 // point makes it once, and kept to the end of the process with the dispatcher it holds.
@@ -58,155 +51,82 @@ template <typename T> T *StoreOf(const AppStore *pApp, Kind kind)
 
 // ---- ZeltRadio --------------------------------------------------------------------------------
 
-ZeltRadio::ZeltRadio(const Config_t &config, QObject *parent) : QObject(parent), m_config(config)
+ZeltRadio::ZeltRadio(const Config_t &config, QObject *parent) : QObject(parent)
 {
-    uint nTransmitterId = config.nFirstTransmitterId;
-    for (int g = 0; g < config.nGateways; ++g) {
-        Cell_t cell;
-        cell.sGatewayId = QString::number(config.nFirstGatewayId + uint(g));
-        cell.port = static_cast<quint16>(config.nFirstPort + g);
-        for (int t = 0; t < config.nTransmittersPerGateway; ++t)
-            cell.transmitterIds.append(QString::number(nTransmitterId++));
-        m_cells.append(cell);
-    }
+    m_hostConfig.sNetworkInterface = config.sNetworkInterface;
+    m_hostConfig.heartbeatIntervalMs = config.nHeartbeatIntervalMs;
+    m_hostConfig.fApplyConfiguration = true;
+    m_hostConfig.fSharedRadio = false;
+    m_hostConfig.Generate(config.nGateways, config.nTransmittersPerGateway, config.nFirstGatewayId,
+                          config.nFirstTransmitterId, config.nFirstPort);
 }
 
 ZeltRadio::~ZeltRadio()
 {
-    Stop();
-    // The gateway controllers wait for their devices' threads as they go.
-    m_cells.clear();
-}
-
-QVariantMap ZeltRadio::GatewaySettings(const Cell_t &cell) const
-{
-    return {{GatewaySettings::sDeviceId, cell.sGatewayId},
-            {GatewaySettings::sPort, uint(cell.port)},
-            {GatewaySettings::sMaxConnections, s_nGatewayConnections},
-            {GatewaySettings::sNetworkInterface, m_config.sNetworkInterface}};
+    // The host closes every device on its thread and waits for the gateway threads as it goes.
+    m_pHost.reset();
 }
 
 bool ZeltRadio::Start(QString &sError)
 {
-    if (m_fRunning) {
+    if (m_pHost && m_pHost->IsRunning()) {
         sError = QStringLiteral("the Zelt radio runs already");
         return false;
     }
-    if (qgetenv("SONAVIK_IN_NETNS") != "1") {
-        sError = QStringLiteral("outside the private test network");
-        return false;
-    }
-    m_fRunning = true;
-    m_fReady = false;
-    m_nPending = 0;
-    for (Cell_t &cell : m_cells) {
-        cell.pGateways = QSharedPointer<Zelt::SimulatedGatewayController>::create();
-        cell.pTransmitters = QSharedPointer<Zelt::SimulatedTransmitterController>::create();
-        // Heartbeats to the cell's gateway, loads to the cell's transmitters.
-        cell.pGateways->ConnectDevicePayloadAvailable(cell.pTransmitters);
-        cell.pTransmitters->ConnectDevicePayloadAvailable(cell.pGateways);
-        for (const auto &pController : {cell.pGateways.staticCast<SimulatedDeviceController>(),
-                                        cell.pTransmitters.staticCast<SimulatedDeviceController>()}) {
-            connect(pController.data(), &SimulatedDeviceController::OperationCompleted, this,
-                    [this](const SimulatedDeviceController::Response_t &response) {
-                        if (!m_fRunning || m_fReady || m_nPending <= 0)
-                            return;
-                        if (response.first != SimulatedDeviceController::ResponseOk) {
-                            m_nPending = 0;
-                            emit Failed(response.second.join(QStringLiteral("; ")));
-                            return;
-                        }
-                        if (--m_nPending == 0) {
-                            m_fReady = true;
-                            emit Ready();
-                        }
-                    });
-        }
-        // The gateway first, so that the first heartbeats find it listening.
-        ++m_nPending;
-        cell.pGateways->RequestAddDevice(GatewaySettings(cell));
-        for (const QString &sTransmitterId : std::as_const(cell.transmitterIds)) {
-            ++m_nPending;
-            cell.pTransmitters->RequestAddDevice(
-                {{TransmitterSettings::sDeviceId, sTransmitterId},
-                 {TransmitterSettings::sApplyConfiguration, true},
-                 {QStringLiteral("sleepWakeInterval"), m_config.nHeartbeatIntervalMs}});
-        }
-    }
-    return true;
+    m_pHost = std::make_unique<SimHost::SimulationHost>(m_hostConfig);
+    connect(m_pHost.get(), &SimHost::SimulationHost::Ready, this, &ZeltRadio::Ready);
+    connect(m_pHost.get(), &SimHost::SimulationHost::Failed, this, &ZeltRadio::Failed);
+    return m_pHost->Start(sError);
+}
+
+bool ZeltRadio::IsReady() const
+{
+    return m_pHost && m_pHost->IsReady();
 }
 
 void ZeltRadio::Stop()
 {
-    if (!m_fRunning)
-        return;
-    m_fRunning = false;
-    m_fReady = false;
-    for (const Cell_t &cell : std::as_const(m_cells)) {
-        cell.pTransmitters->PrepareToQuit();
-        cell.pGateways->PrepareToQuit();
-    }
-}
-
-const ZeltRadio::Cell_t *ZeltRadio::CellOf(const QString &sGatewayId) const
-{
-    for (const Cell_t &cell : m_cells) {
-        if (cell.sGatewayId == sGatewayId)
-            return &cell;
-    }
-    return nullptr;
+    if (m_pHost)
+        m_pHost->Stop();
 }
 
 bool ZeltRadio::StopGateway(const QString &sGatewayId)
 {
-    const Cell_t *pCell = CellOf(sGatewayId);
-    if (!m_fRunning || !pCell)
-        return false;
-    pCell->pGateways->RequestRemoveDevice(sGatewayId);
-    return true;
+    return m_pHost && m_pHost->StopGateway(sGatewayId);
 }
 
 bool ZeltRadio::StartGateway(const QString &sGatewayId)
 {
-    const Cell_t *pCell = CellOf(sGatewayId);
-    if (!m_fRunning || !pCell)
-        return false;
-    pCell->pGateways->RequestAddDevice(GatewaySettings(*pCell));
-    return true;
+    return m_pHost && m_pHost->StartGateway(sGatewayId);
 }
 
 QStringList ZeltRadio::GatewayIds() const
 {
     QStringList ids;
-    for (const Cell_t &cell : m_cells)
-        ids.append(cell.sGatewayId);
+    for (const SimHost::GatewaySpec &gateway : m_hostConfig.gateways)
+        ids.append(gateway.sId);
     return ids;
 }
 
 QStringList ZeltRadio::TransmitterIds() const
 {
-    QStringList ids;
-    for (const Cell_t &cell : m_cells)
-        ids.append(cell.transmitterIds);
-    return ids;
+    return m_hostConfig.GetTransmitterIds();
 }
 
 QStringList ZeltRadio::TransmitterIdsOf(const QString &sGatewayId) const
 {
-    const Cell_t *pCell = CellOf(sGatewayId);
-    return pCell ? pCell->transmitterIds : QStringList();
+    for (const SimHost::GatewaySpec &gateway : m_hostConfig.gateways) {
+        if (gateway.sId == sGatewayId)
+            return gateway.transmitterIds;
+    }
+    return QStringList();
 }
 
 QVariant ZeltRadio::TransmitterValue(const QString &sTransmitterId, const QString &sKey) const
 {
-    for (const Cell_t &cell : m_cells) {
-        if (!cell.pTransmitters || !cell.transmitterIds.contains(sTransmitterId))
-            continue;
-        // The transmitters live on this thread, with their controller.
-        const SimulatedDevice::Ptr_t pDevice = cell.pTransmitters->GetDevice(sTransmitterId);
-        return pDevice ? pDevice->GetAttributes()->GetValue(sKey) : QVariant();
-    }
-    return QVariant();
+    // The transmitters live on this thread, with the host.
+    const SimulatedDevice::Ptr_t pDevice = m_pHost ? m_pHost->GetTransmitter(sTransmitterId) : nullptr;
+    return pDevice ? pDevice->GetAttributes()->GetValue(sKey) : QVariant();
 }
 
 // ---- the application store ----------------------------------------------------------------------

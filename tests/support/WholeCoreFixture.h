@@ -3,9 +3,9 @@
 // Every device family at once against the application store of this build, for the tests that run
 // the whole core end to end (and for its fault rounds and scale runs).
 //
-// ZeltRadio runs simulated Zelt gateways on the test network, each with the simulated transmitters
-// that its radio hears (one radio cell per gateway). WholeCoreFixture adds the fakes of the receiver
-// families (Rezize AD4D and AD4Q receivers with slot transmitters, Kv70 receivers, EM 3732
+// ZeltRadio runs the simulation host (simulated Zelt gateways on the test network, each with the
+// simulated transmitters that its radio hears: one radio cell per gateway) in the test's process. WholeCoreFixture adds
+// the fakes of the receiver families (Rezize AD4D and AD4Q receivers with slot transmitters, Kv70 receivers, EM 3732
 // receivers), announces them as the devices announce themselves, keeps their readings moving, and
 // makes the application store as the entry point makes it: the session stores of this build, the
 // application data and the last session loaded, bound to the process-wide action creator. A test
@@ -21,6 +21,7 @@
 // network.
 
 #include "stores/AppStore.h"
+#include "tools/simhost/HostConfig.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -47,10 +48,9 @@ class GroupStore;
 class NoteStore;
 class ReceiverStore;
 class TransmitterStore;
-namespace Zelt {
-class SimulatedGatewayController;
-class SimulatedTransmitterController;
-} // namespace Zelt
+namespace SimHost {
+class SimulationHost;
+} // namespace SimHost
 } // namespace Orvo
 
 namespace TestSupport {
@@ -83,7 +83,7 @@ public:
     // Adds every gateway, then every transmitter; false with the reason when it cannot start.
     bool Start(QString &sError);
     // Whether every device of the start has answered that it runs.
-    bool IsReady() const { return m_fReady; }
+    bool IsReady() const;
     // Removes every device.
     void Stop();
     // One gateway off the network and back (its transmitters keep beating).
@@ -103,23 +103,8 @@ Q_SIGNALS:
     void Failed(const QString &sMessage);
 
 private:
-    struct Cell_t
-    {
-        QString sGatewayId;
-        quint16 port = 0;
-        QStringList transmitterIds;
-        QSharedPointer<Orvo::Zelt::SimulatedGatewayController> pGateways;
-        QSharedPointer<Orvo::Zelt::SimulatedTransmitterController> pTransmitters;
-    };
-
-    QVariantMap GatewaySettings(const Cell_t &cell) const;
-    const Cell_t *CellOf(const QString &sGatewayId) const;
-
-    const Config_t m_config;
-    QList<Cell_t> m_cells;
-    int m_nPending = 0;
-    bool m_fRunning = false;
-    bool m_fReady = false;
+    Orvo::SimHost::HostConfig m_hostConfig;
+    std::unique_ptr<Orvo::SimHost::SimulationHost> m_pHost;
 };
 
 // The application store with the session stores of this build, made as the entry point makes it.
