@@ -10,7 +10,7 @@
 //                 all_seen_ms the time from the start of the controllers until the last one did
 //   sent          heartbeats the simulated transmitters sent
 //   linked        of those, the ones sent once the application held the TCP link to their gateway
-//                 (the first one that arrives creates the transmitter device and is not applied)
+//                 (the first one that arrives creates the transmitter device and reaches it once made)
 //   relayed       relay payloads the gateway controller handed to the transmitter controller
 //   tree          heartbeats that reached a transmitter's tree
 //   missing       heartbeats sent after a transmitter's first in its tree that never reached it
@@ -25,6 +25,7 @@
 #include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
 #include "devices/zelt/ZeltGatewayController.h"
+#include "tests/support/ConnectorTestSupport.h"
 
 #include "bench/BenchMain.h"
 
@@ -59,15 +60,6 @@ double CpuSeconds()
     ::getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the event loop until the predicate holds or the time is up; the predicate's last result.
-bool WaitFor(const std::function<bool()> &predicate, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!predicate() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return predicate();
 }
 
 quint16 FreePorts(const QHostAddress &address, int count)
@@ -113,7 +105,7 @@ void BM_ZeltScale(benchmark::State &state)
             output += host.readAllStandardOutput();
             return output;
         };
-        if (!WaitFor([&]() { return readLines().contains("ready"); }, kReadyWaitMs)) {
+        if (!ConnectorTest::WaitFor([&]() { return readLines().contains("ready"); }, kReadyWaitMs)) {
             state.SkipWithError(qPrintable(QStringLiteral("the simulation host did not start: ")
                                            + QString::fromLocal8Bit(host.readAllStandardError())));
             break;
@@ -155,7 +147,7 @@ void BM_ZeltScale(benchmark::State &state)
                 total += quint64(counters.size());
             return total;
         };
-        WaitFor(
+        ConnectorTest::WaitFor(
             [&]() {
                 if (allSeenMs < 0 && treeCounters.size() >= transmitterCount) {
                     allSeenMs = double(elapsed.elapsed());
@@ -168,7 +160,7 @@ void BM_ZeltScale(benchmark::State &state)
 
         // The child stops its transmitters and says what they sent.
         ::kill(pid_t(host.processId()), SIGUSR1);
-        if (!WaitFor([&]() { return readLines().contains("sent-end"); }, kReadyWaitMs)) {
+        if (!ConnectorTest::WaitFor([&]() { return readLines().contains("sent-end"); }, kReadyWaitMs)) {
             state.SkipWithError("the simulation host did not report");
             break;
         }
@@ -179,7 +171,7 @@ void BM_ZeltScale(benchmark::State &state)
                 sent.insert(QString::fromLatin1(fields.at(1)), {fields.at(2).toULongLong(), fields.at(3).toUInt()});
         }
         // Until the last heartbeat of every transmitter that appeared has reached its tree.
-        WaitFor(
+        ConnectorTest::WaitFor(
             [&]() {
                 for (auto it = treeCounters.cbegin(); it != treeCounters.cend(); ++it) {
                     if (it.value().isEmpty() || it.value().last() != sent.value(it.key()).lastCounter)
@@ -202,10 +194,10 @@ void BM_ZeltScale(benchmark::State &state)
             const QList<uint> counters = treeCounters.value(it.key());
             if (counters.isEmpty())
                 continue;
-            // Counters run 1, 2, ...: the one before the first in the tree created the device.
+            // Counters run 1, 2, ...: the first in the tree created the device.
             const uint first = counters.first();
             const uint last = it.value().lastCounter;
-            linked += last >= first ? last - first + 2 : 0;
+            linked += last >= first ? last - first + 1 : 0;
             tree += quint64(counters.size());
             QSet<uint> seen;
             for (const uint counter : counters) {

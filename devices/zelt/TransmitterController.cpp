@@ -37,11 +37,16 @@ void TransmitterController::RequestSendDevicePayload(const DevicePayload::Ptr_t 
 {
     if (!pPayload)
         return;
-    // A transmitter heard for the first time gets a device; the creation runs on the pool, so this
-    // payload does not reach it (the base ignores an id that is known or already being created).
+    // A transmitter heard for the first time gets a device; the creation runs on the pool, so the
+    // payload waits for it (the base ignores an id that is known or already being created).
     for (const QString &sId : qAsConst(pPayload->destinationIds)) {
-        if (!FindDevice(sId))
-            OnConnectorFound(Connector::Ptr_t(new DummyConnector(sId)), ExternalDevicePayload::Ptr_t::create());
+        if (FindDevice(sId))
+            continue;
+        QList<DevicePayload::Ptr_t> &held = m_heldRelays[sId];
+        if (held.size() >= s_nMaxHeldRelays)
+            held.removeFirst();
+        held.append(pPayload);
+        OnConnectorFound(Connector::Ptr_t(new DummyConnector(sId)), ExternalDevicePayload::Ptr_t::create());
     }
     Orvo::TransmitterController::RequestSendDevicePayload(pPayload);
 }
@@ -73,6 +78,27 @@ void TransmitterController::RequestSetConfig(const QString &sDeviceId, const Att
         return;
     }
     Utils::LogDebug({QStringLiteral("Cannot set config attribute for a unknown device id"), sDeviceId});
+}
+
+void TransmitterController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
+{
+    Orvo::TransmitterController::OnDeviceInitialized(pDevice);
+    if (!pDevice)
+        return;
+    const QList<DevicePayload::Ptr_t> held = m_heldRelays.take(pDevice->GetId());
+    // Only to the device that joined the map (none joins once the quit has begun); it lives on this
+    // thread now, so each relay is read at once, in the order it came.
+    if (FindDevice(pDevice->GetId()) != pDevice)
+        return;
+    for (const DevicePayload::Ptr_t &pPayload : held)
+        pDevice->RequestSendDevicePayload(pPayload);
+}
+
+void TransmitterController::OnDeviceInitializationFailure(const Device::Ptr_t &pDevice)
+{
+    if (pDevice)
+        m_heldRelays.remove(pDevice->GetId());
+    Orvo::TransmitterController::OnDeviceInitializationFailure(pDevice);
 }
 
 void TransmitterController::CreateDevice(const Connector::Ptr_t &pConnector)

@@ -17,6 +17,7 @@
 #include "tests/support/FakeZeltGateway.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
+#include <QCoreApplication>
 #include <QSharedPointer>
 #include <QTest>
 
@@ -291,17 +292,22 @@ public:
     }
     bool HearUntilRow(FakeZeltGateway &fake, const ZeltTest::Heartbeat_t &heartbeat, int8_t rssi = -55)
     {
-        // The first heartbeat of a new transmitter only makes its device: it is heard again.
-        for (int nAttempt = 0; nAttempt < 3; ++nAttempt) {
-            Hear(fake, heartbeat, rssi);
-            const auto fHeard = [&]() {
-                return Orvo::Utils::IsSameValue(RowValue(Orvo::TransmitterDevice::Attributes::Item::sHeartbeatCounter),
-                                                uint(heartbeat.heartbeatCounter));
-            };
-            if (QTest::qWaitFor(fHeard, nAttempt == 2 ? kStoreWaitMs : kStoreWaitMs / 3))
-                return true;
-        }
-        return false;
+        // The first heartbeat of a new transmitter waits for its device and then reaches it.
+        Hear(fake, heartbeat, rssi);
+        if (!QTest::qWaitFor(
+                [&]() {
+                    return Orvo::Utils::IsSameValue(
+                        RowValue(Orvo::TransmitterDevice::Attributes::Item::sHeartbeatCounter),
+                        uint(heartbeat.heartbeatCounter));
+                },
+                kStoreWaitMs))
+            return false;
+        // A new row is built from the device's tree, so it can show the heartbeat before the update
+        // that carries it has come through the device's and the controller's queued hops (they live on
+        // this thread): let that arrive too, so that what follows sees only later heartbeats.
+        for (int nHop = 0; nHop < 4; ++nHop)
+            QCoreApplication::sendPostedEvents();
+        return true;
     }
 
     // The "value" of a role of the transmitter's row; invalid while there is no row.

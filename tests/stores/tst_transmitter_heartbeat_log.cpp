@@ -22,7 +22,10 @@
 #include <QtTest>
 #include <QUrl>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace Orvo;
 using TestSupport::FakeGateways;
@@ -32,6 +35,34 @@ using TxItem = Zelt::TransmitterDevice::Attributes::Item;
 using SubItem = MapAttributeItem::Item::SubItem;
 
 namespace {
+
+// While it lives, a file of this process cannot grow past nBytes: a write beyond fails with EFBIG
+// (SIGXFSZ ignored), as a write to a full disk fails.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        m_fSet = ::getrlimit(RLIMIT_FSIZE, &m_previous) == 0;
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = nBytes;
+        m_fSet = m_fSet && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool IsSet() const { return m_fSet; }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = SIG_DFL;
+    bool m_fSet = false;
+};
 
 constexpr int kWaitMs = TestSupport::kStoreWaitMs;
 const QByteArray kHeader = "Time,Voltage (mV),Power Mode,Txr RSSI,Gwy RSSI,State of Charge,Avg Current,Avg Power,"
@@ -214,6 +245,34 @@ private Q_SLOTS:
         // A stop without a log only clears the flag.
         Stop(store);
         QVERIFY(!store.IsHeartbeatLogRunning(FakeGateways::kTransmitter));
+    }
+
+    void aWriteErrorInTheStoreEndsTheLogAndClearsItsFlag()
+    {
+        TransmitterStore store(nullptr, TestSupport::StandInRezizeFactory());
+        FakeGateways gateways(store);
+        FakeZeltGateway *pGateway = gateways.Add(77);
+        QVERIFY(pGateway);
+        QVERIFY(gateways.HearUntilRow(*pGateway, 10));
+        const QString sPath = m_dir.filePath("full.csv");
+        Start(store, FileUrl("full.csv"));
+        QVERIFY(store.IsHeartbeatLogRunning(FakeGateways::kTransmitter));
+        QVERIFY(LogEnabledInRow(gateways, true));
+
+        // The disk is full from now on: no file of this process may grow past what it holds.
+        MessageCatcher log;
+        {
+            const FileSizeLimit full(kHeader.size());
+            QVERIFY(full.IsSet());
+            QVERIFY(gateways.HearUntilRow(*pGateway, 11));
+            QVERIFY(LogEnabledInRow(gateways, false));
+        }
+        QVERIFY(!store.IsHeartbeatLogRunning(FakeGateways::kTransmitter));
+        QVERIFY(log.Contains({"Failed to write the heartbeat log file", sPath}));
+        QVERIFY(log.Contains({"Heartbeat log stopped", FakeGateways::kTransmitter}));
+        // Nothing more is written once the log has ended.
+        QVERIFY(gateways.HearUntilRow(*pGateway, 12));
+        QCOMPARE(TestSupport::ReadFile(sPath), kHeader);
     }
 
     void aLogThatCannotStartIsWarned()

@@ -72,19 +72,19 @@ private Q_SLOTS:
         QCOMPARE(fixture.added.at(0).at(0).toString(), QStringLiteral("zeltTransmitter"));
         QCOMPARE(fixture.added.at(0).at(1).toString(), QStringLiteral("4660"));
         QCOMPARE(fixture.controller.GetDeviceIds(), QStringList{"4660"});
-        // That relay did not reach the new device.
-        QVERIFY(!fixture.Value("4660", Item::sHeartbeatCounter).isValid());
-        QVERIFY(fixture.controller.GetAttributes("4660")->GetIdsList(Item::sRssiList).isEmpty());
-
-        // The next one does, and its update is forwarded.
-        fixture.Relay("4660", 11);
-        QVERIFY(Utils::IsSameValue(fixture.Value("4660", Item::sHeartbeatCounter), 11u));
+        // That relay waited for the new device and reached it as it joined, its update forwarded.
+        QVERIFY(Utils::IsSameValue(fixture.Value("4660", Item::sHeartbeatCounter), 10u));
+        QCOMPARE(fixture.controller.GetAttributes("4660")->GetIdsList(Item::sRssiList).size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(fixture.updates.count() > 0, kWaitMs);
         QCOMPARE(fixture.updates.at(0).at(0).toString(), QStringLiteral("zeltTransmitter"));
         QCOMPARE(fixture.updates.at(0).at(1).toString(), QStringLiteral("4660"));
+
+        // The next one goes straight to it.
+        fixture.Relay("4660", 11);
+        QVERIFY(Utils::IsSameValue(fixture.Value("4660", Item::sHeartbeatCounter), 11u));
     }
 
-    void twoRelaysBeforeItsCreationMakeOneDevice()
+    void relaysBeforeItsCreationMakeOneDeviceAndReachItInOrder()
     {
         Fixture fixture;
         fixture.Relay("4660", 10);
@@ -92,9 +92,24 @@ private Q_SLOTS:
         fixture.Relay("17", 1);
         QTRY_COMPARE_WITH_TIMEOUT(fixture.added.count(), 2, kWaitMs);
         QCOMPARE(fixture.controller.GetDeviceIds(), (QStringList{"17", "4660"}));
+        // Both relays reached the device, the later one last; both gateways heard it.
+        QVERIFY(Utils::IsSameValue(fixture.Value("4660", Item::sHeartbeatCounter), 11u));
+        QCOMPARE(fixture.controller.GetAttributes("4660")->GetIdsList(Item::sRssiList).size(), 2);
+        QVERIFY(Utils::IsSameValue(fixture.Value("17", Item::sHeartbeatCounter), 1u));
         // Later relays go to the device.
         fixture.Relay("4660", 12);
         QVERIFY(Utils::IsSameValue(fixture.Value("4660", Item::sHeartbeatCounter), 12u));
+    }
+
+    void relaysHeldForOneTransmitterAreBounded()
+    {
+        Fixture fixture;
+        const int nRelays = Zelt::TransmitterController::s_nMaxHeldRelays + 5;
+        for (int n = 1; n <= nRelays; ++n)
+            fixture.Relay("4660", uint(n));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.added.count(), 1, kWaitMs);
+        // The newest ones are kept: the last heartbeat is the one in the tree.
+        QVERIFY(Utils::IsSameValue(fixture.Value("4660", Item::sHeartbeatCounter), uint(nRelays)));
     }
 
     void broadcastSettings_data()

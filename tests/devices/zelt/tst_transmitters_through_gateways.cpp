@@ -155,10 +155,12 @@ private Q_SLOTS:
         FakeZeltGateway *pGateway = stage.AddGateway(77, 11);
         QVERIFY(pGateway);
 
-        // The first heartbeat makes the transmitter known; the second one reaches its device.
+        // The first heartbeat makes the transmitter known and reaches its device once it is made; the
+        // second one goes straight to it.
         Stage::Hear(*pGateway, TypicalHeartbeat(3, 10), -55, true, 0x0777);
         QTRY_VERIFY_WITH_TIMEOUT(stage.transmitters.GetDeviceIds().contains(kTransmitter), kWaitMs);
-        QVERIFY(!stage.Value(Item::sHeartbeatCounter).isValid());
+        QVERIFY(stage.WaitForValue(Item::sHeartbeatCounter, 10u));
+        QTRY_COMPARE_WITH_TIMEOUT(stage.HeartbeatUpdates(), 1, kWaitMs);
         Stage::Hear(*pGateway, TypicalHeartbeat(3, 11), -55, true, 0x0777);
         QVERIFY(stage.WaitForValue(Item::sHeartbeatCounter, 11u));
         QVERIFY(stage.WaitForValue(Item::sMaxRssiGatewayId, "77"));
@@ -167,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(Utils::IsSameValue(stage.Value(Item::sMaxRssiGatewayRfChannel), 11u));
         QVERIFY(Utils::IsSameValue(stage.Value(Item::sName), "Lead vocal"));
         QVERIFY(Utils::IsSameValue(stage.Value(Item::sLinkId), 0x0777u));
-        QTRY_COMPARE_WITH_TIMEOUT(stage.HeartbeatUpdates(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(stage.HeartbeatUpdates(), 2, kWaitMs);
 
         // A setting for the transmitter goes out as a load message with the unicast expiry.
         stage.transmitters.RequestSetConfig(kTransmitter, {{Item::sPowerMode, 0}, {Item::sSessionLinkId, 0x0101}});
@@ -202,6 +204,8 @@ private Q_SLOTS:
         QVERIFY(pNear && pFar);
         Stage::Hear(*pFar, TypicalHeartbeat(3, 10), -80);
         QTRY_VERIFY_WITH_TIMEOUT(stage.transmitters.GetDeviceIds().contains(kTransmitter), kWaitMs);
+        QVERIFY(stage.WaitForValue(Item::sHeartbeatCounter, 10u));
+        QTRY_COMPARE_WITH_TIMEOUT(stage.HeartbeatUpdates(), 1, kWaitMs);
 
         // Both hear the same heartbeat: one update of the transmitter, two RSSI entries.
         Stage::Hear(*pFar, TypicalHeartbeat(3, 11), -80);
@@ -212,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(Utils::IsSameValue(stage.Value(Item::sMaxRssiGatewayRfChannel), 11u));
         QCOMPARE(stage.transmitters.GetAttributes(kTransmitter)->GetIdsList(Item::sRssiList),
                  (QStringList{"88", "77"}));
-        QCOMPARE(stage.HeartbeatUpdates(), 1);
+        QCOMPARE(stage.HeartbeatUpdates(), 2);
 
         // A frame for the transmitter goes to every gateway; the link id frame names the best one's channel.
         stage.transmitters.RequestSetConfig(kTransmitter, {{Item::sLinkId, 0x4242}});
