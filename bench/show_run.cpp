@@ -1,0 +1,646 @@
+// Measured run of a whole show: 200 Zelt transmitters behind 2 simulated gateways, 8 Rezize AD4Q
+// receivers, 4 Kv70 and 8 EM 3732 receivers, every receiver metering at the rate its store asks
+// for, against the application store of this build as the entry point makes it (the session
+// stores, bound to the action creator, no QML scene). It reports, over the measured window (60 s by
+// default) once every device is in its model:
+//   - the CPU time of the application's process (every thread) per second of wall time, as a share
+//     of one core, and per device update, with the updates counted as the stores' models see them
+//     (rows changed in the gateway, transmitter, receiver unit and receiver channel models) and
+//     the Zelt heartbeats that reached a transmitter's tree; the CPU time of each thread;
+//   - the resident memory (VmRSS) before and after the window, and its peak (VmHWM);
+//   - how late a 5 ms timer on the application's thread (the GUI thread of the program) fired:
+//     the longest time that thread was blocked, and percentiles.
+// The goal of the show is under 5 % of one core and no block longer than 16 ms.
+//
+// The peers run in a process of their own (this program with --peers, started by the run itself):
+// the simulation host with the gateways and transmitters, the fake ASCII receivers with their
+// discovery heartbeats and the fake EM 3732 receivers, each on its own address (10.213.0.3 to
+// .10 on sv-veth1, which the run adds to the namespace), so that the CPU time measured is the
+// application's alone. It opens sockets and only runs inside the private test network:
+//   scripts/netns-run build/bench/sonavik_show_run [--seconds N]
+// Not a test and not a Google Benchmark: one long run with a printed summary.
+
+#include "devices/SerialPortList.h"
+#include "devices/zelt/TransmitterDevice.h"
+#include "stores/AppActionCreator.h"
+#include "stores/ReceiverStore.h"
+#include "stores/SessionStoreCreators.h"
+#include "stores/TransmitterStore.h"
+#include "tests/support/em373x/FakeEm3732.h"
+#include "tests/support/FakeAsciiReceiver.h"
+#include "tests/support/WholeCoreFixture.h"
+#include "tools/simhost/SimulationHost.h"
+
+#include "core/QSListModel.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using namespace Orvo;
+using TestSupport::FakeAsciiReceiver;
+using TestSupport::FakeEm3732;
+using TestSupport::FakeHeartbeatSender;
+using TestSupport::WholeCoreFixture;
+
+namespace {
+
+// ---- the show ---------------------------------------------------------------------------------
+
+constexpr int kGateways = 2;
+constexpr int kTransmittersPerGateway = 100;
+constexpr uint kFirstGatewayId = 7001;
+constexpr uint kFirstTransmitterId = 1001;
+constexpr int kAd4q = 8;
+constexpr int kKv70 = 4;
+constexpr int kEm3732 = 8;
+constexpr int kAnnounceIntervalMs = 1000;
+constexpr int kLatenessTimerMs = 5;
+constexpr int kGoalBlockMs = 16;
+constexpr double kGoalCorePercent = 5.0;
+
+const QString s_szInterface = QStringLiteral("sv-veth1");
+const QHostAddress s_peer(QStringLiteral("10.213.0.2"));
+
+QString Ad4qCid(int n)
+{
+    return QStringLiteral("ad4q-%1").arg(n + 1);
+}
+
+QString Kv70Cid(int n)
+{
+    return QStringLiteral("kv70-%1").arg(n + 1);
+}
+
+QString EmDeviceId(int n)
+{
+    return QStringLiteral("a0b1c2d3e%1").arg(n + 1, 3, 10, QLatin1Char('0'));
+}
+
+// Every EM 3732 receiver on an address of its own: the application tells them apart by address.
+QHostAddress EmAddress(int n)
+{
+    return QHostAddress(QStringLiteral("10.213.0.%1").arg(3 + n));
+}
+
+bool InPrivateNetwork()
+{
+    return qgetenv("SONAVIK_IN_NETNS") == "1";
+}
+
+// Runs the event loop until the predicate holds (asked every 50 ms) or the time is up. The loop
+// sleeps between events: processEvents with a time limit would poll without sleeping and burn the
+// very CPU time that the run measures.
+bool WaitFor(const std::function<bool()> &predicate, int nTimeoutMs)
+{
+    if (predicate())
+        return true;
+    const QDeadlineTimer deadline(nTimeoutMs);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+        if (predicate() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(qMin(50, qMax(1, nTimeoutMs)));
+    loop.exec();
+    return predicate();
+}
+
+int Fail(const char *szWhere, const QString &sWhat)
+{
+    std::fprintf(stderr, "sonavik_show_run%s: %s\n", szWhere, qPrintable(sWhat));
+    return 2;
+}
+
+// ---- the peers' process -------------------------------------------------------------------------
+
+// A fake ASCII receiver, its discovery heartbeat, and its samples at the rate the store set.
+struct AsciiPeer
+{
+    QString sCid;
+    QString sFunction;
+    int nSampleFields = 0;
+    QStringList sampledChannels;
+    std::unique_ptr<FakeAsciiReceiver> pFake;
+    std::unique_ptr<FakeHeartbeatSender> pSender;
+    std::unique_ptr<QTimer> pSampleTimer;
+    int nTick = 0;
+};
+
+struct EmPeer
+{
+    std::unique_ptr<FakeEm3732> pFake;
+    std::unique_ptr<QTimer> pReportTimer;
+    quint16 nReading = 0;
+};
+
+quint16 FreePorts(const QHostAddress &address, int nCount)
+{
+    for (quint16 first = 30000; first < 60000; first += 101) {
+        bool fFree = true;
+        for (int i = 0; i < nCount && fFree; ++i) {
+            QTcpServer server;
+            fFree = server.listen(address, quint16(first + i));
+        }
+        if (fFree)
+            return first;
+    }
+    return 0;
+}
+
+// The rate in ms of a "< SET <channel> METER_RATE <ms> >" command, or -1 for any other command.
+int MeterRateOf(const QString &sCommand)
+{
+    const QStringList words = sCommand.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int nItem = int(words.indexOf(QStringLiteral("METER_RATE")));
+    if (words.size() < 2 || words.at(1) != QLatin1String("SET") || nItem < 0 || nItem + 1 >= words.size())
+        return -1;
+    bool fOk = false;
+    const int nRate = words.at(nItem + 1).toInt(&fOk);
+    return fOk ? nRate : -1;
+}
+
+int RunPeers()
+{
+    if (!InPrivateNetwork())
+        return Fail(" --peers", QStringLiteral("needs the private test network (scripts/netns-run)"));
+    // The peers end with the run, however it ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+
+    SimHost::HostConfig config = SimHost::HostConfig::Grid(s_szInterface, kGateways, kTransmittersPerGateway);
+    const quint16 firstPort = FreePorts(s_peer, kGateways);
+    for (int g = 0; g < config.gateways.size(); ++g)
+        config.gateways[g].port = quint16(firstPort + g);
+    SimHost::SimulationHost host(config);
+    bool fHostReady = false;
+    QObject::connect(&host, &SimHost::SimulationHost::Ready, [&fHostReady]() { fHostReady = true; });
+    QObject::connect(&host, &SimHost::SimulationHost::Failed, [](const QString &sMessage) {
+        Fail(" --peers", QStringLiteral("the simulation host failed: ") + sMessage);
+        ::_exit(3);
+    });
+
+    std::vector<std::unique_ptr<AsciiPeer>> ascii;
+    const auto addAscii = [&ascii](const QString &sCid, const QString &sFunction, const QString &sDeviceId,
+                                   const TestSupport::FakeReceiverProfile &profile) {
+        auto pPeer = std::make_unique<AsciiPeer>();
+        pPeer->sCid = sCid;
+        pPeer->sFunction = sFunction;
+        pPeer->nSampleFields = profile.nSampleFields;
+        pPeer->sampledChannels = profile.sampledChannels;
+        pPeer->pFake = std::make_unique<FakeAsciiReceiver>(profile);
+        pPeer->pFake->SetDeviceItem(QStringLiteral("DEVICE_ID"), QStringLiteral("{%1}").arg(sDeviceId));
+        pPeer->pSender = std::make_unique<FakeHeartbeatSender>();
+        pPeer->pSampleTimer = std::make_unique<QTimer>();
+        AsciiPeer *pRaw = pPeer.get();
+        // Levels that move, so that every sampled channel shows new readings.
+        QObject::connect(pRaw->pSampleTimer.get(), &QTimer::timeout, [pRaw]() {
+            ++pRaw->nTick;
+            const int nRssi = 60 + (pRaw->nTick * 7 + int(pRaw->sCid.size())) % 30;
+            for (const QString &sChannel : std::as_const(pRaw->sampledChannels))
+                pRaw->pFake->SendSample(sChannel, pRaw->pFake->SampleFields(pRaw->nSampleFields, nRssi));
+        });
+        QObject::connect(pRaw->pFake.get(), &FakeAsciiReceiver::CommandReceived, [pRaw](const QString &sCommand) {
+            const int nRate = MeterRateOf(sCommand);
+            if (nRate == 0)
+                pRaw->pSampleTimer->stop();
+            else if (nRate > 0 && (!pRaw->pSampleTimer->isActive() || pRaw->pSampleTimer->interval() != nRate))
+                pRaw->pSampleTimer->start(nRate);
+        });
+        ascii.push_back(std::move(pPeer));
+    };
+    for (int n = 0; n < kAd4q; ++n) {
+        addAscii(Ad4qCid(n), QStringLiteral("AD4Q"), QStringLiteral("Stage-Q%1").arg(n + 1),
+                 TestSupport::FakeProfiles::Ad4q(false));
+        // One slot transmitter on the first channel, as a crew has them.
+        ascii.back()->pFake->LinkTransmitter(QStringLiteral("1"), QStringLiteral("3"),
+                                             QStringLiteral("Vox-Q%1").arg(n + 1), QStringLiteral("AD2"), true);
+    }
+    for (int n = 0; n < kKv70; ++n)
+        addAscii(Kv70Cid(n), QStringLiteral("Orvo-KV70"), QStringLiteral("Stage-K%1").arg(n + 1),
+                 TestSupport::FakeProfiles::Kv70());
+    for (const auto &pPeer : ascii) {
+        // The receiver is reached at the heartbeat's source port: the heartbeats leave from its TCP port.
+        if (!pPeer->pFake->Listen(s_peer) || !pPeer->pSender->Bind(s_peer, pPeer->pFake->Port()))
+            return Fail(" --peers", QStringLiteral("fake receiver %1 cannot listen").arg(pPeer->sCid));
+    }
+
+    std::vector<std::unique_ptr<EmPeer>> em;
+    for (int n = 0; n < kEm3732; ++n) {
+        FakeEm3732::Identity_t identity;
+        identity.sDeviceId = EmDeviceId(n);
+        identity.address = EmAddress(n);
+        identity.sInterface = s_szInterface;
+        auto pPeer = std::make_unique<EmPeer>();
+        pPeer->pFake = std::make_unique<FakeEm3732>(identity);
+        pPeer->pReportTimer = std::make_unique<QTimer>();
+        EmPeer *pRaw = pPeer.get();
+        QObject::connect(pRaw->pReportTimer.get(), &QTimer::timeout, [pRaw]() {
+            ++pRaw->nReading;
+            for (const int nChannel : {1, 2}) {
+                FakeEm3732::Channel_t &channel = pRaw->pFake->Channel(nChannel);
+                channel.rssiA = quint16(40 + (pRaw->nReading * 3 + nChannel) % 40);
+                channel.rssiB = quint16(35 + (pRaw->nReading * 5 + nChannel) % 40);
+                channel.audioLevelRms = quint16(100 + (pRaw->nReading * 11) % 200);
+                pRaw->pFake->SendStreamReport(nChannel);
+            }
+        });
+        // The stream configuration carries the metering rate: the reports follow it.
+        QObject::connect(pRaw->pFake.get(), &FakeEm3732::RequestReceived, [pRaw](quint32) {
+            const int nRate = int(qMax(pRaw->pFake->Channel(1).meterRate, pRaw->pFake->Channel(2).meterRate));
+            if (nRate > 0 && (!pRaw->pReportTimer->isActive() || pRaw->pReportTimer->interval() != nRate))
+                pRaw->pReportTimer->start(nRate);
+        });
+        if (!pRaw->pFake->Start())
+            return Fail(" --peers", QStringLiteral("fake EM 3732 %1 cannot start").arg(identity.sDeviceId));
+        em.push_back(std::move(pPeer));
+    }
+
+    QString sError;
+    if (!host.Start(sError))
+        return Fail(" --peers", sError);
+    if (!WaitFor([&fHostReady]() { return fHostReady; }, 60000))
+        return Fail(" --peers", QStringLiteral("the simulation host did not get ready"));
+
+    const auto announce = [&ascii]() {
+        for (const auto &pPeer : ascii)
+            pPeer->pSender->Send(
+                FakeHeartbeatSender::Heartbeat(pPeer->sCid, pPeer->sFunction, {{QStringLiteral("name"), pPeer->sCid}}));
+    };
+    QTimer announceTimer;
+    QObject::connect(&announceTimer, &QTimer::timeout, announce);
+    announce();
+    announceTimer.start(kAnnounceIntervalMs);
+
+    std::printf("ready\n");
+    std::fflush(stdout);
+    // Serves until the run ends it (SIGTERM).
+    return QCoreApplication::exec();
+}
+
+// ---- measuring ----------------------------------------------------------------------------------
+
+double ProcessCpuSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// A "Vm...:" line of /proc/self/status, in kB.
+long StatusKb(const char *szKey)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(szKey) + ':';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// CPU ticks of each thread of this process, by thread id, with the thread's name.
+struct ThreadTicks
+{
+    QString sName;
+    long nTicks = 0;
+};
+
+std::map<int, ThreadTicks> ThreadCpu()
+{
+    std::map<int, ThreadTicks> threads;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &sTid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(sTid) + QStringLiteral("/stat"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = file.readAll();
+        const int nOpen = int(stat.indexOf('('));
+        const int nClose = int(stat.lastIndexOf(')'));
+        if (nOpen < 0 || nClose < nOpen)
+            continue;
+        // After the name: state, then fields 4.. of stat(5); utime and stime are fields 14 and 15.
+        const QList<QByteArray> fields = stat.mid(nClose + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        threads[sTid.toInt()] = {QString::fromUtf8(stat.mid(nOpen + 1, nClose - nOpen - 1)),
+                                 fields.at(11).toLong() + fields.at(12).toLong()};
+    }
+    return threads;
+}
+
+// How late a repeating timer on this thread fires: the time this thread was blocked.
+class LatenessProbe
+{
+public:
+    LatenessProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kLatenessTimerMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() {
+            const qint64 nNow = m_clock.nsecsElapsed();
+            const double lateMs = double(nNow - m_nLast) / 1e6 - kLatenessTimerMs;
+            m_nLast = nNow;
+            m_lateness.push_back(std::max(0.0, lateMs));
+        });
+    }
+
+    void Start()
+    {
+        m_clock.start();
+        m_nLast = 0;
+        m_timer.start();
+    }
+    // Forgets what was recorded (the next firing is measured from now).
+    void Reset()
+    {
+        m_lateness.clear();
+        m_nLast = m_clock.nsecsElapsed();
+    }
+    std::vector<double> Lateness() const { return m_lateness; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_nLast = 0;
+    std::vector<double> m_lateness;
+};
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = std::min(values.size() - 1, size_t(fraction * double(values.size())));
+    return values[n];
+}
+
+// What the models report as changed while the run counts.
+struct ModelCount
+{
+    const char *szName = "";
+    quint64 nSignals = 0;
+    quint64 nRows = 0;
+    quint64 nInserted = 0;
+    quint64 nRemoved = 0;
+};
+
+void CountModel(const QSListModel *pModel, ModelCount &count)
+{
+    QObject::connect(pModel, &QAbstractItemModel::dataChanged,
+                     [&count](const QModelIndex &top, const QModelIndex &bottom) {
+                         ++count.nSignals;
+                         count.nRows += quint64(bottom.row() - top.row() + 1);
+                     });
+    QObject::connect(pModel, &QAbstractItemModel::rowsInserted, [&count](const QModelIndex &, int first, int last) {
+        count.nInserted += quint64(last - first + 1);
+    });
+    QObject::connect(pModel, &QAbstractItemModel::rowsRemoved, [&count](const QModelIndex &, int first, int last) {
+        count.nRemoved += quint64(last - first + 1);
+    });
+}
+
+// Adds the EM 3732 receivers' addresses to the peer's side of the namespace's veth pair.
+bool AddPeerAddresses(QString &sError)
+{
+    const QList<QHostAddress> present = QNetworkInterface::allAddresses();
+    for (int n = 0; n < kEm3732; ++n) {
+        const QHostAddress address = EmAddress(n);
+        if (present.contains(address))
+            continue;
+        const int nResult = QProcess::execute(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("add"),
+                                                                     address.toString() + QStringLiteral("/24"),
+                                                                     QStringLiteral("dev"), s_szInterface});
+        if (nResult != 0) {
+            sError = QStringLiteral("cannot add %1 to %2").arg(address.toString(), s_szInterface);
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList Missing(const QSListModel *pModel, const QStringList &expected)
+{
+    const QStringList keys = WholeCoreFixture::Keys(pModel);
+    QStringList missing;
+    for (const QString &sKey : expected) {
+        if (!keys.contains(sKey))
+            missing.append(sKey);
+    }
+    return missing;
+}
+
+int RunShow(const QStringList &arguments)
+{
+    int nSeconds = 60;
+    int nSettleSeconds = 5;
+    for (int n = 1; n < arguments.size(); ++n) {
+        if (arguments.at(n) == QLatin1String("--seconds") && n + 1 < arguments.size())
+            nSeconds = arguments.at(++n).toInt();
+        else if (arguments.at(n) == QLatin1String("--settle-seconds") && n + 1 < arguments.size())
+            nSettleSeconds = arguments.at(++n).toInt();
+        else
+            return Fail("", QStringLiteral("usage: [--seconds N] [--settle-seconds N] | --peers"));
+    }
+    if (nSeconds <= 0 || nSettleSeconds < 0)
+        return Fail("", QStringLiteral("the seconds must be positive"));
+    if (!InPrivateNetwork())
+        return Fail("", QStringLiteral("needs the private test network (scripts/netns-run)"));
+    QString sError;
+    if (!AddPeerAddresses(sError))
+        return Fail("", sError);
+
+    // The application data in a folder of its own; the USB scanners open no port of this machine.
+    WholeCoreFixture::DataHome();
+    SerialPortList::SetProvider([]() { return SerialPortList::PortList_t(); });
+
+    QProcess peers;
+    peers.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peers.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peers")});
+    QByteArray peerOutput;
+    if (!WaitFor(
+            [&]() {
+                peerOutput += peers.readAllStandardOutput();
+                return peerOutput.contains("ready") || peers.state() == QProcess::NotRunning;
+            },
+            90000)
+        || !peerOutput.contains("ready"))
+        return Fail("", QStringLiteral("the peers did not start"));
+
+    LatenessProbe probe;
+    probe.Start();
+    const long nRssStart = StatusKb("VmRSS");
+    QElapsedTimer loading;
+    loading.start();
+
+    auto pApp = std::make_unique<TestSupport::WholeCoreAppStore>();
+    pApp->InitializeApplication();
+    pApp->bind(WholeCoreFixture::Actions());
+    auto *pTransmitters =
+        qobject_cast<TransmitterStore *>(pApp->GetSessionStore(SessionStoreCreators::Kind::Transmitter));
+    auto *pReceivers = qobject_cast<ReceiverStore *>(pApp->GetSessionStore(SessionStoreCreators::Kind::Receiver));
+    if (!pTransmitters || !pReceivers)
+        return Fail("", QStringLiteral("the application store has no transmitter or receiver store"));
+
+    QStringList units, channels, gateways, transmitters;
+    for (int n = 0; n < kAd4q; ++n) {
+        units.append(Ad4qCid(n));
+        for (const QString &sChannel : TestSupport::FakeProfiles::Ad4q(false).channels)
+            channels.append(Ad4qCid(n) + QLatin1Char('|') + sChannel);
+        transmitters.append(Ad4qCid(n) + QStringLiteral(":1:3"));
+    }
+    for (int n = 0; n < kKv70; ++n) {
+        units.append(Kv70Cid(n));
+        for (const QString &sChannel : TestSupport::FakeProfiles::Kv70().channels)
+            channels.append(Kv70Cid(n) + QLatin1Char('|') + sChannel);
+    }
+    for (int n = 0; n < kEm3732; ++n) {
+        units.append(EmDeviceId(n));
+        channels.append(EmDeviceId(n) + QStringLiteral("|1"));
+        channels.append(EmDeviceId(n) + QStringLiteral("|2"));
+    }
+    for (int g = 0; g < kGateways; ++g)
+        gateways.append(QString::number(kFirstGatewayId + uint(g)));
+    for (int t = 0; t < kGateways * kTransmittersPerGateway; ++t)
+        transmitters.append(QString::number(kFirstTransmitterId + uint(t)));
+
+    const auto missing = [&]() {
+        return Missing(pReceivers->GetUnitModel(), units) + Missing(pReceivers->GetChannelModel(), channels)
+               + Missing(pTransmitters->GetConnectedGatewayModel(), gateways)
+               + Missing(pTransmitters->GetTxConnectedModel(), transmitters);
+    };
+    if (!WaitFor([&]() { return missing().isEmpty(); }, 120000))
+        return Fail("", QStringLiteral("not every device appeared: ") + missing().join(QStringLiteral(", ")));
+    const double loadSeconds = double(loading.elapsed()) / 1000;
+    const std::vector<double> loadLateness = probe.Lateness();
+    // The receivers take their metering rates and the transmitters their first heartbeats.
+    WaitFor([]() { return false; }, nSettleSeconds * 1000);
+
+    ModelCount counts[] = {{"gateway rows"}, {"transmitter rows"}, {"receiver unit rows"}, {"receiver channel rows"}};
+    CountModel(pTransmitters->GetConnectedGatewayModel(), counts[0]);
+    CountModel(pTransmitters->GetTxConnectedModel(), counts[1]);
+    CountModel(pReceivers->GetUnitModel(), counts[2]);
+    CountModel(pReceivers->GetChannelModel(), counts[3]);
+    quint64 nTreeHeartbeats = 0;
+    using ZeltItem = Zelt::TransmitterDevice::Attributes::Item;
+    QObject::connect(pTransmitters->GetTransmitterController(ZeltItem::Family::sZeltTransmitter).data(),
+                     &DeviceController::AttributesUpdated,
+                     [&nTreeHeartbeats](const QString &, const QString &, const AttributeItem::ItemViewList_t &views) {
+                         if (!views.isEmpty() && views.last().item == ZeltItem::sRssiList)
+                             ++nTreeHeartbeats;
+                     });
+
+    // The measured window.
+    const long nRssBefore = StatusKb("VmRSS");
+    const std::map<int, ThreadTicks> threadsBefore = ThreadCpu();
+    probe.Reset();
+    QElapsedTimer window;
+    window.start();
+    const double cpuBefore = ProcessCpuSeconds();
+    const double mainCpuBefore = ThreadCpuSeconds();
+    WaitFor([]() { return false; }, nSeconds * 1000);
+    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
+    const double mainCpuSeconds = ThreadCpuSeconds() - mainCpuBefore;
+    const double wallSeconds = double(window.nsecsElapsed()) / 1e9;
+    const std::vector<double> lateness = probe.Lateness();
+    const std::map<int, ThreadTicks> threadsAfter = ThreadCpu();
+    const long nRssAfter = StatusKb("VmRSS");
+    const long nHwm = StatusKb("VmHWM");
+    const QStringList missingAtEnd = missing();
+
+    quint64 nUpdates = 0;
+    for (const ModelCount &count : counts)
+        nUpdates += count.nRows;
+    const double corePercent = 100.0 * cpuSeconds / wallSeconds;
+    const double maxBlockMs = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+
+    std::printf("\nshow: %d Zelt transmitters behind %d gateways, %d AD4Q, %d Kv70, %d EM 3732 receivers\n",
+                kGateways * kTransmittersPerGateway, kGateways, kAd4q, kKv70, kEm3732);
+    std::printf("every device in its model after %.1f s (GUI thread blocked at most %.1f ms meanwhile)\n", loadSeconds,
+                loadLateness.empty() ? 0.0 : *std::max_element(loadLateness.begin(), loadLateness.end()));
+    std::printf("measured window: %.1f s\n", wallSeconds);
+    std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core (goal < %.0f %%)\n",
+                cpuSeconds, corePercent, kGoalCorePercent);
+    std::printf("  CPU of the GUI thread: %.3f s = %.2f %% of one core\n", mainCpuSeconds,
+                100.0 * mainCpuSeconds / wallSeconds);
+    std::printf("  device updates: %llu (%.0f/s), %.1f us CPU per update\n", static_cast<unsigned long long>(nUpdates),
+                double(nUpdates) / wallSeconds, nUpdates ? 1e6 * cpuSeconds / double(nUpdates) : 0.0);
+    for (const ModelCount &count : counts)
+        std::printf("    %-22s %8llu rows in %8llu signals (%llu inserted, %llu removed)\n", count.szName,
+                    static_cast<unsigned long long>(count.nRows), static_cast<unsigned long long>(count.nSignals),
+                    static_cast<unsigned long long>(count.nInserted), static_cast<unsigned long long>(count.nRemoved));
+    std::printf("  Zelt heartbeats in trees: %llu (%.0f/s), %.1f us CPU per heartbeat\n",
+                static_cast<unsigned long long>(nTreeHeartbeats), double(nTreeHeartbeats) / wallSeconds,
+                nTreeHeartbeats ? 1e6 * cpuSeconds / double(nTreeHeartbeats) : 0.0);
+    std::printf("  memory: VmRSS %ld kB at start, %ld kB before the window, %ld kB after (%+ld kB); VmHWM %ld kB\n",
+                nRssStart, nRssBefore, nRssAfter, nRssAfter - nRssBefore, nHwm);
+    std::printf("  GUI thread lateness (%d ms timer, %zu firings): max %.2f ms, p50 %.2f, p99 %.2f, p99.9 %.2f ms "
+                "(goal <= %d ms)\n",
+                kLatenessTimerMs, lateness.size(), maxBlockMs, Percentile(lateness, 0.5), Percentile(lateness, 0.99),
+                Percentile(lateness, 0.999), kGoalBlockMs);
+    std::printf("  CPU by thread:\n");
+    const double tick = double(::sysconf(_SC_CLK_TCK));
+    std::vector<std::pair<long, QString>> byThread;
+    for (const auto &[tid, after] : threadsAfter) {
+        const auto before = threadsBefore.find(tid);
+        const long nTicks = after.nTicks - (before == threadsBefore.end() ? 0 : before->second.nTicks);
+        if (nTicks > 0)
+            byThread.emplace_back(nTicks, QStringLiteral("%1 (%2)").arg(after.sName).arg(tid));
+    }
+    std::sort(byThread.begin(), byThread.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[nTicks, sName] : byThread)
+        std::printf("    %-28s %.2f s\n", qPrintable(sName), double(nTicks) / tick);
+    if (!missingAtEnd.isEmpty())
+        std::printf("  missing at the end: %s\n", qPrintable(missingAtEnd.join(QStringLiteral(", "))));
+    const bool fGoal = corePercent < kGoalCorePercent && maxBlockMs <= kGoalBlockMs;
+    std::printf("goal (< %.0f %% of one core, no block > %d ms): %s\n", kGoalCorePercent, kGoalBlockMs,
+                fGoal ? "met" : "missed");
+    std::fflush(stdout);
+
+    pApp.reset();
+    peers.terminate();
+    if (!peers.waitForFinished(10000))
+        peers.kill();
+    peers.waitForFinished(5000);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--peers"))
+        return RunPeers();
+    return RunShow(arguments);
+}
