@@ -9,7 +9,9 @@
 //     the Zelt heartbeats that reached a transmitter's tree; the CPU time of each thread;
 //   - the resident memory (VmRSS) before and after the window, and its peak (VmHWM);
 //   - how late a 5 ms timer on the application's thread (the GUI thread of the program) fired:
-//     the longest time that thread was blocked, and percentiles.
+//     the longest time that thread was blocked, and percentiles; beside it the thread's own CPU
+//     time between two firings, which tells its own work from the machine's other processes. The
+//     probe's wake-ups cost CPU time themselves: --probe-ms 1000 measures the show nearly without it.
 // The goal of the show is under 5 % of one core and no block longer than 16 ms.
 //
 // The peers run in a process of their own (this program with --peers, started by the run itself):
@@ -17,7 +19,7 @@
 // discovery heartbeats and the fake EM 3732 receivers, each on its own address (10.213.0.3 to
 // .10 on sv-veth1, which the run adds to the namespace), so that the CPU time measured is the
 // application's alone. It opens sockets and only runs inside the private test network:
-//   scripts/netns-run build/bench/sonavik_show_run [--seconds N]
+//   scripts/netns-run build/bench/sonavik_show_run [--seconds N] [--settle-seconds N] [--probe-ms N]
 // Not a test and not a Google Benchmark: one long run with a printed summary.
 
 #include "devices/SerialPortList.h"
@@ -75,6 +77,7 @@ constexpr int kAd4q = 8;
 constexpr int kKv70 = 4;
 constexpr int kEm3732 = 8;
 constexpr int kAnnounceIntervalMs = 1000;
+// How often the lateness probe fires by default (--probe-ms).
 constexpr int kLatenessTimerMs = 5;
 constexpr int kGoalBlockMs = 16;
 constexpr double kGoalCorePercent = 5.0;
@@ -362,15 +365,21 @@ std::map<int, ThreadTicks> ThreadCpu()
 class LatenessProbe
 {
 public:
-    LatenessProbe()
+    explicit LatenessProbe(int nIntervalMs) : m_nIntervalMs(nIntervalMs)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(kLatenessTimerMs);
+        m_timer.setInterval(nIntervalMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this]() {
             const qint64 nNow = m_clock.nsecsElapsed();
-            const double lateMs = double(nNow - m_nLast) / 1e6 - kLatenessTimerMs;
+            const double cpuNow = ThreadCpuSeconds();
+            const double lateMs = double(nNow - m_nLast) / 1e6 - m_nIntervalMs;
+            // The thread's own CPU time in the interval: a late firing with little of it was the
+            // machine's scheduler (another process ran), not work of the application.
+            const double busyMs = (cpuNow - m_lastCpu) * 1e3;
             m_nLast = nNow;
+            m_lastCpu = cpuNow;
             m_lateness.push_back(std::max(0.0, lateMs));
+            m_busy.push_back(busyMs);
         });
     }
 
@@ -378,21 +387,30 @@ public:
     {
         m_clock.start();
         m_nLast = 0;
+        m_lastCpu = ThreadCpuSeconds();
         m_timer.start();
     }
     // Forgets what was recorded (the next firing is measured from now).
     void Reset()
     {
         m_lateness.clear();
+        m_busy.clear();
         m_nLast = m_clock.nsecsElapsed();
+        m_lastCpu = ThreadCpuSeconds();
     }
+    // How late each firing was, in ms.
     std::vector<double> Lateness() const { return m_lateness; }
+    // The CPU time the thread spent between two firings, in ms.
+    std::vector<double> Busy() const { return m_busy; }
 
 private:
+    const int m_nIntervalMs;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_nLast = 0;
+    double m_lastCpu = 0;
     std::vector<double> m_lateness;
+    std::vector<double> m_busy;
 };
 
 double Percentile(std::vector<double> values, double fraction)
@@ -463,16 +481,19 @@ int RunShow(const QStringList &arguments)
 {
     int nSeconds = 60;
     int nSettleSeconds = 5;
+    int nProbeMs = kLatenessTimerMs;
     for (int n = 1; n < arguments.size(); ++n) {
         if (arguments.at(n) == QLatin1String("--seconds") && n + 1 < arguments.size())
             nSeconds = arguments.at(++n).toInt();
         else if (arguments.at(n) == QLatin1String("--settle-seconds") && n + 1 < arguments.size())
             nSettleSeconds = arguments.at(++n).toInt();
+        else if (arguments.at(n) == QLatin1String("--probe-ms") && n + 1 < arguments.size())
+            nProbeMs = arguments.at(++n).toInt();
         else
-            return Fail("", QStringLiteral("usage: [--seconds N] [--settle-seconds N] | --peers"));
+            return Fail("", QStringLiteral("usage: [--seconds N] [--settle-seconds N] [--probe-ms N] | --peers"));
     }
-    if (nSeconds <= 0 || nSettleSeconds < 0)
-        return Fail("", QStringLiteral("the seconds must be positive"));
+    if (nSeconds <= 0 || nSettleSeconds < 0 || nProbeMs <= 0)
+        return Fail("", QStringLiteral("the seconds and the probe's interval must be positive"));
     if (!InPrivateNetwork())
         return Fail("", QStringLiteral("needs the private test network (scripts/netns-run)"));
     QString sError;
@@ -496,7 +517,7 @@ int RunShow(const QStringList &arguments)
         || !peerOutput.contains("ready"))
         return Fail("", QStringLiteral("the peers did not start"));
 
-    LatenessProbe probe;
+    LatenessProbe probe(nProbeMs);
     probe.Start();
     const long nRssStart = StatusKb("VmRSS");
     QElapsedTimer loading;
@@ -572,6 +593,7 @@ int RunShow(const QStringList &arguments)
     const double mainCpuSeconds = ThreadCpuSeconds() - mainCpuBefore;
     const double wallSeconds = double(window.nsecsElapsed()) / 1e9;
     const std::vector<double> lateness = probe.Lateness();
+    const std::vector<double> busy = probe.Busy();
     const std::map<int, ThreadTicks> threadsAfter = ThreadCpu();
     const long nRssAfter = StatusKb("VmRSS");
     const long nHwm = StatusKb("VmHWM");
@@ -605,8 +627,12 @@ int RunShow(const QStringList &arguments)
                 nRssStart, nRssBefore, nRssAfter, nRssAfter - nRssBefore, nHwm);
     std::printf("  GUI thread lateness (%d ms timer, %zu firings): max %.2f ms, p50 %.2f, p99 %.2f, p99.9 %.2f ms "
                 "(goal <= %d ms)\n",
-                kLatenessTimerMs, lateness.size(), maxBlockMs, Percentile(lateness, 0.5), Percentile(lateness, 0.99),
+                nProbeMs, lateness.size(), maxBlockMs, Percentile(lateness, 0.5), Percentile(lateness, 0.99),
                 Percentile(lateness, 0.999), kGoalBlockMs);
+    std::printf("  GUI thread's own CPU time between two firings: max %.2f ms, p99 %.2f, p99.9 %.2f ms (what of the "
+                "lateness was the application's work; the rest was the machine's scheduler)\n",
+                busy.empty() ? 0.0 : *std::max_element(busy.begin(), busy.end()), Percentile(busy, 0.99),
+                Percentile(busy, 0.999));
     std::printf("  CPU by thread:\n");
     const double tick = double(::sysconf(_SC_CLK_TCK));
     std::vector<std::pair<long, QString>> byThread;
