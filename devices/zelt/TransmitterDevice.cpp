@@ -181,10 +181,19 @@ void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8
         tree.AddStatus(path, RssiItem::sRfChannel, AttributeItem::UnsignedInteger);
     }
     m_rssiHeardMs.insert(sGatewayId, now.elapsedMs);
-    tree.SetValues({{path, RssiItem::sRssi, int(rssi)},
-                    {path, RssiItem::sTimestamp, now.dateTime},
-                    {path, RssiItem::sRfChannel, uint(rfChannel)}},
-                   false);
+    // The gateway's entry is written directly, as a batch without a signal would write it: each of
+    // its three values, a missing one logged and skipped.
+    if (const NestedMapAttributeItem::Ptr_t pEntry = tree.GetNestedMapAttributeItem(path, false)) {
+        const auto write = [&pEntry](const QString &sItem, const QVariant &value) {
+            if (MapAttributeItem *pItem = pEntry->FindMapItem(sItem)) {
+                bool fChanged = false;
+                pItem->SetValue(value, false, fChanged);
+            }
+        };
+        write(RssiItem::sRssi, int(rssi));
+        write(RssiItem::sTimestamp, now.dateTime);
+        write(RssiItem::sRfChannel, uint(rfChannel));
+    }
 
     int best = kNoRssi;
     QString sBestId;
