@@ -175,15 +175,17 @@ void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8
 {
     Orvo::Attributes &tree = *GetAttributes();
     const AttributeItem::NestedItems_t path{{Item::sRssiList, sGatewayId}};
-    if (!tree.Contains(path)) {
+    NestedMapAttributeItem::Ptr_t pEntry = tree.GetNestedMapAttributeItem(path, false);
+    if (!pEntry) {
         tree.AddStatus(path, RssiItem::sRssi, AttributeItem::SignedInteger);
         tree.AddStatus(path, RssiItem::sTimestamp, AttributeItem::Variant);
         tree.AddStatus(path, RssiItem::sRfChannel, AttributeItem::UnsignedInteger);
+        pEntry = tree.GetNestedMapAttributeItem(path, false);
     }
     m_rssiHeardMs.insert(sGatewayId, now.elapsedMs);
     // The gateway's entry is written directly, as a batch without a signal would write it: each of
     // its three values, a missing one logged and skipped.
-    if (const NestedMapAttributeItem::Ptr_t pEntry = tree.GetNestedMapAttributeItem(path, false)) {
+    if (pEntry) {
         const auto write = [&pEntry](const QString &sItem, const QVariant &value) {
             if (MapAttributeItem *pItem = pEntry->FindMapItem(sItem)) {
                 bool fChanged = false;
