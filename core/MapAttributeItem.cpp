@@ -115,7 +115,14 @@ const QVariant *MapAttributeItem::Store(const QString &sSubItem, const QVariant 
 {
     if (!m_subItemMap.isEmpty() && !m_subItemMap.isDetached())
         LeaveSharedMap();
-    const QVariant *pStored = &m_subItemMap.insert(sSubItem, value).value();
+    const QVariant *pStored = nullptr;
+    if (&sSubItem == &SubItem::sValue && m_pValue && m_subItemMap.isDetached()) {
+        // The "value" of a map of the item's own is written in place, without a look-up by key.
+        *const_cast<QVariant *>(m_pValue) = value;
+        pStored = m_pValue;
+    } else {
+        pStored = &m_subItemMap.insert(sSubItem, value).value();
+    }
     ++m_nRevision;
     NoteWrittenSinceSpare(sSubItem);
     // A new "value" changes none of the facts, and it is by far the most frequent write. The map may
@@ -156,21 +163,64 @@ void MapAttributeItem::LeaveSharedMap()
     // node. It was the map of the write before, and sub-items are only ever added, so with as many
     // sub-items as the map held now it has the same ones and differs in those written since at most.
     // Otherwise the map held now is kept for the next time.
+    // Both maps have their "value" at a node of their own that stays where it is while the map does,
+    // so it is written and found again without a look-up by key.
     if (m_spareSubItemMap.isDetached() && m_spareSubItemMap.size() == m_subItemMap.size()) {
         if (m_fSpareOutdated) {
             auto to = m_spareSubItemMap.begin();
             for (auto from = m_subItemMap.cbegin(); from != m_subItemMap.cend(); ++from, ++to)
                 to.value() = from.value();
         } else {
-            for (const QString &sWritten : std::as_const(m_writtenSinceSpare))
-                m_spareSubItemMap.find(sWritten).value() = m_subItemMap.constFind(sWritten).value();
+            for (const QString &sWritten : std::as_const(m_writtenSinceSpare)) {
+                if (m_pValue && m_pSpareValue && sWritten == SubItem::sValue)
+                    *m_pSpareValue = *m_pValue;
+                else
+                    m_spareSubItemMap.find(sWritten).value() = m_subItemMap.constFind(sWritten).value();
+            }
         }
         m_spareSubItemMap.swap(m_subItemMap);
-    } else {
+        if (m_pValue && m_pSpareValue) {
+            QVariant *pValue = m_pSpareValue;
+            m_pSpareValue = const_cast<QVariant *>(m_pValue);
+            m_pValue = pValue;
+        } else {
+            FindValue();
+            m_pSpareValue = nullptr;
+        }
+    } else if (!TakeUpOlderMap()) {
+        // The spare map, still held, joins the older maps; the map held now becomes the spare.
+        if (!m_spareSubItemMap.isEmpty()) {
+            if (m_olderSubItemMaps.size() < s_nOlderKept)
+                m_olderSubItemMaps.append(m_spareSubItemMap);
+            else
+                m_olderSubItemMaps[qsizetype(m_nNextOlder++ % s_nOlderKept)] = m_spareSubItemMap;
+        }
         m_spareSubItemMap = m_subItemMap;
+        m_pSpareValue = const_cast<QVariant *>(m_pValue);
     }
     m_writtenSinceSpare.clear();
     m_fSpareOutdated = false;
+}
+
+bool MapAttributeItem::TakeUpOlderMap()
+{
+    // An item written several times in one batch leaves a map in each view of the batch; once the views
+    // are gone, those maps are taken up here, each brought up to date value by value (no allocation).
+    for (SubItemMap_t &older : m_olderSubItemMaps) {
+        if (!older.isDetached() || older.size() != m_subItemMap.size())
+            continue;
+        auto to = older.begin();
+        for (auto from = m_subItemMap.cbegin(); from != m_subItemMap.cend(); ++from, ++to)
+            to.value() = from.value();
+        // The map held now becomes the spare (it differs from the new one in what is written next),
+        // the spare, still held, takes the older map's place.
+        m_spareSubItemMap.swap(m_subItemMap);
+        m_subItemMap.swap(older);
+        m_pSpareValue = const_cast<QVariant *>(m_pValue);
+        FindValue();
+        return true;
+    }
+    return false;
 }
 
 void MapAttributeItem::UpdateCachedFacts(const QString &sSubItem)
@@ -184,15 +234,13 @@ void MapAttributeItem::UpdateCachedFacts(const QString &sSubItem)
     } else if (sSubItem == SubItem::sRequestedValue) {
         // Every request that becomes pending, however it was written, gets a fresh time-out; one that
         // is fulfilled or cleared takes its time-out with it.
-        if (m_subItemMap.value(SubItem::sRequestedValue).isValid())
+        m_fRequestPending = m_subItemMap.value(SubItem::sRequestedValue).isValid();
+        if (m_fRequestPending)
             StartRequestTimeout();
         else
             StopRequestTimeout();
     } else if (sSubItem == SubItem::sValueMin || sSubItem == SubItem::sValueMax || sSubItem == SubItem::sValueStep
                || sSubItem == SubItem::sLengthMax) {
-        m_fHasLimits =
-            m_subItemMap.value(SubItem::sValueMin).isValid() || m_subItemMap.value(SubItem::sValueMax).isValid()
-            || m_subItemMap.value(SubItem::sValueStep).isValid() || m_subItemMap.value(SubItem::sLengthMax).isValid();
         UpdateCachedLimits();
     }
 }
@@ -244,8 +292,13 @@ AttributeItem::ValueType_e MapAttributeItem::GetSubItemValueType(const QString &
     if (sSubItem == SubItem::sValue || sSubItem == SubItem::sRequestedValue || sSubItem == SubItem::sFailedRequestValue)
         return GetValueType();
 
+    return HeldValueType(m_subItemMap.value(sSubItem));
+}
+
+AttributeItem::ValueType_e MapAttributeItem::HeldValueType(const QVariant &held)
+{
     // Any other sub-item keeps the kind of value it holds now; an empty one takes any value as it is.
-    switch (m_subItemMap.value(sSubItem).typeId()) {
+    switch (held.typeId()) {
     case QMetaType::Bool: return Boolean;
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -295,7 +348,10 @@ const QVariant *MapAttributeItem::WriteSubItem(const QString &sSubItem, const QV
 
     QVariant newValue;
     if (value.isValid()) {
-        const ValueType_e valueType = fValue ? m_valueType : GetSubItemValueType(sSubItem);
+        const ValueType_e valueType = (fValue || sSubItem == SubItem::sValue || sSubItem == SubItem::sRequestedValue
+                                       || sSubItem == SubItem::sFailedRequestValue)
+                                          ? m_valueType
+                                          : HeldValueType(*pCurrent);
         newValue = Validate(sSubItem, ConvertToValueType(valueType, value));
     }
 
@@ -321,7 +377,7 @@ QVariant MapAttributeItem::SetValue(const QVariant &value, bool fEmit, bool &fCh
     fChanged = fChanged || fValueChanged;
 
     // A reported value equal to the pending request fulfils it.
-    if (fValueChanged && m_fConfig) {
+    if (fValueChanged && m_fConfig && m_fRequestPending) {
         const auto request = m_subItemMap.constFind(SubItem::sRequestedValue);
         if (request != m_subItemMap.cend() && request->isValid() && Utils::IsSameValue(*pStored, *request))
             WriteSubItem(SubItem::sRequestedValue, QVariant(), fChanged);
@@ -556,9 +612,24 @@ void MapAttributeItem::UpdateCachedLimits()
     const QVariant step = m_subItemMap.value(SubItem::sValueStep);
     const QVariant maximum = m_subItemMap.value(SubItem::sValueMax);
     const QVariant lengthMax = m_subItemMap.value(SubItem::sLengthMax);
+    m_fHasLimits = minimum.isValid() || maximum.isValid() || step.isValid() || lengthMax.isValid();
     m_limits.nMin = ReadIntegerLimit(minimum);
     m_limits.nStep = ReadIntegerLimit(step);
     m_limits.nMax = ReadIntegerLimit(maximum);
+    constexpr Wide nNarrow = Wide(1) << 61;
+    const auto narrow = [&](const std::optional<Wide> &limit, std::optional<qint64> &limit64) {
+        limit64.reset();
+        if (!limit)
+            return true;
+        if (*limit < -nNarrow || *limit > nNarrow)
+            return false;
+        limit64 = qint64(*limit);
+        return true;
+    };
+    const bool fNarrowMin = narrow(m_limits.nMin, m_limits.nMin64);
+    const bool fNarrowStep = narrow(m_limits.nStep, m_limits.nStep64);
+    const bool fNarrowMax = narrow(m_limits.nMax, m_limits.nMax64);
+    m_limits.fNarrow = fNarrowMin && fNarrowStep && fNarrowMax;
     m_limits.dMin = ReadRealLimit(minimum);
     m_limits.dStep = ReadRealLimit(step);
     m_limits.dMax = ReadRealLimit(maximum);
@@ -581,6 +652,17 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
         nHighest = fWide ? Wide(std::numeric_limits<qint64>::max()) : Wide(std::numeric_limits<qint32>::max());
     }
     const Wide nGiven = IntegerOf(value, fUnsigned);
+
+    if (!fWide && m_limits.fNarrow) {
+        // A 32-bit value and limits within +-2^61: no step of the rules leaves 64 bits.
+        const qint64 nValue64 =
+            std::clamp(ApplyLimits<qint64>(qint64(nGiven), m_limits.nMin64, m_limits.nStep64, m_limits.nMax64,
+                                           [](qint64 a, qint64 b) { return a % b; }),
+                       qint64(nLowest), qint64(nHighest));
+        if (Wide(nValue64) == nGiven)
+            return value;
+        return fUnsigned ? QVariant(quint64(nValue64)) : QVariant(qint64(nValue64));
+    }
 
     const Wide nValue = std::clamp(
         ApplyLimits<Wide>(nGiven, m_limits.nMin, m_limits.nStep, m_limits.nMax, [](Wide a, Wide b) { return a % b; }),

@@ -142,8 +142,12 @@ private:
     // Before a write into a map that others hold: makes m_subItemMap a map of the item's own with the
     // same content, so that what the others hold stays as it is.
     void LeaveSharedMap();
+    // Part of LeaveSharedMap: whether one of the older maps was free to become the map held now.
+    bool TakeUpOlderMap();
     void UpdateCachedFacts(const QString &sSubItem);
     void UpdateCachedLimits();
+    // The type that a write converts to for a sub-item other than the value and the requests.
+    static ValueType_e HeldValueType(const QVariant &held);
     // The limits of a signed or unsigned value.
     QVariant ValidateInteger(const QVariant &value) const;
     QVariant ValidateReal(const QVariant &value) const;
@@ -154,21 +158,34 @@ private:
     // The map that m_subItemMap was before its last write into a shared map: once its holders have let
     // go of it, the next such write reuses its nodes instead of copying the whole map.
     SubItemMap_t m_spareSubItemMap;
+    // Maps of still earlier writes, held by views when they were set aside; one that its holders have
+    // let go of is taken up when the spare map is still held.
+    static constexpr qsizetype s_nOlderKept = 3;
+    QVarLengthArray<SubItemMap_t, s_nOlderKept> m_olderSubItemMaps;
+    quint32 m_nNextOlder = 0;
     // The sub-items written since the spare map was set aside (all of them when outdated).
     static constexpr qsizetype s_nWrittenKept = 2;
     QVarLengthArray<QString, s_nWrittenKept> m_writtenSinceSpare;
     bool m_fSpareOutdated = false;
     // The "value" sub-item in m_subItemMap (null when it has none), found again after every write.
     const QVariant *m_pValue = nullptr;
+    // The "value" sub-item in m_spareSubItemMap, set with it (null when it has none).
+    QVariant *m_pSpareValue = nullptr;
 
     // Facts read on every write, kept beside the map instead of looked up each time.
     ValueType_e m_valueType = Variant;
     bool m_fConfig = false;
     bool m_fHasLimits = false;
+    // Whether "requestedValue" holds a request.
+    bool m_fRequestPending = false;
     // The limits as the validation reads them, kept in step with the sub-items (empty: no limit).
     struct Limits_t
     {
         std::optional<__int128> nMin, nStep, nMax;
+        // The same in 64 bits, when every integer limit lies within +-2^61: a 32-bit value is then
+        // brought to them without an overflow in 64 bits, with the result of the 128-bit rules.
+        std::optional<qint64> nMin64, nStep64, nMax64;
+        bool fNarrow = false;
         std::optional<double> dMin, dStep, dMax;
         std::optional<uint> nLengthMax;
     };

@@ -51,7 +51,44 @@ void NestedMapAttributeItem::ReleaseAllChildren()
     for (const Child_t &child : std::as_const(m_items))
         ReleaseChild(child.pNode);
     m_items.clear();
+    m_index.Clear();
     ++m_nStructureVersion;
+}
+
+bool NestedMapAttributeItem::FindChild(const QString &sId, Found_t &found) const
+{
+    if (!m_index.IsEmpty()) {
+        const Found_t *pFound = m_index.Find(sId);
+        if (!pFound)
+            return false;
+        found = *pFound;
+        return true;
+    }
+    const auto it = m_items.constFind(sId);
+    if (it == m_items.cend())
+        return false;
+    found = Found_t{it->pItem, it->pList};
+    return true;
+}
+
+void NestedMapAttributeItem::RebuildIndex()
+{
+    m_index.Clear();
+    if (m_items.size() < s_nIndexedSize)
+        return;
+    m_index.Reserve(size_t(m_items.size()));
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        m_index.Insert(it.key(), Found_t{it->pItem, it->pList});
+}
+
+void NestedMapAttributeItem::IndexAdded(const QString &sId, const Child_t &child)
+{
+    if (m_items.size() < s_nIndexedSize)
+        return;
+    if (m_index.IsEmpty())
+        RebuildIndex();
+    else
+        m_index.Insert(sId, Found_t{child.pItem, child.pList});
 }
 
 void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
@@ -107,20 +144,18 @@ QString NestedMapAttributeItem::SetId(const QString &sId)
 
 MapAttributeItem *NestedMapAttributeItem::FindMapItem(const QString &sId) const
 {
-    const auto it = m_items.constFind(sId);
-    if (it == m_items.cend()) {
+    Found_t found;
+    if (!FindChild(sId, found)) {
         Utils::LogDebug({sNoMapItem, sId});
         return nullptr;
     }
-    return it->pItem;
+    return found.pItem;
 }
 
 MapListAttributeItem *NestedMapAttributeItem::FindMapList(const QString &sId) const
 {
-    const auto it = m_items.constFind(sId);
-    if (it == m_items.cend())
-        return nullptr;
-    return it->pList;
+    Found_t found;
+    return FindChild(sId, found) ? found.pList : nullptr;
 }
 
 MapAttributeItem::Ptr_t NestedMapAttributeItem::GetMapItem(const QString &sId) const
@@ -178,7 +213,8 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
     // A node of another thread would not follow the tree when its root moves.
     if (!pItem || !CanAdopt(pItem.data(), sId))
         return false;
-    m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
+    const auto added = m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
+    IndexAdded(sId, added.value());
     ++m_nStructureVersion;
     Utils::SetAffinityParent(this, pItem.data());
     connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
@@ -223,7 +259,8 @@ bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const M
     }
     if (!pList || !CanAdopt(pList.data(), sId))
         return false;
-    m_items.insert(sId, Child_t{pList, nullptr, pList.data()});
+    const auto added = m_items.insert(sId, Child_t{pList, nullptr, pList.data()});
+    IndexAdded(sId, added.value());
     ++m_nStructureVersion;
     Utils::SetAffinityParent(this, pList.data());
     connect(pList.data(), &MapListAttributeItem::MapListAttributeItemUpdated, this,
@@ -267,6 +304,9 @@ bool NestedMapAttributeItem::RemoveItem(const QString &sId)
         return false;
     const AttributeItem::Ptr_t pChild = it->pNode;
     m_items.erase(it);
+    // Rare (a removed attribute or list): the table is made anew rather than probed around a gap.
+    if (!m_index.IsEmpty())
+        RebuildIndex();
     ++m_nStructureVersion;
     ReleaseChild(pChild);
     return true;

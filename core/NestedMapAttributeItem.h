@@ -3,6 +3,7 @@
 #include "core/AttributeItem.h"
 #include "core/MapAttributeItem.h"
 #include "core/MapListAttributeItem.h"
+#include "core/TextIndex.h"
 
 #include <QMap>
 
@@ -83,10 +84,27 @@ private:
         MapListAttributeItem *pList = nullptr;
     };
 
+    // The kind of a child as the hot lookups need it.
+    struct Found_t
+    {
+        MapAttributeItem *pItem = nullptr;
+        MapListAttributeItem *pList = nullptr;
+    };
+
     void ReleaseChild(const AttributeItem::Ptr_t &pChild);
     void ReleaseAllChildren();
+    // Whether a child has the id; found is its kind then.
+    bool FindChild(const QString &sId, Found_t &found) const;
+    // Keep m_index in step with m_items after a child was added or removed.
+    void IndexAdded(const QString &sId, const Child_t &child);
+    void RebuildIndex();
 
     QMap<QString, Child_t> m_items;
+    // From s_nIndexedSize children on, the children by id as well: a device tree's top level has about
+    // a hundred, where the ordered map costs a text comparison per level of its tree on every look-up.
+    // Kept by the functions that change m_items, so a look-up only reads. Empty: no index.
+    static constexpr qsizetype s_nIndexedSize = 16;
+    TextIndex<Found_t> m_index;
     quint64 m_nStructureVersion = 0;
 };
 

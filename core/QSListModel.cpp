@@ -87,9 +87,8 @@ void QSListModel::ShiftCachedIndices(int from, int delta)
 
 int QSListModel::NoteRole(const QString &key)
 {
-    const auto it = m_roles.constFind(key);
-    if (it != m_roles.constEnd())
-        return it.value();
+    if (const int *pRole = m_roleIndex.Find(key))
+        return *pRole;
     return addRoleName(key);
 }
 
@@ -272,12 +271,12 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
     entries.reserve(properties.size());
     bool fAllKnown = true;
     for (qsizetype i = 0; i < properties.size(); ++i) {
-        const auto role = m_roles.constFind(*properties[i].pKey);
-        if (role == m_roles.constEnd()) {
+        const int *pRole = m_roleIndex.Find(*properties[i].pKey);
+        if (!pRole) {
             fAllKnown = false;
             break;
         }
-        entries.append({0, int(i), role.value()});
+        entries.append({0, int(i), *pRole});
     }
     if (fAllKnown) {
         const QList<int> &ranks = RoleRanks();
@@ -327,19 +326,19 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
     slot = QVariant();
     QList<int> roles;
     roles.reserve(entries.size());
-    auto it = row.begin();
+    RowCursor_t<QVariantMap::iterator> cursor{row.begin(), row.end(), 0, row.size(), fAllKnown};
     for (const Entry_t &entry : std::as_const(entries)) {
         const PropertyRef_t &property = properties[entry.position];
         if (property.pKey == pUuidKey)
             continue;
         roles.append(entry.role >= 0 ? entry.role : NoteRole(*property.pKey));
-        int order = 1;
-        while (it != row.end() && (order = it.key().compare(*property.pKey)) < 0)
-            ++it;
-        if (it != row.end() && order == 0)
-            it.value() = *property.pValue;
-        else
-            it = row.insert(it, *property.pKey, *property.pValue);
+        if (cursor.Seek(*property.pKey, fAllKnown ? entry.rank : -1)) {
+            cursor.it.value() = *property.pValue;
+        } else {
+            // A new key moves the positions of the keys above it.
+            cursor.it = row.insert(cursor.it, *property.pKey, *property.pValue);
+            cursor.fPositional = false;
+        }
     }
     slot = QVariant(row);
 
@@ -419,6 +418,7 @@ void QSListModel::setRoleNames(const QStringList &names)
 {
     m_roleNames.clear();
     m_roles.clear();
+    m_roleIndex.Clear();
     m_roleNameTexts.clear();
     m_fRoleRanksValid = false;
     ++m_nRoleTableRevision;
@@ -440,9 +440,17 @@ int QSListModel::addRoleName(const QString &name)
     m_roleNames.insert(role, name.toLocal8Bit());
     m_roleNameTexts.insert(role, name);
     m_roles.insert(name, role);
+    m_roleIndex.Insert(name, role);
     m_fRoleRanksValid = false;
     ++m_nRoleTableRevision;
     return role;
+}
+
+int QSListModel::roleRank(int role)
+{
+    const QList<int> &ranks = RoleRanks();
+    const qsizetype slot = qsizetype(role) - Qt::UserRole;
+    return slot >= 0 && slot < ranks.size() ? ranks.at(slot) : -1;
 }
 
 const QList<int> &QSListModel::RoleRanks()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TextIndex.h"
 #include "lib/qsyncable/QSPatchable.h"
 
 #include <QAbstractListModel>
@@ -11,6 +12,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVarLengthArray>
+
+#include <iterator>
 
 // The list model through which the stores publish their rows to QML.
 //
@@ -77,6 +80,42 @@ public:
     };
     using PropertyRefList_t = QVarLengthArray<PropertyRef_t, 128>;
 
+    // The place of the role's name among all role names in ascending order, -1 for no role: the
+    // position of its key in a row that holds a key for every role.
+    int roleRank(int role);
+
+    // A walk through the keys of a row map in ascending order, as an update visits them. Each key is
+    // first looked for at the position its role's rank gives (a jump, checked by one comparison of the
+    // key), else by comparing the keys on the way; once a key was not where its rank says, the walk
+    // compares for the rest.
+    template <typename Iterator> struct RowCursor_t
+    {
+        Iterator it;
+        Iterator end;
+        qsizetype position = 0;
+        qsizetype size = 0;
+        bool fPositional = true;
+
+        // Moves to the key (rank: its role's rank, or -1) or, when the row lacks it, to the first key
+        // above it. Returns whether it is there.
+        bool Seek(const QString &key, int rank)
+        {
+            if (fPositional && rank >= position && rank < size) {
+                const Iterator candidate = std::next(it, rank - position);
+                if (candidate.key() == key) {
+                    it = candidate;
+                    position = rank;
+                    return true;
+                }
+            }
+            fPositional = false;
+            int order = 1;
+            while (it != end && (order = it.key().compare(key)) < 0)
+                ++it;
+            return it != end && order == 0;
+        }
+    };
+
     // setProperties with the values of the list instead of a map: the same row, roles and signal as a
     // map of them, in which a later value of a key replaces an earlier one. Reorders the list.
     void setProperties(int index, PropertyRefList_t &properties);
@@ -123,6 +162,8 @@ private:
 
     QHash<int, QByteArray> m_roleNames;
     QHash<QString, int> m_roles;
+    // The same by name, for the look-ups of every row update.
+    Orvo::TextIndex<int> m_roleIndex;
     QHash<QString, int> m_uuidCache;
     QVariantList m_storage;
     QString m_uuidKey;

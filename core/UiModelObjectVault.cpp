@@ -125,6 +125,7 @@ const UiModelObjectVault::RoleFact_t &UiModelObjectVault::RoleFact(int role)
     if (slot >= kKeptRoles) {
         m_otherRoleFact = RoleFact_t();
         m_otherRoleFact.name = m_model->getRoleName(role);
+        m_otherRoleFact.rank = m_model->roleRank(role);
         m_otherRoleFact.fMirrored = m_mirroredRoleSet.contains(m_otherRoleFact.name);
         return m_otherRoleFact;
     }
@@ -133,6 +134,7 @@ const UiModelObjectVault::RoleFact_t &UiModelObjectVault::RoleFact(int role)
     RoleFact_t &fact = m_roleFacts[size_t(slot)];
     if (!fact.fKnown) {
         fact.name = m_model->getRoleName(role);
+        fact.rank = m_model->roleRank(role);
         fact.fMirrored = m_mirroredRoleSet.contains(fact.name);
         fact.fKnown = true;
     }
@@ -152,18 +154,16 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
         // The model reports the roles of an update in the order of their names, which is the order of
         // the row's keys: each is found a few steps on from the one before. A role out of that order
         // is looked up on its own.
-        auto cursor = values.constBegin();
+        QSListModel::RowCursor_t<QVariantMap::const_iterator> cursor{values.constBegin(), values.constEnd(), 0,
+                                                                     values.size(), true};
         for (int role : roles) {
             const RoleFact_t &fact = RoleFact(role);
             if (!fact.fMirrored)
                 continue;
-            auto it = cursor;
-            int order = 1;
-            while (it != values.constEnd() && (order = it.key().compare(fact.name)) < 0)
-                ++it;
-            if (it != values.constEnd() && order == 0) {
-                cursor = it;
-                object.value()->insert(fact.name, it.value());
+            QSListModel::RowCursor_t<QVariantMap::const_iterator> next = cursor;
+            if (next.Seek(fact.name, fact.rank)) {
+                cursor = next;
+                object.value()->insert(fact.name, cursor.it.value());
                 continue;
             }
             const auto found = values.constFind(fact.name);

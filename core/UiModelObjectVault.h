@@ -53,6 +53,8 @@ private:
     struct RoleFact_t
     {
         QString name;
+        // The role's rank in the model (QSListModel::roleRank).
+        int rank = -1;
         bool fMirrored = false;
         bool fKnown = false;
     };

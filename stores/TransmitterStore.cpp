@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace Orvo {
 
 namespace {
@@ -460,11 +462,19 @@ void TransmitterStore::OnTransmitterDeviceAttributeUpdated(const QString &szFami
 
     // A change inside a list becomes the whole list as the device holds it now: a row has one role
     // per list, not one per element.
-    ItemViewList_t rowUpdate;
-    rowUpdate.reserve(subItemMapViewList.size());
+    const bool fInLists = std::any_of(subItemMapViewList.cbegin(), subItemMapViewList.cend(),
+                                      [](const ItemView_t &view) { return !view.path.isEmpty(); });
     bool fHeartbeat = false;
     ListCache lists(pController ? pController->GetAttributes(sDeviceId) : QSharedPointer<DeviceAttributes>());
+    // Top-level views only (a heartbeat's): they go to the row as they came, without a copy of the list.
+    ItemViewList_t rowUpdate;
+    if (fInLists)
+        rowUpdate.reserve(subItemMapViewList.size());
     for (const ItemView_t &view : subItemMapViewList) {
+        if (!fInLists) {
+            fHeartbeat = fHeartbeat || view.item == TxItem::sHeartbeatCounter;
+            continue;
+        }
         if (view.path.isEmpty()) {
             rowUpdate.append(view);
         } else {
@@ -480,7 +490,7 @@ void TransmitterStore::OnTransmitterDeviceAttributeUpdated(const QString &szFami
             fHeartbeat = true;
     }
 
-    if (!Utils::SetModelValue(m_pConnectedTransmitters, sDeviceId, rowUpdate))
+    if (!Utils::SetModelValue(m_pConnectedTransmitters, sDeviceId, fInLists ? rowUpdate : subItemMapViewList))
         qWarning() << QStringLiteral("Failed to update transmitter in model with device ID: ") << ": " << sDeviceId;
     if (fHeartbeat)
         OnZeltTransmitterHeartBeat(sDeviceId);

@@ -357,10 +357,13 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
     // The UI mask is still read, for the debug line of a UI type that the codec does not know.
     if (m_fLastApplied && fSecured == m_fLastSecured && linkId == m_wLastLinkId
         && FieldsButCounter(heartbeat) == FieldsButCounter(m_lastHeartbeat) && AllSlotsUnchanged()) {
-        QVariant unused[7];
-        ParseUiFeatureMaskProperties(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[0], unused[1]);
-        ParseUiFeatureMaskConfig(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[2], unused[3], unused[4],
-                                 unused[5], unused[6]);
+        // (A UI type that the codec knows gives no line, so the mask is read only for one it does not.)
+        if (heartbeat.uiType > PushMicrophoneUi) {
+            QVariant unused[7];
+            ParseUiFeatureMaskProperties(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[0], unused[1]);
+            ParseUiFeatureMaskConfig(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[2], unused[3], unused[4],
+                                     unused[5], unused[6]);
+        }
         Write(kHeartbeatCounter, Int(heartbeat.heartbeatCounter), views);
         Write(kLastHeartbeat, now, views);
         Write(kInControlRange, true, views);

@@ -175,16 +175,27 @@ void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8
 {
     Orvo::Attributes &tree = *GetAttributes();
     const AttributeItem::NestedItems_t path{{Item::sRssiList, sGatewayId}};
-    if (!tree.Contains(path)) {
+    NestedMapAttributeItem::Ptr_t pEntry = tree.GetNestedMapAttributeItem(path, false);
+    if (!pEntry) {
         tree.AddStatus(path, RssiItem::sRssi, AttributeItem::SignedInteger);
         tree.AddStatus(path, RssiItem::sTimestamp, AttributeItem::Variant);
         tree.AddStatus(path, RssiItem::sRfChannel, AttributeItem::UnsignedInteger);
+        pEntry = tree.GetNestedMapAttributeItem(path, false);
     }
     m_rssiHeardMs.insert(sGatewayId, now.elapsedMs);
-    tree.SetValues({{path, RssiItem::sRssi, int(rssi)},
-                    {path, RssiItem::sTimestamp, now.dateTime},
-                    {path, RssiItem::sRfChannel, uint(rfChannel)}},
-                   false);
+    // The gateway's entry is written directly, as a batch without a signal would write it: each of
+    // its three values, a missing one logged and skipped.
+    if (pEntry) {
+        const auto write = [&pEntry](const QString &sItem, const QVariant &value) {
+            if (MapAttributeItem *pItem = pEntry->FindMapItem(sItem)) {
+                bool fChanged = false;
+                pItem->SetValue(value, false, fChanged);
+            }
+        };
+        write(RssiItem::sRssi, int(rssi));
+        write(RssiItem::sTimestamp, now.dateTime);
+        write(RssiItem::sRfChannel, uint(rfChannel));
+    }
 
     int best = kNoRssi;
     QString sBestId;

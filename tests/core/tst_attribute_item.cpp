@@ -117,6 +117,23 @@ private Q_SLOTS:
             << sint << none << QVariant(-10) << none << none << QVariant(14) << QVariant(14) << int(QMetaType::Int);
         QTest::newRow("signed maximum beyond 32 bits") << sint << none << none << QVariant(qint64(5000000000LL)) << none
                                                        << QVariant(7) << QVariant(7) << int(QMetaType::Int);
+        // Limits on both sides of 2^61, where the narrow and the wide arithmetic meet: the same rules.
+        const qint64 edge = qint64(1) << 61;
+        QTest::newRow("signed minimum at the narrow edge")
+            << sint << QVariant(-edge) << QVariant(edge) << none << none << QVariant(7) << QVariant(qint64(0)) << -1;
+        QTest::newRow("signed minimum past the narrow edge")
+            << sint << QVariant(-edge - 1) << QVariant(edge + 1) << none << none << QVariant(7) << QVariant(qint64(0))
+            << -1;
+        QTest::newRow("signed step at the narrow edge") << sint << QVariant(-5) << QVariant(edge) << QVariant(edge)
+                                                        << none << QVariant(-7) << QVariant(qint64(-5)) << -1;
+        QTest::newRow("unsigned maximum at the narrow edge")
+            << uint_ << QVariant(3u) << QVariant(4u) << QVariant(edge) << none << QVariant(4294967295u)
+            << QVariant(4294967295u) << int(QMetaType::UInt);
+        QTest::newRow("unsigned snap past the narrow edge")
+            << uint_ << QVariant(1u) << QVariant(edge + 1) << none << none << QVariant(100u) << QVariant(quint64(1))
+            << int(QMetaType::ULongLong);
+        QTest::newRow("signed negative remainder")
+            << sint << none << QVariant(10) << QVariant(100) << none << QVariant(-16) << QVariant(qint64(-10)) << -1;
         QTest::newRow("real negative step is absent") << real << none << QVariant(-0.5) << none << none << QVariant(1.3)
                                                       << QVariant(1.3) << int(QMetaType::Double);
         QTest::newRow("real half step down") << real << QVariant(1.0) << QVariant(0.5) << none << none << QVariant(1.75)
@@ -346,6 +363,52 @@ private Q_SLOTS:
         QCOMPARE(item.GetSubItemMap().keys().size(), third.keys().size() + 1);
         QCOMPARE(item.GetValue(), QVariant(21u));
         QCOMPARE(valueOf(third), QVariant(3u));
+    }
+
+    // Batches of several writes of one item, each write's map held as a view of the batch holds it,
+    // the last one also by a model row until the next batch: every held map keeps what it had, and the
+    // item holds what was written last.
+    void mapsOfABatchKeepTheirValues()
+    {
+        MapAttributeItem item(QStringLiteral("frequency"), AttributeType::sConfig, AttributeItem::UnsignedInteger,
+                              470000u);
+        // A copy of its own, not one that shares nodes with the map copied.
+        const auto own = [](const AttributeItem::SubItemMap_t &map) {
+            AttributeItem::SubItemMap_t copy;
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                copy.insert(it.key(), it.value());
+            return copy;
+        };
+        using HeldView = QPair<AttributeItem::SubItemMap_t, AttributeItem::SubItemMap_t>;
+        AttributeItem::SubItemMap_t row = item.GetSubItemMap();
+        QList<HeldView> kept;
+        for (uint n = 0; n < 12; ++n) {
+            const AttributeItem::SubItemMap_t rowBefore = own(row);
+            QList<HeldView> views;
+            const auto write = [&](const QString &sSubItem, const QVariant &value) {
+                bool fChanged = false;
+                if (sSubItem == SubItem::sValue)
+                    item.SetValue(value, false, fChanged);
+                else
+                    item.SetSubItemValue(sSubItem, value, fChanged);
+                QVERIFY(fChanged);
+                views.append({item.GetSubItemMap(), own(item.GetSubItemMap())});
+            };
+            write(SubItem::sValueMin, 470000u + n);
+            write(SubItem::sValueMax, 540000u + n);
+            write(SubItem::sValueStep, 25u + (n % 2));
+            write(SubItem::sValue, 480000u + 100u * n);
+            QCOMPARE(row, rowBefore);
+            for (const HeldView &view : std::as_const(views) + std::as_const(kept))
+                QCOMPARE(view.first, view.second);
+            QCOMPARE(views.last().first.value(SubItem::sValueMin), QVariant(470000u + n));
+            QCOMPARE(item.GetSubItemMap(), views.last().second);
+            row = item.GetSubItemMap();
+            // Every third batch its views stay held over the next batch.
+            kept = n % 3 == 0 ? views : QList<HeldView>();
+        }
+        QCOMPARE(item.GetSubItemValue(SubItem::sValueStep), QVariant(26u));
+        QCOMPARE(item.GetSubItemValue(SubItem::sValueMax), QVariant(540011u));
     }
 
     void subItemsByType_data()

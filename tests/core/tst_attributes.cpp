@@ -216,6 +216,48 @@ private Q_SLOTS:
         QVERIFY(!pTree->RemoveItem("battery"));
     }
 
+    // A top level of many attributes and lists, changed by adds and removes: each look-up by id finds
+    // what the tree holds at that moment, and nothing else.
+    void manyItemsFoundAfterAddsAndRemoves()
+    {
+        Attributes tree;
+        QStringList ids;
+        for (int i = 0; i < 40; ++i) {
+            ids << QStringLiteral("item%1").arg(i);
+            QVERIFY(tree.AddProperty(ids.last(), AttributeItem::SignedInteger, i));
+        }
+        QVERIFY(tree.AddStatus({{"lanes", "1"}}, "level", AttributeItem::SignedInteger, 5));
+        for (int i = 0; i < 40; i += 3)
+            QVERIFY(tree.RemoveItem(ids.at(i)));
+        QVERIFY(tree.AddConfig(ids.at(3), AttributeItem::String, QStringLiteral("again")));
+        for (int i = 40; i < 70; ++i) {
+            ids << QStringLiteral("item%1").arg(i);
+            QVERIFY(tree.AddStatus(ids.last(), AttributeItem::SignedInteger, i));
+        }
+        for (int i = 0; i < ids.size(); ++i) {
+            const bool fRemoved = i < 40 && i % 3 == 0 && i != 3;
+            QCOMPARE(tree.Contains(ids.at(i)), !fRemoved);
+            if (fRemoved) {
+                MessageCatcher catcher;
+                QVERIFY(!tree.GetValue(ids.at(i)).isValid());
+                QVERIFY(!tree.SetValue(ids.at(i), 1).isValid());
+                QCOMPARE(catcher.Count(), 2);
+                continue;
+            }
+            const QVariant expected = i == 3 ? QVariant(QStringLiteral("again")) : QVariant(i);
+            QCOMPARE(tree.GetValue(ids.at(i)), expected);
+            QCOMPARE(tree.IsConfig(ids.at(i)), i == 3);
+        }
+        QCOMPARE(tree.GetValue({{"lanes", "1"}}, "level"), QVariant(5));
+        QVERIFY(tree.GetMapList("lanes"));
+        QVERIFY(!tree.GetMapItem("lanes"));
+        QCOMPARE(tree.SetValue(ids.at(50), 500), QVariant(500));
+        tree.RemoveAllItems();
+        QVERIFY(!tree.Contains(ids.at(50)));
+        QVERIFY(tree.AddProperty(ids.at(50), AttributeItem::SignedInteger, 7));
+        QCOMPARE(tree.GetValue(ids.at(50)), QVariant(7));
+    }
+
     void typeQueries()
     {
         auto pTree = BuildTree();

@@ -393,6 +393,12 @@ private Q_SLOTS:
         QTest::newRow("the last uuid counts") << Values{{"modelUuid", "other"}, {"b", 4}, {"modelUuid", "u1"}} << true
                                               << QList<int>{257} << with({{"b", 4}});
         QTest::newRow("empty") << Values{} << true << QList<int>() << before;
+        // The row lacks the key of the role named first, so no key is at the place its rank gives.
+        QTest::newRow("row without the first role's key")
+            << Values{{"a", 4}, {"b", 5}} << true << QList<int>{256, 257} << with({{"a", 4}, {"b", 5}});
+        QTest::newRow("a new key then known ones")
+            << Values{{"b", 6}, {"aa", 1}, {"a", 5}} << true << QList<int>{256, 260, 257}
+            << with({{"a", 5}, {"aa", 1}, {"b", 6}});
     }
 
     void setPropertiesFromAList()

@@ -235,6 +235,39 @@ private Q_SLOTS:
         QCOMPARE(data->value("name"), QVariant("seventh"));
     }
 
+    // Rows that lack keys of the role table, or have all of them: every update leaves each live object
+    // with the values of its row, whatever place a key has in its row.
+    void dataChangedInRowsWithAndWithoutKeys()
+    {
+        auto *vault = new UiModelObjectVault(m_model.get(), {"a", "b", "c", "d", "name", "level"}, "modelUuid");
+        m_model->append(QVariantMap{{"modelUuid", "full"}, {"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}});
+        m_model->append(QVariantMap{{"modelUuid", "sparse"}, {"c", 30}});
+        DeviceLiveData *full = LiveData(vault->CheckOut("full"));
+        DeviceLiveData *sparse = LiveData(vault->CheckOut("sparse"));
+        const auto follows = [this](DeviceLiveData *data, int row) {
+            const QVariantMap values = m_model->get(row);
+            for (const QString &key : {"a", "b", "c", "d"}) {
+                if (data->value(key) != values.value(key))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(follows(full, 2));
+        QVERIFY(follows(sparse, 3));
+        const QList<QVariantMap> updates{
+            {{"a", 10}, {"d", 40}}, {{"b", 20}, {"c", 31}}, {{"d", 41}}, {{"a", 11}, {"b", 21}, {"c", 32}, {"d", 42}}};
+        for (const QVariantMap &update : updates) {
+            QVERIFY(Utils::SetModelValue(m_model.get(), "full", update));
+            QVERIFY(Utils::SetModelValue(m_model.get(), "sparse", update));
+            QVERIFY(follows(full, 2));
+            QVERIFY(follows(sparse, 3));
+        }
+        QCOMPARE(sparse->value("a"), QVariant(11));
+        QCOMPARE(full->value("d"), QVariant(42));
+        vault->CheckIn("full");
+        vault->CheckIn("sparse");
+    }
+
     void emptyRoleListUpdatesNothing()
     {
         DeviceLiveData *data = Take("u1");

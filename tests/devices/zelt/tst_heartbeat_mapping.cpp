@@ -4,6 +4,7 @@
 #include "core/ValueCompare.h"
 #include "devices/TransmitterDevice.h"
 
+#include "tests/support/MessageCatcher.h"
 #include "tests/support/WireTestData.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
@@ -406,6 +407,18 @@ private Q_SLOTS:
                                Item::sStatLedBrightness,
                                Item::sAudioLedsMode,
                                Item::sAuxButtonMode};
+        for (int i = 0; i < keys.size(); ++i)
+            QVERIFY2(Utils::IsSameValue(fixture.Value(keys.at(i)), expected.at(i)), qPrintable(keys.at(i)));
+
+        // The next heartbeat repeats this one but for its counter: the same lines, the same values.
+        {
+            MessageCatcher catcher;
+            heartbeat.heartbeatCounter = uint16_t(heartbeat.heartbeatCounter + 1);
+            const AttributeItem::ItemViewList_t views = fixture.Apply(heartbeat, false, 0, kFirstBeat.addMSecs(200));
+            QCOMPARE(Keys(views), (QStringList{"heartbeatCounter", "lastHeartbeat"}));
+            QCOMPARE(catcher.Count({QStringLiteral("Unknown UI Type - %1").arg(uiType)}), unknownTypeLines);
+            QCOMPARE(catcher.Count(), unknownTypeLines);
+        }
         for (int i = 0; i < keys.size(); ++i)
             QVERIFY2(Utils::IsSameValue(fixture.Value(keys.at(i)), expected.at(i)), qPrintable(keys.at(i)));
     }
