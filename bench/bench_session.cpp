@@ -124,11 +124,36 @@ void FillSession(AppStore &app)
                                      QStringLiteral("Pack %1: fresh batteries before act 2, check the antenna").arg(n));
 }
 
+// Every scene with its hundred members, every group named, every sorter enabled.
+bool HoldsTheMemberships(const AppStore &app)
+{
+    const ChannelStore *pChannels = Channels(app);
+    const SceneInventory *pScenes = pChannels->GetSceneInventory();
+    const QStringList scenes = pScenes->GetItemIds();
+    for (const QString &szScene : scenes) {
+        if (pScenes->FindChannels(szScene).size() != nChannels / nScenes)
+            return false;
+    }
+    const GroupInventory *pGroups = qobject_cast<GroupStore *>(app.GetGroupStore())->GetGroupInventory();
+    for (int g = 0; g < nGroups; ++g) {
+        if (pGroups->GetItemValue(QString::number(g), GroupInventory::Item::s_szNameKey).toString()
+            != QStringLiteral("Group %1").arg(g))
+            return false;
+    }
+    const SorterInventory *pSorters = pChannels->GetSorterInventory();
+    const QStringList sorters = pSorters->GetItemIds();
+    for (const QString &szSorter : sorters) {
+        if (!pSorters->GetItemValue(szSorter, SorterInventory::Item::s_szEnabled).toBool())
+            return false;
+    }
+    return true;
+}
+
 // What a loaded session must hold; a run that loads less would measure nothing.
 bool HoldsTheShow(const AppStore &app)
 {
     const ChannelStore *pChannels = Channels(app);
-    return pChannels->GetChannelInventory()->Size() == nChannels
+    return HoldsTheMemberships(app) && pChannels->GetChannelInventory()->Size() == nChannels
            && pChannels->GetChannelInventoryModel()->count() == nChannels
            && pChannels->GetSceneInventory()->Size() == nScenes
            // The scene model also holds the built-in all-channels row.
