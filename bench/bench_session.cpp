@@ -7,7 +7,7 @@
 // every store rehydrated, its inventories refilled and its list models rebuilt (the scene members
 // mirrored into the channels' "scenes", the associations searched). "Load" starts from a new
 // session, as at program start; "LoadOver" replaces the same session, as when the user opens a
-// file while one is open.
+// file while one is open. "NewSessionOverShow" is the part of that which lets go of the show.
 //
 // The device stores hold only their settings in a session; the receiver store is built without its
 // device controllers and the transmitter store is left out, so that the benchmark opens no socket.
@@ -230,6 +230,19 @@ void BM_LoadSessionOver(benchmark::State &state)
         state.SkipWithError("the loaded session is incomplete");
 }
 BENCHMARK(BM_LoadSessionOver)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// What letting go of the show costs by itself: a new session replacing the loaded one.
+void BM_NewSessionOverShow(benchmark::State &state)
+{
+    Fixture &fixture = Fixture::Get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.app->LoadSession(fixture.sPath);
+        state.ResumeTiming();
+        fixture.app->NewSession();
+    }
+}
+BENCHMARK(BM_NewSessionOverShow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
