@@ -7,7 +7,7 @@
 // every store rehydrated, its inventories refilled and its list models rebuilt (the scene members
 // mirrored into the channels' "scenes", the associations searched). "Load" starts from a new
 // session, as at program start; "LoadOver" replaces the same session, as when the user opens a
-// file while one is open.
+// file while one is open. "NewSessionOverShow" is the part of that which lets go of the show.
 //
 // The device stores hold only their settings in a session; the receiver store is built without its
 // device controllers and the transmitter store is left out, so that the benchmark opens no socket.
@@ -124,11 +124,36 @@ void FillSession(AppStore &app)
                                      QStringLiteral("Pack %1: fresh batteries before act 2, check the antenna").arg(n));
 }
 
+// Every scene with its hundred members, every group named, every sorter enabled.
+bool HoldsTheMemberships(const AppStore &app)
+{
+    const ChannelStore *pChannels = Channels(app);
+    const SceneInventory *pScenes = pChannels->GetSceneInventory();
+    const QStringList scenes = pScenes->GetItemIds();
+    for (const QString &szScene : scenes) {
+        if (pScenes->FindChannels(szScene).size() != nChannels / nScenes)
+            return false;
+    }
+    const GroupInventory *pGroups = qobject_cast<GroupStore *>(app.GetGroupStore())->GetGroupInventory();
+    for (int g = 0; g < nGroups; ++g) {
+        if (pGroups->GetItemValue(QString::number(g), GroupInventory::Item::s_szNameKey).toString()
+            != QStringLiteral("Group %1").arg(g))
+            return false;
+    }
+    const SorterInventory *pSorters = pChannels->GetSorterInventory();
+    const QStringList sorters = pSorters->GetItemIds();
+    for (const QString &szSorter : sorters) {
+        if (!pSorters->GetItemValue(szSorter, SorterInventory::Item::s_szEnabled).toBool())
+            return false;
+    }
+    return true;
+}
+
 // What a loaded session must hold; a run that loads less would measure nothing.
 bool HoldsTheShow(const AppStore &app)
 {
     const ChannelStore *pChannels = Channels(app);
-    return pChannels->GetChannelInventory()->Size() == nChannels
+    return HoldsTheMemberships(app) && pChannels->GetChannelInventory()->Size() == nChannels
            && pChannels->GetChannelInventoryModel()->count() == nChannels
            && pChannels->GetSceneInventory()->Size() == nScenes
            // The scene model also holds the built-in all-channels row.
@@ -205,6 +230,19 @@ void BM_LoadSessionOver(benchmark::State &state)
         state.SkipWithError("the loaded session is incomplete");
 }
 BENCHMARK(BM_LoadSessionOver)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// What letting go of the show costs by itself: a new session replacing the loaded one.
+void BM_NewSessionOverShow(benchmark::State &state)
+{
+    Fixture &fixture = Fixture::Get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.app->LoadSession(fixture.sPath);
+        state.ResumeTiming();
+        fixture.app->NewSession();
+    }
+}
+BENCHMARK(BM_NewSessionOverShow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -7,9 +7,13 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace Orvo {
 
@@ -30,11 +34,122 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttribute
     : MapAttributeItem(sId, sAttributeType, valueType, QVariant())
 {}
 
+struct MapAttributeItem::Defaults_t
+{
+    QString sAttributeType;
+    ValueType_e eValueType = Variant;
+    SubItemMap_t subItemMap;
+    ValueType_e valueType = Variant;
+    bool fConfig = false;
+    bool fHasLimits = false;
+    bool fRequestPending = false;
+    Limits_t limits;
+    // The maps last made with a value, the latest first.
+    static constexpr int s_nRecent = 4;
+    std::array<SubItemMap_t, s_nRecent> recent;
+};
+
+MapAttributeItem::Defaults_t &MapAttributeItem::DefaultsOf(const QString &sAttributeType, ValueType_e valueType)
+{
+    // Per thread, so that no lock is needed; the maps are shared across threads as any map is.
+    thread_local std::vector<std::unique_ptr<Defaults_t>> t_defaults;
+    for (const std::unique_ptr<Defaults_t> &pDefaults : t_defaults) {
+        if (pDefaults->eValueType == valueType && pDefaults->sAttributeType == sAttributeType)
+            return *pDefaults;
+    }
+    // Made once the long way, by an item that is let go of at once.
+    MapAttributeItem built{QString()};
+    built.BuildDefaultSubItems(sAttributeType, valueType, QVariant());
+    built.StopRequestTimeout();
+    auto pDefaults = std::make_unique<Defaults_t>();
+    pDefaults->sAttributeType = sAttributeType;
+    pDefaults->eValueType = valueType;
+    pDefaults->subItemMap = built.m_subItemMap;
+    pDefaults->valueType = built.m_valueType;
+    pDefaults->fConfig = built.m_fConfig;
+    pDefaults->fHasLimits = built.m_fHasLimits;
+    pDefaults->fRequestPending = built.m_subItemMap.value(SubItem::sRequestedValue).isValid();
+    pDefaults->limits = built.m_limits;
+    t_defaults.push_back(std::move(pDefaults));
+    return *t_defaults.back();
+}
+
+namespace {
+
+// Whether two values are the same in every respect (type, bits, null or not), for the kinds of
+// value that attributes start with; any other kind counts as different.
+bool IsIdenticalValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::UnknownType: return true;
+    case QMetaType::Bool: return *static_cast<const bool *>(a.constData()) == *static_cast<const bool *>(b.constData());
+    case QMetaType::Int: return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
+    case QMetaType::UInt: return *static_cast<const uint *>(a.constData()) == *static_cast<const uint *>(b.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(a.constData()) == *static_cast<const qlonglong *>(b.constData());
+    case QMetaType::ULongLong:
+        return *static_cast<const qulonglong *>(a.constData()) == *static_cast<const qulonglong *>(b.constData());
+    case QMetaType::Double: return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+    case QMetaType::QString: {
+        const QString &sA = *static_cast<const QString *>(a.constData());
+        const QString &sB = *static_cast<const QString *>(b.constData());
+        return sA.isNull() == sB.isNull() && sA == sB;
+    }
+    default: return false;
+    }
+}
+
+} // namespace
+
+AttributeItem::SubItemMap_t MapAttributeItem::DefaultSubItemMap(Defaults_t &defaults, const QVariant &value)
+{
+    const auto held = defaults.subItemMap.constFind(SubItem::sValue);
+    if (held == defaults.subItemMap.cend())
+        return defaults.subItemMap;
+    if (IsIdenticalValue(*held, value))
+        return defaults.subItemMap;
+    for (int i = 0; i < Defaults_t::s_nRecent; ++i) {
+        const SubItemMap_t &recent = defaults.recent[size_t(i)];
+        if (recent.isEmpty() || !IsIdenticalValue(recent.value(SubItem::sValue), value))
+            continue;
+        const SubItemMap_t found = recent;
+        std::rotate(defaults.recent.begin(), defaults.recent.begin() + i, defaults.recent.begin() + i + 1);
+        return found;
+    }
+    SubItemMap_t made = defaults.subItemMap;
+    made.insert(SubItem::sValue, value);
+    std::move_backward(defaults.recent.begin(), defaults.recent.end() - 1, defaults.recent.end());
+    defaults.recent.front() = made;
+    return made;
+}
+
+MapAttributeItem::MapAttributeItem(const QString &sId) : m_sId(sId) {}
+
 MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
                                    const QVariant &defaultValue)
     : m_sId(sId)
 {
-    BuildDefaultSubItems(sAttributeType, valueType, defaultValue);
+    // The item BuildDefaultSubItems would make, without building it: the sub-items and facts of the
+    // kind, as the first item of the kind on this thread got them, with the value as it validates
+    // now (before any limit is set).
+    Defaults_t &defaults = DefaultsOf(sAttributeType, valueType);
+    m_subItemMap = DefaultSubItemMap(defaults, Validate(SubItem::sValue, ConvertToValueType(valueType, defaultValue)));
+    FindValue();
+    m_valueType = defaults.valueType;
+    m_fConfig = defaults.fConfig;
+    m_fHasLimits = defaults.fHasLimits;
+    m_limits = defaults.limits;
+    // One write per sub-item, as building them one by one counts them.
+    m_nRevision = static_cast<quint64>(m_subItemMap.size());
+    m_fSpareOutdated = m_subItemMap.size() > s_nWrittenKept;
+    if (!m_fSpareOutdated) {
+        for (auto it = m_subItemMap.cbegin(); it != m_subItemMap.cend(); ++it)
+            m_writtenSinceSpare.append(it.key());
+    }
+    if (defaults.fRequestPending)
+        StartRequestTimeout();
 }
 
 MapAttributeItem::MapAttributeItem(const QString &sId, const QVariantMap &rawSubItemMap) : m_sId(sId)
@@ -291,11 +406,10 @@ AttributeItem::ValueType_e MapAttributeItem::GetSubItemValueType(const QString &
 {
     if (sSubItem == SubItem::sValue || sSubItem == SubItem::sRequestedValue || sSubItem == SubItem::sFailedRequestValue)
         return GetValueType();
-
-    return HeldValueType(m_subItemMap.value(sSubItem));
+    return ValueTypeOfHeld(m_subItemMap.value(sSubItem));
 }
 
-AttributeItem::ValueType_e MapAttributeItem::HeldValueType(const QVariant &held)
+AttributeItem::ValueType_e MapAttributeItem::ValueTypeOfHeld(const QVariant &held)
 {
     // Any other sub-item keeps the kind of value it holds now; an empty one takes any value as it is.
     switch (held.typeId()) {
@@ -315,6 +429,36 @@ AttributeItem::ValueType_e MapAttributeItem::HeldValueType(const QVariant &held)
     case QMetaType::Float: return Real;
     case QMetaType::QString: return String;
     default: return Variant;
+    }
+}
+
+void MapAttributeItem::MergeSubItems(const QVariantMap &rawSubItemMap)
+{
+    // Both maps are in key order: each sub-item is found a few steps on from the one before.
+    auto cursor = m_subItemMap.cbegin();
+    for (auto it = rawSubItemMap.cbegin(); it != rawSubItemMap.cend(); ++it) {
+        const QString &sSubItem = it.key();
+        int order = 1;
+        while (cursor != m_subItemMap.cend() && (order = cursor.key().compare(sSubItem)) < 0)
+            ++cursor;
+        if (cursor == m_subItemMap.cend() || order != 0) {
+            AddSubItem(sSubItem, Variant);
+            SetSubItemValue(sSubItem, it.value());
+            cursor = m_subItemMap.constFind(sSubItem);
+            continue;
+        }
+        // As WriteSubItem converts and validates it.
+        QVariant newValue;
+        if (it.value().isValid()) {
+            const bool fValueKind = sSubItem == SubItem::sValue || sSubItem == SubItem::sRequestedValue
+                                    || sSubItem == SubItem::sFailedRequestValue;
+            const ValueType_e valueType = fValueKind ? m_valueType : ValueTypeOfHeld(cursor.value());
+            newValue = Validate(sSubItem, ConvertToValueType(valueType, it.value()));
+        }
+        if (Utils::IsSameValue(cursor.value(), newValue))
+            continue;
+        Store(sSubItem, newValue);
+        cursor = m_subItemMap.constFind(sSubItem);
     }
 }
 
@@ -351,7 +495,7 @@ const QVariant *MapAttributeItem::WriteSubItem(const QString &sSubItem, const QV
         const ValueType_e valueType = (fValue || sSubItem == SubItem::sValue || sSubItem == SubItem::sRequestedValue
                                        || sSubItem == SubItem::sFailedRequestValue)
                                           ? m_valueType
-                                          : HeldValueType(*pCurrent);
+                                          : ValueTypeOfHeld(*pCurrent);
         newValue = Validate(sSubItem, ConvertToValueType(valueType, value));
     }
 

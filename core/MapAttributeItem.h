@@ -84,6 +84,9 @@ public:
     QVariant GetSubItemValue(const QString &sSubItem) const { return m_subItemMap.value(sSubItem); }
 
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value);
+    // Adds and sets every sub-item of the raw map, in key order, as AddSubItem (for one the item
+    // lacks) and SetSubItemValue would one by one; no signal.
+    void MergeSubItems(const QVariantMap &rawSubItemMap);
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &fChanged);
 
     QVariant GetValue() const { return m_pValue ? *m_pValue : QVariant(); }
@@ -128,6 +131,17 @@ protected:
     void timerEvent(QTimerEvent *pEvent) override;
 
 private:
+    // What an item of one attribute type and value type holds once BuildDefaultSubItems has made it
+    // with no value, kept per thread so that the next item of that kind shares it (DefaultsOf).
+    struct Defaults_t;
+    // An item without sub-items, for DefaultsOf to build on.
+    explicit MapAttributeItem(const QString &sId);
+    // The value type that a sub-item other than the value and the requests holding this keeps.
+    static ValueType_e ValueTypeOfHeld(const QVariant &held);
+    static Defaults_t &DefaultsOf(const QString &sAttributeType, ValueType_e valueType);
+    // The map of such an item holding the value: a map made before for an identical value, shared.
+    static SubItemMap_t DefaultSubItemMap(Defaults_t &defaults, const QVariant &value);
+
     void StopRequestTimeout();
     bool IsType(const QString &sType) const;
     // Every write of the sub-item map goes through here, so that the cached facts stay true.
@@ -146,8 +160,6 @@ private:
     bool TakeUpOlderMap();
     void UpdateCachedFacts(const QString &sSubItem);
     void UpdateCachedLimits();
-    // The type that a write converts to for a sub-item other than the value and the requests.
-    static ValueType_e HeldValueType(const QVariant &held);
     // The limits of a signed or unsigned value.
     QVariant ValidateInteger(const QVariant &value) const;
     QVariant ValidateReal(const QVariant &value) const;

@@ -3,6 +3,8 @@
 #include "core/ThreadAffinity.h"
 #include "core/Utils.h"
 
+#include <QHash>
+
 namespace Orvo {
 
 namespace {
@@ -231,11 +233,7 @@ void NestedMapAttributeItem::UpdateMapItem(const QString &sId, const QVariantMap
     }
     // Keys go in ascending order, so "requestedValue" and "value" are checked against the type and the
     // limits held before this merge.
-    for (auto it = rawSubItemMap.cbegin(); it != rawSubItemMap.cend(); ++it) {
-        if (!pItem->Contains(it.key()))
-            pItem->AddSubItem(it.key(), Variant);
-        pItem->SetSubItemValue(it.key(), it.value());
-    }
+    pItem->MergeSubItems(rawSubItemMap);
 }
 
 bool NestedMapAttributeItem::AddMapList(const QString &sId)
@@ -275,12 +273,34 @@ void NestedMapAttributeItem::UpdateMapList(const QString &sId, const QVariantLis
         AddMapList(sId, rawElementDictionaries);
         return;
     }
+    // The first element of each id, as FindNestedMap finds it, kept up to date as elements come:
+    // one look-up per element instead of a scan of the list.
+    QHash<QString, NestedMapAttributeItem *> firstOfId;
+    const auto noteFirst = [&firstOfId](NestedMapAttributeItem *pElement) {
+        const QString sId = pElement->GetId();
+        if (!firstOfId.contains(sId))
+            firstOfId.insert(sId, pElement);
+    };
+    const auto noteElements = [&firstOfId, &noteFirst, pList] {
+        firstOfId.clear();
+        QListIterator<MapListAttributeItem::NestedMapPtr_t> it = pList->GetMapListIterator();
+        while (it.hasNext())
+            noteFirst(it.next().data());
+    };
+    noteElements();
     for (const QVariant &element : rawElementDictionaries) {
         const QVariantMap dictionary = element.toMap();
-        if (NestedMapAttributeItem *pExisting = pList->FindNestedMap(ElementIdOf(dictionary)))
+        if (NestedMapAttributeItem *pExisting = firstOfId.value(ElementIdOf(dictionary))) {
+            const QString sId = pExisting->GetId();
             pExisting->Update(dictionary, false);
-        else
-            pList->AddNestedMap(dictionary);
+            // An update that gave the element another id changes which element is first of an id.
+            if (pExisting->GetId() != sId)
+                noteElements();
+            continue;
+        }
+        const auto pElement = MapListAttributeItem::NestedMapPtr_t::create(dictionary);
+        if (pList->AddNestedMap(pElement))
+            noteFirst(pElement.data());
     }
 }
 

@@ -100,11 +100,15 @@ void QSListModel::append(const QVariantMap &value)
         setRoleNames(value);
 
     const int index = int(m_storage.size());
-    beginInsertRows(QModelIndex(), index, index);
+    const bool fSignals = !IsResetting();
+    if (fSignals)
+        beginInsertRows(QModelIndex(), index, index);
     m_storage.append(QVariant(value));
     CacheUuid(value, index);
-    endInsertRows();
-    emit countChanged();
+    if (fSignals) {
+        endInsertRows();
+        emit countChanged();
+    }
 }
 
 void QSListModel::insert(int index, const QVariantMap &value)
@@ -116,12 +120,16 @@ void QSListModel::insert(int index, const QVariantMap &value)
     if (m_roleNames.isEmpty())
         setRoleNames(value);
 
-    beginInsertRows(QModelIndex(), index, index);
+    const bool fSignals = !IsResetting();
+    if (fSignals)
+        beginInsertRows(QModelIndex(), index, index);
     m_storage.insert(index, QVariant(value));
     ShiftCachedIndices(index, 1);
     CacheUuid(value, index);
-    endInsertRows();
-    emit countChanged();
+    if (fSignals) {
+        endInsertRows();
+        emit countChanged();
+    }
 }
 
 void QSListModel::insert(int index, const QVariantList &value)
@@ -140,7 +148,9 @@ void QSListModel::insert(int index, const QVariantList &value)
         return;
 
     const int n = int(kept.size());
-    beginInsertRows(QModelIndex(), index, index + n - 1);
+    const bool fSignals = !IsResetting();
+    if (fSignals)
+        beginInsertRows(QModelIndex(), index, index + n - 1);
     const QVariantList tail = m_storage.mid(index);
     m_storage.resize(index);
     m_storage.reserve(index + n + tail.size());
@@ -153,19 +163,25 @@ void QSListModel::insert(int index, const QVariantList &value)
         m_storage.append(element);
         CacheUuid(element.toMap(), row++);
     }
-    endInsertRows();
-    emit countChanged();
+    if (fSignals) {
+        endInsertRows();
+        emit countChanged();
+    }
 }
 
 void QSListModel::clear()
 {
     if (m_storage.isEmpty())
         return;
-    beginRemoveRows(QModelIndex(), 0, int(m_storage.size()) - 1);
+    const bool fSignals = !IsResetting();
+    if (fSignals)
+        beginRemoveRows(QModelIndex(), 0, int(m_storage.size()) - 1);
     m_storage.clear();
     m_uuidCache.clear();
-    endRemoveRows();
-    emit countChanged();
+    if (fSignals) {
+        endRemoveRows();
+        emit countChanged();
+    }
 }
 
 void QSListModel::move(int from, int to, int count)
@@ -185,7 +201,8 @@ void QSListModel::move(int from, int to, int count)
         return;
 
     const int target = first < destination ? destination + n : destination;
-    if (!beginMoveRows(QModelIndex(), first, first + n - 1, QModelIndex(), target))
+    const bool fSignals = !IsResetting();
+    if (fSignals && !beginMoveRows(QModelIndex(), first, first + n - 1, QModelIndex(), target))
         return;
 
     QVariantList moved = m_storage.mid(first + n, destination - first);
@@ -196,7 +213,8 @@ void QSListModel::move(int from, int to, int count)
         CacheUuid(element.toMap(), row);
         ++row;
     }
-    endMoveRows();
+    if (fSignals)
+        endMoveRows();
 }
 
 void QSListModel::remove(int i, int count)
@@ -204,7 +222,9 @@ void QSListModel::remove(int i, int count)
     if (i < 0 || count <= 0 || i + count > m_storage.size())
         return;
 
-    beginRemoveRows(QModelIndex(), i, i + count - 1);
+    const bool fSignals = !IsResetting();
+    if (fSignals)
+        beginRemoveRows(QModelIndex(), i, i + count - 1);
     for (int row = i; row < i + count; ++row) {
         const QVariantMap map = m_storage.at(row).toMap();
         const auto it = map.constFind(m_uuidKey);
@@ -212,9 +232,13 @@ void QSListModel::remove(int i, int count)
             m_uuidCache.remove(it->toString());
     }
     m_storage.remove(i, count);
-    ShiftCachedIndices(i + count, -count);
-    endRemoveRows();
-    emit countChanged();
+    // Rows after the last one removed, if any, move up.
+    if (i < m_storage.size())
+        ShiftCachedIndices(i + count, -count);
+    if (fSignals) {
+        endRemoveRows();
+        emit countChanged();
+    }
 }
 
 int QSListModel::indexOf(const QString &field, const QVariant &value) const
@@ -342,6 +366,8 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
     }
     slot = QVariant(row);
 
+    if (IsResetting())
+        return;
     const QModelIndex changed = this->index(index);
     emit dataChanged(changed, changed, roles);
 }
@@ -383,6 +409,8 @@ void QSListModel::set(int index, const QVariantMap &data)
     slot = QVariant(row);
     CacheUuid(row, index);
 
+    if (IsResetting())
+        return;
     const QModelIndex changed = this->index(index);
     emit dataChanged(changed, changed, roles);
 }
@@ -393,14 +421,35 @@ void QSListModel::setStorage(const QVariantList &value)
         setRoleNames(value.first().toMap());
 
     const int oldCount = int(m_storage.size());
-    beginResetModel();
+    const bool fSignals = !IsResetting();
+    if (fSignals)
+        beginResetModel();
     m_uuidCache.clear();
     m_storage = FilterDuplicates(value);
     for (int row = 0; row < m_storage.size(); ++row)
         CacheUuid(m_storage.at(row).toMap(), row);
+    if (!fSignals)
+        return;
     endResetModel();
 
     if (m_storage.size() != oldCount)
+        emit countChanged();
+}
+
+void QSListModel::BeginReset()
+{
+    if (m_nResetDepth++ > 0)
+        return;
+    m_nCountAtReset = int(m_storage.size());
+    beginResetModel();
+}
+
+void QSListModel::EndReset()
+{
+    if (m_nResetDepth <= 0 || --m_nResetDepth > 0)
+        return;
+    endResetModel();
+    if (m_storage.size() != m_nCountAtReset)
         emit countChanged();
 }
 

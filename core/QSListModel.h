@@ -29,6 +29,11 @@
 // All refusals (a duplicate uuid, an index out of range, an attempt to change a row's uuid through
 // setProperties) are silent: nothing changes and nothing is emitted.
 //
+// Between BeginReset and the matching EndReset every change is one model reset: the rows change as
+// the calls say, but no row, data or count signal is emitted for them; EndReset ends the reset and
+// emits countChanged when the count differs from the one at BeginReset. A whole reload of a store
+// goes so, so that the views rebuild once instead of once per row.
+//
 // GUI thread only.
 class QSListModel : public QAbstractListModel, public QSPatchable
 {
@@ -64,6 +69,24 @@ public:
     int addRoleName(const QString &name);
 
     QString getModelUuidKey() const;
+
+    // One model reset for every change up to the matching EndReset; the pairs may nest.
+    void BeginReset();
+    void EndReset();
+    bool IsResetting() const { return m_nResetDepth > 0; }
+
+    // BeginReset for the lifetime of the guard.
+    class ResetGuard
+    {
+    public:
+        explicit ResetGuard(QSListModel *pModel) : m_pModel(pModel) { m_pModel->BeginReset(); }
+        ~ResetGuard() { m_pModel->EndReset(); }
+        ResetGuard(const ResetGuard &) = delete;
+        ResetGuard &operator=(const ResetGuard &) = delete;
+
+    private:
+        QSListModel *const m_pModel;
+    };
 
     // Moves whenever the role table changes (names given anew or a role added), so that a holder of
     // role facts knows when to look them up again.
@@ -172,4 +195,6 @@ private:
     QList<int> m_roleRanks;
     bool m_fRoleRanksValid = false;
     quint64 m_nRoleTableRevision = 0;
+    int m_nResetDepth = 0;
+    int m_nCountAtReset = 0;
 };

@@ -212,6 +212,16 @@ corpora["em373x_mdns"] = [
     struct.pack(">HHHHHH", 0, 0x8400, 0, 0, 0, 0),
 ]
 
+corpora["json_reader"] = [
+    b'{"a":{"attributeType":"config","value":"CH 1","valueType":4,"requestedValue":null}}',
+    b'{"b":[1,-2,9223372036854775807,470.025,1e3,-0.5e3,true,false,null],"c":{}}',
+    b'[{"s":"t\\"q\\\\\\/\\b\\f\\n\\r\\t\\u00e4"},[]]',
+    '{"k":"S\u00e4nger \u20ac \U0001f3a4"}'.encode("utf-8"),
+    b'{"a":1,"a":2}',
+    b'{"s":"\\ud83c\\udfa4","n":1e400}',
+    b' [ 1 , { "x" : [ ] } ] ',
+]
+
 for target, seeds in corpora.items():
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)

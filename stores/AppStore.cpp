@@ -1,6 +1,7 @@
 #include "stores/AppStore.h"
 
 #include "core/AppOptions.h"
+#include "core/JsonReader.h"
 #include "core/ThreadHandOff.h"
 #include "stores/ActionMessage.h"
 #include "stores/AppActionTypes.h"
@@ -424,15 +425,15 @@ bool AppStore::LoadToHydrators(const QString &sPath, const Hydrators_t &hydrator
     file.close();
 
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (error.error != QJsonParseError::NoError) {
+    QVariant document;
+    if (!Json::Read(content, document, error)) {
         qWarning() << error.errorString() << ": " << sPath;
         return false;
     }
 
     // An array holds no store: every hydrator is reset. JSON nulls arrive as invalid values, the
     // form in which the stores take them.
-    const QVariantMap map = Hydrator::FromJson(QJsonValue(document.object())).toMap();
+    const QVariantMap map = document.typeId() == QMetaType::QVariantMap ? document.toMap() : QVariantMap();
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it) {
         const auto found = map.constFind(it.key());
         it.value()->Rehydrate(found != map.cend() ? *found : QVariant(QVariantMap()));

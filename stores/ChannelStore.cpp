@@ -149,6 +149,12 @@ void ChannelStore::CreateAllChannelsScene()
 
 bool ChannelStore::Rehydrate(const QVariant &data)
 {
+    // A reload is one reset of each model, so that the views rebuild once. The channel rows of the
+    // session before go at once, before the inventories let go of their items one by one.
+    const QSListModel::ResetGuard channelReset(m_pChannelModel);
+    const QSListModel::ResetGuard sceneReset(m_pSceneModel);
+    const QSListModel::ResetGuard sorterReset(m_pSorterModel);
+    m_pChannelModel->clear();
     const QVariantMap map = data.toMap();
     if (!Store::Rehydrate(map.value(s_szStoreId)))
         return false;

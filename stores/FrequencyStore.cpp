@@ -58,6 +58,9 @@ void FrequencyStore::CreateStoreAttributes() {}
 
 bool FrequencyStore::Rehydrate(const QVariant &data)
 {
+    // A reload is one reset of the model; the rows before go at once.
+    const QSListModel::ResetGuard reset(m_pFrequencyModel);
+    m_pFrequencyModel->clear();
     const QVariantMap map = data.toMap();
     if (!Store::Rehydrate(map.value(s_szStoreId)))
         return false;

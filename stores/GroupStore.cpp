@@ -58,6 +58,9 @@ void GroupStore::CreateStoreAttributes() {}
 
 bool GroupStore::Rehydrate(const QVariant &data)
 {
+    // A reload is one reset of the model; the rows before go at once.
+    const QSListModel::ResetGuard reset(m_pGroupModel);
+    m_pGroupModel->clear();
     const QVariantMap map = data.toMap();
     if (!Store::Rehydrate(map.value(s_szStoreId)))
         return false;

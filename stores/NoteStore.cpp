@@ -192,6 +192,9 @@ void NoteStore::OnDispatched(const QString &type, const QJSValue &message)
 
 bool NoteStore::Rehydrate(const QVariant &data)
 {
+    // A reload is one reset of the model; the rows before go at once.
+    const QSListModel::ResetGuard reset(m_pTxNoteInventoryModel);
+    m_pTxNoteInventoryModel->clear();
     const QVariantMap entry = data.toMap();
     bool fResult = Store::Rehydrate(entry.value(s_szStoreId, QVariantMap()));
     if (!fResult)

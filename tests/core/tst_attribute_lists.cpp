@@ -101,6 +101,36 @@ private Q_SLOTS:
         QCOMPARE(pTree->GetIdsList({{"channels", "3"}}, "antennas"), (QStringList{"A", "B"}));
     }
 
+    // Each stored element merges into the first element of its id, also one that an element stored
+    // before it added or renamed; an id that no element has yet adds one.
+    void updateMergesIntoTheFirstElementOfAnId()
+    {
+        Attributes tree;
+        const auto element = [](const QVariant &id, int nGain) {
+            QVariantMap idSubItems{{SubItem::sValue, id}};
+            if (id.isValid())
+                idSubItems.insert(SubItem::sAttributeType, AttributeType::sProperty);
+            return QVariant(QVariantMap{{"id", idSubItems}, {"gain", QVariantMap{{SubItem::sValue, nGain}}}});
+        };
+        for (const QString &sId : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("")})
+            tree.AddConfig({{"list", sId}}, "gain", AttributeItem::SignedInteger, 0);
+        // A second element "a", which lookups never reach.
+        tree.GetMapList("list")->AddNestedMap(NestedMapAttributeItem::Ptr_t::create(QStringLiteral("a")));
+
+        QVariantMap renamed = element("zz", 5).toMap();
+        // Without an attribute type the id names no element: it merges into the element of the
+        // empty id, and renames it.
+        renamed.insert("id", QVariantMap{{SubItem::sValue, "zz"}});
+        tree.Update(QVariantMap{{"list", QVariantList{element("a", 1), element("c", 2), element("c", 3), renamed,
+                                                      element("zz", 6), element("b", 4)}}},
+                    false);
+        QCOMPARE(tree.GetIdsList("list"), (QStringList{"a", "b", "zz", "a", "c"}));
+        QCOMPARE(tree.GetValue({{"list", "a"}}, "gain"), QVariant(1));
+        QCOMPARE(tree.GetValue({{"list", "b"}}, "gain"), QVariant(4));
+        QCOMPARE(tree.GetValue({{"list", "c"}}, "gain"), QVariant(3));
+        QCOMPARE(tree.GetValue({{"list", "zz"}}, "gain"), QVariant(6));
+    }
+
     void mergeConvertsAgainstHeldLimits()
     {
         Attributes tree;

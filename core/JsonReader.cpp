@@ -1,0 +1,366 @@
+#include "core/JsonReader.h"
+
+#include "core/Hydrator.h"
+
+#include <QByteArrayView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+namespace Orvo {
+namespace Json {
+
+namespace {
+
+// Deeper texts are left to QJsonDocument, which has a nesting limit of its own.
+constexpr int nMaxDepth = 512;
+// Strings up to this many bytes are looked up among the ones read before.
+constexpr size_t nMaxSharedLength = 32;
+
+// A recursive-descent reader of RFC 8259 JSON that gives up (returns false) on anything it does
+// not read exactly as QJsonDocument and Hydrator::FromJson would.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &json) : m_p(json.constData()), m_pEnd(json.constData() + json.size()) {}
+
+    bool ReadDocument(QVariant &content)
+    {
+        SkipSpace();
+        if (m_p == m_pEnd || (*m_p != '{' && *m_p != '['))
+            return false;
+        if (!ReadValue(content, 0))
+            return false;
+        SkipSpace();
+        return m_p == m_pEnd;
+    }
+
+private:
+    void SkipSpace()
+    {
+        while (m_p != m_pEnd && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    bool Literal(std::string_view word)
+    {
+        if (static_cast<size_t>(m_pEnd - m_p) < word.size() || std::string_view(m_p, word.size()) != word)
+            return false;
+        m_p += word.size();
+        return true;
+    }
+
+    bool ReadValue(QVariant &value, int depth)
+    {
+        if (m_p == m_pEnd)
+            return false;
+        switch (*m_p) {
+        case '{': return ReadObject(value, depth + 1);
+        case '[': return ReadArray(value, depth + 1);
+        case '"': {
+            QString text;
+            if (!ReadString(text))
+                return false;
+            value = QVariant(text);
+            return true;
+        }
+        case 't': value = QVariant(true); return Literal("true");
+        case 'f': value = QVariant(false); return Literal("false");
+        case 'n': value = QVariant(); return Literal("null");
+        default: return ReadNumber(value);
+        }
+    }
+
+    bool ReadObject(QVariant &value, int depth)
+    {
+        if (depth > nMaxDepth)
+            return false;
+        ++m_p;
+        // Built as the map that QVariantMap wraps, so that keys and values move into their nodes.
+        std::map<QString, QVariant> map;
+        SkipSpace();
+        if (m_p != m_pEnd && *m_p == '}') {
+            ++m_p;
+            value = QVariant(QVariantMap(std::move(map)));
+            return true;
+        }
+        for (;;) {
+            SkipSpace();
+            if (m_p == m_pEnd || *m_p != '"')
+                return false;
+            QString key;
+            if (!ReadString(key))
+                return false;
+            SkipSpace();
+            if (m_p == m_pEnd || *m_p != ':')
+                return false;
+            ++m_p;
+            SkipSpace();
+            QVariant element;
+            if (!ReadValue(element, depth))
+                return false;
+            // The writer puts the keys in order, so the end is the place of each; a repeated key is
+            // left to QJsonDocument.
+            const size_t nBefore = map.size();
+            map.emplace_hint(map.cend(), std::move(key), std::move(element));
+            if (map.size() == nBefore)
+                return false;
+            SkipSpace();
+            if (m_p == m_pEnd)
+                return false;
+            if (*m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (*m_p != '}')
+                return false;
+            ++m_p;
+            value = QVariant(QVariantMap(std::move(map)));
+            return true;
+        }
+    }
+
+    bool ReadArray(QVariant &value, int depth)
+    {
+        if (depth > nMaxDepth)
+            return false;
+        ++m_p;
+        QVariantList list;
+        SkipSpace();
+        if (m_p != m_pEnd && *m_p == ']') {
+            ++m_p;
+            value = QVariant(list);
+            return true;
+        }
+        for (;;) {
+            SkipSpace();
+            QVariant element;
+            if (!ReadValue(element, depth))
+                return false;
+            list.append(std::move(element));
+            SkipSpace();
+            if (m_p == m_pEnd)
+                return false;
+            if (*m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (*m_p != ']')
+                return false;
+            ++m_p;
+            value = QVariant(list);
+            return true;
+        }
+    }
+
+    static int HexDigit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    // A string from its opening quote on. Plain ASCII without escapes is looked up among the
+    // strings read before; escapes other than of a surrogate and valid UTF-8 are decoded.
+    bool ReadString(QString &text)
+    {
+        ++m_p;
+        const char *pStart = m_p;
+        bool fPlain = true;
+        while (m_p != m_pEnd && *m_p != '"') {
+            const unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                fPlain = false;
+                ++m_p;
+                if (m_p == m_pEnd)
+                    return false;
+            } else if (c >= 0x80) {
+                fPlain = false;
+            }
+            ++m_p;
+        }
+        if (m_p == m_pEnd)
+            return false;
+        const std::string_view raw(pStart, static_cast<size_t>(m_p - pStart));
+        ++m_p;
+        if (fPlain)
+            return PlainString(raw, text);
+        return DecodeString(raw, text);
+    }
+
+    bool PlainString(std::string_view raw, QString &text)
+    {
+        if (raw.size() > nMaxSharedLength) {
+            text = QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size()));
+            return true;
+        }
+        const auto found = m_shared.find(raw);
+        if (found != m_shared.end()) {
+            text = found->second;
+            return true;
+        }
+        text = QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size()));
+        m_shared.emplace(raw, text);
+        return true;
+    }
+
+    static bool DecodeString(std::string_view raw, QString &text)
+    {
+        QByteArray utf8;
+        utf8.reserve(static_cast<qsizetype>(raw.size()));
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const char c = raw[i];
+            if (c != '\\') {
+                utf8.append(c);
+                continue;
+            }
+            ++i;
+            switch (raw[i]) {
+            case '"': utf8.append('"'); break;
+            case '\\': utf8.append('\\'); break;
+            case '/': utf8.append('/'); break;
+            case 'b': utf8.append('\b'); break;
+            case 'f': utf8.append('\f'); break;
+            case 'n': utf8.append('\n'); break;
+            case 'r': utf8.append('\r'); break;
+            case 't': utf8.append('\t'); break;
+            case 'u': {
+                if (raw.size() - i < 5)
+                    return false;
+                char32_t nCode = 0;
+                for (size_t n = 1; n <= 4; ++n) {
+                    const int nDigit = HexDigit(raw[i + n]);
+                    if (nDigit < 0)
+                        return false;
+                    nCode = nCode * 16 + static_cast<char32_t>(nDigit);
+                }
+                // Surrogates, paired or not, are left to QJsonDocument.
+                if (nCode >= 0xD800 && nCode <= 0xDFFF)
+                    return false;
+                const QChar character(static_cast<char16_t>(nCode));
+                utf8.append(QStringView(&character, 1).toUtf8());
+                i += 4;
+                break;
+            }
+            default: return false;
+            }
+        }
+        if (!QByteArrayView(utf8).isValidUtf8())
+            return false;
+        text = QString::fromUtf8(utf8);
+        return true;
+    }
+
+    bool ReadNumber(QVariant &value)
+    {
+        const char *pStart = m_p;
+        if (m_p != m_pEnd && *m_p == '-')
+            ++m_p;
+        if (m_p == m_pEnd)
+            return false;
+        if (*m_p == '0') {
+            ++m_p;
+        } else if (*m_p >= '1' && *m_p <= '9') {
+            while (m_p != m_pEnd && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+        } else {
+            return false;
+        }
+        bool fInteger = true;
+        if (m_p != m_pEnd && *m_p == '.') {
+            fInteger = false;
+            ++m_p;
+            const char *pDigits = m_p;
+            while (m_p != m_pEnd && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            if (m_p == pDigits)
+                return false;
+        }
+        if (m_p != m_pEnd && (*m_p == 'e' || *m_p == 'E')) {
+            fInteger = false;
+            ++m_p;
+            if (m_p != m_pEnd && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            const char *pDigits = m_p;
+            while (m_p != m_pEnd && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            if (m_p == pDigits)
+                return false;
+        }
+        const std::string_view token(pStart, static_cast<size_t>(m_p - pStart));
+        if (fInteger) {
+            qlonglong nValue = 0;
+            const auto result = std::from_chars(token.data(), token.data() + token.size(), nValue);
+            if (result.ec == std::errc() && result.ptr == token.data() + token.size()) {
+                value = QVariant(nValue);
+                return true;
+            }
+            // Beyond 64 bits: a real number, as for QJsonDocument.
+        }
+        double dValue = 0.0;
+        const auto result = std::from_chars(token.data(), token.data() + token.size(), dValue);
+        // Out of range (overflow or underflow) is left to QJsonDocument.
+        if (result.ec != std::errc() || result.ptr != token.data() + token.size())
+            return false;
+        // A JSON value holds a whole number that a 64-bit integer can hold as that integer (a
+        // negative zero as 0).
+        constexpr double dLowest = -9223372036854775808.0;
+        constexpr double dBeyond = 9223372036854775808.0;
+        if (dValue >= dLowest && dValue < dBeyond && std::trunc(dValue) == dValue) {
+            value = QVariant(static_cast<qlonglong>(dValue));
+            return true;
+        }
+        value = QVariant(dValue);
+        return true;
+    }
+
+    const char *m_p;
+    const char *const m_pEnd;
+    std::unordered_map<std::string_view, QString> m_shared;
+};
+
+} // namespace
+
+bool ReadDirect(const QByteArray &json, QVariant &content)
+{
+    Reader reader(json);
+    QVariant read;
+    if (!reader.ReadDocument(read))
+        return false;
+    content = read;
+    return true;
+}
+
+bool Read(const QByteArray &json, QVariant &content, QJsonParseError &error)
+{
+    if (ReadDirect(json, content)) {
+        error.error = QJsonParseError::NoError;
+        error.offset = 0;
+        return true;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    content = document.isArray() ? Hydrator::FromJson(QJsonValue(document.array()))
+                                 : Hydrator::FromJson(QJsonValue(document.object()));
+    return true;
+}
+
+} // namespace Json
+} // namespace Orvo

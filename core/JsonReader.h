@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonParseError>
+#include <QVariant>
+
+namespace Orvo {
+namespace Json {
+
+// Reads a JSON document (an object or an array at the top) straight into the variant form that
+// Hydrator::FromJson makes of QJsonDocument::fromJson: objects as QVariantMap, arrays as
+// QVariantList, strings as QString, true and false as bool, integers that fit 64 bits as qlonglong,
+// other numbers as double, and null as an invalid variant.
+//
+// The file formats of the program are read in one pass without the intermediate document, for the
+// texts that the JSON writer of Qt makes and the like; any other text (a syntax error, a duplicate
+// key, a string with a surrogate escape, a number out of range, very deep nesting) goes through
+// QJsonDocument, so that its result and its error are exactly those of QJsonDocument. Strings
+// repeated in the text (the keys above all) share one QString. Returns false, with the error, for
+// a text that QJsonDocument refuses. Any thread; no state is kept between calls.
+bool Read(const QByteArray &json, QVariant &content, QJsonParseError &error);
+
+// The one-pass reader alone: false for every text that it leaves to QJsonDocument. For tests.
+bool ReadDirect(const QByteArray &json, QVariant &content);
+
+} // namespace Json
+} // namespace Orvo

@@ -1,0 +1,242 @@
+#include "core/Hydrator.h"
+#include "core/JsonReader.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cstring>
+
+using namespace Orvo;
+
+namespace {
+
+// Equal in every respect: type, order of keys, bits of a number, null or empty text.
+bool Identical(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::UnknownType: return true;
+    case QMetaType::Double: return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+    case QMetaType::QString: {
+        const QString sA = a.toString();
+        const QString sB = b.toString();
+        return sA == sB && sA.isNull() == sB.isNull();
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap mA = a.toMap();
+        const QVariantMap mB = b.toMap();
+        if (mA.size() != mB.size())
+            return false;
+        for (auto itA = mA.cbegin(), itB = mB.cbegin(); itA != mA.cend(); ++itA, ++itB) {
+            if (itA.key() != itB.key() || !Identical(itA.value(), itB.value()))
+                return false;
+        }
+        return true;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList lA = a.toList();
+        const QVariantList lB = b.toList();
+        if (lA.size() != lB.size())
+            return false;
+        for (qsizetype i = 0; i < lA.size(); ++i) {
+            if (!Identical(lA.at(i), lB.at(i)))
+                return false;
+        }
+        return true;
+    }
+    default: return a == b;
+    }
+}
+
+// What the program read before the one-pass reader: the document, then FromJson.
+bool ReadThroughDocument(const QByteArray &json, QVariant &content, QJsonParseError &error)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    content = document.isArray() ? Hydrator::FromJson(QJsonValue(document.array()))
+                                 : Hydrator::FromJson(QJsonValue(document.object()));
+    return true;
+}
+
+// The reader gives what the document gives, and the same error; a text that the one-pass reader
+// takes is one that the document takes, with the same content.
+void CheckLikeDocument(const QByteArray &json)
+{
+    QVariant expected;
+    QJsonParseError expectedError;
+    const bool fExpected = ReadThroughDocument(json, expected, expectedError);
+
+    QVariant content;
+    QJsonParseError error;
+    const bool fRead = Json::Read(json, content, error);
+    QVERIFY2(fRead == fExpected, json.constData());
+    if (fRead) {
+        QVERIFY2(Identical(content, expected), json.constData());
+    } else {
+        QCOMPARE(error.error, expectedError.error);
+        QCOMPARE(error.offset, expectedError.offset);
+    }
+
+    QVariant direct;
+    if (Json::ReadDirect(json, direct)) {
+        QVERIFY2(fExpected, json.constData());
+        QVERIFY2(Identical(direct, expected), json.constData());
+    }
+}
+
+} // namespace
+
+class TestJsonReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsLikeTheDocument_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("fDirect");
+        const QList<QPair<QByteArray, bool>> cases{
+            // What the writer makes: read in one pass.
+            {"{}", true},
+            {"[]", true},
+            {"{\"a\":{\"attributeType\":\"config\",\"value\":\"CH 1\",\"valueType\":4,\"requestedValue\":null}}", true},
+            {"{\"b\":[1,2,3],\"a\":[{\"id\":{\"value\":\"x\"}}],\"c\":true,\"d\":false,\"e\":null}", true},
+            {"{\"n\":[0,-1,9223372036854775807,-9223372036854775808,470.025,1e3,1E-3,2.5e+2,-0.0,1.0]}", true},
+            {"{ \"s\" : \"t\\\"q\\\\b\\/s\\b\\f\\n\\r\\t\" ,\n\t\"u\":\"\\u00e4\\u0041\\u0000\"\r}", true},
+            {"{\"k\":\"S\xc3\xa4nger \xe2\x82\xac \xf0\x9f\x8e\xa4\"}", true},
+            {"{\"\":\"\",\"x\":\"\"}", true},
+            {"{\"b\":1,\"a\":2}", true},
+            {"[[[[]]],{}]", true},
+            // Left to the document: its own result or its own error.
+            {"{\"a\":1,\"a\":2}", false},
+            {"{\"n\":-0}", true},
+            {"{\"n\":9223372036854775808}", true},
+            {"{\"n\":-9223372036854775809}", true},
+            {"{\"n\":1e400}", false},
+            {"{\"n\":1e-400}", false},
+            {"{\"s\":\"\\ud83c\\udfa4\"}", false},
+            {"{\"s\":\"\\ud83c\"}", false},
+            {"\xef\xbb\xbf{}", false},
+            {"\"text\"", false},
+            {"1", false},
+            {"", false},
+            {"{\"a\":1,}", false},
+            {"[1,]", false},
+            {"{\"a\" 1}", false},
+            {"{a:1}", false},
+            {"{\"n\":01}", false},
+            {"{\"n\":1.}", false},
+            {"{\"n\":.5}", false},
+            {"{\"n\":+1}", false},
+            {"{\"n\":1e}", false},
+            {"{\"b\":tru}", false},
+            {"{\"b\":nul}", false},
+            {"{} {}", false},
+            {"{\"s\":\"unterminated}", false},
+            {"{\"s\":\"tab\there\"}", false},
+            {"{\"s\":\"\\x\"}", false},
+            {"{\"s\":\"\\u12G4\"}", false},
+            {"{\"s\":\"\xc3\"}", false},
+            {"{\"s\":\"\xc0\xaf\"}", false},
+            {"{\"s\":\"\xed\xa0\x80\"}", false},
+            {"{\"s\":\"\xf4\x90\x80\x80\"}", false},
+            {"{\"s\":\"\xef\xbf\xbe\"}", true},
+            {QByteArray(600, '[') + QByteArray(600, ']'), false},
+        };
+        for (qsizetype i = 0; i < cases.size(); ++i)
+            QTest::addRow("case %d", int(i)) << cases.at(i).first << cases.at(i).second;
+    }
+
+    void readsLikeTheDocument()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, fDirect);
+        CheckLikeDocument(json);
+        QVariant content;
+        QCOMPARE(Json::ReadDirect(json, content), fDirect);
+    }
+
+    // Documents of random shape and content, whole and with a byte changed: never a text that the
+    // document would read otherwise.
+    void readsRandomTextsLikeTheDocument()
+    {
+        const quint32 nSeed = 20261215u;
+        qInfo() << "seed" << nSeed;
+        QRandomGenerator random(nSeed);
+        const QList<QByteArray> atoms{"0",
+                                      "-1",
+                                      "12",
+                                      "3.25",
+                                      "-0.5e3",
+                                      "1E+9",
+                                      "true",
+                                      "false",
+                                      "null",
+                                      "\"\"",
+                                      "\"a\"",
+                                      "\"\\n\"",
+                                      "\"\\u00fc\"",
+                                      "\"\xc3\xbc\"",
+                                      "1e308",
+                                      "5e-324",
+                                      "123456789012345678",
+                                      "1.0",
+                                      "-0",
+                                      "1e19",
+                                      "9223372036854775808",
+                                      "-4.5e15",
+                                      "2.5E-1"};
+        std::function<QByteArray(int)> value = [&](int depth) -> QByteArray {
+            const int nKind = depth > 3 ? 2 : int(random.bounded(4));
+            if (nKind == 0) {
+                QByteArray text = "{";
+                const int n = int(random.bounded(4));
+                for (int i = 0; i < n; ++i)
+                    text += (i ? "," : "") + ("\"k" + QByteArray::number(random.bounded(5)) + "\":") + value(depth + 1);
+                return text + "}";
+            }
+            if (nKind == 1) {
+                QByteArray text = "[";
+                const int n = int(random.bounded(4));
+                for (int i = 0; i < n; ++i)
+                    text += (i ? "," : "") + value(depth + 1);
+                return text + "]";
+            }
+            return atoms.at(int(random.bounded(int(atoms.size()))));
+        };
+        const QByteArray bytes = " {}[],:\"\\-+.eE0123456789tfnul\x80\xc3\xff";
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray json = random.bounded(2) ? "{\"r\":" + value(0) + "}" : "[" + value(0) + "]";
+            CheckLikeDocument(json);
+            if (QTest::currentTestFailed())
+                return;
+            json[int(random.bounded(int(json.size())))] = bytes.at(int(random.bounded(int(bytes.size()))));
+            CheckLikeDocument(json);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // A saved session is read in one pass.
+    void readsWhatTheWriterWrites()
+    {
+        QVariantMap item{{"attributeType", "config"}, {"value", 470.125}, {"valueType", 3u},
+                         {"lengthMax", QVariant()},   {"name", "Sänger"}, {"list", QVariantList{1, "x", true}}};
+        QVariantMap content;
+        for (int i = 0; i < 50; ++i)
+            content.insert(QStringLiteral("item%1").arg(i), item);
+        const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Compact);
+        QVariant direct;
+        QVERIFY(Json::ReadDirect(json, direct));
+        CheckLikeDocument(json);
+        CheckLikeDocument(QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Indented));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonReader)
+#include "tst_json_reader.moc"
