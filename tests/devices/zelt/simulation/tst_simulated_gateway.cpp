@@ -201,11 +201,19 @@ DevicePayload::Ptr_t TransmitterFrame(const QByteArray &frame, const QString &sT
 class DeathProbe : public QObject
 {
 public:
-    DeathProbe(QObject *pParent, QThread *&pDiedOn) : QObject(pParent), m_pDiedOn(pDiedOn) {}
-    ~DeathProbe() override { m_pDiedOn = QThread::currentThread(); }
+    DeathProbe(QObject *pParent, QThread *&pDiedOn, QString &diedOnName)
+        : QObject(pParent), m_pDiedOn(pDiedOn), m_diedOnName(diedOnName)
+    {}
+    // The thread ends soon after: its name is taken while it still lives.
+    ~DeathProbe() override
+    {
+        m_pDiedOn = QThread::currentThread();
+        m_diedOnName = m_pDiedOn->objectName();
+    }
 
 private:
     QThread *&m_pDiedOn;
+    QString &m_diedOnName;
 };
 
 } // namespace
@@ -698,6 +706,7 @@ private Q_SLOTS:
 
         QWeakPointer<SimulatedDevice> pWeak;
         QThread *pDestroyedOn = nullptr;
+        QString destroyedOnName = QStringLiteral("none");
         QPointer<QThread> pWatchedThread(pThread);
         {
             const SimulatedDevice::Ptr_t pDevice = stage.controller.GetDevice(QStringLiteral("7001"));
@@ -708,7 +717,9 @@ private Q_SLOTS:
             // A child made on the device's thread notes where it dies (closing cuts the device's signals).
             SimulatedDevice *pRaw = pDevice.data();
             QMetaObject::invokeMethod(
-                pRaw, [pRaw, &pDestroyedOn]() { new DeathProbe(pRaw, pDestroyedOn); }, Qt::BlockingQueuedConnection);
+                pRaw,
+                [pRaw, &pDestroyedOn, &destroyedOnName]() { new DeathProbe(pRaw, pDestroyedOn, destroyedOnName); },
+                Qt::BlockingQueuedConnection);
         }
         QThread *pSecondThread = stage.controller.GetDeviceThread(QStringLiteral("7002"));
         QVERIFY(pSecondThread);
@@ -719,8 +730,8 @@ private Q_SLOTS:
         QVERIFY(ConnectorTest::WaitFor([&]() { return pWeak.isNull(); }, kWaitMs));
         QVERIFY(ConnectorTest::WaitFor([&]() { return pWatchedThread.isNull(); }, kWaitMs));
         QCOMPARE(finished.size(), 1);
-        QVERIFY2(pDestroyedOn == pThread,
-                 qPrintable(pDestroyedOn ? pDestroyedOn->objectName() : QStringLiteral("none")));
+        // Only the pointer is compared: the thread it names is gone by now.
+        QVERIFY2(pDestroyedOn == pThread, qPrintable(destroyedOnName));
         QCOMPARE(stage.responses.last().at(0).value<Response_t>().second,
                  QStringList{SimulatedDeviceController::sDeviceRemoved});
         QVERIFY(!stage.controller.GetDeviceThread(QStringLiteral("7001")));
