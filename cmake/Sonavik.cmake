@@ -56,6 +56,24 @@ function(sonavik_library target)
   endif()
 endfunction()
 
+# The thread-sanitizer options that every test of a -DSONAVIK_SANITIZE=thread build adds to
+# TSAN_OPTIONS: the project's suppressions (tests/tsan.supp, which says why each entry is there).
+# Not ignore_noninstrumented_modules=1: on Linux the sanitizer marks no module as instrumented, so
+# that flag would also stop checking the C library calls of the project's own code (its operator
+# delete, memcpy), and a free racing with a use on another thread would go unreported.
+set(SONAVIK_TSAN_TEST_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+
+# sonavik_sanitizer_test_options(<test>...)
+#   Gives tests that are not made by sonavik_tests (Qt Quick Test programs, a check of the sanitizer
+#   itself) the thread-sanitizer options of the others. No effect in other builds.
+function(sonavik_sanitizer_test_options)
+  if(SONAVIK_SANITIZE MATCHES "thread")
+    foreach(test ${ARGN})
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=string_append: ${SONAVIK_TSAN_TEST_OPTIONS}")
+    endforeach()
+  endif()
+endfunction()
+
 # sonavik_tests(<prefix> [LINKS <targets>...] [SUPPORT <sources>...])
 #   One test executable per tst_*.cpp of the current folder, each registered with ctest under
 #   <prefix>_<name>. SUPPORT sources (fakes, fixtures) are compiled into each of them; every one
@@ -86,10 +104,7 @@ function(sonavik_tests prefix)
       TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
       LABELS "${prefix};${ARG_LABELS}")
-    if(SONAVIK_SANITIZE MATCHES "thread")
-      set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT_MODIFICATION
-        "TSAN_OPTIONS=string_append: suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
-    endif()
+    sonavik_sanitizer_test_options(${target})
   endforeach()
 endfunction()
 

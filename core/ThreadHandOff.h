@@ -53,7 +53,9 @@ inline void HandOffAcquire([[maybe_unused]] const void *pToken)
 #ifdef SONAVIK_THREAD_SANITIZER
 // A functor moved to the heap before the release, so that none of what the receiver reads of it is
 // written after: Qt's copies of the wrapper hold only the pointer, copied with atomic operations,
-// and the last copy deletes the functor.
+// and the last copy deletes the functor. Each copy is made on the posting thread inside memory that
+// Qt allocates there and runs and frees on the receiving thread; the release at the end of each
+// constructor and the acquires in the call and the destructor order those after the copy's writes.
 template <typename Functor> class HandedOffFunctor
 {
 public:
@@ -62,16 +64,19 @@ public:
         Shared *pShared = new Shared{{1}, std::move(fn)};
         HandOffRelease(pShared);
         m_pShared.store(pShared, std::memory_order_relaxed);
+        HandOffRelease(this);
     }
     HandedOffFunctor(const HandedOffFunctor &other)
     {
         Shared *pShared = other.m_pShared.load(std::memory_order_relaxed);
         pShared->refs.fetch_add(1, std::memory_order_relaxed);
         m_pShared.store(pShared, std::memory_order_relaxed);
+        HandOffRelease(this);
     }
     HandedOffFunctor &operator=(const HandedOffFunctor &) = delete;
     ~HandedOffFunctor()
     {
+        HandOffAcquire(this);
         Shared *pShared = m_pShared.load(std::memory_order_relaxed);
         if (pShared->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
             return;
@@ -81,12 +86,27 @@ public:
 
     decltype(auto) operator()() const
     {
+        HandOffAcquire(this);
         Shared *pShared = m_pShared.load(std::memory_order_relaxed);
         HandOffAcquire(pShared);
+        // Qt counts its references to the copy it runs with its own atomics, so the last of them may
+        // go on either thread: what the run wrote is released for the thread that destroys the
+        // functor and the copy.
+        const RunEnd end{pShared, this};
         return pShared->fn();
     }
 
 private:
+    struct RunEnd
+    {
+        const void *pShared;
+        const void *pCopy;
+        ~RunEnd()
+        {
+            HandOffRelease(pShared);
+            HandOffRelease(pCopy);
+        }
+    };
     struct Shared
     {
         std::atomic<int> refs;

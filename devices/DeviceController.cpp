@@ -85,9 +85,9 @@ DeviceController::DeviceController()
 
     // Queued, and through the virtual operations, so that a family override is the one called and
     // the pool thread never touches the map.
-    connect(this, &DeviceController::DeviceInitialized, this, &DeviceController::OnDeviceInitialized,
+    connect(this, &DeviceController::DeviceInitialized, this, &DeviceController::TakeOverInitializedDevice,
             Qt::QueuedConnection);
-    connect(this, &DeviceController::DeviceInitializationFailed, this, &DeviceController::OnDeviceInitializationFailure,
+    connect(this, &DeviceController::DeviceInitializationFailed, this, &DeviceController::TakeOverFailedDevice,
             Qt::QueuedConnection);
 
     if (QCoreApplication *pApplication = QCoreApplication::instance())
@@ -234,6 +234,7 @@ void DeviceController::InitializeDevice(const Device::Ptr_t &pDevice)
     if (t_pHandedOverDevices)
         t_pHandedOverDevices->append(pDevice);
     const std::lock_guard locker(m_poolSignalLock);
+    Utils::HandOffRelease(pDevice.data());
     if (fInitialized)
         emit DeviceInitialized(pDevice);
     else
@@ -251,6 +252,19 @@ void DeviceController::HandOverToControllerThread(const Device::Ptr_t &pDevice)
     const Connector::Ptr_t pConnector = pDevice->GetConnector();
     if (pConnector && pConnector->thread() == pCurrentThread && pControllerThread != pCurrentThread)
         pConnector->MoveToThread(pControllerThread);
+}
+
+void DeviceController::TakeOverInitializedDevice(const Device::Ptr_t &pDevice)
+{
+    // Made and loaded on a pool thread: all of that is taken over first (released in InitializeDevice).
+    Utils::HandOffAcquire(pDevice.data());
+    OnDeviceInitialized(pDevice);
+}
+
+void DeviceController::TakeOverFailedDevice(const Device::Ptr_t &pDevice)
+{
+    Utils::HandOffAcquire(pDevice.data());
+    OnDeviceInitializationFailure(pDevice);
 }
 
 void DeviceController::OnDeviceInitialized(const Device::Ptr_t &pDevice)

@@ -150,6 +150,10 @@ private:
     // Hands the device (and its connector, when it was made on this pool thread) over to the
     // controller's thread. Runs on the pool thread that owns the device.
     void HandOverToControllerThread(const Device::Ptr_t &pDevice);
+    // The queued ends of a creation task on the controller's thread: take over what the pool thread
+    // did to the device, then the virtual OnDeviceInitialized / OnDeviceInitializationFailure.
+    void TakeOverInitializedDevice(const Device::Ptr_t &pDevice);
+    void TakeOverFailedDevice(const Device::Ptr_t &pDevice);
 
     mutable std::recursive_mutex m_mapLock;
     // Serialises the pool threads' DeviceInitialized / DeviceInitializationFailed emissions. Qt's own

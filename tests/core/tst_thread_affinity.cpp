@@ -1,5 +1,7 @@
 #include "core/ThreadAffinity.h"
 
+#include "core/ThreadHandOff.h"
+
 #include "tests/support/MessageCatcher.h"
 
 #include <QPointer>
@@ -28,8 +30,8 @@ private Q_SLOTS:
         QCOMPARE(pChild->thread(), &worker);
         // Back to this thread, from the worker's thread that the two now live on.
         QThread *pHere = QThread::currentThread();
-        QMetaObject::invokeMethod(
-            pParent, [pParent, pHere]() { pParent->moveToThread(pHere); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(pParent, Utils::HandOff([pParent, pHere]() { pParent->moveToThread(pHere); }),
+                                  Qt::BlockingQueuedConnection);
         worker.quit();
         worker.wait();
         QCOMPARE(pChild->thread(), pHere);

@@ -3,6 +3,8 @@
 #include "devices/ReceiverDevice.h"
 #include "devices/TransmitterDevice.h"
 
+#include "core/ThreadHandOff.h"
+
 #include <QtTest>
 
 #include <atomic>
@@ -260,9 +262,9 @@ void TestDevice::RequestsReachDeviceOnWorkerThread()
     QCOMPARE(pDevice->pPayloadThread, &worker);
 
     // Bring the device back before the worker ends, as a controller does.
-    QMetaObject::invokeMethod(
-        pDevice.data(), [&]() { pDevice->moveToThread(QCoreApplication::instance()->thread()); },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(pDevice.data(),
+                              Utils::HandOff([&]() { pDevice->moveToThread(QCoreApplication::instance()->thread()); }),
+                              Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
 }

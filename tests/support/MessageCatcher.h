@@ -109,8 +109,10 @@ private:
         if (!pSelf)
             return;
         {
+            // A copy of its own: the logging thread's string goes with Qt's message code, whose
+            // release of the shared text the thread sanitizer would not see.
             const std::lock_guard locker(pSelf->m_lock);
-            pSelf->m_messages.append({type, message});
+            pSelf->m_messages.append({type, QString(message.constData(), message.size())});
         }
         const bool fPassOn = pSelf->m_passOn == PassOn::Everything
                              || (pSelf->m_passOn == PassOn::AllButWarnings && type != QtWarningMsg);

@@ -1,6 +1,7 @@
 #include "devices/em373x/ReceiverDevice.h"
 #include "devices/em373x/UdpConnector.h"
 
+#include "core/ThreadHandOff.h"
 #include "core/ValueCompare.h"
 #include "devices/DeviceController.h"
 #include "tests/support/ConnectorTestSupport.h"
@@ -105,9 +106,10 @@ private:
     {
         m_pFake->ClearRequests();
         action();
-        QMetaObject::invokeMethod(
-            m_pDevice.data(), [pDevice = m_pDevice.data()]() { pDevice->SendServiceCommandVersionQuery(); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_pDevice.data(), Utils::HandOff([pDevice = m_pDevice.data()]() {
+                                      pDevice->SendServiceCommandVersionQuery();
+                                  }),
+                                  Qt::QueuedConnection);
         if (!WaitFor([&]() { return m_pFake->Count(kServiceQuery) > 0; }))
             return {QByteArray("no marker")};
         QList<QByteArray> packets;
@@ -715,9 +717,10 @@ private Q_SLOTS:
                 // A report that arrives between the end of the loading and the hand-over: its
                 // delivery is queued on this thread and moves along, to be handled first there.
                 const auto pConnector = pDevice->GetConnector().staticCast<Em373x::UdpConnector>();
-                QMetaObject::invokeMethod(
-                    pConnector.data(), [pConnector]() { emit pConnector->IncomingSharedData(QByteArray(40, '\0')); },
-                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(pConnector.data(), Utils::HandOff([pConnector]() {
+                                              emit pConnector->IncomingSharedData(QByteArray(40, '\0'));
+                                          }),
+                                          Qt::QueuedConnection);
                 pDevice->moveToThread(pHere);
             });
             // Reports arrive while the hand-over is under way.

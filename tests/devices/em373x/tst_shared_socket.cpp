@@ -1,5 +1,7 @@
 #include "devices/em373x/UdpConnector.h"
 
+#include "core/ThreadHandOff.h"
+
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/WireTestData.h"
@@ -242,22 +244,21 @@ private Q_SLOTS:
         // is let go.
         QSemaphore held;
         QSemaphore release;
-        QMetaObject::invokeMethod(
-            pConnector.data(),
-            [&]() {
-                held.release();
-                release.acquire();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(pConnector.data(), Utils::HandOff([&]() {
+                                      held.release();
+                                      release.acquire();
+                                  }),
+                                  Qt::QueuedConnection);
         QVERIFY(held.tryAcquire(1, 5000));
         QSignalSpy shared(pConnector.data(), &Em373x::UdpConnector::IncomingSharedData);
         Sender(kFirst).Send("late");
         QVERIFY(WaitFor([&]() { return shared.count() == 1; }));
         pConnector->UnregisterFromMap();
         release.release();
-        QMetaObject::invokeMethod(
-            pConnector.data(), [&]() { pConnector->MoveToThread(QCoreApplication::instance()->thread()); },
-            Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(pConnector.data(), Utils::HandOff([&]() {
+                                      pConnector->MoveToThread(QCoreApplication::instance()->thread());
+                                  }),
+                                  Qt::BlockingQueuedConnection);
         QCOMPARE(nIncoming.load(), 0);
         worker.quit();
         worker.wait();

@@ -12,6 +12,7 @@
 #include "devices/zelt/ZeltConnectors.h"
 #include "devices/zelt/ZeltDevicePayload.h"
 
+#include "core/ThreadHandOff.h"
 #include "core/Utils.h"
 #include "core/ValueCompare.h"
 #include "devices/WireCodec.h"
@@ -26,6 +27,7 @@
 #include <QtTest>
 #include <QUdpSocket>
 
+#include <atomic>
 #include <memory>
 
 using namespace Orvo;
@@ -201,19 +203,11 @@ DevicePayload::Ptr_t TransmitterFrame(const QByteArray &frame, const QString &sT
 class DeathProbe : public QObject
 {
 public:
-    DeathProbe(QObject *pParent, QThread *&pDiedOn, QString &diedOnName)
-        : QObject(pParent), m_pDiedOn(pDiedOn), m_diedOnName(diedOnName)
-    {}
-    // The thread ends soon after: its name is taken while it still lives.
-    ~DeathProbe() override
-    {
-        m_pDiedOn = QThread::currentThread();
-        m_diedOnName = m_pDiedOn->objectName();
-    }
+    DeathProbe(QObject *pParent, std::atomic<QThread *> &pDiedOn) : QObject(pParent), m_pDiedOn(pDiedOn) {}
+    ~DeathProbe() override { m_pDiedOn.store(QThread::currentThread()); }
 
 private:
-    QThread *&m_pDiedOn;
-    QString &m_diedOnName;
+    std::atomic<QThread *> &m_pDiedOn;
 };
 
 } // namespace
@@ -705,8 +699,9 @@ private Q_SLOTS:
         QVERIFY(stage.controller.GetDeviceThread(QStringLiteral("7002")) != pThread);
 
         QWeakPointer<SimulatedDevice> pWeak;
-        QThread *pDestroyedOn = nullptr;
-        QString destroyedOnName = QStringLiteral("none");
+        // Both are written on the device's thread and read here.
+        std::atomic<QThread *> pDestroyedOn{nullptr};
+        std::atomic<int> finishedCount{0};
         QPointer<QThread> pWatchedThread(pThread);
         {
             const SimulatedDevice::Ptr_t pDevice = stage.controller.GetDevice(QStringLiteral("7001"));
@@ -716,22 +711,22 @@ private Q_SLOTS:
             pWeak = pDevice;
             // A child made on the device's thread notes where it dies (closing cuts the device's signals).
             SimulatedDevice *pRaw = pDevice.data();
-            QMetaObject::invokeMethod(
-                pRaw,
-                [pRaw, &pDestroyedOn, &destroyedOnName]() { new DeathProbe(pRaw, pDestroyedOn, destroyedOnName); },
-                Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(pRaw,
+                                      Utils::HandOff([pRaw, &pDestroyedOn]() { new DeathProbe(pRaw, pDestroyedOn); }),
+                                      Qt::BlockingQueuedConnection);
         }
         QThread *pSecondThread = stage.controller.GetDeviceThread(QStringLiteral("7002"));
         QVERIFY(pSecondThread);
-        QSignalSpy finished(pThread, &QThread::finished);
+        connect(
+            pThread, &QThread::finished, pThread, [&finishedCount]() { ++finishedCount; }, Qt::DirectConnection);
 
         // Removed from the controller's thread: closed and destroyed on its own thread, which then ends.
         stage.controller.RequestRemoveDevice(QStringLiteral("7001"));
         QVERIFY(ConnectorTest::WaitFor([&]() { return pWeak.isNull(); }, kWaitMs));
         QVERIFY(ConnectorTest::WaitFor([&]() { return pWatchedThread.isNull(); }, kWaitMs));
-        QCOMPARE(finished.size(), 1);
-        // Only the pointer is compared: the thread it names is gone by now.
-        QVERIFY2(pDestroyedOn == pThread, qPrintable(destroyedOnName));
+        QCOMPARE(finishedCount.load(), 1);
+        // Only compared: both threads are gone by now.
+        QVERIFY(pDestroyedOn.load() == pThread);
         QCOMPARE(stage.responses.last().at(0).value<Response_t>().second,
                  QStringList{SimulatedDeviceController::sDeviceRemoved});
         QVERIFY(!stage.controller.GetDeviceThread(QStringLiteral("7001")));
