@@ -7,6 +7,7 @@
 
 #include "core/Hydrator.h"
 #include "core/JsonReader.h"
+#include "tests/support/VariantIdentity.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,44 +18,7 @@
 #include <cstring>
 
 using namespace Orvo;
-
-namespace {
-
-bool Identical(const QVariant &a, const QVariant &b)
-{
-    if (a.typeId() != b.typeId())
-        return false;
-    switch (a.typeId()) {
-    case QMetaType::UnknownType: return true;
-    case QMetaType::Double: return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
-    case QMetaType::QString: return a.toString() == b.toString() && a.toString().isNull() == b.toString().isNull();
-    case QMetaType::QVariantMap: {
-        const QVariantMap mA = a.toMap();
-        const QVariantMap mB = b.toMap();
-        if (mA.size() != mB.size())
-            return false;
-        for (auto itA = mA.cbegin(), itB = mB.cbegin(); itA != mA.cend(); ++itA, ++itB) {
-            if (itA.key() != itB.key() || !Identical(itA.value(), itB.value()))
-                return false;
-        }
-        return true;
-    }
-    case QMetaType::QVariantList: {
-        const QVariantList lA = a.toList();
-        const QVariantList lB = b.toList();
-        if (lA.size() != lB.size())
-            return false;
-        for (qsizetype i = 0; i < lA.size(); ++i) {
-            if (!Identical(lA.at(i), lB.at(i)))
-                return false;
-        }
-        return true;
-    }
-    default: return a == b;
-    }
-}
-
-} // namespace
+using TestSupport::Identical;
 
 SONAVIK_FUZZ_TARGET(bytes, size)
 {

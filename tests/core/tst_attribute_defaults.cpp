@@ -1,4 +1,5 @@
 #include "core/MapAttributeItem.h"
+#include "tests/support/VariantIdentity.h"
 
 #include <QtTest>
 
@@ -6,32 +7,14 @@
 #include <memory>
 
 using namespace Orvo;
+using TestSupport::Identical;
 using SubItem = MapAttributeItem::Item::SubItem;
 
 namespace {
 
-// Equal in every respect: type, bits of a number, null or empty text.
-bool Identical(const QVariant &a, const QVariant &b)
-{
-    if (a.typeId() != b.typeId())
-        return false;
-    switch (a.typeId()) {
-    case QMetaType::UnknownType: return true;
-    case QMetaType::Double: return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
-    case QMetaType::QString: return a.toString() == b.toString() && a.toString().isNull() == b.toString().isNull();
-    default: return a == b;
-    }
-}
-
 bool IdenticalMaps(const QVariantMap &a, const QVariantMap &b)
 {
-    if (a.keys() != b.keys())
-        return false;
-    for (auto itA = a.cbegin(), itB = b.cbegin(); itA != a.cend(); ++itA, ++itB) {
-        if (!Identical(itA.value(), itB.value()))
-            return false;
-    }
-    return true;
+    return Identical(QVariant(a), QVariant(b));
 }
 
 // An item built sub-item by sub-item, as every item was before items of a kind shared their map.

@@ -1,5 +1,6 @@
 #include "core/Hydrator.h"
 #include "core/JsonReader.h"
+#include "tests/support/VariantIdentity.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,47 +11,9 @@
 #include <cstring>
 
 using namespace Orvo;
+using TestSupport::Identical;
 
 namespace {
-
-// Equal in every respect: type, order of keys, bits of a number, null or empty text.
-bool Identical(const QVariant &a, const QVariant &b)
-{
-    if (a.typeId() != b.typeId())
-        return false;
-    switch (a.typeId()) {
-    case QMetaType::UnknownType: return true;
-    case QMetaType::Double: return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
-    case QMetaType::QString: {
-        const QString sA = a.toString();
-        const QString sB = b.toString();
-        return sA == sB && sA.isNull() == sB.isNull();
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap mA = a.toMap();
-        const QVariantMap mB = b.toMap();
-        if (mA.size() != mB.size())
-            return false;
-        for (auto itA = mA.cbegin(), itB = mB.cbegin(); itA != mA.cend(); ++itA, ++itB) {
-            if (itA.key() != itB.key() || !Identical(itA.value(), itB.value()))
-                return false;
-        }
-        return true;
-    }
-    case QMetaType::QVariantList: {
-        const QVariantList lA = a.toList();
-        const QVariantList lB = b.toList();
-        if (lA.size() != lB.size())
-            return false;
-        for (qsizetype i = 0; i < lA.size(); ++i) {
-            if (!Identical(lA.at(i), lB.at(i)))
-                return false;
-        }
-        return true;
-    }
-    default: return a == b;
-    }
-}
 
 // What the program read before the one-pass reader: the document, then FromJson.
 bool ReadThroughDocument(const QByteArray &json, QVariant &content, QJsonParseError &error)

@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/MessageCatcher.h"
+#include "tests/support/VariantIdentity.h"
 
 #include "stores/ChannelStore.h"
 #include "stores/DeviceLookup.h"
@@ -20,45 +21,11 @@
 #include <memory>
 
 using namespace Orvo;
+using TestSupport::Identical;
 using TestSupport::MessageCatcher;
 using Kind = SessionStoreCreators::Kind;
 
 namespace {
-
-// Equal in every respect: type, order of keys, bits of a number, null or empty text.
-bool Identical(const QVariant &a, const QVariant &b)
-{
-    if (a.typeId() != b.typeId())
-        return false;
-    switch (a.typeId()) {
-    case QMetaType::UnknownType: return true;
-    case QMetaType::Double: return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
-    case QMetaType::QString: return a.toString() == b.toString() && a.toString().isNull() == b.toString().isNull();
-    case QMetaType::QVariantMap: {
-        const QVariantMap mA = a.toMap();
-        const QVariantMap mB = b.toMap();
-        if (mA.keys() != mB.keys())
-            return false;
-        for (auto itA = mA.cbegin(), itB = mB.cbegin(); itA != mA.cend(); ++itA, ++itB) {
-            if (!Identical(itA.value(), itB.value()))
-                return false;
-        }
-        return true;
-    }
-    case QMetaType::QVariantList: {
-        const QVariantList lA = a.toList();
-        const QVariantList lB = b.toList();
-        if (lA.size() != lB.size())
-            return false;
-        for (qsizetype i = 0; i < lA.size(); ++i) {
-            if (!Identical(lA.at(i), lB.at(i)))
-                return false;
-        }
-        return true;
-    }
-    default: return a == b;
-    }
-}
 
 // Everything a session shows: every row of every model of the session stores by uuid, every
 // item of their inventories with its status items and every store setting. A channel lists its
