@@ -26,6 +26,7 @@
 #include "devices/zelt/TransmitterDevice.h"
 #include "devices/zelt/ZeltGatewayController.h"
 #include "tests/support/ConnectorTestSupport.h"
+#include "tests/support/FreePorts.h"
 
 #include "bench/BenchMain.h"
 
@@ -62,20 +63,6 @@ double CpuSeconds()
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-quint16 FreePorts(const QHostAddress &address, int count)
-{
-    for (quint16 first = 30000; first < 60000; first += 101) {
-        bool fFree = true;
-        for (int i = 0; i < count && fFree; ++i) {
-            QTcpServer server;
-            fFree = server.listen(address, quint16(first + i));
-        }
-        if (fFree)
-            return first;
-    }
-    return 0;
-}
-
 struct Sent
 {
     quint64 count = 0;
@@ -94,7 +81,7 @@ void BM_ZeltScale(benchmark::State &state)
     const int transmitterCount = gatewayCount * perGateway;
 
     for (auto _ : state) {
-        const quint16 port = FreePorts(QHostAddress(QStringLiteral("10.213.0.2")), gatewayCount);
+        const quint16 port = TestSupport::FreeTcpPorts(QHostAddress(QStringLiteral("10.213.0.2")), gatewayCount);
         QProcess host;
         host.start(QStringLiteral(SONAVIK_SIMHOST_PATH),
                    {QStringLiteral("--interface"), QStringLiteral("sv-veth1"), QStringLiteral("--gateways"),

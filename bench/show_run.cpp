@@ -30,6 +30,7 @@
 #include "stores/TransmitterStore.h"
 #include "tests/support/em373x/FakeEm3732.h"
 #include "tests/support/FakeAsciiReceiver.h"
+#include "tests/support/FreePorts.h"
 #include "tests/support/WholeCoreFixture.h"
 #include "tools/simhost/SimulationHost.h"
 
@@ -158,20 +159,6 @@ struct EmPeer
     quint16 nReading = 0;
 };
 
-quint16 FreePorts(const QHostAddress &address, int nCount)
-{
-    for (quint16 first = 30000; first < 60000; first += 101) {
-        bool fFree = true;
-        for (int i = 0; i < nCount && fFree; ++i) {
-            QTcpServer server;
-            fFree = server.listen(address, quint16(first + i));
-        }
-        if (fFree)
-            return first;
-    }
-    return 0;
-}
-
 // The rate in ms of a "< SET <channel> METER_RATE <ms> >" command, or -1 for any other command.
 int MeterRateOf(const QString &sCommand)
 {
@@ -192,7 +179,7 @@ int RunPeers()
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 
     SimHost::HostConfig config = SimHost::HostConfig::Grid(s_szInterface, kGateways, kTransmittersPerGateway);
-    const quint16 firstPort = FreePorts(s_peer, kGateways);
+    const quint16 firstPort = TestSupport::FreeTcpPorts(s_peer, kGateways);
     for (int g = 0; g < config.gateways.size(); ++g)
         config.gateways[g].port = quint16(firstPort + g);
     SimHost::SimulationHost host(config);

@@ -7,6 +7,7 @@
 #include "devices/zelt/simulation/SimulatedGatewayController.h"
 
 #include "tests/support/ConnectorTestSupport.h"
+#include "tests/support/FreePorts.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -21,21 +22,6 @@ using namespace Orvo::SimHost;
 namespace {
 
 constexpr int kWaitMs = 20000;
-
-// The first of count consecutive TCP ports that are free on the address right now.
-quint16 FreePorts(const QHostAddress &address, int count)
-{
-    for (quint16 first = 20000 + quint16(QCoreApplication::applicationPid() % 20000); first < 60000; first += 97) {
-        bool fFree = true;
-        for (int i = 0; i < count && fFree; ++i) {
-            QTcpServer server;
-            fFree = server.listen(address, quint16(first + i));
-        }
-        if (fFree)
-            return first;
-    }
-    return 0;
-}
 
 bool Connects(const QHostAddress &address, quint16 port)
 {
@@ -67,7 +53,7 @@ private Q_SLOTS:
         const QHostAddress address(QStringLiteral("10.213.0.2"));
         // Given by its address: the host runs on sv-veth1.
         HostConfig config = HostConfig::Grid(address.toString(), 2, 3);
-        const quint16 firstPort = FreePorts(address, 2);
+        const quint16 firstPort = TestSupport::FreeTcpPorts(address, 2);
         QVERIFY(firstPort != 0);
         config.Generate(2, 3, 7001, 1001, firstPort);
         config.heartbeatIntervalMs = 600;
@@ -130,7 +116,7 @@ private Q_SLOTS:
     void programStopsOnSigterm()
     {
         CONNECTOR_TEST_REQUIRE_NETNS();
-        const quint16 port = FreePorts(QHostAddress(QStringLiteral("10.213.0.1")), 2);
+        const quint16 port = TestSupport::FreeTcpPorts(QHostAddress(QStringLiteral("10.213.0.1")), 2);
         QVERIFY(port != 0);
         QProcess process;
         process.start(QStringLiteral(SONAVIK_SIMHOST_PATH),
