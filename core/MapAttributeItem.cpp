@@ -3,7 +3,9 @@
 #include "core/Utils.h"
 #include "core/ValueCompare.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -51,7 +53,8 @@ struct MapAttributeItem::Defaults_t
 
 MapAttributeItem::Defaults_t &MapAttributeItem::DefaultsOf(const QString &sAttributeType, ValueType_e valueType)
 {
-    // Per thread, so that no lock is needed; the maps are shared across threads as any map is.
+    // Used on the application thread only (see the constructor); per thread all the same, so that no
+    // lock is needed.
     thread_local std::vector<std::unique_ptr<Defaults_t>> t_defaults;
     for (const std::unique_ptr<Defaults_t> &pDefaults : t_defaults) {
         if (pDefaults->eValueType == valueType && pDefaults->sAttributeType == sAttributeType)
@@ -75,6 +78,14 @@ MapAttributeItem::Defaults_t &MapAttributeItem::DefaultsOf(const QString &sAttri
 }
 
 namespace {
+
+// Whether this is the thread of the application object (the GUI thread), where the stores make
+// their items; false without an application object.
+bool OnTheApplicationThread()
+{
+    const QCoreApplication *pApplication = QCoreApplication::instance();
+    return pApplication && pApplication->thread() == QThread::currentThread();
+}
 
 // Whether two values are the same in every respect (type, bits, null or not), for the kinds of
 // value that attributes start with; any other kind counts as different.
@@ -131,9 +142,16 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttribute
                                    const QVariant &defaultValue)
     : m_sId(sId)
 {
+    // Items made on any other thread (devices load on their controllers' pool threads) are built the
+    // long way: a cache there would hold maps that the items share with the GUI thread once they have
+    // moved, and let go of them from that thread when it ends.
+    if (!OnTheApplicationThread()) {
+        BuildDefaultSubItems(sAttributeType, valueType, defaultValue);
+        return;
+    }
     // The item BuildDefaultSubItems would make, without building it: the sub-items and facts of the
-    // kind, as the first item of the kind on this thread got them, with the value as it validates
-    // now (before any limit is set).
+    // kind, as the first item of the kind got them, with the value as it validates now (before any
+    // limit is set).
     Defaults_t &defaults = DefaultsOf(sAttributeType, valueType);
     m_subItemMap = DefaultSubItemMap(defaults, Validate(SubItem::sValue, ConvertToValueType(valueType, defaultValue)));
     FindValue();

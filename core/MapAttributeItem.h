@@ -132,7 +132,8 @@ protected:
 
 private:
     // What an item of one attribute type and value type holds once BuildDefaultSubItems has made it
-    // with no value, kept per thread so that the next item of that kind shares it (DefaultsOf).
+    // with no value, kept on the application thread so that the next item of that kind made there
+    // shares it (DefaultsOf; items made on other threads build their sub-items).
     struct Defaults_t;
     // An item without sub-items, for DefaultsOf to build on.
     explicit MapAttributeItem(const QString &sId);
