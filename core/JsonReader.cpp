@@ -354,6 +354,11 @@ bool Read(const QByteArray &json, QVariant &content, QJsonParseError &error)
         error.offset = 0;
         return true;
     }
+    return ReadThroughDocument(json, content, error);
+}
+
+bool ReadThroughDocument(const QByteArray &json, QVariant &content, QJsonParseError &error)
+{
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         return false;

@@ -23,5 +23,9 @@ bool Read(const QByteArray &json, QVariant &content, QJsonParseError &error);
 // The one-pass reader alone: false for every text that it leaves to QJsonDocument. For tests.
 bool ReadDirect(const QByteArray &json, QVariant &content);
 
+// The reading through QJsonDocument and Hydrator::FromJson that Read falls back to (and that tests
+// compare the one-pass reader with).
+bool ReadThroughDocument(const QByteArray &json, QVariant &content, QJsonParseError &error);
+
 } // namespace Json
 } // namespace Orvo

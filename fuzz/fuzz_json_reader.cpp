@@ -24,11 +24,8 @@ SONAVIK_FUZZ_TARGET(bytes, size)
 {
     (void)size;
     QJsonParseError documentError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &documentError);
-    const bool fDocument = documentError.error == QJsonParseError::NoError;
-    const QVariant expected = !fDocument           ? QVariant()
-                              : document.isArray() ? Hydrator::FromJson(QJsonValue(document.array()))
-                                                   : Hydrator::FromJson(QJsonValue(document.object()));
+    QVariant expected;
+    const bool fDocument = Json::ReadThroughDocument(bytes, expected, documentError);
 
     QVariant direct;
     if (Json::ReadDirect(bytes, direct)) {

@@ -15,24 +15,13 @@ using TestSupport::Identical;
 
 namespace {
 
-// What the program read before the one-pass reader: the document, then FromJson.
-bool ReadThroughDocument(const QByteArray &json, QVariant &content, QJsonParseError &error)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        return false;
-    content = document.isArray() ? Hydrator::FromJson(QJsonValue(document.array()))
-                                 : Hydrator::FromJson(QJsonValue(document.object()));
-    return true;
-}
-
 // The reader gives what the document gives, and the same error; a text that the one-pass reader
 // takes is one that the document takes, with the same content.
 void CheckLikeDocument(const QByteArray &json)
 {
     QVariant expected;
     QJsonParseError expectedError;
-    const bool fExpected = ReadThroughDocument(json, expected, expectedError);
+    const bool fExpected = Json::ReadThroughDocument(json, expected, expectedError);
 
     QVariant content;
     QJsonParseError error;
