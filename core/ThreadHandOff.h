@@ -24,10 +24,11 @@ namespace Utils {
 
 // The one way the project hands work from one thread to another through Qt: a queued call, a
 // posted event or a task started on a thread pool. Qt orders such a hand-off under its own locks,
-// which the thread sanitizer does not see in the Qt of the system (it is not built with the
-// sanitizer), so that all the poster wrote before the hand-off would look unordered against what the
-// receiving thread reads of it. These helpers tell the sanitizer of that order and compile to the
-// plain hand-off, with no cost, in every other build.
+// which the thread sanitizer does not see in a Qt that is not built with the sanitizer (the system's),
+// so that all the poster wrote before the hand-off would look unordered against what the receiving
+// thread reads of it. These helpers tell the sanitizer of that order (with the instrumented Qt of
+// scripts/sanitize they repeat what it already sees) and compile to the plain hand-off, with no cost,
+// in every other build.
 //
 // HandOffRelease is called on the posting thread after the last write to what is handed over and
 // before the hand-off; HandOffAcquire on the receiving thread before the first read of it, with the

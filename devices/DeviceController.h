@@ -137,6 +137,11 @@ protected:
 
     static void RegisterMetaTypes();
 
+    // Hands the device (and its connector, when it was made on this pool thread) over to the
+    // controller's thread. Runs on the pool thread that owns the device. A family whose devices are
+    // reached from another thread while they load overrides it to hold that thread off meanwhile.
+    virtual void HandOverToControllerThread(const Device::Ptr_t &pDevice);
+
 private:
     // Implemented by Controller<Family> alone, so that only the wrapped form of a family can exist.
     virtual void WaitsForPoolTasksOnDestruction() const = 0;
@@ -147,18 +152,16 @@ private:
     // Whether pDevice is still the device the map holds under sDeviceId.
     bool IsCurrentDevice(const QString &sDeviceId, const QWeakPointer<Device> &pDevice) const;
 
-    // Hands the device (and its connector, when it was made on this pool thread) over to the
-    // controller's thread. Runs on the pool thread that owns the device.
-    void HandOverToControllerThread(const Device::Ptr_t &pDevice);
     // The queued ends of a creation task on the controller's thread: take over what the pool thread
     // did to the device, then the virtual OnDeviceInitialized / OnDeviceInitializationFailure.
     void TakeOverInitializedDevice(const Device::Ptr_t &pDevice);
     void TakeOverFailedDevice(const Device::Ptr_t &pDevice);
 
     mutable std::recursive_mutex m_mapLock;
-    // Serialises the pool threads' DeviceInitialized / DeviceInitializationFailed emissions. Qt's own
-    // locking inside signal emission is not visible to the thread sanitizer; with this lock the
-    // sanitizer runs of the controller stay free of reports that are none of ours.
+    // Serialises the pool threads' DeviceInitialized / DeviceInitializationFailed emissions, so that
+    // they reach the controller's thread one at a time and in the order they were made, also where
+    // Qt's own locking inside signal emission is not visible to a thread sanitizer (a Qt not built
+    // with it).
     std::mutex m_poolSignalLock;
     const QSharedPointer<DeviceMap_t> m_pDeviceMap;
     const QSharedPointer<QStringList> m_pKnownConnectors;

@@ -127,5 +127,11 @@ void ReceiverController::CreateDevice(const Connector::Ptr_t &pConnector)
     InitializeDevice(pDevice);
 }
 
+void ReceiverController::HandOverToControllerThread(const Device::Ptr_t &pDevice)
+{
+    const UdpConnector::ConnectorMapLock_t pLock = UdpConnector::GetConnectorMapLock();
+    DeviceController::HandOverToControllerThread(pDevice);
+}
+
 } // namespace Em373x
 } // namespace Orvo

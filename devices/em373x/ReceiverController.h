@@ -56,6 +56,10 @@ public Q_SLOTS:
 
 protected:
     void CreateDevice(const Connector::Ptr_t &pConnector) override;
+    // The shared socket delivers to a device's connector on the socket's thread under the
+    // connector-map lock, also while the device still loads on its pool thread: the move to the
+    // controller's thread happens under that lock, never during a delivery.
+    void HandOverToControllerThread(const Device::Ptr_t &pDevice) override;
 
 private:
     // Whether a device of the map other than one on that connector has the id.

@@ -115,11 +115,13 @@ void SimulatedDeviceController::AddDevice(const QVariantMap &settings)
         Respond(ResponseFailed, QStringList{sDeviceIdInUse, sFamily, sDeviceId}.join(Attributes::sWordSeparator));
         return;
     }
+    // Connected before the device may start a thread of its own, which then emits from the start.
+    connect(pDevice.data(), &Device::DevicePayloadAvailable, this, &SimulatedDeviceController::DevicePayloadAvailable);
     if (!InitializeDevice(pDevice)) {
+        disconnect(pDevice.data(), nullptr, this, nullptr);
         Respond(ResponseFailed, sFailedToAddDevice);
         return;
     }
-    connect(pDevice.data(), &Device::DevicePayloadAvailable, this, &SimulatedDeviceController::DevicePayloadAvailable);
     m_deviceMap.insert(sDeviceId, pDevice);
     Respond(ResponseOk, QStringList{sDeviceAdded, sFamily, sDeviceId}.join(Attributes::sWordSeparator));
 }

@@ -721,6 +721,9 @@ private Q_SLOTS:
                                               emit pConnector->IncomingSharedData(QByteArray(40, '\0'));
                                           }),
                                           Qt::QueuedConnection);
+                // Moved under the connector-map lock, as the controller does: the shared socket
+                // delivers to the connector under it on this thread meanwhile.
+                const Em373x::UdpConnector::ConnectorMapLock_t pLock = Em373x::UdpConnector::GetConnectorMapLock();
                 pDevice->moveToThread(pHere);
             });
             // Reports arrive while the hand-over is under way.
