@@ -22,6 +22,7 @@ namespace Orvo {
 using SubItem = MapAttributeItem::Item::SubItem;
 
 std::atomic<int> MapAttributeItem::s_nRequestTimeoutMs{MapAttributeItem::s_nDefaultRequestTimeoutMs};
+const QVariant MapAttributeItem::s_empty;
 
 namespace {
 

@@ -90,6 +90,9 @@ public:
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &fChanged);
 
     QVariant GetValue() const { return m_pValue ? *m_pValue : QVariant(); }
+    // The "value" sub-item without a copy (an empty value when the item has none); valid until the next
+    // write of the item.
+    const QVariant &Value() const { return m_pValue ? *m_pValue : s_empty; }
 
     QVariant SetValue(const QVariant &value);
     QVariant SetValue(const QVariant &value, bool fEmit, bool &fChanged);
@@ -208,6 +211,7 @@ private:
     int m_nRequestTimerId = 0;
 
     static std::atomic<int> s_nRequestTimeoutMs;
+    static const QVariant s_empty;
 };
 
 } // namespace Orvo
