@@ -243,6 +243,12 @@ AttributeItem::ItemViewList_t Attributes::SetValues(const ItemViewList_t &itemVi
     return changed;
 }
 
+void Attributes::NotifyUpdated(const ItemViewList_t &changedViews)
+{
+    if (!changedViews.isEmpty())
+        emit AttributesUpdated(GetId(), changedViews);
+}
+
 QVariant Attributes::GetRequestedValue(const NestedItems_t &nestedItems, const QString &sItem) const
 {
     const MapAttributeItem *pItem = FindItem(nestedItems, sItem);

@@ -88,6 +88,9 @@ public:
     // Writes plain values; the result lists the changed items with their whole sub-item maps.
     ItemViewList_t SetValues(const ItemViewList_t &itemViewList);
     ItemViewList_t SetValues(const ItemViewList_t &itemViewList, bool fEmit);
+    // Emits AttributesUpdated with the root's id for views of changes that the caller wrote without
+    // emitting (as a batch with emitting would have emitted them); nothing for an empty list.
+    void NotifyUpdated(const ItemViewList_t &changedViews);
 
     QVariant GetRequestedValue(const QString &sItem) const { return GetRequestedValue({}, sItem); }
     QVariant GetRequestedValue(const NestedItems_t &nestedItems, const QString &sItem) const;

@@ -22,6 +22,7 @@ namespace Orvo {
 using SubItem = MapAttributeItem::Item::SubItem;
 
 std::atomic<int> MapAttributeItem::s_nRequestTimeoutMs{MapAttributeItem::s_nDefaultRequestTimeoutMs};
+const QVariant MapAttributeItem::s_empty;
 
 namespace {
 
@@ -265,7 +266,7 @@ const QVariant *MapAttributeItem::Store(const QString &sSubItem, const QVariant 
         return pStored;
     }
     FindValue();
-    UpdateCachedFacts(sSubItem);
+    UpdateCachedFacts(sSubItem, pStored);
     return pStored;
 }
 
@@ -342,21 +343,29 @@ bool MapAttributeItem::TakeUpOlderMap()
     for (SubItemMap_t &older : m_olderSubItemMaps) {
         if (!older.isDetached() || older.size() != m_subItemMap.size())
             continue;
+        // The "value" is found on the way (same keys, same order), without a look-up by key.
+        const QVariant *pOlderValue = nullptr;
         auto to = older.begin();
-        for (auto from = m_subItemMap.cbegin(); from != m_subItemMap.cend(); ++from, ++to)
+        for (auto from = m_subItemMap.cbegin(); from != m_subItemMap.cend(); ++from, ++to) {
             to.value() = from.value();
+            if (&from.value() == m_pValue)
+                pOlderValue = &to.value();
+        }
         // The map held now becomes the spare (it differs from the new one in what is written next),
         // the spare, still held, takes the older map's place.
         m_spareSubItemMap.swap(m_subItemMap);
         m_subItemMap.swap(older);
         m_pSpareValue = const_cast<QVariant *>(m_pValue);
-        FindValue();
+        if (m_pValue)
+            m_pValue = pOlderValue;
+        else
+            FindValue();
         return true;
     }
     return false;
 }
 
-void MapAttributeItem::UpdateCachedFacts(const QString &sSubItem)
+void MapAttributeItem::UpdateCachedFacts(const QString &sSubItem, const QVariant *pStored)
 {
     if (sSubItem == SubItem::sValueType) {
         bool fOk = false;
@@ -374,7 +383,11 @@ void MapAttributeItem::UpdateCachedFacts(const QString &sSubItem)
             StopRequestTimeout();
     } else if (sSubItem == SubItem::sValueMin || sSubItem == SubItem::sValueMax || sSubItem == SubItem::sValueStep
                || sSubItem == SubItem::sLengthMax) {
-        UpdateCachedLimits();
+        // The one limit written, from the value as stored; without it, all four from the map.
+        if (pStored)
+            UpdateCachedLimit(sSubItem, *pStored);
+        else
+            UpdateCachedLimits();
     }
 }
 
@@ -770,32 +783,49 @@ std::optional<double> ReadRealLimit(const QVariant &limit)
 
 void MapAttributeItem::UpdateCachedLimits()
 {
-    const QVariant minimum = m_subItemMap.value(SubItem::sValueMin);
-    const QVariant step = m_subItemMap.value(SubItem::sValueStep);
-    const QVariant maximum = m_subItemMap.value(SubItem::sValueMax);
-    const QVariant lengthMax = m_subItemMap.value(SubItem::sLengthMax);
-    m_fHasLimits = minimum.isValid() || maximum.isValid() || step.isValid() || lengthMax.isValid();
-    m_limits.nMin = ReadIntegerLimit(minimum);
-    m_limits.nStep = ReadIntegerLimit(step);
-    m_limits.nMax = ReadIntegerLimit(maximum);
+    m_limits.nPresent = 0;
+    for (const QString *pLimit : {&SubItem::sValueMin, &SubItem::sValueStep, &SubItem::sValueMax, &SubItem::sLengthMax})
+        UpdateCachedLimit(*pLimit, m_subItemMap.value(*pLimit));
+}
+
+void MapAttributeItem::UpdateCachedLimit(const QString &sSubItem, const QVariant &limit)
+{
+    quint8 nBit = 0;
+    if (sSubItem == SubItem::sValueMin) {
+        nBit = Limits_t::s_nMin;
+        m_limits.nMin = ReadIntegerLimit(limit);
+        m_limits.dMin = ReadRealLimit(limit);
+    } else if (sSubItem == SubItem::sValueStep) {
+        nBit = Limits_t::s_nStep;
+        m_limits.nStep = ReadIntegerLimit(limit);
+        m_limits.dStep = ReadRealLimit(limit);
+    } else if (sSubItem == SubItem::sValueMax) {
+        nBit = Limits_t::s_nMax;
+        m_limits.nMax = ReadIntegerLimit(limit);
+        m_limits.dMax = ReadRealLimit(limit);
+    } else {
+        nBit = Limits_t::s_nLengthMax;
+        m_limits.nLengthMax = limit.isValid() ? std::optional<uint>(limit.toUInt()) : std::nullopt;
+    }
+    if (limit.isValid())
+        m_limits.nPresent |= nBit;
+    else
+        m_limits.nPresent &= quint8(~nBit);
+    m_fHasLimits = m_limits.nPresent != 0;
     constexpr Wide nNarrow = Wide(1) << 61;
-    const auto narrow = [&](const std::optional<Wide> &limit, std::optional<qint64> &limit64) {
+    const auto narrow = [&](const std::optional<Wide> &wide, std::optional<qint64> &limit64) {
         limit64.reset();
-        if (!limit)
+        if (!wide)
             return true;
-        if (*limit < -nNarrow || *limit > nNarrow)
+        if (*wide < -nNarrow || *wide > nNarrow)
             return false;
-        limit64 = qint64(*limit);
+        limit64 = qint64(*wide);
         return true;
     };
     const bool fNarrowMin = narrow(m_limits.nMin, m_limits.nMin64);
     const bool fNarrowStep = narrow(m_limits.nStep, m_limits.nStep64);
     const bool fNarrowMax = narrow(m_limits.nMax, m_limits.nMax64);
     m_limits.fNarrow = fNarrowMin && fNarrowStep && fNarrowMax;
-    m_limits.dMin = ReadRealLimit(minimum);
-    m_limits.dStep = ReadRealLimit(step);
-    m_limits.dMax = ReadRealLimit(maximum);
-    m_limits.nLengthMax = lengthMax.isValid() ? std::optional<uint>(lengthMax.toUInt()) : std::nullopt;
 }
 
 QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const

@@ -90,6 +90,9 @@ public:
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &fChanged);
 
     QVariant GetValue() const { return m_pValue ? *m_pValue : QVariant(); }
+    // The "value" sub-item without a copy (an empty value when the item has none); valid until the next
+    // write of the item.
+    const QVariant &Value() const { return m_pValue ? *m_pValue : s_empty; }
 
     QVariant SetValue(const QVariant &value);
     QVariant SetValue(const QVariant &value, bool fEmit, bool &fChanged);
@@ -159,8 +162,11 @@ private:
     void LeaveSharedMap();
     // Part of LeaveSharedMap: whether one of the older maps was free to become the map held now.
     bool TakeUpOlderMap();
-    void UpdateCachedFacts(const QString &sSubItem);
+    // pStored: the sub-item as stored now, when the caller has it.
+    void UpdateCachedFacts(const QString &sSubItem, const QVariant *pStored = nullptr);
     void UpdateCachedLimits();
+    // One limit (sSubItem names it) as it is now.
+    void UpdateCachedLimit(const QString &sSubItem, const QVariant &limit);
     // The limits of a signed or unsigned value.
     QVariant ValidateInteger(const QVariant &value) const;
     QVariant ValidateReal(const QVariant &value) const;
@@ -199,6 +205,9 @@ private:
         // brought to them without an overflow in 64 bits, with the result of the 128-bit rules.
         std::optional<qint64> nMin64, nStep64, nMax64;
         bool fNarrow = false;
+        // Which limits hold a value (an empty one is no limit).
+        static constexpr quint8 s_nMin = 1, s_nStep = 2, s_nMax = 4, s_nLengthMax = 8;
+        quint8 nPresent = 0;
         std::optional<double> dMin, dStep, dMax;
         std::optional<uint> nLengthMax;
     };
@@ -208,6 +217,7 @@ private:
     int m_nRequestTimerId = 0;
 
     static std::atomic<int> s_nRequestTimeoutMs;
+    static const QVariant s_empty;
 };
 
 } // namespace Orvo

@@ -63,6 +63,7 @@ bool MapListAttributeItem::AddNestedMap(const NestedMapPtr_t &pNestedMap)
     if (!CanAdopt(pNestedMap.data(), pNestedMap->GetId()))
         return false;
     m_nestedMaps.append(pNestedMap);
+    ++m_nStructureVersion;
     Utils::SetAffinityParent(this, pNestedMap.data());
     connect(pNestedMap.data(), &NestedMapAttributeItem::NestedMapAttributeItemUpdated, this,
             &MapListAttributeItem::OnNestedMapAttributeItemUpdated);
@@ -79,6 +80,7 @@ bool MapListAttributeItem::RemoveNestedMap(const QString &sId)
     for (qsizetype i = 0; i < m_nestedMaps.size(); ++i) {
         if (m_nestedMaps.at(i)->GetId() == sId) {
             const NestedMapPtr_t pNestedMap = m_nestedMaps.takeAt(i);
+            ++m_nStructureVersion;
             Utils::ClearAffinityParent(this, pNestedMap.data());
             return true;
         }
@@ -98,6 +100,33 @@ QVariantList MapListAttributeItem::ConvertList() const
     for (const NestedMapPtr_t &pNestedMap : m_nestedMaps)
         result.append(QVariant(pNestedMap->ConvertMap()));
     return result;
+}
+
+void MapListAttributeItem::ConvertInto(QVariantList &converted) const
+{
+    bool fRefreshed = converted.isDetached() && converted.size() == m_nestedMaps.size();
+    for (qsizetype i = 0; fRefreshed && i < m_nestedMaps.size(); ++i) {
+        QVariant &element = converted[i];
+        fRefreshed = element.typeId() == QMetaType::QVariantMap
+                     && m_nestedMaps.at(i)->RefreshConverted(*static_cast<QVariantMap *>(element.data()));
+    }
+    if (!fRefreshed)
+        converted = ConvertList();
+}
+
+void MapListAttributeItem::ReleaseConvertedValues(QVariantList &converted)
+{
+    if (!converted.isDetached())
+        return;
+    for (QVariant &element : converted) {
+        if (element.typeId() != QMetaType::QVariantMap)
+            continue;
+        auto *pMap = static_cast<QVariantMap *>(element.data());
+        if (!pMap->isDetached())
+            continue;
+        for (auto it = pMap->begin(); it != pMap->end(); ++it)
+            it.value() = QVariant();
+    }
 }
 
 void MapListAttributeItem::OnNestedMapAttributeItemUpdated(const QString &sId, const NestedItems_t &nestedItems,

@@ -24,6 +24,11 @@ public:
 
     QString GetId() const { return m_sId; }
     qsizetype GetCount() const { return m_nestedMaps.size(); }
+    // Moves whenever an element is added or removed, so that a holder of element pointers knows when
+    // to look them up again.
+    quint64 GetStructureVersion() const { return m_nStructureVersion; }
+    // The elements in list order, without a copy of the list.
+    const QList<NestedMapPtr_t> &Elements() const { return m_nestedMaps; }
 
     QStringList GetIdsList() const;
     // A read-only iterator over a copy of the element list.
@@ -42,6 +47,14 @@ public:
 
     QVariant Convert() const override;
     QVariantList ConvertList() const;
+    // For a holder that converts the list again and again: brings converted, a list that ConvertList
+    // made before and that nothing else holds (nor any of its elements), up to date in place when it
+    // has the same elements with the same keys, so that nothing is allocated; otherwise makes it anew.
+    // Either way converted then equals ConvertList().
+    void ConvertInto(QVariantList &converted) const;
+    // Lets go of the values that converted holds (keeping its elements and keys for ConvertInto) when
+    // nothing else holds it, so that it keeps no attribute's sub-item map from being reused.
+    static void ReleaseConvertedValues(QVariantList &converted);
 
 Q_SIGNALS:
     void MapListAttributeItemUpdated(const Orvo::AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
@@ -54,6 +67,7 @@ public Q_SLOTS:
 private:
     const QString m_sId;
     QList<NestedMapPtr_t> m_nestedMaps;
+    quint64 m_nStructureVersion = 0;
 };
 
 } // namespace Orvo

@@ -54,6 +54,7 @@ void NestedMapAttributeItem::ReleaseAllChildren()
         ReleaseChild(child.pNode);
     m_items.clear();
     m_index.Clear();
+    m_pIdItem = nullptr;
     ++m_nStructureVersion;
 }
 
@@ -128,16 +129,17 @@ void NestedMapAttributeItem::Update(const QVariantMap &rawAttributeDictionary, b
 
 QString NestedMapAttributeItem::GetId() const
 {
-    const auto it = m_items.constFind(Item::sId);
-    if (it == m_items.cend() || !it->pItem)
+    if (!m_pIdItem)
         return QString();
-    return it->pItem->GetValue().toString();
+    const QVariant &value = m_pIdItem->Value();
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(value.constData());
+    return value.toString();
 }
 
 QString NestedMapAttributeItem::SetId(const QString &sId)
 {
-    const auto it = m_items.constFind(Item::sId);
-    MapAttributeItem *pItem = it == m_items.cend() ? nullptr : it->pItem;
+    MapAttributeItem *pItem = m_pIdItem;
     if (!pItem)
         return QString();
     bool fChanged = false;
@@ -217,6 +219,8 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
         return false;
     const auto added = m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
     IndexAdded(sId, added.value());
+    if (sId == Item::sId)
+        m_pIdItem = pItem.data();
     ++m_nStructureVersion;
     Utils::SetAffinityParent(this, pItem.data());
     connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
@@ -317,12 +321,28 @@ QVariantMap NestedMapAttributeItem::ConvertMap() const
     return result;
 }
 
+bool NestedMapAttributeItem::RefreshConverted(QVariantMap &converted) const
+{
+    if (!converted.isDetached() || converted.size() != m_items.size())
+        return false;
+    auto to = converted.begin();
+    for (auto from = m_items.cbegin(); from != m_items.cend(); ++from, ++to) {
+        // The keys were copied from these, so they usually share their text.
+        if (to.key().constData() != from.key().constData() && to.key() != from.key())
+            return false;
+        to.value() = from->pNode->Convert();
+    }
+    return true;
+}
+
 bool NestedMapAttributeItem::RemoveItem(const QString &sId)
 {
     const auto it = m_items.find(sId);
     if (it == m_items.end())
         return false;
     const AttributeItem::Ptr_t pChild = it->pNode;
+    if (it->pItem && it->pItem == m_pIdItem)
+        m_pIdItem = nullptr;
     m_items.erase(it);
     // Rare (a removed attribute or list): the table is made anew rather than probed around a gap.
     if (!m_index.IsEmpty())

@@ -36,6 +36,9 @@ public:
     // child pointers knows when to look them up again.
     quint64 GetStructureVersion() const { return m_nStructureVersion; }
     QString GetId() const;
+    // The "id" attribute of this level, or null; it stays the same object while the structure version
+    // does.
+    const MapAttributeItem *GetIdItem() const { return m_pIdItem; }
     QString SetId(const QString &sId);
 
     MapAttributeItem::Ptr_t GetMapItem(const QString &sId) const;
@@ -61,6 +64,10 @@ public:
     QVariant Convert() const override;
     // The raw attribute dictionary without the QVariant around it.
     QVariantMap ConvertMap() const;
+    // Brings converted, a map that ConvertMap made of this level before and that nothing else holds,
+    // up to date in place: with the same keys it gets the current values and allocates nothing. False
+    // when it is shared or its keys differ; it is then unusable (partly written) and is made anew.
+    bool RefreshConverted(QVariantMap &converted) const;
 
     virtual bool RemoveItem(const QString &sId);
     virtual void RemoveAllItems();
@@ -106,6 +113,8 @@ private:
     static constexpr qsizetype s_nIndexedSize = 16;
     TextIndex<Found_t> m_index;
     quint64 m_nStructureVersion = 0;
+    // The child "id", kept by the functions that change m_items, so that GetId needs no look-up.
+    MapAttributeItem *m_pIdItem = nullptr;
 };
 
 } // namespace Orvo

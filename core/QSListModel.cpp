@@ -346,17 +346,27 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
     }
 
     // Let go of the stored copy so that the writes below do not copy the whole row. The keys come in
-    // the row's own order, so one pass over the row finds them all.
+    // the row's own order, so one pass over the row finds them all; a few keys far apart (a heartbeat
+    // that changed little) are each found by a search of the row instead, which costs a few text
+    // comparisons where the pass would step over every key on the way.
     slot = QVariant();
     QList<int> roles;
     roles.reserve(entries.size());
+    const bool fSearch =
+        fAllKnown && !entries.isEmpty() && qsizetype(entries.size()) * s_nSearchFactor < entries.last().rank;
     RowCursor_t<QVariantMap::iterator> cursor{row.begin(), row.end(), 0, row.size(), fAllKnown};
     for (const Entry_t &entry : std::as_const(entries)) {
         const PropertyRef_t &property = properties[entry.position];
         if (property.pKey == pUuidKey)
             continue;
         roles.append(entry.role >= 0 ? entry.role : NoteRole(*property.pKey));
-        if (cursor.Seek(*property.pKey, fAllKnown ? entry.rank : -1)) {
+        if (fSearch) {
+            const auto found = row.find(*property.pKey);
+            if (found != row.end())
+                found.value() = *property.pValue;
+            else
+                row.insert(*property.pKey, *property.pValue);
+        } else if (cursor.Seek(*property.pKey, fAllKnown ? entry.rank : -1)) {
             cursor.it.value() = *property.pValue;
         } else {
             // A new key moves the positions of the keys above it.

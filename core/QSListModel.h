@@ -183,6 +183,10 @@ private:
     // from Qt::UserRole on; rebuilt when roles were added since.
     const QList<int> &RoleRanks();
 
+    // An update searches the row for each key instead of passing over it when it has fewer keys than
+    // the rank of its last key divided by this (a search costs about as much as this many steps).
+    static constexpr qsizetype s_nSearchFactor = 10;
+
     QHash<int, QByteArray> m_roleNames;
     QHash<QString, int> m_roles;
     // The same by name, for the look-ups of every row update.

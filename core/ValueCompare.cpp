@@ -1,5 +1,6 @@
 #include "core/ValueCompare.h"
 
+#include <QDateTime>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -114,6 +115,9 @@ bool IsSameValue(const QVariant &left, const QVariant &right)
             return *static_cast<const bool *>(left.constData()) == *static_cast<const bool *>(right.constData());
         case QMetaType::QString:
             return *static_cast<const QString *>(left.constData()) == *static_cast<const QString *>(right.constData());
+        case QMetaType::QDateTime:
+            return *static_cast<const QDateTime *>(left.constData())
+                   == *static_cast<const QDateTime *>(right.constData());
         default: break;
         }
     }

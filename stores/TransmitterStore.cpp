@@ -58,11 +58,14 @@ bool HoldsTexts(const QJSValue &message, const QStringList &keys)
     return true;
 }
 
-// The list attributes of a device by name, each converted once per update.
+// The list attributes of a device by name, each converted once per update. The device's attributes
+// are asked for only when a list is (an update of top-level attributes needs none).
 class ListCache
 {
 public:
-    explicit ListCache(const QSharedPointer<DeviceAttributes> &pAttributes) : m_pAttributes(pAttributes) {}
+    ListCache(const QSharedPointer<Orvo::TransmitterController> &pController, const QString &sDeviceId)
+        : m_pController(pController), m_sDeviceId(sDeviceId)
+    {}
 
     // The whole list in plain maps; false when the device has no list of that name.
     bool Get(const QString &szList, QVariant &list)
@@ -72,6 +75,11 @@ public:
             list = it.value();
             return list.isValid();
         }
+        if (!m_fAsked) {
+            if (m_pController)
+                m_pAttributes = m_pController->GetAttributes(m_sDeviceId);
+            m_fAsked = true;
+        }
         const MapListAttributeItem::Ptr_t pList = m_pAttributes ? m_pAttributes->GetMapList(szList) : nullptr;
         list = pList ? pList->Convert() : QVariant();
         m_lists.insert(szList, list);
@@ -79,7 +87,10 @@ public:
     }
 
 private:
-    const QSharedPointer<DeviceAttributes> m_pAttributes;
+    const QSharedPointer<Orvo::TransmitterController> m_pController;
+    const QString m_sDeviceId;
+    QSharedPointer<DeviceAttributes> m_pAttributes;
+    bool m_fAsked = false;
     QMap<QString, QVariant> m_lists;
 };
 
@@ -465,7 +476,7 @@ void TransmitterStore::OnTransmitterDeviceAttributeUpdated(const QString &szFami
     const bool fInLists = std::any_of(subItemMapViewList.cbegin(), subItemMapViewList.cend(),
                                       [](const ItemView_t &view) { return !view.path.isEmpty(); });
     bool fHeartbeat = false;
-    ListCache lists(pController ? pController->GetAttributes(sDeviceId) : QSharedPointer<DeviceAttributes>());
+    ListCache lists(pController, sDeviceId);
     // Top-level views only (a heartbeat's): they go to the row as they came, without a copy of the list.
     ItemViewList_t rowUpdate;
     if (fInLists)

@@ -249,6 +249,8 @@ HeartbeatMapping::HeartbeatMapping(Attributes &tree) : m_tree(tree)
         value(Item::sInMonitorRange),
     };
     Q_ASSERT(m_slots.size() == kSlotCount);
+    m_slots[kHeartbeatCounter].fAlwaysNew = true;
+    m_slots[kLastHeartbeat].fAlwaysNew = true;
 }
 
 void HeartbeatMapping::Resolve()
@@ -262,6 +264,8 @@ void HeartbeatMapping::Resolve()
         slot.nRevision = 0;
         slot.fPrimed = false;
     }
+    // No attribute watched until the mapping has written it.
+    m_watch = QList<Watch_t>(m_slots.size());
     m_nStructureVersion = m_tree.GetStructureVersion();
     m_fResolved = true;
 }
@@ -286,6 +290,9 @@ void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t
         views.emplaceBack(*slot.pItem, QVariant(slot.pNode->SubItemMap()));
     slot.nRevision = slot.pNode->GetRevision();
     slot.fPrimed = true;
+    Watch_t &watch = m_watch[&slot - m_slots.constData()];
+    watch.pNode = slot.pNode;
+    watch.nRevision = slot.nRevision;
 }
 
 void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t &views)
@@ -298,7 +305,7 @@ void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t 
             views.append(m_tree.SetValues({{*slot.pItem, value}}, false));
         return;
     }
-    if (!Unchanged(slot, value))
+    if (slot.fAlwaysNew || !Unchanged(slot, value))
         Store(slot, value, views);
 }
 
@@ -341,8 +348,8 @@ auto FieldsButCounter(const TransmitterDevicePayload::Packet::Payload::Heartbeat
 
 bool HeartbeatMapping::AllSlotsUnchanged() const
 {
-    for (const Slot_t &slot : m_slots) {
-        if (!slot.pNode || !slot.fPrimed || slot.nRevision != slot.pNode->GetRevision())
+    for (const Watch_t &watch : m_watch) {
+        if (!watch.pNode || watch.nRevision != watch.pNode->GetRevision())
             return false;
     }
     return true;

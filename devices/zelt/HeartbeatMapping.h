@@ -81,6 +81,9 @@ private:
         QVariant last;
         quint64 nRevision = 0;
         bool fPrimed = false;
+        // A value that differs with every accepted heartbeat (the counter, the time): written without
+        // comparing its input with the last one first.
+        bool fAlwaysNew = false;
     };
     enum SlotId_e : int;
 
@@ -104,6 +107,14 @@ private:
 
     Attributes &m_tree;
     QList<Slot_t> m_slots;
+    // Per slot, the attribute and its revision after the mapping's last write (no attribute until
+    // then), side by side so that AllSlotsUnchanged reads little.
+    struct Watch_t
+    {
+        const MapAttributeItem *pNode = nullptr;
+        quint64 nRevision = 0;
+    };
+    QList<Watch_t> m_watch;
     quint64 m_nStructureVersion = 0;
     bool m_fResolved = false;
     // The last record that Apply mapped, with its frame fields.

@@ -3,6 +3,8 @@
 #include "core/MapListAttributeItem.h"
 #include "core/NestedMapAttributeItem.h"
 #include "core/Utils.h"
+#include "core/ValueCompare.h"
+#include "devices/DeviceAttributes.h"
 #include "devices/WireCodec.h"
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
@@ -156,83 +158,222 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
     // One clock read for the whole relay: its RSSI entry and, for a heartbeat, "lastHeartbeat".
     const Now_t now = m_clock();
     const uint8_t rfChannel = Wire::ToU8(pPayload->settings.value(DevicePayload::Settings::sRfChannel));
-    UpdateRssi(sGatewayId, rssi, rfChannel, now);
+    // What the relay changed of the best reading goes out with the heartbeat that the relay carries,
+    // in its one update; a relay without an accepted heartbeat emits it on its own, as the tree's
+    // update.
+    if (!m_fNextRssiListReleased) {
+        MapListAttributeItem::ReleaseConvertedValues(m_rssiLists[m_nNextRssiList]);
+        m_fNextRssiListReleased = true;
+    }
+    AttributeItem::ItemViewList_t rssiViews;
+    UpdateRssi(sGatewayId, rssi, rfChannel, now, rssiViews);
 
     TransmitterDevicePayload::CommandId_e command = TransmitterDevicePayload::NoCommand;
     uint16_t transactionId = 0;
     uint16_t linkId = 0;
     bool fSecured = false;
     QByteArray payload;
-    if (!TransmitterPacketParser::ParseFramePacket(frame, command, transactionId, linkId, fSecured, payload)) {
+    bool fEmitted = false;
+    if (!TransmitterPacketParser::ParseFramePacket(frame, command, transactionId, linkId, fSecured, payload))
         Utils::LogDebug({QStringLiteral("Invalid ZELT Transmitter frame packet"), GetId()});
-        return;
-    }
-    if (command == TransmitterDevicePayload::Heartbeat)
-        ParseHeartbeatPayload(payload, linkId, fSecured, now.dateTime);
+    else if (command == TransmitterDevicePayload::Heartbeat)
+        fEmitted = ParseHeartbeatPayload(payload, linkId, fSecured, now.dateTime, rssiViews);
+    if (!fEmitted)
+        GetAttributes()->NotifyUpdated(rssiViews);
 }
 
-void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now)
+int TransmitterDevice::FindHeard(const QString &sGatewayId) const
+{
+    for (int i = 0; i < m_rssiHeard.size(); ++i) {
+        if (m_rssiHeard.at(i).sGatewayId == sGatewayId)
+            return i;
+    }
+    return -1;
+}
+
+bool TransmitterDevice::IsRssiCacheValid() const
+{
+    const Orvo::Attributes &tree = *GetAttributes();
+    if (!m_rssi.fBuilt || m_rssi.nRootVersion != tree.GetStructureVersion())
+        return false;
+    if (m_rssi.pList && m_rssi.pList->GetStructureVersion() != m_rssi.nListVersion)
+        return false;
+    for (const RssiGateway_t &gateway : m_rssi.gateways) {
+        if (gateway.pElement->GetStructureVersion() != gateway.nElementVersion)
+            return false;
+        if (gateway.pIdItem && gateway.pIdItem->GetRevision() != gateway.nIdRevision)
+            return false;
+    }
+    return true;
+}
+
+void TransmitterDevice::RebuildRssiCache()
+{
+    const Orvo::Attributes &tree = *GetAttributes();
+    // Looked up without the lines of missing attributes: the reads and writes below log them as ever.
+    const auto itemOf = [](const NestedMapAttributeItem &node, const QString &sItem) -> MapAttributeItem * {
+        return node.Contains(sItem) ? node.FindMapItem(sItem) : nullptr;
+    };
+    m_rssi.fBuilt = true;
+    m_rssi.nRootVersion = tree.GetStructureVersion();
+    m_rssi.pList = tree.FindMapList(Item::sRssiList);
+    m_rssi.nListVersion = m_rssi.pList ? m_rssi.pList->GetStructureVersion() : 0;
+    m_rssi.gateways.clear();
+    if (m_rssi.pList) {
+        m_rssi.gateways.reserve(m_rssi.pList->GetCount());
+        for (const MapListAttributeItem::NestedMapPtr_t &pElement : m_rssi.pList->Elements()) {
+            RssiGateway_t gateway;
+            gateway.sId = pElement->GetId();
+            gateway.pElement = pElement.data();
+            gateway.nElementVersion = pElement->GetStructureVersion();
+            gateway.pIdItem = pElement->GetIdItem();
+            gateway.nIdRevision = gateway.pIdItem ? gateway.pIdItem->GetRevision() : 0;
+            gateway.pRssi = itemOf(*pElement, RssiItem::sRssi);
+            gateway.pTimestamp = itemOf(*pElement, RssiItem::sTimestamp);
+            gateway.pRfChannel = itemOf(*pElement, RssiItem::sRfChannel);
+            gateway.nHeard = FindHeard(gateway.sId);
+            m_rssi.gateways.append(gateway);
+        }
+    }
+    const QString *bestItems[] = {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel};
+    for (int i = 0; i < 3; ++i) {
+        m_rssi.best[i] = RssiCache_t::Best_t();
+        m_rssi.best[i].pItem = itemOf(tree, *bestItems[i]);
+    }
+}
+
+TransmitterDevice::RssiGateway_t *TransmitterDevice::FindRssiGateway(const QString &sGatewayId)
+{
+    for (RssiGateway_t &gateway : m_rssi.gateways) {
+        if (gateway.sId == sGatewayId)
+            return &gateway;
+    }
+    return nullptr;
+}
+
+void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now,
+                                   AttributeItem::ItemViewList_t &rssiViews)
 {
     Orvo::Attributes &tree = *GetAttributes();
-    const AttributeItem::NestedItems_t path{{Item::sRssiList, sGatewayId}};
-    NestedMapAttributeItem::Ptr_t pEntry = tree.GetNestedMapAttributeItem(path, false);
-    if (!pEntry) {
-        tree.AddStatus(path, RssiItem::sRssi, AttributeItem::SignedInteger);
-        tree.AddStatus(path, RssiItem::sTimestamp, AttributeItem::Variant);
-        tree.AddStatus(path, RssiItem::sRfChannel, AttributeItem::UnsignedInteger);
-        pEntry = tree.GetNestedMapAttributeItem(path, false);
+    if (!IsRssiCacheValid())
+        RebuildRssiCache();
+    RssiGateway_t *pGateway = FindRssiGateway(sGatewayId);
+    if (!pGateway) {
+        // A gateway that this transmitter has no entry for yet.
+        const AttributeItem::NestedItems_t path{{Item::sRssiList, sGatewayId}};
+        if (!tree.GetNestedMapAttributeItem(path, false)) {
+            tree.AddStatus(path, RssiItem::sRssi, AttributeItem::SignedInteger);
+            tree.AddStatus(path, RssiItem::sTimestamp, AttributeItem::Variant);
+            tree.AddStatus(path, RssiItem::sRfChannel, AttributeItem::UnsignedInteger);
+        }
+        RebuildRssiCache();
+        pGateway = FindRssiGateway(sGatewayId);
     }
-    m_rssiHeardMs.insert(sGatewayId, now.elapsedMs);
+    if (pGateway && pGateway->nHeard >= 0) {
+        m_rssiHeard[pGateway->nHeard].nMs = now.elapsedMs;
+    } else {
+        const int nHeard = FindHeard(sGatewayId);
+        if (nHeard >= 0) {
+            m_rssiHeard[nHeard].nMs = now.elapsedMs;
+        } else {
+            m_rssiHeard.append({sGatewayId, now.elapsedMs});
+            // Every element of that id (ids need not be unique) finds its time there now.
+            for (RssiGateway_t &gateway : m_rssi.gateways) {
+                if (gateway.sId == sGatewayId)
+                    gateway.nHeard = int(m_rssiHeard.size()) - 1;
+            }
+        }
+    }
     // The gateway's entry is written directly, as a batch without a signal would write it: each of
     // its three values, a missing one logged and skipped.
-    if (pEntry) {
-        const auto write = [&pEntry](const QString &sItem, const QVariant &value) {
-            if (MapAttributeItem *pItem = pEntry->FindMapItem(sItem)) {
+    if (pGateway) {
+        const auto write = [&pGateway](MapAttributeItem *pItem, WriteMemo_t *pMemo, const QString &sItem,
+                                       const QVariant &value) {
+            if (pItem && pMemo) {
+                WriteValue(*pItem, *pMemo, value);
+                return;
+            }
+            if (!pItem)
+                pItem = pGateway->pElement->FindMapItem(sItem);
+            if (pItem) {
                 bool fChanged = false;
                 pItem->SetValue(value, false, fChanged);
             }
         };
-        write(RssiItem::sRssi, int(rssi));
-        write(RssiItem::sTimestamp, now.dateTime);
-        write(RssiItem::sRfChannel, uint(rfChannel));
+        write(pGateway->pRssi, &pGateway->rssiWrite, RssiItem::sRssi, int(rssi));
+        // The time of the relay is new every time.
+        write(pGateway->pTimestamp, nullptr, RssiItem::sTimestamp, now.dateTime);
+        write(pGateway->pRfChannel, &pGateway->rfChannelWrite, RssiItem::sRfChannel, uint(rfChannel));
     }
 
     int best = kNoRssi;
-    QString sBestId;
+    const QString *pBestId = nullptr;
     uint bestChannel = 0;
-    QStringList expired;
-    MapListAttributeItem *pList = tree.FindMapList(Item::sRssiList);
-    if (pList) {
-        QListIterator<MapListAttributeItem::NestedMapPtr_t> it = pList->GetMapListIterator();
-        while (it.hasNext()) {
-            const MapListAttributeItem::NestedMapPtr_t &pElement = it.next();
-            const QString sId = pElement->GetId();
-            if (now.elapsedMs - m_rssiHeardMs.value(sId, now.elapsedMs) > s_nRssiExpiryMs) {
-                expired.append(sId);
-                continue;
-            }
-            const MapAttributeItem *pRssi = pElement->FindMapItem(RssiItem::sRssi);
-            const int elementRssi = pRssi ? int(static_cast<int8_t>(pRssi->GetValue().toInt())) : kNoRssi;
-            // Strictly better only: of equal readings the earlier gateway in the list stays the best.
-            if (elementRssi > best) {
-                best = elementRssi;
-                sBestId = sId;
-                const MapAttributeItem *pChannel = pElement->FindMapItem(RssiItem::sRfChannel);
-                bestChannel = pChannel ? (pChannel->GetValue().toUInt() & 0xFFu) : 0;
-            }
+    bool fExpired = false;
+    for (const RssiGateway_t &gateway : std::as_const(m_rssi.gateways)) {
+        const qint64 nHeardMs = gateway.nHeard >= 0 ? m_rssiHeard.at(gateway.nHeard).nMs : now.elapsedMs;
+        if (now.elapsedMs - nHeardMs > s_nRssiExpiryMs) {
+            fExpired = true;
+            continue;
         }
-        for (const QString &sId : qAsConst(expired)) {
-            pList->RemoveNestedMap(sId);
-            m_rssiHeardMs.remove(sId);
+        const MapAttributeItem *pRssi = gateway.pRssi ? gateway.pRssi : gateway.pElement->FindMapItem(RssiItem::sRssi);
+        const int elementRssi = pRssi ? int(static_cast<int8_t>(pRssi->Value().toInt())) : kNoRssi;
+        // Strictly better only: of equal readings the earlier gateway in the list stays the best.
+        if (elementRssi > best) {
+            best = elementRssi;
+            pBestId = &gateway.sId;
+            const MapAttributeItem *pChannel =
+                gateway.pRfChannel ? gateway.pRfChannel : gateway.pElement->FindMapItem(RssiItem::sRfChannel);
+            bestChannel = pChannel ? (pChannel->Value().toUInt() & 0xFFu) : 0;
         }
     }
-    tree.SetValues(
-        {{Item::sMaxRssi, best}, {Item::sMaxRssiGatewayId, sBestId}, {Item::sMaxRssiGatewayRfChannel, bestChannel}},
-        true);
+    const QString sBestId = pBestId ? *pBestId : QString();
+    if (fExpired) {
+        QStringList expired;
+        for (const RssiGateway_t &gateway : std::as_const(m_rssi.gateways)) {
+            const qint64 nHeardMs = gateway.nHeard >= 0 ? m_rssiHeard.at(gateway.nHeard).nMs : now.elapsedMs;
+            if (now.elapsedMs - nHeardMs > s_nRssiExpiryMs)
+                expired.append(gateway.sId);
+        }
+        for (const QString &sId : std::as_const(expired)) {
+            m_rssi.pList->RemoveNestedMap(sId);
+            const int nHeard = FindHeard(sId);
+            if (nHeard >= 0)
+                m_rssiHeard.removeAt(nHeard);
+        }
+        // The positions in m_rssiHeard moved: found again at the next relay.
+        m_rssi.fBuilt = false;
+    }
+
+    // The best reading, as one batch without a signal would write it.
+    const QVariant inputs[] = {QVariant(best), QVariant(sBestId), QVariant(bestChannel)};
+    const QString *bestItems[] = {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel};
+    for (int i = 0; i < 3; ++i) {
+        RssiCache_t::Best_t &slot = m_rssi.best[i];
+        if (!slot.pItem) {
+            rssiViews.append(tree.SetValues({{*bestItems[i], inputs[i]}}, false));
+            continue;
+        }
+        if (WriteValue(*slot.pItem, slot.write, inputs[i]))
+            rssiViews.emplaceBack(*bestItems[i], QVariant(slot.pItem->SubItemMap()));
+    }
 }
 
-void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured,
-                                              const QDateTime &now)
+bool TransmitterDevice::WriteValue(MapAttributeItem &item, WriteMemo_t &memo, const QVariant &value)
+{
+    if (memo.fPrimed && memo.nRevision == item.GetRevision() && memo.last.typeId() == value.typeId()
+        && Utils::IsSameValue(memo.last, value))
+        return false;
+    bool fChanged = false;
+    item.SetValue(value, false, fChanged);
+    memo.last = value;
+    memo.nRevision = item.GetRevision();
+    memo.fPrimed = true;
+    return fChanged;
+}
+
+bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured,
+                                              const QDateTime &now, AttributeItem::ItemViewList_t &rssiViews)
 {
     // Read as exactly one record of the product's layout: bytes past it are cut, and a payload
     // shorter than it is dropped by the parser (debug line), never read as a record whose rest is
@@ -243,11 +384,11 @@ void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
         Utils::LogDebug(
             {QStringLiteral("Invalid heartbeat packet from a ZELT Transmitter: product id is not currently supported"),
              GetId(), QString::number(productId)});
-        return;
+        return false;
     }
     Heartbeat_t heartbeat;
     if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat))
-        return;
+        return false;
 
     // Every heartbeat of a supported product keeps the transmitter in range, an accepted one or not.
     m_pRangeTimer->start();
@@ -257,16 +398,45 @@ void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
     const int counter = heartbeat.heartbeatCounter;
     const int last = m_wLastHeartbeatCounter;
     if (!(counter > last || last - counter >= 3))
-        return;
+        return false;
     m_wLastHeartbeatCounter = heartbeat.heartbeatCounter;
 
-    AttributeItem::ItemViewList_t views;
-    views.reserve(64);
+    AttributeItem::ItemViewList_t views = std::move(rssiViews);
+    rssiViews = AttributeItem::ItemViewList_t();
+    views.reserve(views.size() + m_nLastHeartbeatViews + 1);
+    const qsizetype nBefore = views.size();
     m_mapping.Apply(heartbeat, fSecured, linkId, now, views);
+    m_nLastHeartbeatViews = std::max<qsizetype>(views.size() - nBefore, 4);
     // Every accepted heartbeat also publishes the current RSSI list.
-    const MapListAttributeItem *pList = GetAttributes()->FindMapList(Item::sRssiList);
-    views.append(ItemView_t(Item::sRssiList, pList ? pList->Convert() : QVariant(QVariantList())));
-    emit AttributesUpdated(GetFamily(), GetId(), views);
+    const MapListAttributeItem *pList =
+        IsRssiCacheValid() ? m_rssi.pList : GetAttributes()->FindMapList(Item::sRssiList);
+    QVariantList &rssiList = m_rssiLists[m_nNextRssiList];
+    if (pList)
+        pList->ConvertInto(rssiList);
+    else
+        rssiList = QVariantList();
+    views.append(ItemView_t(Item::sRssiList, QVariant(rssiList)));
+    m_nNextRssiList ^= 1;
+    m_fNextRssiListReleased = false;
+    emit AttributesUpdated(Family(), GetId(), views);
+    return true;
+}
+
+const QString &TransmitterDevice::Family()
+{
+    // As DeviceAttributes::GetFamily reads it: the value of the top-level "family" as a text.
+    const Orvo::Attributes &tree = *GetAttributes();
+    if (!m_family.fKnown || m_family.nRootVersion != tree.GetStructureVersion()
+        || (m_family.pItem && m_family.pItem->GetRevision() != m_family.nRevision)) {
+        m_family.pItem = tree.Contains(DeviceAttributes::Item::sFamily)
+                             ? tree.FindMapItem(DeviceAttributes::Item::sFamily)
+                             : nullptr;
+        m_family.nRootVersion = tree.GetStructureVersion();
+        m_family.nRevision = m_family.pItem ? m_family.pItem->GetRevision() : 0;
+        m_family.sFamily = m_family.pItem ? m_family.pItem->Value().toString() : QString();
+        m_family.fKnown = true;
+    }
+    return m_family.sFamily;
 }
 
 void TransmitterDevice::OnRangeTimeout()

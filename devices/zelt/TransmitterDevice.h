@@ -118,8 +118,14 @@ private Q_SLOTS:
     void OnRangeTimeout();
 
 private:
-    void UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now);
-    void ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured, const QDateTime &now);
+    // Writes the relaying gateway's entry of "rssiList", prunes the list and writes the best reading,
+    // without emitting: the views of what the best reading changed are appended to rssiViews.
+    void UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now,
+                    AttributeItem::ItemViewList_t &rssiViews);
+    // Maps an accepted heartbeat and emits its views, after the views of the relay's RSSI (which it
+    // takes); true when it emitted.
+    bool ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured, const QDateTime &now,
+                               AttributeItem::ItemViewList_t &rssiViews);
     void SetConfig(const AttributeItem::NestedItems_t &path, const QString &key, const QVariant &value,
                    uint16_t linkId);
     void SendSetConfigToGateway(const QString &key, const QVariant &value, uint16_t linkId);
@@ -139,8 +145,88 @@ private:
     QTimer *const m_pRangeTimer;
     HeartbeatMapping m_mapping;
     Clock_t m_clock;
-    // When each gateway of "rssiList" last relayed, on the monotonic clock.
-    QHash<QString, qint64> m_rssiHeardMs;
+    // When each gateway of "rssiList" last relayed, on the monotonic clock, by gateway id (a few
+    // gateways: searched in order).
+    struct Heard_t
+    {
+        QString sGatewayId;
+        qint64 nMs = 0;
+    };
+    QList<Heard_t> m_rssiHeard;
+    int FindHeard(const QString &sGatewayId) const;
+
+    // A write that is left out when it cannot change anything: its input equals the one of the write
+    // before and the attribute has not changed since (its revision). Such a write would convert and
+    // validate the same input against the same sub-items and find the stored value equal.
+    struct WriteMemo_t
+    {
+        QVariant last;
+        quint64 nRevision = 0;
+        bool fPrimed = false;
+    };
+    // Writes value into pItem without emitting unless the memo says it would store nothing; true when
+    // it stored something.
+    static bool WriteValue(MapAttributeItem &item, WriteMemo_t &memo, const QVariant &value);
+
+    // What a relay reads and writes of the tree, found once and again whenever the structure of the
+    // tree, of "rssiList" or of one of its elements changed (their structure versions), or the id of an
+    // element did (its revision).
+    struct RssiGateway_t
+    {
+        QString sId;
+        NestedMapAttributeItem *pElement = nullptr;
+        quint64 nElementVersion = 0;
+        const MapAttributeItem *pIdItem = nullptr;
+        quint64 nIdRevision = 0;
+        MapAttributeItem *pRssi = nullptr;
+        MapAttributeItem *pTimestamp = nullptr;
+        MapAttributeItem *pRfChannel = nullptr;
+        WriteMemo_t rssiWrite;
+        WriteMemo_t rfChannelWrite;
+        // In m_rssiHeard, -1 when that gateway was never heard.
+        int nHeard = -1;
+    };
+    struct RssiCache_t
+    {
+        bool fBuilt = false;
+        quint64 nRootVersion = 0;
+        MapListAttributeItem *pList = nullptr;
+        quint64 nListVersion = 0;
+        // The elements of "rssiList" in list order.
+        QList<RssiGateway_t> gateways;
+        // The best reading's three attributes (null when the tree lacks one) and their last writes.
+        struct Best_t
+        {
+            MapAttributeItem *pItem = nullptr;
+            WriteMemo_t write;
+        };
+        Best_t best[3];
+    };
+    RssiCache_t m_rssi;
+    bool IsRssiCacheValid() const;
+    void RebuildRssiCache();
+    RssiGateway_t *FindRssiGateway(const QString &sGatewayId);
+    // The family text of the emitted updates, read again when the tree's structure or the item changed.
+    struct FamilyCache_t
+    {
+        const MapAttributeItem *pItem = nullptr;
+        quint64 nRootVersion = 0;
+        quint64 nRevision = 0;
+        QString sFamily;
+        bool fKnown = false;
+    };
+    FamilyCache_t m_family;
+    const QString &Family();
+    // The "rssiList" published by the last two accepted heartbeats. The one before last is let go of by
+    // the model row and the live object once the last one reaches them; the next heartbeat then
+    // converts the list into it again in place (MapListAttributeItem::ConvertInto) instead of making a
+    // new one. Its values are let go of at the start of every relay, so that it holds no sub-item map
+    // that an attribute would reuse for its next write.
+    QVariantList m_rssiLists[2];
+    int m_nNextRssiList = 0;
+    bool m_fNextRssiListReleased = false;
+    // The views of the last accepted heartbeat, for the room the next one reserves.
+    qsizetype m_nLastHeartbeatViews = 64;
 };
 
 } // namespace Zelt

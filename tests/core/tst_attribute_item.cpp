@@ -278,6 +278,39 @@ private Q_SLOTS:
         QCOMPARE(rebuilt.SetValue(QVariant(5u)).toUInt(), 50u);
     }
 
+    // Limits written one at a time, set and cleared in every order, validate as an item that reads all
+    // of them from its sub-item map at once (one rebuilt from that map).
+    void limitsWrittenOneByOneValidateAsAllAtOnce()
+    {
+        struct Write_t
+        {
+            const QString *pLimit;
+            QVariant value;
+        };
+        const QList<Write_t> writes{
+            {&SubItem::sValueMin, 10},          {&SubItem::sValueMax, 90},         {&SubItem::sValueStep, 7},
+            {&SubItem::sValueMin, QVariant()},  {&SubItem::sLengthMax, 4u},        {&SubItem::sValueMax, 1e300},
+            {&SubItem::sValueStep, QVariant()}, {&SubItem::sValueMax, QVariant()}, {&SubItem::sValueMin, -5},
+            {&SubItem::sValueStep, 2.5},        {&SubItem::sValueMin, QVariant()}, {&SubItem::sLengthMax, QVariant()},
+            {&SubItem::sValueStep, QVariant()},
+        };
+        for (const AttributeItem::ValueType_e valueType : {AttributeItem::SignedInteger, AttributeItem::UnsignedInteger,
+                                                           AttributeItem::Real, AttributeItem::String}) {
+            MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, valueType);
+            for (const Write_t &write : writes) {
+                item.SetSubItemValue(*write.pLimit, write.value);
+                const MapAttributeItem rebuilt(QStringLiteral("x"), item.GetSubItemMap());
+                for (const QVariant &value : {QVariant(-20), QVariant(3), QVariant(44), QVariant(95.5),
+                                              QVariant(QStringLiteral("abcdef")), QVariant(200u)}) {
+                    const QVariant converted = MapAttributeItem::ConvertToValueType(valueType, value);
+                    QVERIFY2(Utils::IsSameValue(item.Validate(SubItem::sValue, converted),
+                                                rebuilt.Validate(SubItem::sValue, converted)),
+                             qPrintable(QStringLiteral("%1 after %2").arg(value.toString(), *write.pLimit)));
+                }
+            }
+        }
+    }
+
     // The revision moves with every stored change and with nothing else.
     void revisionCountsChanges()
     {

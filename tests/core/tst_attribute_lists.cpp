@@ -66,6 +66,107 @@ private Q_SLOTS:
         QCOMPARE(tree.GetRequestedValue({{"channels", "2"}}, "gain"), QVariant(20));
     }
 
+    // A list converted again into the list of an earlier conversion: equal to a fresh conversion after
+    // every kind of change, and never a change of a list that another holder still has.
+    void convertIntoAnEarlierConversion_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a value") << "value";
+        QTest::newRow("a nested value") << "nested";
+        QTest::newRow("an element added") << "added";
+        QTest::newRow("an element removed") << "removed";
+        QTest::newRow("an attribute added to an element") << "attribute";
+        QTest::newRow("the id of an element") << "id";
+    }
+    void convertIntoAnEarlierConversion()
+    {
+        QFETCH(QString, change);
+        const Attributes::Ptr_t pTree = BuildTree();
+        MapListAttributeItem *pList = pTree->FindMapList(QStringLiteral("channels"));
+        QVERIFY(pList);
+        const quint64 nVersion = pList->GetStructureVersion();
+        const NestedItems_t second{{QStringLiteral("channels"), QStringLiteral("2")}};
+        for (const bool fReleased : {false, true}) {
+            QVariantList converted = pList->ConvertList();
+            QVariantList held = converted;
+            const QVariantList heldBefore = pList->ConvertList();
+            // Held by another: converting again leaves the holder's list as it was.
+            pTree->SetValue(second, QStringLiteral("rf"), -40.0 - (fReleased ? 1 : 0));
+            pList->ConvertInto(converted);
+            QCOMPARE(converted, pList->ConvertList());
+            QCOMPARE(held, heldBefore);
+            held.clear();
+
+            if (change == "value")
+                pTree->SetValue(second, QStringLiteral("gain"), 12);
+            else if (change == "nested")
+                pTree->SetValue({second.first(), {QStringLiteral("antennas"), QStringLiteral("B")}},
+                                QStringLiteral("level"), 7);
+            else if (change == "added")
+                pTree->AddStatus({{QStringLiteral("channels"), QStringLiteral("3")}}, QStringLiteral("rf"),
+                                 AttributeItem::Real, -70.0);
+            else if (change == "removed")
+                pList->RemoveNestedMap(QStringLiteral("1"));
+            else if (change == "attribute")
+                pTree->AddStatus(second, QStringLiteral("squelch"), AttributeItem::Boolean, true);
+            else if (change == "id")
+                pTree->SetValue(second, MapAttributeItem::Item::sId, QStringLiteral("9"));
+            // Let go of by its holders: converted in place, or made anew where its shape differs.
+            if (fReleased)
+                MapListAttributeItem::ReleaseConvertedValues(converted);
+            pList->ConvertInto(converted);
+            QCOMPARE(converted, pList->ConvertList());
+            QVERIFY(Utils::IsSameValue(QVariant(converted), pList->Convert()));
+        }
+        QCOMPARE(pList->GetStructureVersion() != nVersion, change == "added" || change == "removed");
+    }
+
+    // Values let go of only in a list that nothing else holds.
+    void releaseConvertedValues()
+    {
+        const Attributes::Ptr_t pTree = BuildTree();
+        const MapListAttributeItem *pList = pTree->FindMapList(QStringLiteral("channels"));
+        QVariantList converted = pList->ConvertList();
+        const QVariantList held = converted;
+        MapListAttributeItem::ReleaseConvertedValues(converted);
+        QCOMPARE(converted, pList->ConvertList());
+        QVariantList alone = pList->ConvertList();
+        MapListAttributeItem::ReleaseConvertedValues(alone);
+        QCOMPARE(alone.size(), 2);
+        const QVariantMap element = alone.first().toMap();
+        QCOMPARE(element.keys(), pList->ConvertList().first().toMap().keys());
+        for (const QVariant &value : element)
+            QVERIFY(!value.isValid());
+    }
+
+    // The id of a nested map follows its "id" attribute through every change of it.
+    void idFollowsItsAttribute()
+    {
+        NestedMapAttributeItem node(QStringLiteral("a"));
+        QCOMPARE(node.GetId(), QStringLiteral("a"));
+        QVERIFY(node.GetIdItem());
+        QCOMPARE(node.SetId(QStringLiteral("b")), QStringLiteral("b"));
+        QCOMPARE(node.GetId(), QStringLiteral("b"));
+        node.FindMapItem(MapAttributeItem::Item::sId)->SetValue(42);
+        QCOMPARE(node.GetId(), QStringLiteral("42"));
+        node.RemoveAllItems();
+        QCOMPARE(node.GetId(), QStringLiteral("42"));
+        QVERIFY(node.RemoveItem(MapAttributeItem::Item::sId));
+        QVERIFY(!node.GetIdItem());
+        QCOMPARE(node.GetId(), QString());
+        QCOMPARE(node.SetId(QStringLiteral("c")), QString());
+        node.AddMapList(MapAttributeItem::Item::sId);
+        QCOMPARE(node.GetId(), QString());
+        QVERIFY(node.RemoveItem(MapAttributeItem::Item::sId));
+        QVERIFY(node.AddMapItem(MapAttributeItem::Item::sId, MapAttributeItem::Item::AttributeType::sProperty,
+                                AttributeItem::String, QStringLiteral("d")));
+        QCOMPARE(node.GetId(), QStringLiteral("d"));
+        NestedMapAttributeItem rebuilt(
+            QVariantMap{{MapAttributeItem::Item::sId, node.Convert().toMap().value(MapAttributeItem::Item::sId)}});
+        QCOMPARE(rebuilt.GetId(), QStringLiteral("d"));
+    }
+
     void updateSkipsForeignKinds()
     {
         auto pTree = BuildTree();

@@ -431,6 +431,80 @@ private Q_SLOTS:
         QCOMPARE(m_model->indexOf("modelUuid", "u1"), 1);
     }
 
+    // A wide row (40 roles) written with a few keys far apart, found by a search of the row, or with
+    // many, found in one pass over it: either way the row, roles and signal of a map of the values.
+    void setPropertiesOfAWideRow_data()
+    {
+        using Values = QList<QPair<QString, QVariant>>;
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<bool>("fWithoutK30");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<QList<int>>("roles");
+        // Roles: k00 .. k39 256 .. 295, modelUuid 296.
+        const auto key = [](int i) { return QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')); };
+        QTest::newRow("one key at the end") << Values{{key(38), 1}} << false << true << QList<int>{294};
+        QTest::newRow("two keys far apart")
+            << Values{{key(37), 1}, {key(2), 2}} << false << true << QList<int>{258, 293};
+        QTest::newRow("later value wins")
+            << Values{{key(39), 1}, {key(1), 2}, {key(39), 3}} << false << true << QList<int>{257, 295};
+        QTest::newRow("a key the row lacks")
+            << Values{{key(30), 5}, {key(39), 6}} << true << true << QList<int>{286, 295};
+        QTest::newRow("own uuid and a far key")
+            << Values{{"modelUuid", "u1"}, {key(36), 4}} << false << true << QList<int>{292};
+        QTest::newRow("another uuid ignores all")
+            << Values{{key(36), 4}, {"modelUuid", "other"}} << false << false << QList<int>();
+        Values many;
+        QList<int> manyRoles;
+        for (int i = 0; i < 40; i += 3) {
+            many.append({key(i), i + 100});
+            manyRoles.append(256 + i);
+        }
+        QTest::newRow("many keys") << many << false << true << manyRoles;
+        QTest::newRow("many keys, the row lacking one") << many << true << true << manyRoles;
+    }
+
+    void setPropertiesOfAWideRow()
+    {
+        using Values = QList<QPair<QString, QVariant>>;
+        QFETCH(Values, values);
+        QFETCH(bool, fWithoutK30);
+        QFETCH(bool, announced);
+        QFETCH(QList<int>, roles);
+        QStringList names;
+        QVariantMap wide;
+        for (int i = 0; i < 40; ++i) {
+            names << QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0'));
+            wide.insert(names.last(), i);
+        }
+        names << "modelUuid";
+        m_model->setRoleNames(names);
+        wide.insert("modelUuid", "u0");
+        m_model->append(wide);
+        wide.insert("modelUuid", "u1");
+        if (fWithoutK30)
+            wide.remove("k30");
+        m_model->append(wide);
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+        QVariantMap expected = wide;
+        if (announced) {
+            for (const auto &value : std::as_const(values)) {
+                if (value.first != "modelUuid")
+                    expected.insert(value.first, value.second);
+            }
+        }
+        QSListModel::PropertyRefList_t properties;
+        for (const auto &value : std::as_const(values))
+            properties.append({&value.first, &value.second});
+        m_model->setProperties(1, properties);
+
+        QCOMPARE(changed.count(), announced ? 1 : 0);
+        if (announced)
+            QCOMPARE(changed.first().at(2).value<QList<int>>(), roles);
+        QCOMPARE(m_model->get(1), expected);
+        QCOMPARE(m_model->get(0).value("k30"), QVariant(30));
+    }
+
     void setMergesChangedValuesOnly()
     {
         m_model->append(Row("u1", 1, QStringLiteral("5")));

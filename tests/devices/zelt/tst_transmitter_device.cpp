@@ -1,6 +1,8 @@
 #include "devices/zelt/TransmitterDevice.h"
 
 #include "core/MapAttributeItem.h"
+#include "core/ModelUtils.h"
+#include "core/QSListModel.h"
 #include "core/ValueCompare.h"
 
 #include "tests/support/MessageCatcher.h"
@@ -220,6 +222,77 @@ private Q_SLOTS:
         COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -50);
         COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "G2");
         COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), 8u);
+    }
+
+    // A transmitter row as the transmitter store keeps it: every relay changes it with one dataChanged
+    // at most, whose roles are exactly the attributes that the relay changed (and "rssiList" with every
+    // accepted heartbeat); a heartbeat that also changes the best reading is one update, not two.
+    void oneRowUpdatePerRelay()
+    {
+        struct Relay_t
+        {
+            const char *szGateway;
+            int8_t rssi;
+            uint16_t counter;
+            bool fAccepted;
+        };
+        const Relay_t relays[] = {
+            {"G1", -70, 10, true},  // the first heartbeat, and the first best reading
+            {"G1", -55, 11, true},  // a heartbeat and a better reading
+            {"G1", -55, 12, true},  // a heartbeat, the reading as before
+            {"G2", -40, 12, false}, // a copy through a better gateway: the best reading alone
+            {"G2", -40, 12, false}, // the same copy again: nothing the row shows
+            {"G1", -90, 13, true},  // a heartbeat through the worse gateway
+            {"G2", -30, 14, true},  // a heartbeat through the better one, better still
+        };
+        Transmitter transmitter;
+        const QString uuid = QStringLiteral("zeltTransmitter::") + kId;
+        QSListModel model(QStringLiteral("modelUuid"), nullptr);
+        QVariantMap row = transmitter.pDevice->GetAttributes()->GetMap();
+        row.insert(QStringLiteral("modelUuid"), uuid);
+        model.append(row);
+        connect(transmitter.pDevice.data(), &Device::AttributesUpdated, &model,
+                [&](const QString &, const QString &, const ItemViewList_t &views) {
+                    QVERIFY(Utils::SetModelValue(&model, uuid, views));
+                });
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        int nRelay = 0;
+        for (const Relay_t &relay : relays) {
+            const QString sRelay = QString::number(nRelay++);
+            const QVariantMap before = transmitter.pDevice->GetAttributes()->GetMap();
+            changed.clear();
+            transmitter.Relay(TypicalHeartbeat(3, relay.counter), QString::fromLatin1(relay.szGateway), relay.rssi);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
+            const QVariantMap after = transmitter.pDevice->GetAttributes()->GetMap();
+
+            QStringList expected;
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                if (!Utils::IsSameValue(it.value(), before.value(it.key())) && it.key() != Item::sRssiList)
+                    expected << it.key();
+            }
+            if (relay.fAccepted)
+                expected << Item::sRssiList;
+            expected.sort();
+            QVERIFY2(changed.count() == (expected.isEmpty() ? 0 : 1), qPrintable(sRelay));
+            if (!expected.isEmpty()) {
+                QStringList roles;
+                for (const int role : changed.first().at(2).value<QList<int>>())
+                    roles << model.getRoleName(role);
+                roles.sort();
+                QCOMPARE(roles, expected);
+            }
+            // The row shows the tree (its RSSI list as the last accepted heartbeat published it).
+            QVariantMap shown = model.get(0);
+            shown.remove(QStringLiteral("modelUuid"));
+            QVariantMap expectedRow = after;
+            if (!relay.fAccepted)
+                expectedRow.insert(Item::sRssiList, shown.value(Item::sRssiList));
+            QVERIFY2(Utils::IsSameValue(shown, expectedRow), qPrintable(sRelay));
+        }
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -30);
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "G2");
+        QCOMPARE(model.get(0).value(Item::sRssiList).toList().size(), 2);
     }
 
     void bestRssi_data()
