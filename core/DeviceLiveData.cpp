@@ -24,6 +24,8 @@ public:
     QStringList names;
     QHash<QString, int> indexByName;
     QMetaObject *meta = nullptr;
+    // The object that meta is part of, as allocated.
+    const QAbstractDynamicMetaObject *metaObject = nullptr;
     int propertyOffset = 0;
     int methodOffset = 0;
 };
@@ -76,8 +78,12 @@ inline bool IsSameEntry(const QVariant &left, const QVariant &right)
             return *static_cast<const uint *>(left.constData()) == *static_cast<const uint *>(right.constData());
         case QMetaType::Bool:
             return *static_cast<const bool *>(left.constData()) == *static_cast<const bool *>(right.constData());
-        case QMetaType::QString:
-            return *static_cast<const QString *>(left.constData()) == *static_cast<const QString *>(right.constData());
+        case QMetaType::QString: {
+            // Texts such as the attribute type mostly share their data.
+            const auto &l = *static_cast<const QString *>(left.constData());
+            const auto &r = *static_cast<const QString *>(right.constData());
+            return l.size() == r.size() && (l.constData() == r.constData() || l == r);
+        }
         default: break;
         }
     }
@@ -136,7 +142,9 @@ LiveDataLayout::LiveDataLayout(const QStringList &list) : names(list)
         property.setWritable(true);
         property.setScriptable(true);
     }
-    meta = new LayoutMetaObject(builder.toMetaObject());
+    auto *layoutMeta = new LayoutMetaObject(builder.toMetaObject());
+    metaObject = layoutMeta;
+    meta = layoutMeta;
     propertyOffset = meta->propertyOffset();
     methodOffset = meta->methodOffset();
 }
