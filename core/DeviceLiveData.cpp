@@ -65,9 +65,13 @@ const LiveDataLayout *ExactLayout(const QStringList &names)
     return layout;
 }
 
-// Utils::IsSameValue of two entries of attribute maps: the kinds these hold most often compared in
-// place, the rest by the rule itself. Gives what the rule gives.
-inline bool IsSameEntry(const QVariant &left, const QVariant &right)
+// Utils::IsSameValue of a property's old and new value. Most properties hold attribute maps, some
+// lists of them; maps and lists of the same type are compared here element by element without the
+// copies and calls of the general rule, and so are the kinds their entries hold most often; the rest
+// goes to the rule itself. Gives what the rule gives: the same data is the same value; two maps are
+// the same with the same size, the same keys in order and the same entries; two lists with the same
+// size and the same elements.
+bool IsSameProperty(const QVariant &left, const QVariant &right)
 {
     const int type = left.typeId();
     if (type == right.typeId()) {
@@ -84,35 +88,42 @@ inline bool IsSameEntry(const QVariant &left, const QVariant &right)
             const auto &r = *static_cast<const QString *>(right.constData());
             return l.size() == r.size() && (l.constData() == r.constData() || l == r);
         }
+        case QMetaType::QVariantMap: {
+            const auto &l = *static_cast<const QVariantMap *>(left.constData());
+            const auto &r = *static_cast<const QVariantMap *>(right.constData());
+            if (l.isSharedWith(r))
+                return true;
+            if (l.size() != r.size())
+                return false;
+            for (auto it = l.cbegin(), jt = r.cbegin(); it != l.cend(); ++it, ++jt) {
+                // The keys of two maps of one attribute mostly share their text.
+                const QString &leftKey = it.key();
+                const QString &rightKey = jt.key();
+                if (leftKey.size() != rightKey.size()
+                    || (leftKey.constData() != rightKey.constData() && leftKey != rightKey))
+                    return false;
+                if (!IsSameProperty(it.value(), jt.value()))
+                    return false;
+            }
+            return true;
+        }
+        case QMetaType::QVariantList: {
+            const auto &l = *static_cast<const QVariantList *>(left.constData());
+            const auto &r = *static_cast<const QVariantList *>(right.constData());
+            if (l.isSharedWith(r))
+                return true;
+            if (l.size() != r.size())
+                return false;
+            for (qsizetype i = 0; i < l.size(); ++i) {
+                if (!IsSameProperty(l.at(i), r.at(i)))
+                    return false;
+            }
+            return true;
+        }
         default: break;
         }
     }
     return Utils::IsSameValue(left, right);
-}
-
-// Utils::IsSameValue of a property's old and new value. Most properties hold attribute maps, which
-// are compared here entry by entry without the copies and calls of the general rule: the same map
-// data is the same value; otherwise the same size, the same keys in order (the keys of two maps of
-// one attribute mostly share their text) and the same entries by the rule. Gives what the rule gives.
-bool IsSameProperty(const QVariant &old, const QVariant &value)
-{
-    if (old.typeId() != QMetaType::QVariantMap || value.typeId() != QMetaType::QVariantMap)
-        return Utils::IsSameValue(old, value);
-    const auto &left = *static_cast<const QVariantMap *>(old.constData());
-    const auto &right = *static_cast<const QVariantMap *>(value.constData());
-    if (left.isSharedWith(right))
-        return true;
-    if (left.size() != right.size())
-        return false;
-    for (auto l = left.cbegin(), r = right.cbegin(); l != left.cend(); ++l, ++r) {
-        const QString &leftKey = l.key();
-        const QString &rightKey = r.key();
-        if (leftKey.size() != rightKey.size() || (leftKey.constData() != rightKey.constData() && leftKey != rightKey))
-            return false;
-        if (!IsSameEntry(l.value(), r.value()))
-            return false;
-    }
-    return true;
 }
 
 void WarnRefusedName(const QString &key)

@@ -262,6 +262,17 @@ private Q_SLOTS:
         QVariantMap nestedAgain = attribute;
         nestedAgain.insert("value", QVariantList{qQNaN(), QVariantMap{{"a", 1}}});
         QTest::newRow("nested, again") << QVariant(nested) << QVariant(nestedAgain) << false << QVariant(nested);
+        const QVariantList list{attribute, QVariantList{1, "a"}, 2u};
+        const QVariantList listAgain{equal, QVariantList{1, "a"}, 2u};
+        const QVariantList listOther{attribute, QVariantList{1, "b"}, 2u};
+        const QVariantList listShorter{attribute, QVariantList{1, "a"}};
+        const QVariantList listNumeric{numeric, QVariantList{1.0, "a"}, 2};
+        QTest::newRow("list, equal list") << QVariant(list) << QVariant(listAgain) << false << QVariant(list);
+        QTest::newRow("list, other element") << QVariant(list) << QVariant(listOther) << true << QVariant(listOther);
+        QTest::newRow("list, shorter") << QVariant(list) << QVariant(listShorter) << true << QVariant(listShorter);
+        QTest::newRow("list, equal numbers") << QVariant(list) << QVariant(listNumeric) << false << QVariant(list);
+        QTest::newRow("list, texts") << QVariant(QVariantList{"a", "b"}) << QVariant(QStringList{"a", "b"}) << false
+                                     << QVariant(QVariantList{"a", "b"});
         QTest::newRow("map, hash") << QVariant(
             attribute) << QVariant(QVariantHash{{"attributeType", "status"}, {"value", 3u}, {"valueType", 2}})
                                    << false << QVariant(attribute);
