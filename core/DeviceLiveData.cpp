@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QSet>
 #include <QtCore/private/qmetaobjectbuilder_p.h>
 #include <QtCore/private/qobject_p.h>
 

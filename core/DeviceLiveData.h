@@ -93,7 +93,6 @@ protected:
 
 private:
     struct State_t;
-    friend struct LiveDataMetaHook;
 
     void Assign(int index, const QVariant &value);
     int IndexForInsert(const QString &key);
