@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Orvo;
@@ -136,10 +137,11 @@ QVariantMap RowOf(const QVariantMap &treeMap, int row)
 }
 
 // A list model of transmitter rows, with a vault that mirrors every role and live objects checked out
-// for the strips of one view, among them the measured row.
+// for the strips of one view, among them the measured row (none when fLiveObjects is false: the
+// vault then only looks up that no object is out).
 struct Grid
 {
-    explicit Grid(int rows)
+    explicit Grid(int rows, bool fLiveObjects = true)
     {
         const QVariantMap treeMap = ZeltTransmitter::GetDefaultAttributesMap(kFamily)->GetMap();
         QVariantList storage;
@@ -150,6 +152,8 @@ struct Grid
         model->setStorage(storage);
         measured = rows / 2;
         vault = new UiModelObjectVault(model.get(), model->get(0).keys(), kUuidKey);
+        if (!fLiveObjects)
+            return;
         for (int strip = 0; strip < kVisibleStrips; ++strip)
             checkedOut << UuidOf((measured + strip * std::max(1, rows / kVisibleStrips)) % rows);
         for (const QString &uuid : std::as_const(checkedOut))
@@ -158,6 +162,8 @@ struct Grid
     }
     ~Grid()
     {
+        if (!live)
+            return;
         vault->CheckIn(UuidOf(measured));
         for (const QString &uuid : std::as_const(checkedOut))
             vault->CheckIn(uuid);
@@ -378,10 +384,10 @@ BENCHMARK(BM_TreeWrite_Changed);
 
 // ---- Stage 3: the row update and its live object ----
 
-void RowUpdate(benchmark::State &state, bool fTypical)
+void RowUpdate(benchmark::State &state, bool fTypical, bool fLiveObjects = true)
 {
     const int rows = int(state.range(0));
-    Grid grid(rows);
+    Grid grid(rows, fLiveObjects);
     // The views of two heartbeats as the device emits them.
     auto pTree = ZeltTransmitter::GetDefaultAttributesMap(kFamily);
     Zelt::HeartbeatMapping mapping(*pTree);
@@ -397,7 +403,7 @@ void RowUpdate(benchmark::State &state, bool fTypical)
     for (auto _ : state)
         benchmark::DoNotOptimize(Utils::SetModelValue(grid.model.get(), uuid, batches[i++ & 1]));
     const QVariant expected = ItemView_t::GetValue(batches[(i - 1) & 1], Item::sHeartbeatCounter, QVariant());
-    if (grid.live->value(Item::sHeartbeatCounter) != expected)
+    if (grid.live && grid.live->value(Item::sHeartbeatCounter) != expected)
         state.SkipWithError("the live object did not follow its row");
     state.counters["views"] = double(batches[0].size());
     state.counters["roles"] = double(grid.model->roleNames().size());
@@ -414,6 +420,20 @@ void BM_RowUpdate_CounterOnly(benchmark::State &state)
     RowUpdate(state, false);
 }
 BENCHMARK(BM_RowUpdate_CounterOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The same row updates with no live object checked out: the difference to the runs above is what the
+// live objects cost.
+void BM_RowUpdate_Typical_NoLiveObject(benchmark::State &state)
+{
+    RowUpdate(state, true, false);
+}
+BENCHMARK(BM_RowUpdate_Typical_NoLiveObject)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_RowUpdate_CounterOnly_NoLiveObject(benchmark::State &state)
+{
+    RowUpdate(state, false, false);
+}
+BENCHMARK(BM_RowUpdate_CounterOnly_NoLiveObject)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_RowUpdate_BaselineMinimalModel(benchmark::State &state)
 {
@@ -432,6 +452,60 @@ void BM_RowUpdate_BaselineMinimalModel(benchmark::State &state)
         model.Update(rows / 2, values[i++ & 1]);
 }
 BENCHMARK(BM_RowUpdate_BaselineMinimalModel)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// ---- One role of a live object ----
+
+// Two versions of the heartbeat counter's attribute map, as the row holds it.
+std::pair<QVariant, QVariant> CounterMaps()
+{
+    Grid grid(1, false);
+    QVariantMap attribute = grid.model->get(0).value(Item::sHeartbeatCounter).toMap();
+    QVariantMap other = attribute;
+    other.insert(QStringLiteral("value"), attribute.value(QStringLiteral("value")).toUInt() + 1);
+    return {attribute, other};
+}
+
+// A role written by name through the object's C++ interface, with a value that changes on every write
+// or with the same value again (the old attribute map compared in full).
+template <typename Map> void RoleInsert(benchmark::State &state, Map &map, bool fChanging)
+{
+    const auto [first, second] = CounterMaps();
+    const QVariant values[2] = {first, second};
+    map.insert(Item::sHeartbeatCounter, first);
+    size_t i = 0;
+    for (auto _ : state)
+        map.insert(Item::sHeartbeatCounter, values[fChanging ? (++i & 1) : 0]);
+    if (map.value(Item::sHeartbeatCounter) != values[fChanging ? (i & 1) : 0])
+        state.SkipWithError("the role was not written");
+}
+
+void BM_LiveObjectRole_Changed(benchmark::State &state)
+{
+    DeviceLiveData live(UuidOf(0), nullptr);
+    RoleInsert(state, live, true);
+}
+BENCHMARK(BM_LiveObjectRole_Changed);
+
+void BM_LiveObjectRole_Unchanged(benchmark::State &state)
+{
+    DeviceLiveData live(UuidOf(0), nullptr);
+    RoleInsert(state, live, false);
+}
+BENCHMARK(BM_LiveObjectRole_Unchanged);
+
+void BM_LiveObjectRole_BaselinePropertyMap_Changed(benchmark::State &state)
+{
+    QQmlPropertyMap map;
+    RoleInsert(state, map, true);
+}
+BENCHMARK(BM_LiveObjectRole_BaselinePropertyMap_Changed);
+
+void BM_LiveObjectRole_BaselinePropertyMap_Unchanged(benchmark::State &state)
+{
+    QQmlPropertyMap map;
+    RoleInsert(state, map, false);
+}
+BENCHMARK(BM_LiveObjectRole_BaselinePropertyMap_Unchanged);
 
 // ---- Check-out of a live object ----
 

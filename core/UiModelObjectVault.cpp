@@ -11,30 +11,13 @@
 
 namespace Orvo {
 
-namespace {
-
-// The names that QQmlPropertyMap refuses as property names; its batch insert refuses the whole batch
-// when one of them is in it.
-bool IsReservedPropertyName(const QString &name)
-{
-    static const QStringList reserved{QStringLiteral("keys"),
-                                      QStringLiteral("valueChanged"),
-                                      QStringLiteral("QObject"),
-                                      QStringLiteral("destroyed"),
-                                      QStringLiteral("deleteLater"),
-                                      QStringLiteral("objectName"),
-                                      QStringLiteral("objectNameChanged")};
-    return reserved.contains(name);
-}
-
-} // namespace
-
 UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &mirroredRoles, const QString &szKeyRole)
     : QObject(model),
       m_model(model),
       m_mirroredRoles(mirroredRoles),
       m_szKeyRole(szKeyRole),
-      m_mirroredRoleSet(mirroredRoles.cbegin(), mirroredRoles.cend())
+      m_mirroredRoleSet(mirroredRoles.cbegin(), mirroredRoles.cend()),
+      m_pLayout(DeviceLiveData::LayoutFor(mirroredRoles))
 {
     if (!m_model)
         return;
@@ -63,7 +46,7 @@ QObject *UiModelObjectVault::CheckOut(const QString &szUuid)
         return it.value();
     }
 
-    auto *object = new DeviceLiveData(szUuid, this);
+    auto *object = new DeviceLiveData(szUuid, m_pLayout, this);
     QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
     object->CheckOut();
     m_objects.insert(szUuid, object);
@@ -92,21 +75,17 @@ void UiModelObjectVault::Synchronise(DeviceLiveData *object) const
     if (row < 0)
         return;
     const QVariantMap values = m_model->get(row);
-    // One batch: inserted one by one, every new property would rebuild the object's meta-object
-    // (milliseconds for a device row). Names that the property map reserves for itself go in one by
-    // one, so that each is refused with its own warning and the rest still arrive.
-    QVariantHash batch;
-    batch.reserve(values.size());
+    // Each mirrored role by its index in the shared layout; a name that is refused as a property
+    // name goes in by name, so that it is refused with its own warning and the rest still arrive.
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         if (!m_mirroredRoleSet.contains(it.key()))
             continue;
-        if (IsReservedPropertyName(it.key()))
-            object->insert(it.key(), it.value());
+        const int index = DeviceLiveData::IndexIn(m_pLayout, it.key());
+        if (index >= 0)
+            object->SetValueAt(index, it.value());
         else
-            batch.insert(it.key(), it.value());
+            object->insert(it.key(), it.value());
     }
-    if (!batch.isEmpty())
-        object->insert(batch);
 }
 
 const UiModelObjectVault::RoleFact_t &UiModelObjectVault::RoleFact(int role)
@@ -127,6 +106,7 @@ const UiModelObjectVault::RoleFact_t &UiModelObjectVault::RoleFact(int role)
         m_otherRoleFact.name = m_model->getRoleName(role);
         m_otherRoleFact.rank = m_model->roleRank(role);
         m_otherRoleFact.fMirrored = m_mirroredRoleSet.contains(m_otherRoleFact.name);
+        m_otherRoleFact.index = DeviceLiveData::IndexIn(m_pLayout, m_otherRoleFact.name);
         return m_otherRoleFact;
     }
     if (slot >= qsizetype(m_roleFacts.size()))
@@ -136,6 +116,7 @@ const UiModelObjectVault::RoleFact_t &UiModelObjectVault::RoleFact(int role)
         fact.name = m_model->getRoleName(role);
         fact.rank = m_model->roleRank(role);
         fact.fMirrored = m_mirroredRoleSet.contains(fact.name);
+        fact.index = DeviceLiveData::IndexIn(m_pLayout, fact.name);
         fact.fKnown = true;
     }
     return fact;
@@ -161,13 +142,19 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
             if (!fact.fMirrored)
                 continue;
             QSListModel::RowCursor_t<QVariantMap::const_iterator> next = cursor;
+            const QVariant *value = nullptr;
             if (next.Seek(fact.name, fact.rank)) {
                 cursor = next;
-                object.value()->insert(fact.name, cursor.it.value());
-                continue;
+                value = &cursor.it.value();
+            } else {
+                const auto found = values.constFind(fact.name);
+                value = found != values.constEnd() ? &found.value() : nullptr;
             }
-            const auto found = values.constFind(fact.name);
-            object.value()->insert(fact.name, found != values.constEnd() ? found.value() : QVariant());
+            const QVariant absent;
+            if (fact.index >= 0)
+                object.value()->SetValueAt(fact.index, value ? *value : absent);
+            else
+                object.value()->insert(fact.name, value ? *value : absent);
         }
     }
 }

@@ -15,10 +15,14 @@ class QSListModel;
 namespace Orvo {
 
 class DeviceLiveData;
+class LiveDataLayout;
 
 // Hands out one live-data object per row key to the QML views and keeps each object's properties
 // in step with its row of the model: filled when the object is made or its row is added, updated
 // role by role on every change of the row, emptied when the row goes away.
+//
+// All objects of the vault share one property layout (DeviceLiveData::LayoutFor of the mirrored
+// roles), made when the vault is; a role is written into an object by its index in that layout.
 //
 // Objects are counted by check-out and check-in; the check-in that brings the count to 0 removes
 // the object and deletes it once control returns to the event loop. Objects stay owned by the core
@@ -55,6 +59,9 @@ private:
         QString name;
         // The role's rank in the model (QSListModel::roleRank).
         int rank = -1;
+        // The role's index in the objects' layout; -1 for a mirrored name that is refused as a
+        // property name (written by name, so that each write is refused with its warning).
+        int index = -1;
         bool fMirrored = false;
         bool fKnown = false;
     };
@@ -67,6 +74,7 @@ private:
     QString m_szKeyRole;
     // The mirrored roles as a set, for the per-change membership test.
     QSet<QString> m_mirroredRoleSet;
+    const LiveDataLayout *m_pLayout;
     // By role from Qt::UserRole on, after one for all roles below it. A deque, so that growing it
     // moves no fact.
     std::deque<RoleFact_t> m_roleFacts;

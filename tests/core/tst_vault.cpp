@@ -246,7 +246,7 @@ private Q_SLOTS:
         DeviceLiveData *sparse = LiveData(vault->CheckOut("sparse"));
         const auto follows = [this](DeviceLiveData *data, int row) {
             const QVariantMap values = m_model->get(row);
-            for (const QString &key : {"a", "b", "c", "d"}) {
+            for (const char *key : {"a", "b", "c", "d"}) {
                 if (data->value(key) != values.value(key))
                     return false;
             }
