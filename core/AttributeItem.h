@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace Orvo {
 
 // Abstract node of an attribute tree. It holds no data itself; it declares the value types and the
@@ -50,8 +52,13 @@ public:
     {
         ItemView_t() = default;
         ItemView_t(const QString &sItem, const QVariant &value) : item(sItem), value(value) {}
+        // A value made for the view (a sub-item map wrapped on the way) is moved in, not copied.
+        ItemView_t(const QString &sItem, QVariant &&value) : item(sItem), value(std::move(value)) {}
         ItemView_t(const NestedItems_t &nestedItems, const QString &sItem, const QVariant &value)
             : path(nestedItems), item(sItem), value(value)
+        {}
+        ItemView_t(const NestedItems_t &nestedItems, const QString &sItem, QVariant &&value)
+            : path(nestedItems), item(sItem), value(std::move(value))
         {}
 
         NestedItems_t path;

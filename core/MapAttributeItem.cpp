@@ -165,7 +165,7 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttribute
     m_fSpareOutdated = m_subItemMap.size() > s_nWrittenKept;
     if (!m_fSpareOutdated) {
         for (auto it = m_subItemMap.cbegin(); it != m_subItemMap.cend(); ++it)
-            m_writtenSinceSpare.append(it.key());
+            m_writtenSinceSpare[size_t(m_nWrittenSinceSpare++)] = it.key();
     }
     if (defaults.fRequestPending)
         StartRequestTimeout();
@@ -280,12 +280,13 @@ void MapAttributeItem::NoteWrittenSinceSpare(const QString &sSubItem)
 {
     if (m_fSpareOutdated)
         return;
-    for (const QString &sWritten : std::as_const(m_writtenSinceSpare)) {
+    for (qsizetype i = 0; i < m_nWrittenSinceSpare; ++i) {
+        const QString &sWritten = m_writtenSinceSpare[size_t(i)];
         if (&sWritten == &sSubItem || sWritten == sSubItem)
             return;
     }
-    if (m_writtenSinceSpare.size() < s_nWrittenKept)
-        m_writtenSinceSpare.append(sSubItem);
+    if (m_nWrittenSinceSpare < s_nWrittenKept)
+        m_writtenSinceSpare[size_t(m_nWrittenSinceSpare++)] = sSubItem;
     else
         m_fSpareOutdated = true;
 }
@@ -305,7 +306,8 @@ void MapAttributeItem::LeaveSharedMap()
             for (auto from = m_subItemMap.cbegin(); from != m_subItemMap.cend(); ++from, ++to)
                 to.value() = from.value();
         } else {
-            for (const QString &sWritten : std::as_const(m_writtenSinceSpare)) {
+            for (qsizetype i = 0; i < m_nWrittenSinceSpare; ++i) {
+                const QString &sWritten = m_writtenSinceSpare[size_t(i)];
                 if (m_pValue && m_pSpareValue && sWritten == SubItem::sValue)
                     *m_pSpareValue = *m_pValue;
                 else
@@ -332,7 +334,7 @@ void MapAttributeItem::LeaveSharedMap()
         m_spareSubItemMap = m_subItemMap;
         m_pSpareValue = const_cast<QVariant *>(m_pValue);
     }
-    m_writtenSinceSpare.clear();
+    m_nWrittenSinceSpare = 0;
     m_fSpareOutdated = false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <array>
 #include <atomic>
 #include <optional>
 
@@ -183,8 +184,10 @@ private:
     QVarLengthArray<SubItemMap_t, s_nOlderKept> m_olderSubItemMaps;
     quint32 m_nNextOlder = 0;
     // The sub-items written since the spare map was set aside (all of them when outdated).
+    // (A fixed array with a count: forgetting them on every write into a shared map costs nothing.)
     static constexpr qsizetype s_nWrittenKept = 2;
-    QVarLengthArray<QString, s_nWrittenKept> m_writtenSinceSpare;
+    std::array<QString, s_nWrittenKept> m_writtenSinceSpare;
+    qsizetype m_nWrittenSinceSpare = 0;
     bool m_fSpareOutdated = false;
     // The "value" sub-item in m_subItemMap (null when it has none), found again after every write.
     const QVariant *m_pValue = nullptr;
