@@ -113,6 +113,16 @@ bool IsIdenticalValue(const QVariant &a, const QVariant &b)
     }
 }
 
+// Brings a sub-item of a map taken up again to the one held now. Most of them (the types, the
+// limits) are as they were: a sub-item with the very same bits (the same kind and value, or the
+// same shared data) is kept instead of assigned again.
+void CatchUp(QVariant &to, const QVariant &from)
+{
+    static_assert(sizeof(QVariant::DataPtr) == sizeof(QVariant), "a variant is its private data");
+    if (std::memcmp(&to.data_ptr(), &from.data_ptr(), sizeof(QVariant::DataPtr)) != 0)
+        to = from;
+}
+
 } // namespace
 
 AttributeItem::SubItemMap_t MapAttributeItem::DefaultSubItemMap(Defaults_t &defaults, const QVariant &value)
@@ -249,8 +259,10 @@ const QVariant *MapAttributeItem::Store(const QString &sSubItem, const QVariant 
 {
     if (!m_subItemMap.isEmpty() && !m_subItemMap.isDetached())
         LeaveSharedMap();
+    // Writing into a map of the item's own moves none of its nodes, so the "value" stays where it is.
+    const bool fNodesStay = m_pValue && m_subItemMap.isDetached();
     const QVariant *pStored = nullptr;
-    if (&sSubItem == &SubItem::sValue && m_pValue && m_subItemMap.isDetached()) {
+    if (&sSubItem == &SubItem::sValue && fNodesStay) {
         // The "value" of a map of the item's own is written in place, without a look-up by key.
         *const_cast<QVariant *>(m_pValue) = value;
         pStored = m_pValue;
@@ -265,7 +277,8 @@ const QVariant *MapAttributeItem::Store(const QString &sSubItem, const QVariant 
         m_pValue = pStored;
         return pStored;
     }
-    FindValue();
+    if (!fNodesStay)
+        FindValue();
     UpdateCachedFacts(sSubItem, pStored);
     return pStored;
 }
@@ -304,7 +317,7 @@ void MapAttributeItem::LeaveSharedMap()
         if (m_fSpareOutdated) {
             auto to = m_spareSubItemMap.begin();
             for (auto from = m_subItemMap.cbegin(); from != m_subItemMap.cend(); ++from, ++to)
-                to.value() = from.value();
+                CatchUp(to.value(), from.value());
         } else {
             for (qsizetype i = 0; i < m_nWrittenSinceSpare; ++i) {
                 const QString &sWritten = m_writtenSinceSpare[size_t(i)];
@@ -349,7 +362,7 @@ bool MapAttributeItem::TakeUpOlderMap()
         const QVariant *pOlderValue = nullptr;
         auto to = older.begin();
         for (auto from = m_subItemMap.cbegin(); from != m_subItemMap.cend(); ++from, ++to) {
-            to.value() = from.value();
+            CatchUp(to.value(), from.value());
             if (&from.value() == m_pValue)
                 pOlderValue = &to.value();
         }

@@ -444,6 +444,57 @@ private Q_SLOTS:
         QCOMPARE(item.GetSubItemValue(SubItem::sValueMax), QVariant(540011u));
     }
 
+    // A map that a write takes up again holds exactly what the item holds: every sub-item of the same
+    // kind and value as in the map held before, texts and emptied limits included, and a text shared
+    // with the item's own map.
+    void takenUpMapsHoldExactlyTheItemsSubItems()
+    {
+        MapAttributeItem item(QStringLiteral("name"), AttributeType::sConfig, AttributeItem::String,
+                              QStringLiteral("Lead"));
+        const auto same = [](const AttributeItem::SubItemMap_t &a, const AttributeItem::SubItemMap_t &b) {
+            if (a.keys() != b.keys())
+                return false;
+            for (auto it = a.cbegin(); it != a.cend(); ++it) {
+                const QVariant &other = b.value(it.key());
+                if (it->typeId() != other.typeId() || it->isNull() != other.isNull() || !Utils::IsSameValue(*it, other))
+                    return false;
+            }
+            return true;
+        };
+        AttributeItem::SubItemMap_t row = item.GetSubItemMap();
+        const QStringList texts{QStringLiteral("Backing vocal"), QStringLiteral("Lead"), QString()};
+        for (int n = 0; n < 12; ++n) {
+            AttributeItem::ItemViewList_t views;
+            const auto write = [&](const QString &sSubItem, const QVariant &value) {
+                bool fChanged = false;
+                if (sSubItem == SubItem::sValue)
+                    item.SetValue(value, false, fChanged);
+                else
+                    item.SetSubItemValue(sSubItem, value, fChanged);
+                if (fChanged)
+                    views.append({item.GetId(), QVariant(item.GetSubItemMap())});
+            };
+            write(SubItem::sLengthMax, n % 2 ? QVariant(16u) : QVariant());
+            write(SubItem::sValueMax, n % 3 ? QVariant(5) : QVariant());
+            write(SubItem::sValue, texts.at(n % texts.size()));
+            write(SubItem::sValueMin, n % 4 ? QVariant(1.5) : QVariant());
+            const AttributeItem::SubItemMap_t now = item.GetSubItemMap();
+            QVERIFY(!views.isEmpty());
+            QVERIFY2(same(views.last().value.toMap(), now), qPrintable(QString::number(n)));
+            QCOMPARE(now.value(SubItem::sLengthMax).typeId(),
+                     n % 2 ? int(QMetaType::UInt) : int(QMetaType::UnknownType));
+            QCOMPARE(now.value(SubItem::sValueMax).typeId(), n % 3 ? int(QMetaType::Int) : int(QMetaType::UnknownType));
+            QCOMPARE(now.value(SubItem::sValueMin).typeId(),
+                     n % 4 ? int(QMetaType::Double) : int(QMetaType::UnknownType));
+            const QString sExpected = texts.at(n % texts.size());
+            QCOMPARE(item.GetValue().toString(), n % 2 ? sExpected.left(16) : sExpected);
+            QCOMPARE(item.GetValue().toString().isNull(), sExpected.isNull());
+            QCOMPARE(item.GetSubItemValue(SubItem::sAttributeType), QVariant(AttributeType::sConfig));
+            // The model row lets go of the map before last and holds the last one until the next batch.
+            row = now;
+        }
+    }
+
     void subItemsByType_data()
     {
         QTest::addColumn<QString>("attributeType");
