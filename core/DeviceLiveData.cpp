@@ -66,67 +66,6 @@ const LiveDataLayout *ExactLayout(const QStringList &names)
     return layout;
 }
 
-// Utils::IsSameValue of a property's old and new value. Most properties hold attribute maps, some
-// lists of them; maps and lists of the same type are compared here element by element without the
-// copies and calls of the general rule, and so are the kinds their entries hold most often; the rest
-// goes to the rule itself. Gives what the rule gives: the same data is the same value; two maps are
-// the same with the same size, the same keys in order and the same entries; two lists with the same
-// size and the same elements.
-bool IsSameProperty(const QVariant &left, const QVariant &right)
-{
-    const int type = left.typeId();
-    if (type == right.typeId()) {
-        switch (type) {
-        case QMetaType::Int:
-            return *static_cast<const int *>(left.constData()) == *static_cast<const int *>(right.constData());
-        case QMetaType::UInt:
-            return *static_cast<const uint *>(left.constData()) == *static_cast<const uint *>(right.constData());
-        case QMetaType::Bool:
-            return *static_cast<const bool *>(left.constData()) == *static_cast<const bool *>(right.constData());
-        case QMetaType::QString: {
-            // Texts such as the attribute type mostly share their data.
-            const auto &l = *static_cast<const QString *>(left.constData());
-            const auto &r = *static_cast<const QString *>(right.constData());
-            return l.size() == r.size() && (l.constData() == r.constData() || l == r);
-        }
-        case QMetaType::QVariantMap: {
-            const auto &l = *static_cast<const QVariantMap *>(left.constData());
-            const auto &r = *static_cast<const QVariantMap *>(right.constData());
-            if (l.isSharedWith(r))
-                return true;
-            if (l.size() != r.size())
-                return false;
-            for (auto it = l.cbegin(), jt = r.cbegin(); it != l.cend(); ++it, ++jt) {
-                // The keys of two maps of one attribute mostly share their text.
-                const QString &leftKey = it.key();
-                const QString &rightKey = jt.key();
-                if (leftKey.size() != rightKey.size()
-                    || (leftKey.constData() != rightKey.constData() && leftKey != rightKey))
-                    return false;
-                if (!IsSameProperty(it.value(), jt.value()))
-                    return false;
-            }
-            return true;
-        }
-        case QMetaType::QVariantList: {
-            const auto &l = *static_cast<const QVariantList *>(left.constData());
-            const auto &r = *static_cast<const QVariantList *>(right.constData());
-            if (l.isSharedWith(r))
-                return true;
-            if (l.size() != r.size())
-                return false;
-            for (qsizetype i = 0; i < l.size(); ++i) {
-                if (!IsSameProperty(l.at(i), r.at(i)))
-                    return false;
-            }
-            return true;
-        }
-        default: break;
-        }
-    }
-    return Utils::IsSameValue(left, right);
-}
-
 void WarnRefusedName(const QString &key)
 {
     qWarning() << "Creating property with name" << key << "is not permitted, conflicts with internal symbols.";
@@ -307,7 +246,7 @@ void DeviceLiveData::Assign(int index, const QVariant &value)
     if (!state.given[slot]) {
         state.given[slot] = 1;
         state.order.push_back(index);
-    } else if (IsSameProperty(state.values[slot], value)) {
+    } else if (Utils::IsSameValue(state.values[slot], value)) {
         return;
     }
     // A property given for the first time notifies too when it gets a value: a binding that read it
@@ -402,7 +341,7 @@ void DeviceLiveData::WriteFromQml(int index, const QVariant &value)
 {
     State_t &state = *m_pState;
     const size_t slot = size_t(index);
-    if (state.given[slot] && IsSameProperty(state.values[slot], value))
+    if (state.given[slot] && Utils::IsSameValue(state.values[slot], value))
         return;
     const QString key = state.layout->names.at(index);
     const QVariant accepted = updateValue(key, value);

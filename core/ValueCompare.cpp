@@ -95,6 +95,44 @@ bool IsNumericValue(const QVariant &value)
     return KindOf(value) != NumberKind::None;
 }
 
+namespace {
+
+// Two lists are the same with the same size and the same elements in order; the same data is the
+// same list.
+bool SameLists(const QVariantList &l, const QVariantList &r)
+{
+    if (l.isSharedWith(r))
+        return true;
+    if (l.size() != r.size())
+        return false;
+    for (qsizetype i = 0; i < l.size(); ++i) {
+        if (!IsSameValue(l.at(i), r.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// Two maps are the same with the same size, the same keys in order and the same entries; the same
+// data is the same map. The keys of two maps of one attribute mostly share their text.
+bool SameMaps(const QVariantMap &l, const QVariantMap &r)
+{
+    if (l.isSharedWith(r))
+        return true;
+    if (l.size() != r.size())
+        return false;
+    for (auto it = l.cbegin(), jt = r.cbegin(); it != l.cend(); ++it, ++jt) {
+        const QString &leftKey = it.key();
+        const QString &rightKey = jt.key();
+        if (leftKey.size() != rightKey.size() || (leftKey.constData() != rightKey.constData() && leftKey != rightKey))
+            return false;
+        if (!IsSameValue(it.value(), jt.value()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool IsSameValue(const QVariant &left, const QVariant &right)
 {
     const bool leftValid = left.isValid();
@@ -113,11 +151,21 @@ bool IsSameValue(const QVariant &left, const QVariant &right)
             return *static_cast<const uint *>(left.constData()) == *static_cast<const uint *>(right.constData());
         case QMetaType::Bool:
             return *static_cast<const bool *>(left.constData()) == *static_cast<const bool *>(right.constData());
-        case QMetaType::QString:
-            return *static_cast<const QString *>(left.constData()) == *static_cast<const QString *>(right.constData());
+        case QMetaType::QString: {
+            // Texts such as an attribute's type mostly share their data.
+            const auto &l = *static_cast<const QString *>(left.constData());
+            const auto &r = *static_cast<const QString *>(right.constData());
+            return l.size() == r.size() && (l.constData() == r.constData() || l == r);
+        }
         case QMetaType::QDateTime:
             return *static_cast<const QDateTime *>(left.constData())
                    == *static_cast<const QDateTime *>(right.constData());
+        case QMetaType::QVariantMap:
+            return SameMaps(*static_cast<const QVariantMap *>(left.constData()),
+                            *static_cast<const QVariantMap *>(right.constData()));
+        case QMetaType::QVariantList:
+            return SameLists(*static_cast<const QVariantList *>(left.constData()),
+                             *static_cast<const QVariantList *>(right.constData()));
         default: break;
         }
     }
@@ -133,27 +181,11 @@ bool IsSameValue(const QVariant &left, const QVariant &right)
     if (IsList(left) && IsList(right)) {
         if (left.typeId() == QMetaType::QStringList && right.typeId() == QMetaType::QStringList)
             return left.toStringList() == right.toStringList();
-        const QVariantList l = left.toList();
-        const QVariantList r = right.toList();
-        if (l.size() != r.size())
-            return false;
-        for (qsizetype i = 0; i < l.size(); ++i) {
-            if (!IsSameValue(l.at(i), r.at(i)))
-                return false;
-        }
-        return true;
+        return SameLists(left.toList(), right.toList());
     }
 
     if (IsMap(left) && IsMap(right)) {
-        const QVariantMap l = left.toMap();
-        const QVariantMap r = right.toMap();
-        if (l.size() != r.size())
-            return false;
-        for (auto it = l.cbegin(), jt = r.cbegin(); it != l.cend(); ++it, ++jt) {
-            if (it.key() != jt.key() || !IsSameValue(it.value(), jt.value()))
-                return false;
-        }
-        return true;
+        return SameMaps(left.toMap(), right.toMap());
     }
 
     if (left.metaType() != right.metaType())
