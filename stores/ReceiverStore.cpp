@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QJSEngine>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <limits>
@@ -81,6 +82,59 @@ bool IsUnsignedNumber(const QVariant &value)
     default: return false;
     }
 }
+
+// One role's new value in a row, in the form Utils::SetModelValue takes; a row has no nested paths.
+struct RowValue_t
+{
+    struct NoPath_t
+    {
+        bool isEmpty() const { return true; }
+        QPair<QString, QString> first() const { return {}; }
+    };
+    NoPath_t path;
+    QString item;
+    QVariant value;
+};
+
+// The new values of one channel row out of one batch of a device. An antenna or slot list that
+// several views of the batch change is converted once: every view of it would have brought the same
+// conversion, since nothing changes the tree while the batch is taken apart. The conversion stands
+// where the list's first view put it; a plain value of the same role after it (the row keeps the last
+// value of a role) replaces it until a further view of the list brings the conversion back.
+struct ChannelUpdate_t
+{
+    const NestedMapAttributeItem *pChannel = nullptr;
+    QList<RowValue_t> values;
+    // The lists converted for this row so far and where their values stand.
+    struct List_t
+    {
+        const MapListAttributeItem *pList;
+        qsizetype nIndex;
+    };
+    QVarLengthArray<List_t, 2> lists;
+
+    void AddValue(const QString &szItem, const QVariant &value)
+    {
+        // A value of a list's own role that comes after the list's conversion replaces it in the row;
+        // a later view of the list brings its conversion back.
+        for (qsizetype n = 0; n < lists.size(); ++n) {
+            if (values.at(lists.at(n).nIndex).item == szItem) {
+                lists.remove(n);
+                break;
+            }
+        }
+        values.append({{}, szItem, value});
+    }
+    void AddList(const QString &szList, const MapListAttributeItem *pList)
+    {
+        for (const List_t &list : std::as_const(lists)) {
+            if (list.pList == pList)
+                return;
+        }
+        lists.append({pList, values.size()});
+        values.append({{}, szList, pList->Convert()});
+    }
+};
 
 } // namespace
 
@@ -305,42 +359,53 @@ void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QS
     if (!pController->GetDeviceIds().contains(szDeviceUuid))
         return;
     const QSharedPointer<DeviceAttributes> pAttributes = pController->GetAttributes(szDeviceUuid);
-    const MapListAttributeItem::Ptr_t pChannels = pAttributes->GetMapList(DeviceItem::s_sChannels);
+    const MapListAttributeItem *const pChannels = pAttributes->FindMapList(DeviceItem::s_sChannels);
 
-    AttributeItem::ItemViewList_t unitViews;
-    QMap<QString, AttributeItem::ItemViewList_t> channelViews;
+    QList<RowValue_t> unitValues;
+    QMap<QString, ChannelUpdate_t> channelUpdates;
+    // Views of one channel usually come one after the other: the channel found for the view before
+    // serves the next one of the same channel without a look-up.
+    const QString *pLastChannel = nullptr;
+    ChannelUpdate_t *pLastUpdate = nullptr;
     for (const AttributeItem::ItemView_t &view : subItemMapViewList) {
         if (view.path.isEmpty()) {
-            unitViews.append(view);
+            unitValues.append({{}, view.item, view.value});
             continue;
         }
         if (view.path.first().first != DeviceItem::s_sChannels)
             continue;
-        const QString szChannel = view.path.first().second;
-        const NestedMapAttributeItem::Ptr_t pChannel = pChannels ? pChannels->GetNestedMap(szChannel) : nullptr;
-        if (!pChannel) {
-            qWarning() << QStringLiteral("Failed to find requested attribute: ");
-            return;
+        const QString &szChannel = view.path.first().second;
+        ChannelUpdate_t *pUpdate = pLastUpdate;
+        if (!pLastChannel || *pLastChannel != szChannel) {
+            const NestedMapAttributeItem *pChannel = pChannels ? pChannels->FindNestedMap(szChannel) : nullptr;
+            if (!pChannel) {
+                qWarning() << QStringLiteral("Failed to find requested attribute: ");
+                return;
+            }
+            pUpdate = &channelUpdates[szChannel];
+            pUpdate->pChannel = pChannel;
+            pLastChannel = &szChannel;
+            pLastUpdate = pUpdate;
         }
         if (view.path.size() == 1) {
-            channelViews[szChannel].append(AttributeItem::ItemView_t(view.item, view.value));
+            pUpdate->AddValue(view.item, view.value);
             continue;
         }
         // A change inside an antenna or a slot replaces the channel's whole list of them.
-        const QString szList = view.path.at(1).first;
-        const MapListAttributeItem::Ptr_t pList = pChannel->GetMapList(szList);
+        const QString &szList = view.path.at(1).first;
+        const MapListAttributeItem *pList = pUpdate->pChannel->FindMapList(szList);
         if (!pList) {
             qWarning() << QStringLiteral("Failed to find requested attribute: ");
             return;
         }
-        channelViews[szChannel].append(AttributeItem::ItemView_t(szList, pList->Convert()));
+        pUpdate->AddList(szList, pList);
     }
 
-    if (!unitViews.isEmpty())
-        Utils::SetModelValue(m_pUnitModel, szDeviceUuid, unitViews);
-    for (auto it = channelViews.cbegin(); it != channelViews.cend(); ++it) {
+    if (!unitValues.isEmpty())
+        Utils::SetModelValue(m_pUnitModel, szDeviceUuid, unitValues);
+    for (auto it = channelUpdates.cbegin(); it != channelUpdates.cend(); ++it) {
         const QString szKey = GetChannelId(szDeviceUuid, it.key());
-        if (!Utils::SetModelValue(m_pChannelModel, szKey, it.value()))
+        if (!Utils::SetModelValue(m_pChannelModel, szKey, it.value().values))
             qWarning() << QStringLiteral("Failed to update Receiver in model with device ID: ") << ": " << szKey;
     }
 }

@@ -360,6 +360,90 @@ private Q_SLOTS:
         QCOMPARE(RowOf(Channels(), "A1|1").value("slots"), QVariant(slotsBefore));
     }
 
+    // A batch as a device sends it, one view a line: "<channel>/<list>/<element>/<item>=<value>" is
+    // written into the device's tree and sent as the tree reports the change (the list's element
+    // changed), "<channel>:<role>=<value>" is sent as it is, a plain value for the channel's role.
+    // Each channel row then holds, for each role, what the batch's last view of it brings: the list's
+    // conversion as the tree has it after the batch, or the plain value; and each row changed by the
+    // batch gets one dataChanged for those roles.
+    void EveryViewOfAListBringsTheSameRow_data()
+    {
+        QTest::addColumn<QStringList>("batch");
+        QTest::newRow("one antenna") << QStringList{"1/antennas/1/rssi=-40"};
+        QTest::newRow("every antenna and slot of a channel") << QStringList{
+            "1/antennas/1/rssi=-41",           "1/antennas/1/rssiLedBitmap=BB", "1/antennas/2/rssi=-42",
+            "1/slots/2/slotBatteryMinutes=77", "1/antennas/2/rssiLedBitmap=AA", "1/slots/1/slotBatteryMinutes=12"};
+        QTest::newRow("lists of two channels, interleaved")
+            << QStringList{"1/antennas/1/rssi=-43",       "2/antennas/1/rssi=-44", "1/antennas/2/rssi=-45",
+                           "2/slots/1/slotBatteryBars=3", "2/antennas/2/rssi=-46", "1:channelName=Lead"};
+        QTest::newRow("a plain value of the role after the list")
+            << QStringList{"1/antennas/1/rssi=-47", "1/antennas/2/rssi=-48", "1:antennas=plain"};
+        QTest::newRow("the list after a plain value of its role")
+            << QStringList{"1:antennas=plain", "1/antennas/1/rssi=-49", "1/antennas/2/rssi=-50"};
+        QTest::newRow("list, plain value, list")
+            << QStringList{"1/antennas/1/rssi=-51", "1:antennas=plain", "1/antennas/2/rssi=-52", "1:slots=other",
+                           "1/slots/1/slotBatteryBars=4"};
+    }
+    void EveryViewOfAListBringsTheSameRow()
+    {
+        QFETCH(QStringList, batch);
+        const auto pDevice = Family(sRezize).Add("A1", 2);
+        const QSharedPointer<DeviceAttributes> pTree = pDevice->GetAttributes();
+
+        Views views;
+        // Channel -> role -> the list whose conversion the role gets ("" for a plain value), and the
+        // plain value.
+        QMap<QString, QMap<QString, QPair<QString, QVariant>>> expected;
+        for (const QString &sLine : std::as_const(batch)) {
+            const QString sTarget = sLine.section(QLatin1Char('='), 0, 0);
+            const QString sValue = sLine.section(QLatin1Char('='), 1);
+            if (sTarget.contains(QLatin1Char(':'))) {
+                const QString sChannel = sTarget.section(QLatin1Char(':'), 0, 0);
+                const QString sRole = sTarget.section(QLatin1Char(':'), 1);
+                const QVariant value = QVariantMap{{"value", sValue}};
+                views.append(AttributeItem::ItemView_t(ChannelPath(sChannel), sRole, value));
+                expected[sChannel][sRole] = {QString(), value};
+                continue;
+            }
+            const QStringList parts = sTarget.split(QLatin1Char('/'));
+            const Path path{{QStringLiteral("channels"), parts.at(0)}, {parts.at(1), parts.at(2)}};
+            const Views changed = pTree->SetValues({AttributeItem::ItemView_t(path, parts.at(3), sValue)}, false);
+            QCOMPARE(changed.size(), 1);
+            views += changed;
+            expected[parts.at(0)][parts.at(1)] = {parts.at(1), QVariant()};
+        }
+
+        QSignalSpy changedRows(Channels(), &QAbstractItemModel::dataChanged);
+        emit Family(sRezize).AttributesUpdated(sRezize, "A1", views);
+
+        QCOMPARE(changedRows.count(), expected.size());
+        int nSignal = 0;
+        for (auto channel = expected.cbegin(); channel != expected.cend(); ++channel, ++nSignal) {
+            const QString sKey = "A1|" + channel.key();
+            const QVariantMap row = RowOf(Channels(), sKey);
+            const NestedMapAttributeItem::Ptr_t pChannel =
+                pTree->GetNestedMapAttributeItem({{QStringLiteral("channels"), channel.key()}}, false);
+            QVERIFY(pChannel);
+            QSet<QString> roles;
+            for (auto role = channel.value().cbegin(); role != channel.value().cend(); ++role) {
+                roles.insert(role.key());
+                const QVariant value = role.value().first.isEmpty()
+                                           ? role.value().second
+                                           : pChannel->GetMapList(role.value().first)->Convert();
+                QCOMPARE(row.value(role.key()), value);
+            }
+            // One signal per row, in the order of the channel ids, naming exactly the roles written.
+            const QModelIndex index = changedRows.at(nSignal).at(0).toModelIndex();
+            QCOMPARE(index.row(), Channels()->indexOf(QStringLiteral("modelUuid"), sKey));
+            QSet<QString> signalled;
+            const QHash<int, QByteArray> names = Channels()->roleNames();
+            for (const int nRole : changedRows.at(nSignal).at(2).value<QList<int>>())
+                signalled.insert(QString::fromUtf8(names.value(nRole)));
+            QCOMPARE(signalled, roles);
+            QCOMPARE(changedRows.at(nSignal).at(2).value<QList<int>>().size(), roles.size());
+        }
+    }
+
     void AnUpdateNamingAMissingChannelWritesNothing()
     {
         Family(sRezize).Add("A1", 2);
