@@ -170,6 +170,8 @@ void ReceiverDevice::ParseIncomingData(const QByteArray &bytes)
 {
     const QStringList packets = FramePackets(bytes);
     AttributeItem::ItemViewList_t attributeUpdates;
+    // One allocation for the whole read instead of a copy of the batch each time it grows.
+    attributeUpdates.reserve(Ascii::ViewsToReserve(packets.size()));
     for (const QString &packet : packets)
         ParsePacketPayload(packet, attributeUpdates);
     GetAttributes()->SetValues(attributeUpdates, true);
@@ -248,7 +250,7 @@ void ReceiverDevice::ParseChannelPayload(const QString &sItem, const QString &sC
 void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &value,
                                         AttributeItem::ItemViewList_t &attributeUpdates)
 {
-    const QStringList fields = value.split(Ascii::s_cSampleSeparator, Qt::KeepEmptyParts);
+    const QList<QStringView> fields = QStringView(value).split(Ascii::s_cSampleSeparator, Qt::KeepEmptyParts);
     if (fields.size() != s_nSampleFields) {
         qWarning() << Item::Family::sKv70SlxdReceiver << ": "
                    << "Invalid sample payload";

@@ -79,7 +79,7 @@ bool IsSafeValue(const QString &text)
     return true;
 }
 
-QString SampleLevel(const QString &field)
+QString SampleLevel(QStringView field)
 {
     bool fOk = false;
     const int nLevel = field.toInt(&fOk, 10);

@@ -164,6 +164,8 @@ void ReceiverDevice::ParseIncomingData(const QByteArray &bytes)
 {
     const QStringList packets = FramePackets(bytes);
     AttributeItem::ItemViewList_t attributeUpdates;
+    // One allocation for the whole read instead of a copy of the batch each time it grows.
+    attributeUpdates.reserve(AsciiProtocol::ViewsToReserve(packets.size()));
     AttributeItem::ItemViewList_t transmitterUpdates;
     for (const QString &packet : packets)
         ParsePacketPayload(packet, attributeUpdates, transmitterUpdates);
@@ -293,7 +295,8 @@ void ReceiverDevice::ParseChannelPayload(const QString &sItem, const QString &sC
 void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &value,
                                         AttributeItem::ItemViewList_t &attributeUpdates)
 {
-    const QStringList fields = value.split(AsciiProtocol::s_cSampleSeparator, Qt::KeepEmptyParts);
+    // Views into the value: a text field becomes a string of its own only where a view takes it.
+    const QList<QStringView> fields = QStringView(value).split(AsciiProtocol::s_cSampleSeparator, Qt::KeepEmptyParts);
     const qsizetype n = fields.size();
     if (n != 9 && n != 13 && n != 14 && n != 22) {
         qWarning() << Item::Family::sRezizeReceiver << ": "
@@ -301,7 +304,7 @@ void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &
         return;
     }
     const AttributeItem::NestedItems_t channel = ChannelPath(sChannel);
-    const auto text = [&](int nField) { return QVariant(fields.at(nField)); };
+    const auto text = [&](int nField) { return QVariant(fields.at(nField).toString()); };
     const auto level = [&](int nField) { return QVariant(AsciiProtocol::SampleLevel(fields.at(nField))); };
     const auto antenna = [&](const QString &sAntenna, int nBitmap, const QString &sBitmapKey,
                              const QString &sLevelKey) {
@@ -312,7 +315,8 @@ void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &
     using Ids = Item::AntennaIds;
 
     // No reserve for this sample's views: the batch of one read holds every sample of the read, and
-    // reserving exactly one sample more each time would copy the whole batch for every sample.
+    // reserving exactly one sample more each time would copy the whole batch for every sample (the
+    // read reserves for all of its reports at once).
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sChannelQuality, text(0)));
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLedBitmap, text(1)));
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLevelPeak, level(2)));
