@@ -103,36 +103,64 @@ struct RowValue_t
 // value of a role) replaces it until a further view of the list brings the conversion back.
 struct ChannelUpdate_t
 {
+    using Buffers_t = std::vector<ReceiverStoreDetail::RowListBuffer_t>;
+
     const NestedMapAttributeItem *pChannel = nullptr;
+    QString szKey;
+    Buffers_t *pBuffers = nullptr;
     QList<RowValue_t> values;
-    // The lists converted for this row so far and where their values stand.
+    // The lists converted for this row: their buffer, their value, and where the value stands in
+    // values (-1 while a plain value of the role has replaced it).
     struct List_t
     {
         const MapListAttributeItem *pList;
+        std::size_t nBuffer;
+        QVariant value;
         qsizetype nIndex;
     };
     QVarLengthArray<List_t, 2> lists;
 
     void AddValue(const QString &szItem, const QVariant &value)
     {
-        // A value of a list's own role that comes after the list's conversion replaces it in the row;
-        // a later view of the list brings its conversion back.
-        for (qsizetype n = 0; n < lists.size(); ++n) {
-            if (values.at(lists.at(n).nIndex).item == szItem) {
-                lists.remove(n);
-                break;
-            }
+        for (List_t &list : lists) {
+            if (list.nIndex >= 0 && values.at(list.nIndex).item == szItem)
+                list.nIndex = -1;
         }
         values.append({{}, szItem, value});
     }
     void AddList(const QString &szList, const MapListAttributeItem *pList)
     {
-        for (const List_t &list : std::as_const(lists)) {
-            if (list.pList == pList)
-                return;
+        for (List_t &list : lists) {
+            if (list.pList != pList)
+                continue;
+            if (list.nIndex < 0) {
+                list.nIndex = values.size();
+                values.append({{}, szList, list.value});
+            }
+            return;
         }
-        lists.append({pList, values.size()});
-        values.append({{}, szList, pList->Convert()});
+        std::size_t nBuffer = 0;
+        while (nBuffer < pBuffers->size() && pBuffers->at(nBuffer).szList != szList)
+            ++nBuffer;
+        if (nBuffer == pBuffers->size())
+            pBuffers->push_back({szList, {}, 0});
+        ReceiverStoreDetail::RowListBuffer_t &buffer = pBuffers->at(nBuffer);
+        QVariantList &converted = buffer.converted[buffer.nNext];
+        pList->ConvertInto(converted);
+        lists.append({pList, nBuffer, QVariant(converted), values.size()});
+        values.append({{}, szList, lists.last().value});
+    }
+    // After the row took the values: the list that each converted one replaced is let go of (its
+    // values, so that it keeps no attribute's sub-item map from being reused) and is the next one
+    // to convert into.
+    void Rotate()
+    {
+        for (const List_t &list : std::as_const(lists)) {
+            ReceiverStoreDetail::RowListBuffer_t &buffer = pBuffers->at(list.nBuffer);
+            buffer.nNext ^= 1;
+            MapListAttributeItem::ReleaseConvertedValues(buffer.converted[buffer.nNext]);
+        }
+        lists.clear();
     }
 };
 
@@ -346,6 +374,12 @@ void ReceiverStore::UpdateConnectedModelOnRxDeviceRemoved(const QString &szFamil
     }
     for (const QString &szKey : std::as_const(keys))
         Utils::RemoveFromModel(m_pChannelModel, szKey);
+    for (auto it = m_rowListBuffers.begin(); it != m_rowListBuffers.end();) {
+        if (it.key().startsWith(szPrefix) && !it.key().mid(szPrefix.size()).contains(szChannelSeparator))
+            it = m_rowListBuffers.erase(it);
+        else
+            ++it;
+    }
 }
 
 void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QString &szDeviceUuid,
@@ -383,6 +417,10 @@ void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QS
                 return;
             }
             pUpdate = &channelUpdates[szChannel];
+            if (!pUpdate->pChannel) {
+                pUpdate->szKey = GetChannelId(szDeviceUuid, szChannel);
+                pUpdate->pBuffers = &m_rowListBuffers[pUpdate->szKey];
+            }
             pUpdate->pChannel = pChannel;
             pLastChannel = &szChannel;
             pLastUpdate = pUpdate;
@@ -403,10 +441,12 @@ void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QS
 
     if (!unitValues.isEmpty())
         Utils::SetModelValue(m_pUnitModel, szDeviceUuid, unitValues);
-    for (auto it = channelUpdates.cbegin(); it != channelUpdates.cend(); ++it) {
-        const QString szKey = GetChannelId(szDeviceUuid, it.key());
-        if (!Utils::SetModelValue(m_pChannelModel, szKey, it.value().values))
-            qWarning() << QStringLiteral("Failed to update Receiver in model with device ID: ") << ": " << szKey;
+    for (auto it = channelUpdates.begin(); it != channelUpdates.end(); ++it) {
+        ChannelUpdate_t &update = it.value();
+        if (!Utils::SetModelValue(m_pChannelModel, update.szKey, update.values))
+            qWarning() << QStringLiteral("Failed to update Receiver in model with device ID: ") << ": " << update.szKey;
+        update.values.clear();
+        update.Rotate();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "devices/DevicePayload.h"
 #include "stores/DeviceLookup.h"
 
+#include <QHash>
 #include <QJSValue>
 #include <QList>
 #include <QMap>
@@ -16,8 +17,22 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 namespace Orvo {
+
+namespace ReceiverStoreDetail {
+// One antenna or slot list of a channel row, converted into one of two lists in turn: the row holds
+// the one converted last, and the other, which the row let go of, is brought up to date in place for
+// the next change (MapListAttributeItem::ConvertInto) instead of being made anew. A list that anything
+// else still holds is never written; it is made anew instead.
+struct RowListBuffer_t
+{
+    QString szList;
+    QVariantList converted[2];
+    int nNext = 0;
+};
+} // namespace ReceiverStoreDetail
 
 // The session store of the connected receivers.
 //
@@ -180,6 +195,8 @@ private:
     UiModelObjectVault *m_pChannelLiveDataVault = nullptr;
     // Family id -> controller, the controllers' only owner.
     QMap<QString, DeviceController::Ptr_t> m_controllers;
+    // Channel row key -> the converted lists of the row; dropped with the row.
+    QHash<QString, std::vector<ReceiverStoreDetail::RowListBuffer_t>> m_rowListBuffers;
 };
 
 } // namespace Orvo

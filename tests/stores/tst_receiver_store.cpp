@@ -143,6 +143,25 @@ private:
     const QString m_sFamily;
 };
 
+// A copy of a value that shares none of its lists and maps with it.
+QVariant DeepCopy(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QVariantList) {
+        QVariantList copy;
+        for (const QVariant &element : value.toList())
+            copy.append(DeepCopy(element));
+        return copy;
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        QVariantMap copy;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            copy.insert(it.key(), DeepCopy(it.value()));
+        return copy;
+    }
+    return value;
+}
+
 QStringList Keys(const QSListModel *pModel)
 {
     QStringList keys;
@@ -442,6 +461,62 @@ private Q_SLOTS:
             QCOMPARE(signalled, roles);
             QCOMPARE(changedRows.at(nSignal).at(2).value<QList<int>>().size(), roles.size());
         }
+    }
+
+    // Round after round of changes to the same lists: each row always holds the lists as the tree has
+    // them, and a row value that someone kept from an earlier round stays as it was.
+    void ListsOfRowsFollowEveryRoundAndKeptValuesStay()
+    {
+        const auto pDevice = Family(sRezize).Add("A1", 2);
+        const QSharedPointer<DeviceAttributes> pTree = pDevice->GetAttributes();
+        const auto listOf = [&](const QString &sChannel, const QString &sList) {
+            return pTree->GetNestedMapAttributeItem(ChannelPath(sChannel), false)->GetMapList(sList)->Convert();
+        };
+        QList<QPair<QVariant, QVariant>> kept; // a row's value as it was handed out, and a copy of its content
+        for (int nRound = 0; nRound < 8; ++nRound) {
+            Views views;
+            for (const QString &sChannel : {QStringLiteral("1"), QStringLiteral("2")}) {
+                for (const QString &sAntenna : {QStringLiteral("1"), QStringLiteral("2")}) {
+                    const Path path{{QStringLiteral("channels"), sChannel}, {QStringLiteral("antennas"), sAntenna}};
+                    views += pTree->SetValues(
+                        {AttributeItem::ItemView_t(path, QStringLiteral("rssi"), -40 - nRound - sAntenna.toInt())},
+                        false);
+                }
+                if (nRound % 3 == 1)
+                    views += pTree->SetValues({AttributeItem::ItemView_t(SlotPath(sChannel, "2"),
+                                                                         QStringLiteral("slotBatteryMinutes"), nRound)},
+                                              false);
+            }
+            emit Family(sRezize).AttributesUpdated(sRezize, "A1", views);
+            for (const QString &sChannel : {QStringLiteral("1"), QStringLiteral("2")}) {
+                const QVariantMap row = RowOf(Channels(), "A1|" + sChannel);
+                QCOMPARE(row.value("antennas"), listOf(sChannel, "antennas"));
+                QCOMPARE(row.value("slots"), listOf(sChannel, "slots"));
+            }
+            if (nRound % 2 == 0) {
+                const QVariant value = RowOf(Channels(), "A1|1").value("antennas");
+                kept.append({value, DeepCopy(value)});
+            }
+            for (const auto &entry : std::as_const(kept))
+                QCOMPARE(entry.first, entry.second);
+        }
+
+        // A receiver that comes back under the same id starts from its own lists.
+        Family(sRezize).RemoveKnownDevice("A1");
+        ConnectorTest::Spin(50);
+        const auto pAgain = Family(sRezize).Add("A1", 1);
+        const Views views = pAgain->GetAttributes()->SetValues(
+            {AttributeItem::ItemView_t(
+                {{QStringLiteral("channels"), QStringLiteral("1")}, {QStringLiteral("antennas"), QStringLiteral("2")}},
+                QStringLiteral("rssi"), -99)},
+            false);
+        emit Family(sRezize).AttributesUpdated(sRezize, "A1", views);
+        QCOMPARE(RowOf(Channels(), "A1|1").value("antennas"), pAgain->GetAttributes()
+                                                                  ->GetNestedMapAttributeItem(ChannelPath("1"), false)
+                                                                  ->GetMapList(QStringLiteral("antennas"))
+                                                                  ->Convert());
+        for (const auto &entry : std::as_const(kept))
+            QCOMPARE(entry.first, entry.second);
     }
 
     void AnUpdateNamingAMissingChannelWritesNothing()
