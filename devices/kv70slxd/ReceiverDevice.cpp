@@ -169,12 +169,11 @@ bool ReceiverDevice::LoadChannelAttributes(const QString &sChannelId)
 void ReceiverDevice::ParseIncomingData(const QByteArray &bytes)
 {
     const QStringList packets = FramePackets(bytes);
-    AttributeItem::ItemViewList_t attributeUpdates;
-    // One allocation for the whole read instead of a copy of the batch each time it grows.
-    attributeUpdates.reserve(Ascii::ViewsToReserve(packets.size()));
+    AttributeItem::ItemViewList_t attributeUpdates = TakeBatch();
     for (const QString &packet : packets)
         ParsePacketPayload(packet, attributeUpdates);
     GetAttributes()->SetValues(attributeUpdates, true);
+    GiveBackBatch(attributeUpdates);
 }
 
 void ReceiverDevice::ParsePacketPayload(const QString &packet, AttributeItem::ItemViewList_t &attributeUpdates)

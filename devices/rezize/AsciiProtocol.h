@@ -106,16 +106,6 @@ QString SampleLevel(QStringView field);
 // The text of a command: the template filled with the arguments in order.
 QString FormatCommand(const QString &sTemplate, const QStringList &arguments);
 
-// An upper bound of the tree views that one report gives (a sample of the longest layout), so that the
-// batch of a read can be made large enough at once; capped, so that a stream of many tiny reports
-// reserves no more than a busy receiver's read needs.
-constexpr qsizetype s_nMaxViewsPerReport = 22;
-constexpr qsizetype s_nMaxReservedViews = 1024;
-inline qsizetype ViewsToReserve(qsizetype nReports)
-{
-    return qMin(nReports, s_nMaxReservedViews / s_nMaxViewsPerReport) * s_nMaxViewsPerReport;
-}
-
 // The stream framing of a receiver connection. The receiver's reports arrive over a byte stream, so a
 // read can end in the middle of a report: the unterminated tail is kept and completed by the next
 // read. A report (the text between two ">") longer than s_nMaxReportLength is dropped whole with one

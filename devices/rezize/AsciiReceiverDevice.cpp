@@ -175,6 +175,22 @@ void AsciiReceiverDevice::OnIncomingData()
         ParseIncomingData(bytes);
 }
 
+AttributeItem::ItemViewList_t AsciiReceiverDevice::TakeBatch()
+{
+    AttributeItem::ItemViewList_t batch;
+    batch.swap(m_spareBatch);
+    return batch;
+}
+
+void AsciiReceiverDevice::GiveBackBatch(AttributeItem::ItemViewList_t &batch)
+{
+    // Room for the views of a few dozen reports; a larger list (a flood of reports in one read) goes.
+    constexpr qsizetype nMaxKeptViews = 256;
+    batch.clear();
+    if (batch.capacity() <= nMaxKeptViews && m_spareBatch.capacity() < batch.capacity())
+        m_spareBatch.swap(batch);
+}
+
 bool AsciiReceiverDevice::WriteCommand(const QString &sCommand)
 {
     return TcpExecute(sCommand.toUtf8());

@@ -131,12 +131,19 @@ protected:
                                   QString &sText);
     // The name that starts the device's log lines.
     const QString &Name() const { return m_sName; }
+    // The list for the tree views of one read: the one an earlier read gave back, emptied but with its
+    // room, so that a busy receiver's reads allocate none; GiveBackBatch empties it and keeps it for
+    // the next read unless it grew beyond a busy read's size. A read inside a read (a nested event
+    // loop) just gets a list of its own.
+    AttributeItem::ItemViewList_t TakeBatch();
+    void GiveBackBatch(AttributeItem::ItemViewList_t &batch);
 
     QSharedPointer<TcpSocketConnector> m_pConnector;
 
 private:
     const QString m_sName;
     AsciiProtocol::ReportFramer m_framer;
+    AttributeItem::ItemViewList_t m_spareBatch;
 };
 
 // The protocol item of the first row (in item order) whose attribute key (or transmitter key, with

@@ -163,13 +163,12 @@ bool ReceiverDevice::SendChannelSlotConfigSet(const QString &sItem, const QStrin
 void ReceiverDevice::ParseIncomingData(const QByteArray &bytes)
 {
     const QStringList packets = FramePackets(bytes);
-    AttributeItem::ItemViewList_t attributeUpdates;
-    // One allocation for the whole read instead of a copy of the batch each time it grows.
-    attributeUpdates.reserve(AsciiProtocol::ViewsToReserve(packets.size()));
+    AttributeItem::ItemViewList_t attributeUpdates = TakeBatch();
     AttributeItem::ItemViewList_t transmitterUpdates;
     for (const QString &packet : packets)
         ParsePacketPayload(packet, attributeUpdates, transmitterUpdates);
     GetAttributes()->SetValues(attributeUpdates, true);
+    GiveBackBatch(attributeUpdates);
     if (m_fAttributesLoaded)
         SendToTransmitter(transmitterUpdates);
 }
@@ -315,8 +314,7 @@ void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &
     using Ids = Item::AntennaIds;
 
     // No reserve for this sample's views: the batch of one read holds every sample of the read, and
-    // reserving exactly one sample more each time would copy the whole batch for every sample (the
-    // read reserves for all of its reports at once).
+    // reserving exactly one sample more each time would copy the whole batch for every sample.
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sChannelQuality, text(0)));
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLedBitmap, text(1)));
     attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLevelPeak, level(2)));
