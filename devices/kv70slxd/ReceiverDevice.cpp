@@ -258,11 +258,12 @@ void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &
     const AttributeItem::NestedItems_t channel = ChannelPath(sChannel);
     const AttributeItem::NestedItems_t antenna{{DeviceItem::s_sChannels, sChannel},
                                                {ChannelItem::s_sAntennas, Item::AntennaIds::sAntenna1}};
+    attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLevelPeak,
+                                                      QVariant(Ascii::SampleLevelValue(fields.at(0)))));
+    attributeUpdates.append(AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLevelRms,
+                                                      QVariant(Ascii::SampleLevelValue(fields.at(1)))));
     attributeUpdates.append(
-        AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLevelPeak, Ascii::SampleLevel(fields.at(0))));
-    attributeUpdates.append(
-        AttributeItem::ItemView_t(channel, ChannelItem::s_sAudioLevelRms, Ascii::SampleLevel(fields.at(1))));
-    attributeUpdates.append(AttributeItem::ItemView_t(antenna, AntennaItem::s_sRssi, Ascii::SampleLevel(fields.at(2))));
+        AttributeItem::ItemView_t(antenna, AntennaItem::s_sRssi, QVariant(Ascii::SampleLevelValue(fields.at(2)))));
 }
 
 QString ReceiverDevice::RemovePacketPayloadTags(const QString &text)

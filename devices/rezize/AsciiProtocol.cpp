@@ -79,12 +79,24 @@ bool IsSafeValue(const QString &text)
     return true;
 }
 
-QString SampleLevel(QStringView field)
+namespace {
+qint64 SampleLevelNumber(QStringView field)
 {
     bool fOk = false;
     const int nLevel = field.toInt(&fOk, 10);
     // Computed in 64 bits: a reported -2147483648 must not overflow.
-    return QString::number(static_cast<qint64>(fOk ? nLevel : 0) - 120);
+    return static_cast<qint64>(fOk ? nLevel : 0) - 120;
+}
+} // namespace
+
+QString SampleLevel(QStringView field)
+{
+    return QString::number(SampleLevelNumber(field));
+}
+
+int SampleLevelValue(QStringView field)
+{
+    return static_cast<int>(SampleLevelNumber(field));
 }
 
 QString FormatCommand(const QString &sTemplate, const QStringList &arguments)

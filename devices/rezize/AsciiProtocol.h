@@ -102,6 +102,9 @@ bool IsSafeValue(const QString &text);
 // A metering level field: read as a base-10 integer (0 when it is none or does not fit 32 bits),
 // minus 120, as decimal text.
 QString SampleLevel(QStringView field);
+// The same level as the number a signed-integer attribute makes of that text (read as a 64-bit
+// number, its low 32 bits kept), so that the tree gets it without text in between.
+int SampleLevelValue(QStringView field);
 
 // The text of a command: the template filled with the arguments in order.
 QString FormatCommand(const QString &sTemplate, const QStringList &arguments);

@@ -303,8 +303,9 @@ void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &
         return;
     }
     const AttributeItem::NestedItems_t channel = ChannelPath(sChannel);
+    // A level goes in as the number that the tree's signed-integer attribute makes of its text.
     const auto text = [&](int nField) { return QVariant(fields.at(nField).toString()); };
-    const auto level = [&](int nField) { return QVariant(AsciiProtocol::SampleLevel(fields.at(nField))); };
+    const auto level = [&](int nField) { return QVariant(AsciiProtocol::SampleLevelValue(fields.at(nField))); };
     const auto antenna = [&](const QString &sAntenna, int nBitmap, const QString &sBitmapKey,
                              const QString &sLevelKey) {
         const AttributeItem::NestedItems_t path = AntennaPath(sChannel, sAntenna);

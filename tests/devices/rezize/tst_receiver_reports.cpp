@@ -60,6 +60,8 @@ private Q_SLOTS:
     void SampleLayouts_data();
     void SampleLayouts();
     void SampleLevelsAndTexts();
+    void SampleLevelsAreWhatTheTreeMakesOfTheirText_data();
+    void SampleLevelsAreWhatTheTreeMakesOfTheirText();
     void SamplesOfOtherLengthsAreRejected_data();
     void SamplesOfOtherLengthsAreRejected();
     void SampleForAntennasTheChannelLacksIsSkipped();
@@ -334,6 +336,48 @@ void TestReceiverReports::SampleLevelsAndTexts()
     QCOMPARE(receiver.Value(AntennaPath("1", "2"), QStringLiteral("rssiLedBitmap")).toUInt(), 0u);
     QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioLevelPeak")).toInt(), -40);
     QCOMPARE(receiver.Value(AntennaPath("1", "2"), QStringLiteral("rssi")).toInt(), -30);
+}
+
+void TestReceiverReports::SampleLevelsAreWhatTheTreeMakesOfTheirText_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char *field : {"080", "000", "120", "255", "-7", "+3", " 9", "9 ", "abc", "", "0x10", "2147483647",
+                              "-2147483648", "-2147483528", "2147483648", "99999999999"})
+        QTest::newRow(field) << QString::fromLatin1(field);
+}
+
+// A level goes into the tree as a number: every level attribute then holds exactly what it holds when
+// it is given the level's text, and reports the same change.
+void TestReceiverReports::SampleLevelsAreWhatTheTreeMakesOfTheirText()
+{
+    QFETCH(QString, field);
+    const QList<QPair<AttributeItem::NestedItems_t, QString>> attributes{
+        {ChannelPath("1"), QStringLiteral("audioLevelPeak")},
+        {ChannelPath("1"), QStringLiteral("audioLevelRms")},
+        {AntennaPath("1", "2"), QStringLiteral("rssi")},
+        {AntennaPath("1", "2"), QStringLiteral("rssiF2")}};
+    for (const auto &attribute : attributes) {
+        TestReceiver fromText;
+        fromText.Build(QStringLiteral("AD4Q"));
+        TestReceiver fromNumber;
+        fromNumber.Build(QStringLiteral("AD4Q"));
+        const Views textChanges = fromText.GetAttributes()->SetValues(
+            {AttributeItem::ItemView_t(attribute.first, attribute.second, Rezize::AsciiProtocol::SampleLevel(field))},
+            false);
+        const Views numberChanges = fromNumber.GetAttributes()->SetValues(
+            {AttributeItem::ItemView_t(attribute.first, attribute.second,
+                                       QVariant(Rezize::AsciiProtocol::SampleLevelValue(field)))},
+            false);
+        QCOMPARE(numberChanges.size(), textChanges.size());
+        for (qsizetype n = 0; n < textChanges.size(); ++n) {
+            QCOMPARE(numberChanges.at(n).path, textChanges.at(n).path);
+            QCOMPARE(numberChanges.at(n).item, textChanges.at(n).item);
+            QCOMPARE(numberChanges.at(n).value, textChanges.at(n).value);
+        }
+        const QVariant held = fromText.GetAttributes()->GetValue(attribute.first, attribute.second);
+        QCOMPARE(fromNumber.GetAttributes()->GetValue(attribute.first, attribute.second), held);
+        QCOMPARE(fromNumber.GetAttributes()->GetValue(attribute.first, attribute.second).typeId(), held.typeId());
+    }
 }
 
 void TestReceiverReports::SamplesOfOtherLengthsAreRejected_data()
