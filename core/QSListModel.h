@@ -13,6 +13,8 @@
 #include <QVariantMap>
 #include <QVarLengthArray>
 
+#include <array>
+#include <cstddef>
 #include <iterator>
 
 // The list model through which the stores publish their rows to QML.
@@ -179,6 +181,9 @@ private:
     void CacheUuid(const QVariantMap &row, int index);
     void ShiftCachedIndices(int from, int delta);
     int NoteRole(const QString &key);
+    // The role of a key that has one, as m_roleIndex gives it. A key met before is found by the
+    // address of its text: the ids that updates name are mostly the same texts every time.
+    bool FindRole(const QString &key, int &role);
     // The place of each role's name in ascending name order (the order of a row map's keys), by role
     // from Qt::UserRole on; rebuilt when roles were added since.
     const QList<int> &RoleRanks();
@@ -197,6 +202,28 @@ private:
     // Role names as QString, so that data() and getRoleName() need no conversion.
     QHash<int, QString> m_roleNameTexts;
     QList<int> m_roleRanks;
+    // Keys found before, by the address of their text. Each entry holds a copy of its key, so the
+    // text at that address is the key's for as long as the entry holds it; an entry of an older
+    // role table counts for nothing.
+    struct KnownKey_t
+    {
+        QString key;
+        int role = -1;
+        quint64 nRoleTableRevision = 0;
+    };
+    static constexpr size_t s_nKnownKeys = 128;
+    std::array<KnownKey_t, s_nKnownKeys> m_knownKeys;
+    // One value of a row update in key order: its role's rank, its place in the update and its role.
+    struct UpdateEntry_t
+    {
+        int rank;
+        int position;
+        int role;
+    };
+    // The roles of the last update whose keys all had roles, as given, and the entries made of them.
+    QVarLengthArray<int, 128> m_lastUpdateRoles;
+    QVarLengthArray<UpdateEntry_t, 128> m_lastUpdateEntries;
+    quint64 m_nLastUpdateRevision = ~quint64(0);
     bool m_fRoleRanksValid = false;
     quint64 m_nRoleTableRevision = 0;
     int m_nResetDepth = 0;

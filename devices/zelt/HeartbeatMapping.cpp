@@ -5,6 +5,7 @@
 #include "devices/TransmitterDevice.h"
 
 #include <tuple>
+#include <utility>
 
 namespace Orvo {
 namespace Zelt {
@@ -251,6 +252,8 @@ HeartbeatMapping::HeartbeatMapping(Attributes &tree) : m_tree(tree)
     Q_ASSERT(m_slots.size() == kSlotCount);
     m_slots[kHeartbeatCounter].fAlwaysNew = true;
     m_slots[kLastHeartbeat].fAlwaysNew = true;
+    m_slots[kFirmwareVersion].fKeyedText = true;
+    m_slots[kHardwareVersion].fKeyedText = true;
 }
 
 void HeartbeatMapping::Resolve()
@@ -272,10 +275,10 @@ void HeartbeatMapping::Resolve()
 
 bool HeartbeatMapping::Unchanged(Slot_t &slot, const QVariant &input)
 {
-    if (slot.fPrimed && slot.nRevision == slot.pNode->GetRevision() && slot.last.typeId() == input.typeId()
-        && Utils::IsSameValue(slot.last, input))
+    if (slot.fPrimed && slot.nRevision == slot.pNode->GetRevision()
+        && Utils::TypeIdOf(slot.last) == Utils::TypeIdOf(input) && Utils::IsSameValue(slot.last, input))
         return true;
-    slot.last = input;
+    Utils::AssignValue(slot.last, input);
     return false;
 }
 
@@ -283,9 +286,9 @@ void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t
 {
     bool fChanged = false;
     if (slot.pSubItem)
-        slot.pNode->SetSubItemValue(*slot.pSubItem, value, fChanged);
+        slot.pNode->WriteSubItemValue(*slot.pSubItem, value, fChanged);
     else
-        slot.pNode->SetValue(value, false, fChanged);
+        slot.pNode->WriteValue(value, fChanged);
     if (fChanged)
         views.emplaceBack(*slot.pItem, QVariant(slot.pNode->SubItemMap()));
     slot.nRevision = slot.pNode->GetRevision();
@@ -317,8 +320,21 @@ void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue,
         Write(id, makeValue(), views);
         return;
     }
-    if (!Unchanged(slot, QVariant(key)))
+    if (Unchanged(slot, QVariant(key)))
+        return;
+    if (!slot.fKeyedText) {
         Store(slot, makeValue(), views);
+        return;
+    }
+    if (!Utils::IsValidValue(slot.texts[0]) || slot.nTextKeys[0] != key) {
+        std::swap(slot.nTextKeys[0], slot.nTextKeys[1]);
+        slot.texts[0].swap(slot.texts[1]);
+        if (!Utils::IsValidValue(slot.texts[0]) || slot.nTextKeys[0] != key) {
+            slot.nTextKeys[0] = key;
+            slot.texts[0] = makeValue();
+        }
+    }
+    Store(slot, slot.texts[0], views);
 }
 
 QVariant HeartbeatMapping::CurrentValue(SlotId_e id) const

@@ -84,6 +84,11 @@ private:
         // A value that differs with every accepted heartbeat (the counter, the time): written without
         // comparing its input with the last one first.
         bool fAlwaysNew = false;
+        // A text that its key alone gives (a version made of record fields): the texts of the last two
+        // keys, the latest first, so that a transmitter that goes back and forth builds none again.
+        bool fKeyedText = false;
+        quint64 nTextKeys[2] = {};
+        QVariant texts[2];
     };
     enum SlotId_e : int;
 
