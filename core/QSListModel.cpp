@@ -85,22 +85,34 @@ void QSListModel::ShiftCachedIndices(int from, int delta)
     }
 }
 
-bool QSListModel::FindRole(const QString &key, int &role)
+bool QSListModel::FindRole(qsizetype position, const QString &key, int &role)
 {
-    const quintptr address = quintptr(key.constData());
-    KnownKey_t &known = m_knownKeys[((address >> 4) ^ (address >> 11) ^ size_t(key.size())) % s_nKnownKeys];
-    if (known.nRoleTableRevision == m_nRoleTableRevision && known.key.constData() == key.constData()
-        && known.key.size() == key.size() && known.role >= 0) {
-        role = known.role;
-        return true;
+    if (m_nPlacedKeysRevision != m_nRoleTableRevision) {
+        m_placedKeys.clear();
+        m_placedRoles.clear();
+        m_nPlacedKeysRevision = m_nRoleTableRevision;
+    }
+    if (position < m_placedKeys.size()) {
+        const QString &placed = m_placedKeys[position];
+        if (placed.constData() == key.constData() && placed.size() == key.size()) {
+            role = m_placedRoles[position];
+            return true;
+        }
     }
     const int *pRole = m_roleIndex.Find(key);
     if (!pRole)
         return false;
     role = *pRole;
-    known.key = key;
-    known.role = role;
-    known.nRoleTableRevision = m_nRoleTableRevision;
+    // Places up to the longest update seen so far are kept.
+    if (position >= m_placedKeys.size()) {
+        if (position > m_placedKeys.size())
+            return true;
+        m_placedKeys.append(key);
+        m_placedRoles.append(role);
+        return true;
+    }
+    m_placedKeys[position] = key;
+    m_placedRoles[position] = role;
     return true;
 }
 
@@ -309,7 +321,7 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
     bool fAllKnown = true;
     for (qsizetype i = 0; i < properties.size(); ++i) {
         int role = 0;
-        if (!FindRole(*properties[i].pKey, role)) {
+        if (!FindRole(i, *properties[i].pKey, role)) {
             fAllKnown = false;
             break;
         }

@@ -13,8 +13,6 @@
 #include <QVariantMap>
 #include <QVarLengthArray>
 
-#include <array>
-#include <cstddef>
 #include <iterator>
 
 // The list model through which the stores publish their rows to QML.
@@ -181,9 +179,10 @@ private:
     void CacheUuid(const QVariantMap &row, int index);
     void ShiftCachedIndices(int from, int delta);
     int NoteRole(const QString &key);
-    // The role of a key that has one, as m_roleIndex gives it. A key met before is found by the
-    // address of its text: the ids that updates name are mostly the same texts every time.
-    bool FindRole(const QString &key, int &role);
+    // The role of the key at a place of an update (-1: none yet), as m_roleIndex gives it. An update
+    // mostly names the same texts at the same places as the one before: such a key is known by the
+    // address of its text.
+    bool FindRole(qsizetype position, const QString &key, int &role);
     // The place of each role's name in ascending name order (the order of a row map's keys), by role
     // from Qt::UserRole on; rebuilt when roles were added since.
     const QList<int> &RoleRanks();
@@ -202,17 +201,12 @@ private:
     // Role names as QString, so that data() and getRoleName() need no conversion.
     QHash<int, QString> m_roleNameTexts;
     QList<int> m_roleRanks;
-    // Keys found before, by the address of their text. Each entry holds a copy of its key, so the
-    // text at that address is the key's for as long as the entry holds it; an entry of an older
-    // role table counts for nothing.
-    struct KnownKey_t
-    {
-        QString key;
-        int role = -1;
-        quint64 nRoleTableRevision = 0;
-    };
-    static constexpr size_t s_nKnownKeys = 128;
-    std::array<KnownKey_t, s_nKnownKeys> m_knownKeys;
+    // The keys of earlier updates by their place in the update, with their roles, as of one role
+    // table. Each holds a copy of its key, so the text at that address is the key's for as long as it
+    // is held.
+    QVarLengthArray<QString, 128> m_placedKeys;
+    QVarLengthArray<int, 128> m_placedRoles;
+    quint64 m_nPlacedKeysRevision = 0;
     // One value of a row update in key order: its role's rank, its place in the update and its role.
     struct UpdateEntry_t
     {

@@ -133,7 +133,7 @@ bool SameMaps(const QVariantMap &l, const QVariantMap &r)
 
 } // namespace
 
-bool IsSameValue(const QVariant &left, const QVariant &right)
+bool Detail::IsSameValueOtherwise(const QVariant &left, const QVariant &right)
 {
     const bool leftValid = IsValidValue(left);
     const bool rightValid = IsValidValue(right);

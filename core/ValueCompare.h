@@ -16,7 +16,7 @@ namespace Utils {
 // is not a number equals another one, and no other number). Lists
 // compare element by element and maps key by key with the same rule; other values are equal when
 // they have the same type and Qt compares them equal. Two invalid values are equal.
-bool IsSameValue(const QVariant &left, const QVariant &right);
+inline bool IsSameValue(const QVariant &left, const QVariant &right);
 
 // True for the integer and floating-point meta types.
 bool IsNumericValue(const QVariant &value);
@@ -79,6 +79,31 @@ inline void AssignValue(QVariant &to, const QVariant &from)
         }
     }
     to = from;
+}
+
+namespace Detail {
+// IsSameValue for all but the kinds that it compares inline.
+bool IsSameValueOtherwise(const QVariant &left, const QVariant &right);
+} // namespace Detail
+
+inline bool IsSameValue(const QVariant &left, const QVariant &right)
+{
+    // Two empty values, and two of the kinds that the devices write all the time held in the
+    // variants' own space, compared without a call.
+    const QVariant::DataPtr &l = left.data_ptr();
+    const QVariant::DataPtr &r = right.data_ptr();
+    if (l.packedType == r.packedType && !l.is_shared && !r.is_shared) {
+        switch (l.typeId()) {
+        case QMetaType::UnknownType: return true;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+            return *reinterpret_cast<const quint32 *>(&l.data) == *reinterpret_cast<const quint32 *>(&r.data);
+        case QMetaType::Bool:
+            return *reinterpret_cast<const bool *>(&l.data) == *reinterpret_cast<const bool *>(&r.data);
+        default: break;
+        }
+    }
+    return Detail::IsSameValueOtherwise(left, right);
 }
 
 } // namespace Utils
