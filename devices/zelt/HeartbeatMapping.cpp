@@ -252,8 +252,6 @@ HeartbeatMapping::HeartbeatMapping(Attributes &tree) : m_tree(tree)
     Q_ASSERT(m_slots.size() == kSlotCount);
     m_slots[kHeartbeatCounter].fAlwaysNew = true;
     m_slots[kLastHeartbeat].fAlwaysNew = true;
-    m_slots[kFirmwareVersion].fKeyedText = true;
-    m_slots[kHardwareVersion].fKeyedText = true;
 }
 
 void HeartbeatMapping::Resolve()
@@ -313,7 +311,8 @@ void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t 
 }
 
 template <typename MakeValue>
-void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue, ItemViewList_t &views)
+void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue, ItemViewList_t &views,
+                                  TextMemo_t *pMemo)
 {
     Slot_t &slot = SlotOf(id);
     if (!slot.pNode) {
@@ -322,19 +321,20 @@ void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue,
     }
     if (Unchanged(slot, QVariant(key)))
         return;
-    if (!slot.fKeyedText) {
+    if (!pMemo) {
         Store(slot, makeValue(), views);
         return;
     }
-    if (!Utils::IsValidValue(slot.texts[0]) || slot.nTextKeys[0] != key) {
-        std::swap(slot.nTextKeys[0], slot.nTextKeys[1]);
-        slot.texts[0].swap(slot.texts[1]);
-        if (!Utils::IsValidValue(slot.texts[0]) || slot.nTextKeys[0] != key) {
-            slot.nTextKeys[0] = key;
-            slot.texts[0] = makeValue();
+    TextMemo_t &memo = *pMemo;
+    if (!Utils::IsValidValue(memo.texts[0]) || memo.nKeys[0] != key) {
+        std::swap(memo.nKeys[0], memo.nKeys[1]);
+        memo.texts[0].swap(memo.texts[1]);
+        if (!Utils::IsValidValue(memo.texts[0]) || memo.nKeys[0] != key) {
+            memo.nKeys[0] = key;
+            memo.texts[0] = makeValue();
         }
     }
-    Store(slot, slot.texts[0], views);
+    Store(slot, memo.texts[0], views);
 }
 
 QVariant HeartbeatMapping::CurrentValue(SlotId_e id) const
@@ -476,7 +476,8 @@ void HeartbeatMapping::MapProperties(const Heartbeat_t &heartbeat, bool fSecured
     const quint64 firmwareKey = (quint64(heartbeat.productId) << 24) | (quint64(heartbeat.firmwareVersionMajor) << 16)
                                 | (quint64(heartbeat.firmwareVersionMinor) << 8) | heartbeat.firmwareVersionRevision;
     WriteBuilt(
-        kFirmwareVersion, firmwareKey, [&] { return QVariant(FirmwareVersionText(heartbeat)); }, views);
+        kFirmwareVersion, firmwareKey, [&] { return QVariant(FirmwareVersionText(heartbeat)); }, views,
+        &m_firmwareVersionTexts);
     // The side version follows the firmware revision; without one the attribute keeps its value
     // (read as a number, so "0" when it had none).
     WriteBuilt(
@@ -492,7 +493,7 @@ void HeartbeatMapping::MapProperties(const Heartbeat_t &heartbeat, bool fSecured
         [&] {
             return QVariant(JoinVersion({heartbeat.hardwareVersionMajor, heartbeat.hardwareVersionMinor}));
         },
-        views);
+        views, &m_hardwareVersionTexts);
     Write(kLowFreqRolloffAvailable, Int(heartbeat.GetLowFreqRolloffAvailable()), views);
     Write(kStatLedBrightnessSupported, statusLedBrightnessSupported, views);
     Write(kAudioLedsSupported, audioLedsSupported, views);
