@@ -234,7 +234,7 @@ AttributeItem::ItemViewList_t Attributes::SetValues(const ItemViewList_t &itemVi
         if (!pItem)
             continue;
         bool fChanged = false;
-        pItem->SetValue(view.value, false, fChanged);
+        pItem->WriteValue(view.value, fChanged);
         if (fChanged)
             changed.emplaceBack(view.path, view.item, QVariant(pItem->SubItemMap()));
     }
@@ -359,7 +359,7 @@ AttributeItem::ItemViewList_t Attributes::SetSubItemValues(const SubItemViewList
         if (!pItem)
             continue;
         bool fChanged = false;
-        pItem->SetSubItemValue(view.subItem, view.value, fChanged);
+        pItem->WriteSubItemValue(view.subItem, view.value, fChanged);
         if (fChanged)
             changed.emplaceBack(view.path, view.item, QVariant(pItem->SubItemMap()));
     }

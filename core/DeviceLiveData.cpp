@@ -251,9 +251,9 @@ void DeviceLiveData::Assign(int index, const QVariant &value)
     }
     // A property given for the first time notifies too when it gets a value: a binding that read it
     // as undefined before follows.
-    if (!value.isValid() && !state.values[slot].isValid())
+    if (!Utils::IsValidValue(value) && !Utils::IsValidValue(state.values[slot]))
         return;
-    state.values[slot] = value;
+    Utils::AssignValue(state.values[slot], value);
     QMetaObject::activate(this, state.layout->meta, index, nullptr);
 }
 

@@ -92,9 +92,9 @@ bool OnTheApplicationThread()
 // value that attributes start with; any other kind counts as different.
 bool IsIdenticalValue(const QVariant &a, const QVariant &b)
 {
-    if (a.typeId() != b.typeId())
+    if (Utils::TypeIdOf(a) != Utils::TypeIdOf(b))
         return false;
-    switch (a.typeId()) {
+    switch (Utils::TypeIdOf(a)) {
     case QMetaType::UnknownType: return true;
     case QMetaType::Bool: return *static_cast<const bool *>(a.constData()) == *static_cast<const bool *>(b.constData());
     case QMetaType::Int: return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
@@ -120,7 +120,7 @@ void CatchUp(QVariant &to, const QVariant &from)
 {
     static_assert(sizeof(QVariant::DataPtr) == sizeof(QVariant), "a variant is its private data");
     if (std::memcmp(&to.data_ptr(), &from.data_ptr(), sizeof(QVariant::DataPtr)) != 0)
-        to = from;
+        Utils::AssignValue(to, from);
 }
 
 } // namespace
@@ -198,7 +198,7 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QVariantMap &rawSub
     // raw map shares it instead of copying it; only missing defaults and a foreign "valueType" detach it.
     m_subItemMap = rawSubItemMap;
     const QVariant storedValueType = rawSubItemMap.value(SubItem::sValueType);
-    if (storedValueType.typeId() != QMetaType::UInt || storedValueType.toUInt() != static_cast<uint>(valueType))
+    if (Utils::TypeIdOf(storedValueType) != QMetaType::UInt || storedValueType.toUInt() != static_cast<uint>(valueType))
         m_subItemMap.insert(SubItem::sValueType, QVariant(static_cast<uint>(valueType)));
     if (!m_subItemMap.contains(SubItem::sValue))
         m_subItemMap.insert(SubItem::sValue, QVariant());
@@ -245,7 +245,7 @@ bool MapAttributeItem::IsType(const QString &sType) const
     const auto it = m_subItemMap.constFind(SubItem::sAttributeType);
     if (it == m_subItemMap.cend())
         return sType.isEmpty();
-    if (it->typeId() == QMetaType::QString)
+    if (Utils::TypeIdOf(*it) == QMetaType::QString)
         return *static_cast<const QString *>(it->constData()) == sType;
     return it->toString() == sType;
 }
@@ -264,7 +264,7 @@ const QVariant *MapAttributeItem::Store(const QString &sSubItem, const QVariant 
     const QVariant *pStored = nullptr;
     if (&sSubItem == &SubItem::sValue && fNodesStay) {
         // The "value" of a map of the item's own is written in place, without a look-up by key.
-        *const_cast<QVariant *>(m_pValue) = value;
+        Utils::AssignValue(*const_cast<QVariant *>(m_pValue), value);
         pStored = m_pValue;
     } else {
         pStored = &m_subItemMap.insert(sSubItem, value).value();
@@ -322,9 +322,10 @@ void MapAttributeItem::LeaveSharedMap()
             for (qsizetype i = 0; i < m_nWrittenSinceSpare; ++i) {
                 const QString &sWritten = m_writtenSinceSpare[size_t(i)];
                 if (m_pValue && m_pSpareValue && sWritten == SubItem::sValue)
-                    *m_pSpareValue = *m_pValue;
+                    Utils::AssignValue(*m_pSpareValue, *m_pValue);
                 else
-                    m_spareSubItemMap.find(sWritten).value() = m_subItemMap.constFind(sWritten).value();
+                    Utils::AssignValue(m_spareSubItemMap.find(sWritten).value(),
+                                       m_subItemMap.constFind(sWritten).value());
             }
         }
         m_spareSubItemMap.swap(m_subItemMap);
@@ -419,19 +420,30 @@ bool MapAttributeItem::AddSubItem(const QString &sSubItem, ValueType_e valueType
     return true;
 }
 
+namespace {
+
+// The meta type that each value type converts to.
+constexpr int s_targetTypes[] = {QMetaType::UnknownType, QMetaType::Int,  QMetaType::UInt,     QMetaType::Double,
+                                 QMetaType::QString,     QMetaType::Bool, QMetaType::QDateTime};
+
+} // namespace
+
+bool MapAttributeItem::IsOfValueType(ValueType_e valueType, const QVariant &value)
+{
+    return valueType == Variant
+           || (valueType > Variant && valueType <= DateTime && Utils::TypeIdOf(value) == s_targetTypes[valueType]);
+}
+
 QVariant MapAttributeItem::ConvertToValueType(ValueType_e valueType, const QVariant &value)
 {
     // A value that already has the target type converts to itself.
-    static constexpr int targetTypes[] = {QMetaType::UnknownType, QMetaType::Int,     QMetaType::UInt,
-                                          QMetaType::Double,      QMetaType::QString, QMetaType::Bool,
-                                          QMetaType::QDateTime};
-    if (valueType > Variant && valueType <= DateTime && value.typeId() == targetTypes[valueType])
+    if (valueType > Variant && valueType <= DateTime && Utils::TypeIdOf(value) == s_targetTypes[valueType])
         return value;
     // The conversions between the 32-bit integers that the devices write all the time, with the result
     // of Qt's own conversion (the value's bits kept, as a C++ conversion keeps them).
-    if (valueType == UnsignedInteger && value.typeId() == QMetaType::Int)
+    if (valueType == UnsignedInteger && Utils::TypeIdOf(value) == QMetaType::Int)
         return QVariant(static_cast<uint>(*static_cast<const int *>(value.constData())));
-    if (valueType == SignedInteger && value.typeId() == QMetaType::UInt)
+    if (valueType == SignedInteger && Utils::TypeIdOf(value) == QMetaType::UInt)
         return QVariant(static_cast<int>(*static_cast<const uint *>(value.constData())));
 
     switch (valueType) {
@@ -458,7 +470,7 @@ AttributeItem::ValueType_e MapAttributeItem::GetSubItemValueType(const QString &
 AttributeItem::ValueType_e MapAttributeItem::ValueTypeOfHeld(const QVariant &held)
 {
     // Any other sub-item keeps the kind of value it holds now; an empty one takes any value as it is.
-    switch (held.typeId()) {
+    switch (Utils::TypeIdOf(held)) {
     case QMetaType::Bool: return Boolean;
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -495,7 +507,7 @@ void MapAttributeItem::MergeSubItems(const QVariantMap &rawSubItemMap)
         }
         // As WriteSubItem converts and validates it.
         QVariant newValue;
-        if (it.value().isValid()) {
+        if (Utils::IsValidValue(it.value())) {
             const bool fValueKind = sSubItem == SubItem::sValue || sSubItem == SubItem::sRequestedValue
                                     || sSubItem == SubItem::sFailedRequestValue;
             const ValueType_e valueType = fValueKind ? m_valueType : ValueTypeOfHeld(cursor.value());
@@ -536,21 +548,54 @@ const QVariant *MapAttributeItem::WriteSubItem(const QString &sSubItem, const QV
         return nullptr;
     }
 
-    QVariant newValue;
-    if (value.isValid()) {
+    // The value as converted and validated; the input itself where neither changes it.
+    const QVariant *pNew = &s_empty;
+    QVariant made;
+    if (Utils::IsValidValue(value)) {
         const ValueType_e valueType = (fValue || sSubItem == SubItem::sValue || sSubItem == SubItem::sRequestedValue
                                        || sSubItem == SubItem::sFailedRequestValue)
                                           ? m_valueType
                                           : ValueTypeOfHeld(*pCurrent);
-        newValue = Validate(sSubItem, ConvertToValueType(valueType, value));
+        pNew = &value;
+        if (!IsOfValueType(valueType, value)) {
+            made = ConvertToValueType(valueType, value);
+            pNew = &made;
+        }
+        if (MayValidate(sSubItem, *pNew)) {
+            made = Validate(sSubItem, *pNew);
+            pNew = &made;
+        }
     }
 
-    if (Utils::IsSameValue(*pCurrent, newValue))
+    if (Utils::IsSameValue(*pCurrent, *pNew))
         return pCurrent;
 
     // Only a real change writes, so an unchanged value never detaches a shared sub-item map.
     fChanged = true;
-    return Store(sSubItem, newValue);
+    return Store(sSubItem, *pNew);
+}
+
+bool MapAttributeItem::MayValidate(const QString &sSubItem, const QVariant &value) const
+{
+    if (!Utils::IsValidValue(value)
+        || (&sSubItem != &SubItem::sValue && sSubItem != SubItem::sValue && sSubItem != SubItem::sRequestedValue))
+        return false;
+    switch (Utils::TypeIdOf(value)) {
+    case QMetaType::Bool:
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString: return m_fHasLimits;
+    default: return true;
+    }
 }
 
 QVariant MapAttributeItem::SetValue(const QVariant &value)
@@ -559,7 +604,7 @@ QVariant MapAttributeItem::SetValue(const QVariant &value)
     return SetValue(value, true, fChanged);
 }
 
-QVariant MapAttributeItem::SetValue(const QVariant &value, bool fEmit, bool &fChanged)
+void MapAttributeItem::WriteValue(const QVariant &value, bool &fChanged)
 {
     // The value differs from the one held before exactly when the write stored it.
     bool fValueChanged = false;
@@ -569,10 +614,14 @@ QVariant MapAttributeItem::SetValue(const QVariant &value, bool fEmit, bool &fCh
     // A reported value equal to the pending request fulfils it.
     if (fValueChanged && m_fConfig && m_fRequestPending) {
         const auto request = m_subItemMap.constFind(SubItem::sRequestedValue);
-        if (request != m_subItemMap.cend() && request->isValid() && Utils::IsSameValue(*pStored, *request))
+        if (request != m_subItemMap.cend() && Utils::IsValidValue(*request) && Utils::IsSameValue(*pStored, *request))
             WriteSubItem(SubItem::sRequestedValue, QVariant(), fChanged);
     }
+}
 
+QVariant MapAttributeItem::SetValue(const QVariant &value, bool fEmit, bool &fChanged)
+{
+    WriteValue(value, fChanged);
     const QVariant stored = GetValue();
     if (fEmit && fChanged) {
         const SubItemMap_t subItemMap = m_subItemMap;
@@ -590,7 +639,7 @@ QVariant MapAttributeItem::SetRequestedValue(const QVariant &requestedValue)
 QVariant MapAttributeItem::SetRequestedValue(const QVariant &requestedValue, bool fEmit, bool &fChanged)
 {
     const auto pending = m_subItemMap.constFind(SubItem::sRequestedValue);
-    if (pending != m_subItemMap.cend() && pending->isValid())
+    if (pending != m_subItemMap.cend() && Utils::IsValidValue(*pending))
         return QVariant();
 
     const QVariant current = GetValue();
@@ -598,7 +647,7 @@ QVariant MapAttributeItem::SetRequestedValue(const QVariant &requestedValue, boo
     SetSubItemValue(SubItem::sFailedRequestValue, QVariant(), fChanged);
 
     // Asking for the value the item already has leaves nothing pending.
-    if (stored.isValid() && Utils::IsSameValue(stored, current)) {
+    if (Utils::IsValidValue(stored) && Utils::IsSameValue(stored, current)) {
         SetSubItemValue(SubItem::sRequestedValue, QVariant(), fChanged);
         stored = QVariant();
     }
@@ -638,7 +687,7 @@ void MapAttributeItem::timerEvent(QTimerEvent *pEvent)
 QVariant MapAttributeItem::GetRequestedValue(bool fFallBackToValue) const
 {
     const QVariant request = m_subItemMap.value(SubItem::sRequestedValue);
-    if (!request.isValid() && fFallBackToValue)
+    if (!Utils::IsValidValue(request) && fFallBackToValue)
         return GetValue();
     return request;
 }
@@ -646,7 +695,7 @@ QVariant MapAttributeItem::GetRequestedValue(bool fFallBackToValue) const
 void MapAttributeItem::OnRequestTimeout()
 {
     const QVariant request = m_subItemMap.value(SubItem::sRequestedValue);
-    if (!request.isValid())
+    if (!Utils::IsValidValue(request))
         return;
 
     bool fChanged = false;
@@ -678,11 +727,11 @@ QVariant MapAttributeItem::Convert() const
 
 QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &value) const
 {
-    if (!value.isValid()
+    if (!Utils::IsValidValue(value)
         || (&sSubItem != &SubItem::sValue && sSubItem != SubItem::sValue && sSubItem != SubItem::sRequestedValue))
         return value;
 
-    switch (value.typeId()) {
+    switch (Utils::TypeIdOf(value)) {
     case QMetaType::Bool:
     case QMetaType::QVariantList:
     case QMetaType::QStringList:
@@ -705,7 +754,8 @@ QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &val
     case QMetaType::Float: return m_fHasLimits ? ValidateReal(value) : value;
     case QMetaType::QString: return m_fHasLimits ? ValidateString(value) : value;
     default:
-        Utils::LogDebug({QStringLiteral("Unknown attribute type"), QString::number(value.typeId()), m_sId, sSubItem});
+        Utils::LogDebug(
+            {QStringLiteral("Unknown attribute type"), QString::number(Utils::TypeIdOf(value)), m_sId, sSubItem});
         return value;
     }
 }
@@ -762,7 +812,7 @@ bool IsUnsignedKind(int typeId)
 // for the kinds that devices write.
 Wide IntegerOf(const QVariant &value, bool fUnsigned)
 {
-    switch (value.typeId()) {
+    switch (Utils::TypeIdOf(value)) {
     case QMetaType::Int: return Wide(*static_cast<const int *>(value.constData()));
     case QMetaType::UInt: return Wide(*static_cast<const uint *>(value.constData()));
     case QMetaType::LongLong: return Wide(*static_cast<const qlonglong *>(value.constData()));
@@ -774,11 +824,11 @@ Wide IntegerOf(const QVariant &value, bool fUnsigned)
 // An integer limit: absent when empty, and a real that is not finite is no limit either.
 std::optional<Wide> ReadIntegerLimit(const QVariant &limit)
 {
-    if (!limit.isValid())
+    if (!Utils::IsValidValue(limit))
         return std::nullopt;
-    if (IsUnsignedKind(limit.typeId()))
+    if (IsUnsignedKind(Utils::TypeIdOf(limit)))
         return Wide(limit.toULongLong());
-    if (limit.typeId() == QMetaType::Double || limit.typeId() == QMetaType::Float) {
+    if (Utils::TypeIdOf(limit) == QMetaType::Double || Utils::TypeIdOf(limit) == QMetaType::Float) {
         const double dLimit = limit.toDouble();
         if (!std::isfinite(dLimit))
             return std::nullopt;
@@ -789,7 +839,7 @@ std::optional<Wide> ReadIntegerLimit(const QVariant &limit)
 
 std::optional<double> ReadRealLimit(const QVariant &limit)
 {
-    if (!limit.isValid())
+    if (!Utils::IsValidValue(limit))
         return std::nullopt;
     return limit.toReal();
 }
@@ -820,9 +870,9 @@ void MapAttributeItem::UpdateCachedLimit(const QString &sSubItem, const QVariant
         m_limits.dMax = ReadRealLimit(limit);
     } else {
         nBit = Limits_t::s_nLengthMax;
-        m_limits.nLengthMax = limit.isValid() ? std::optional<uint>(limit.toUInt()) : std::nullopt;
+        m_limits.nLengthMax = Utils::IsValidValue(limit) ? std::optional<uint>(limit.toUInt()) : std::nullopt;
     }
-    if (limit.isValid())
+    if (Utils::IsValidValue(limit))
         m_limits.nPresent |= nBit;
     else
         m_limits.nPresent &= quint8(~nBit);
@@ -847,9 +897,9 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
 {
     // The value's own kind bounds the result: a 32-bit item stays in 32 bits, an unsigned one at 0 or
     // above.
-    const bool fUnsigned = IsUnsignedKind(value.typeId());
-    const bool fWide = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Long
-                       || value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong;
+    const bool fUnsigned = IsUnsignedKind(Utils::TypeIdOf(value));
+    const bool fWide = Utils::TypeIdOf(value) == QMetaType::LongLong || Utils::TypeIdOf(value) == QMetaType::Long
+                       || Utils::TypeIdOf(value) == QMetaType::ULongLong || Utils::TypeIdOf(value) == QMetaType::ULong;
     Wide nLowest = 0;
     Wide nHighest = 0;
     if (fUnsigned) {

@@ -79,6 +79,9 @@ public:
     bool AddSubItem(const QString &sSubItem, ValueType_e valueType, const QVariant &value = QVariant());
 
     static QVariant ConvertToValueType(ValueType_e valueType, const QVariant &value);
+    // Whether ConvertToValueType gives the value itself: it has the type's meta type already, or the
+    // type is Variant.
+    static bool IsOfValueType(ValueType_e valueType, const QVariant &value);
 
     ValueType_e GetSubItemValueType(const QString &sSubItem) const;
 
@@ -97,6 +100,13 @@ public:
 
     QVariant SetValue(const QVariant &value);
     QVariant SetValue(const QVariant &value, bool fEmit, bool &fChanged);
+    // SetValue(value, false, fChanged) and SetSubItemValue(sSubItem, value, fChanged) for a writer that
+    // does not read the result back: the same writes, without a copy of the stored value.
+    void WriteValue(const QVariant &value, bool &fChanged);
+    void WriteSubItemValue(const QString &sSubItem, const QVariant &value, bool &fChanged)
+    {
+        WriteSubItem(sSubItem, value, fChanged);
+    }
 
     QVariant SetRequestedValue(const QVariant &requestedValue);
     QVariant SetRequestedValue(const QVariant &requestedValue, bool fEmit, bool &fChanged);
@@ -155,6 +165,9 @@ private:
     // SetSubItemValue without the copy of its result: the sub-item as stored after the write, or null
     // (logged) when the item has no such sub-item.
     const QVariant *WriteSubItem(const QString &sSubItem, const QVariant &value, bool &fChanged);
+    // Whether Validate could return anything but the value itself (or log): false for the kinds it
+    // passes through as they are, and for numbers and texts while the item has no limits.
+    bool MayValidate(const QString &sSubItem, const QVariant &value) const;
     // Points m_pValue at the "value" sub-item of the map held now.
     void FindValue();
     void NoteWrittenSinceSpare(const QString &sSubItem);

@@ -85,6 +85,37 @@ void QSListModel::ShiftCachedIndices(int from, int delta)
     }
 }
 
+bool QSListModel::FindRole(qsizetype position, const QString &key, int &role)
+{
+    if (m_nPlacedKeysRevision != m_nRoleTableRevision) {
+        m_placedKeys.clear();
+        m_placedRoles.clear();
+        m_nPlacedKeysRevision = m_nRoleTableRevision;
+    }
+    if (position < m_placedKeys.size()) {
+        const QString &placed = m_placedKeys[position];
+        if (placed.constData() == key.constData() && placed.size() == key.size()) {
+            role = m_placedRoles[position];
+            return true;
+        }
+    }
+    const int *pRole = m_roleIndex.Find(key);
+    if (!pRole)
+        return false;
+    role = *pRole;
+    // Places up to the longest update seen so far are kept.
+    if (position >= m_placedKeys.size()) {
+        if (position > m_placedKeys.size())
+            return true;
+        m_placedKeys.append(key);
+        m_placedRoles.append(role);
+        return true;
+    }
+    m_placedKeys[position] = key;
+    m_placedRoles[position] = role;
+    return true;
+}
+
 int QSListModel::NoteRole(const QString &key)
 {
     if (const int *pRole = m_roleIndex.Find(key))
@@ -285,35 +316,42 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
     // hold them. Keys that all have roles are ordered by the rank of their role's name, which needs no
     // text comparison; a key without a role yet is ordered by text, so that new roles are numbered in
     // key order as before.
-    struct Entry_t
-    {
-        int rank;
-        int position;
-        int role;
-    };
-    QVarLengthArray<Entry_t, 128> entries;
+    QVarLengthArray<UpdateEntry_t, 128> entries;
     entries.reserve(properties.size());
     bool fAllKnown = true;
     for (qsizetype i = 0; i < properties.size(); ++i) {
-        const int *pRole = m_roleIndex.Find(*properties[i].pKey);
-        if (!pRole) {
+        int role = 0;
+        if (!FindRole(i, *properties[i].pKey, role)) {
             fAllKnown = false;
             break;
         }
-        entries.append({0, int(i), *pRole});
+        entries.append({0, int(i), role});
     }
+    // A device sends the same kinds of update again and again: the same roles in the same order give
+    // the order found for them last time.
+    bool fSameAsLast = false;
     if (fAllKnown) {
+        fSameAsLast = m_nLastUpdateRevision == m_nRoleTableRevision && m_lastUpdateRoles.size() == entries.size();
+        for (qsizetype i = 0; fSameAsLast && i < entries.size(); ++i)
+            fSameAsLast = m_lastUpdateRoles[i] == entries[i].role;
+    }
+    if (fSameAsLast) {
+        entries = m_lastUpdateEntries;
+    } else if (fAllKnown) {
+        m_lastUpdateRoles.resize(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            m_lastUpdateRoles[i] = entries[i].role;
         const QList<int> &ranks = RoleRanks();
-        for (Entry_t &entry : entries)
+        for (UpdateEntry_t &entry : entries)
             entry.rank = ranks.at(entry.role - Qt::UserRole);
-        std::sort(entries.begin(), entries.end(), [](const Entry_t &a, const Entry_t &b) {
+        std::sort(entries.begin(), entries.end(), [](const UpdateEntry_t &a, const UpdateEntry_t &b) {
             return a.rank != b.rank ? a.rank < b.rank : a.position < b.position;
         });
     } else {
         entries.clear();
         for (qsizetype i = 0; i < properties.size(); ++i)
             entries.append({0, int(i), -1});
-        std::stable_sort(entries.begin(), entries.end(), [&properties](const Entry_t &a, const Entry_t &b) {
+        std::stable_sort(entries.begin(), entries.end(), [&properties](const UpdateEntry_t &a, const UpdateEntry_t &b) {
             return *properties[a.position].pKey < *properties[b.position].pKey;
         });
         for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -323,20 +361,26 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
         }
     }
     // The last of each run of one key wins.
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (i + 1 < entries.size() && entries[i + 1].rank == entries[i].rank)
-            continue;
-        entries[kept++] = entries[i];
+    if (!fSameAsLast) {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (i + 1 < entries.size() && entries[i + 1].rank == entries[i].rank)
+                continue;
+            entries[kept++] = entries[i];
+        }
+        entries.resize(kept);
+        if (fAllKnown) {
+            m_lastUpdateEntries = entries;
+            m_nLastUpdateRevision = m_nRoleTableRevision;
+        }
     }
-    entries.resize(kept);
 
     QVariant &slot = m_storage[index];
     QVariantMap row = slot.toMap();
 
     // A change of the row's uuid ignores the whole update; the uuid itself is not written.
     const QString *pUuidKey = nullptr;
-    for (const Entry_t &entry : std::as_const(entries)) {
+    for (const UpdateEntry_t &entry : std::as_const(entries)) {
         const PropertyRef_t &property = properties[entry.position];
         if (*property.pKey == m_uuidKey) {
             if (!Orvo::Utils::IsSameValue(*property.pValue, row.value(m_uuidKey)))
@@ -355,7 +399,7 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
     const bool fSearch =
         fAllKnown && !entries.isEmpty() && qsizetype(entries.size()) * s_nSearchFactor < entries.last().rank;
     RowCursor_t<QVariantMap::iterator> cursor{row.begin(), row.end(), 0, row.size(), fAllKnown};
-    for (const Entry_t &entry : std::as_const(entries)) {
+    for (const UpdateEntry_t &entry : std::as_const(entries)) {
         const PropertyRef_t &property = properties[entry.position];
         if (property.pKey == pUuidKey)
             continue;
@@ -363,11 +407,11 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
         if (fSearch) {
             const auto found = row.find(*property.pKey);
             if (found != row.end())
-                found.value() = *property.pValue;
+                Orvo::Utils::AssignValue(found.value(), *property.pValue);
             else
                 row.insert(*property.pKey, *property.pValue);
         } else if (cursor.Seek(*property.pKey, fAllKnown ? entry.rank : -1)) {
-            cursor.it.value() = *property.pValue;
+            Orvo::Utils::AssignValue(cursor.it.value(), *property.pValue);
         } else {
             // A new key moves the positions of the keys above it.
             cursor.it = row.insert(cursor.it, *property.pKey, *property.pValue);

@@ -179,6 +179,10 @@ private:
     void CacheUuid(const QVariantMap &row, int index);
     void ShiftCachedIndices(int from, int delta);
     int NoteRole(const QString &key);
+    // The role of the key at a place of an update (-1: none yet), as m_roleIndex gives it. An update
+    // mostly names the same texts at the same places as the one before: such a key is known by the
+    // address of its text.
+    bool FindRole(qsizetype position, const QString &key, int &role);
     // The place of each role's name in ascending name order (the order of a row map's keys), by role
     // from Qt::UserRole on; rebuilt when roles were added since.
     const QList<int> &RoleRanks();
@@ -197,6 +201,23 @@ private:
     // Role names as QString, so that data() and getRoleName() need no conversion.
     QHash<int, QString> m_roleNameTexts;
     QList<int> m_roleRanks;
+    // The keys of earlier updates by their place in the update, with their roles, as of one role
+    // table. Each holds a copy of its key, so the text at that address is the key's for as long as it
+    // is held.
+    QVarLengthArray<QString, 128> m_placedKeys;
+    QVarLengthArray<int, 128> m_placedRoles;
+    quint64 m_nPlacedKeysRevision = 0;
+    // One value of a row update in key order: its role's rank, its place in the update and its role.
+    struct UpdateEntry_t
+    {
+        int rank;
+        int position;
+        int role;
+    };
+    // The roles of the last update whose keys all had roles, as given, and the entries made of them.
+    QVarLengthArray<int, 128> m_lastUpdateRoles;
+    QVarLengthArray<UpdateEntry_t, 128> m_lastUpdateEntries;
+    quint64 m_nLastUpdateRevision = ~quint64(0);
     bool m_fRoleRanksValid = false;
     quint64 m_nRoleTableRevision = 0;
     int m_nResetDepth = 0;

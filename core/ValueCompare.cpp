@@ -22,7 +22,7 @@ enum class NumberKind
 
 NumberKind KindOf(const QVariant &value)
 {
-    switch (value.typeId()) {
+    switch (TypeIdOf(value)) {
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
@@ -78,13 +78,13 @@ bool NumbersEqual(const QVariant &left, NumberKind leftKind, const QVariant &rig
 
 bool IsList(const QVariant &value)
 {
-    const int type = value.typeId();
+    const int type = TypeIdOf(value);
     return type == QMetaType::QVariantList || type == QMetaType::QStringList;
 }
 
 bool IsMap(const QVariant &value)
 {
-    const int type = value.typeId();
+    const int type = TypeIdOf(value);
     return type == QMetaType::QVariantMap || type == QMetaType::QVariantHash;
 }
 
@@ -133,17 +133,17 @@ bool SameMaps(const QVariantMap &l, const QVariantMap &r)
 
 } // namespace
 
-bool IsSameValue(const QVariant &left, const QVariant &right)
+bool Detail::IsSameValueOtherwise(const QVariant &left, const QVariant &right)
 {
-    const bool leftValid = left.isValid();
-    const bool rightValid = right.isValid();
+    const bool leftValid = IsValidValue(left);
+    const bool rightValid = IsValidValue(right);
     if (!leftValid || !rightValid)
         return leftValid == rightValid;
 
     // The kinds the devices write all the time, compared without a conversion. Each gives what the
     // general rule below gives for two values of that type.
-    const int type = left.typeId();
-    if (type == right.typeId()) {
+    const int type = TypeIdOf(left);
+    if (type == TypeIdOf(right)) {
         switch (type) {
         case QMetaType::Int:
             return *static_cast<const int *>(left.constData()) == *static_cast<const int *>(right.constData());
@@ -179,7 +179,7 @@ bool IsSameValue(const QVariant &left, const QVariant &right)
     }
 
     if (IsList(left) && IsList(right)) {
-        if (left.typeId() == QMetaType::QStringList && right.typeId() == QMetaType::QStringList)
+        if (TypeIdOf(left) == QMetaType::QStringList && TypeIdOf(right) == QMetaType::QStringList)
             return left.toStringList() == right.toStringList();
         return SameLists(left.toList(), right.toList());
     }

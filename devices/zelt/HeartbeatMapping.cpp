@@ -5,6 +5,7 @@
 #include "devices/TransmitterDevice.h"
 
 #include <tuple>
+#include <utility>
 
 namespace Orvo {
 namespace Zelt {
@@ -272,10 +273,10 @@ void HeartbeatMapping::Resolve()
 
 bool HeartbeatMapping::Unchanged(Slot_t &slot, const QVariant &input)
 {
-    if (slot.fPrimed && slot.nRevision == slot.pNode->GetRevision() && slot.last.typeId() == input.typeId()
-        && Utils::IsSameValue(slot.last, input))
+    if (slot.fPrimed && slot.nRevision == slot.pNode->GetRevision()
+        && Utils::TypeIdOf(slot.last) == Utils::TypeIdOf(input) && Utils::IsSameValue(slot.last, input))
         return true;
-    slot.last = input;
+    Utils::AssignValue(slot.last, input);
     return false;
 }
 
@@ -283,9 +284,9 @@ void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t
 {
     bool fChanged = false;
     if (slot.pSubItem)
-        slot.pNode->SetSubItemValue(*slot.pSubItem, value, fChanged);
+        slot.pNode->WriteSubItemValue(*slot.pSubItem, value, fChanged);
     else
-        slot.pNode->SetValue(value, false, fChanged);
+        slot.pNode->WriteValue(value, fChanged);
     if (fChanged)
         views.emplaceBack(*slot.pItem, QVariant(slot.pNode->SubItemMap()));
     slot.nRevision = slot.pNode->GetRevision();
@@ -310,15 +311,30 @@ void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t 
 }
 
 template <typename MakeValue>
-void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue, ItemViewList_t &views)
+void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue, ItemViewList_t &views,
+                                  TextMemo_t *pMemo)
 {
     Slot_t &slot = SlotOf(id);
     if (!slot.pNode) {
         Write(id, makeValue(), views);
         return;
     }
-    if (!Unchanged(slot, QVariant(key)))
+    if (Unchanged(slot, QVariant(key)))
+        return;
+    if (!pMemo) {
         Store(slot, makeValue(), views);
+        return;
+    }
+    TextMemo_t &memo = *pMemo;
+    if (!Utils::IsValidValue(memo.texts[0]) || memo.nKeys[0] != key) {
+        std::swap(memo.nKeys[0], memo.nKeys[1]);
+        memo.texts[0].swap(memo.texts[1]);
+        if (!Utils::IsValidValue(memo.texts[0]) || memo.nKeys[0] != key) {
+            memo.nKeys[0] = key;
+            memo.texts[0] = makeValue();
+        }
+    }
+    Store(slot, memo.texts[0], views);
 }
 
 QVariant HeartbeatMapping::CurrentValue(SlotId_e id) const
@@ -460,7 +476,8 @@ void HeartbeatMapping::MapProperties(const Heartbeat_t &heartbeat, bool fSecured
     const quint64 firmwareKey = (quint64(heartbeat.productId) << 24) | (quint64(heartbeat.firmwareVersionMajor) << 16)
                                 | (quint64(heartbeat.firmwareVersionMinor) << 8) | heartbeat.firmwareVersionRevision;
     WriteBuilt(
-        kFirmwareVersion, firmwareKey, [&] { return QVariant(FirmwareVersionText(heartbeat)); }, views);
+        kFirmwareVersion, firmwareKey, [&] { return QVariant(FirmwareVersionText(heartbeat)); }, views,
+        &m_firmwareVersionTexts);
     // The side version follows the firmware revision; without one the attribute keeps its value
     // (read as a number, so "0" when it had none).
     WriteBuilt(
@@ -476,7 +493,7 @@ void HeartbeatMapping::MapProperties(const Heartbeat_t &heartbeat, bool fSecured
         [&] {
             return QVariant(JoinVersion({heartbeat.hardwareVersionMajor, heartbeat.hardwareVersionMinor}));
         },
-        views);
+        views, &m_hardwareVersionTexts);
     Write(kLowFreqRolloffAvailable, Int(heartbeat.GetLowFreqRolloffAvailable()), views);
     Write(kStatLedBrightnessSupported, statusLedBrightnessSupported, views);
     Write(kAudioLedsSupported, audioLedsSupported, views);

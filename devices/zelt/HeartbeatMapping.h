@@ -85,6 +85,13 @@ private:
         // comparing its input with the last one first.
         bool fAlwaysNew = false;
     };
+    // For a text that its key alone gives (a version made of record fields): the texts of the last two
+    // keys, the latest first, so that a transmitter that goes back and forth builds none again.
+    struct TextMemo_t
+    {
+        quint64 nKeys[2] = {};
+        QVariant texts[2];
+    };
     enum SlotId_e : int;
 
     void MapProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views);
@@ -101,12 +108,16 @@ private:
     void Write(SlotId_e id, const QVariant &value, ItemViewList_t &views);
     // For values built from record fields: key stands for those fields; value is built only when the
     // write is not left out.
-    template <typename MakeValue> void WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue, ItemViewList_t &views);
+    // With a memo, a text built before for the key is taken from it.
+    template <typename MakeValue>
+    void WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue, ItemViewList_t &views, TextMemo_t *pMemo = nullptr);
     void Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views);
     QVariant CurrentValue(SlotId_e id) const;
 
     Attributes &m_tree;
     QList<Slot_t> m_slots;
+    TextMemo_t m_firmwareVersionTexts;
+    TextMemo_t m_hardwareVersionTexts;
     // Per slot, the attribute and its revision after the mapping's last write (no attribute until
     // then), side by side so that AllSlotsUnchanged reads little.
     struct Watch_t

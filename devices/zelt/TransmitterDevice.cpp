@@ -297,7 +297,7 @@ void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8
                 pItem = pGateway->pElement->FindMapItem(sItem);
             if (pItem) {
                 bool fChanged = false;
-                pItem->SetValue(value, false, fChanged);
+                pItem->WriteValue(value, fChanged);
             }
         };
         write(pGateway->pRssi, &pGateway->rssiWrite, RssiItem::sRssi, int(rssi));
@@ -361,12 +361,12 @@ void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8
 
 bool TransmitterDevice::WriteValue(MapAttributeItem &item, WriteMemo_t &memo, const QVariant &value)
 {
-    if (memo.fPrimed && memo.nRevision == item.GetRevision() && memo.last.typeId() == value.typeId()
+    if (memo.fPrimed && memo.nRevision == item.GetRevision() && Utils::TypeIdOf(memo.last) == Utils::TypeIdOf(value)
         && Utils::IsSameValue(memo.last, value))
         return false;
     bool fChanged = false;
-    item.SetValue(value, false, fChanged);
-    memo.last = value;
+    item.WriteValue(value, fChanged);
+    Utils::AssignValue(memo.last, value);
     memo.nRevision = item.GetRevision();
     memo.fPrimed = true;
     return fChanged;

@@ -188,6 +188,56 @@ private Q_SLOTS:
         QVERIFY(Utils::IsSameValue(other.SetRequestedValue(input), expected));
     }
 
+    // The writes that return nothing store, count and report exactly what SetValue and SetSubItemValue
+    // do, for every case of the limits above (a value, and the same as a request).
+    void writesWithoutAResult_data() { validation_data(); }
+    void writesWithoutAResult()
+    {
+        QFETCH(int, valueType);
+        QFETCH(QVariant, minimum);
+        QFETCH(QVariant, step);
+        QFETCH(QVariant, maximum);
+        QFETCH(QVariant, lengthMax);
+        QFETCH(QVariant, input);
+
+        const auto make = [&] {
+            auto pItem = QSharedPointer<MapAttributeItem>::create(QStringLiteral("gain"), AttributeType::sConfig,
+                                                                  static_cast<AttributeItem::ValueType_e>(valueType));
+            pItem->SetSubItemValue(SubItem::sValueMin, minimum);
+            pItem->SetSubItemValue(SubItem::sValueStep, step);
+            pItem->SetSubItemValue(SubItem::sValueMax, maximum);
+            pItem->SetSubItemValue(SubItem::sLengthMax, lengthMax);
+            return pItem;
+        };
+        const auto sameItems = [](const MapAttributeItem &a, const MapAttributeItem &b) {
+            const QVariantMap mapA = a.GetSubItemMap();
+            const QVariantMap mapB = b.GetSubItemMap();
+            QCOMPARE(mapA.keys(), mapB.keys());
+            for (auto it = mapA.cbegin(); it != mapA.cend(); ++it) {
+                QVERIFY2(Utils::IsSameValue(it.value(), mapB.value(it.key())), qPrintable(it.key()));
+                QCOMPARE(it.value().typeId(), mapB.value(it.key()).typeId());
+            }
+            QCOMPARE(a.GetRevision(), b.GetRevision());
+        };
+        for (const QVariant &written : {input, QVariant(), input}) {
+            const auto pSet = make();
+            const auto pWritten = make();
+            bool fSetChanged = false;
+            bool fWrittenChanged = false;
+            pSet->SetValue(written, false, fSetChanged);
+            pWritten->WriteValue(written, fWrittenChanged);
+            QCOMPARE(fWrittenChanged, fSetChanged);
+            sameItems(*pWritten, *pSet);
+
+            fSetChanged = false;
+            fWrittenChanged = false;
+            pSet->SetSubItemValue(SubItem::sRequestedValue, written, fSetChanged);
+            pWritten->WriteSubItemValue(SubItem::sRequestedValue, written, fWrittenChanged);
+            QCOMPARE(fWrittenChanged, fSetChanged);
+            sameItems(*pWritten, *pSet);
+        }
+    }
+
     void conversion_data()
     {
         QTest::addColumn<int>("valueType");
@@ -797,6 +847,15 @@ private Q_SLOTS:
         const QVariantMap value{{"a", 5}};
         QVERIFY(Utils::IsSameValue(item.SetValue(value), value));
         QVERIFY(catcher.Has(QStringLiteral("Unknown attribute type")));
+
+        // Without limits too, and through the write that returns nothing.
+        MapAttributeItem status(QStringLiteral("z"), AttributeType::sStatus, AttributeItem::Variant);
+        MessageCatcher statusCatcher;
+        bool fChanged = false;
+        status.WriteValue(value, fChanged);
+        QVERIFY(fChanged);
+        QVERIFY(Utils::IsSameValue(status.GetValue(), value));
+        QVERIFY(statusCatcher.Has(QStringLiteral("Unknown attribute type")));
     }
 };
 

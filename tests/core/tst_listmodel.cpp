@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -429,6 +430,60 @@ private Q_SLOTS:
         for (const int role : std::as_const(roles))
             QCOMPARE(m_model->data(m_model->index(1), role), row.value(m_model->getRoleName(role)));
         QCOMPARE(m_model->indexOf("modelUuid", "u1"), 1);
+    }
+
+    // Updates in a row on one model, many of the same keys in the same order, others between and roles
+    // added on the way: each gives the row, roles and signal that it gives a model that saw no update
+    // before. The keys are texts of their own and copies of the keys before.
+    void setPropertiesOneAfterAnother()
+    {
+        using Values = QList<QPair<QString, QVariant>>;
+        const QString a = QStringLiteral("a");
+        const QString b = QStringLiteral("b");
+        const QString c = QStringLiteral("c");
+        const QList<Values> updates{
+            {{b, 5}, {a, 4}},
+            {{b, 6}, {a, 7}},
+            {{b, 6}, {a, 7}, {b, 8}},
+            {{b, 9}, {a, 1}},
+            {{a, 2}, {b, 3}},
+            {{b, 9}, {a, 1}},
+            {{b, 9}, {QString(a), 1}},
+            {{c, 1}, {b, 2}},
+            {{b, 9}, {a, 1}},
+            {{b, 3}, {QStringLiteral("0first"), 4}, {a, 5}},
+            {{b, 3}, {QStringLiteral("0first"), 4}, {a, 6}},
+            {{b, 9}, {a, 1}},
+            {{QStringLiteral("modelUuid"), "other"}, {a, 1}},
+            {{b, 9}, {a, 1}},
+        };
+        const auto apply = [](QSListModel &model, const Values &values, QList<int> &roles) {
+            QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+            QSListModel::PropertyRefList_t properties;
+            for (const auto &value : values)
+                properties.append({&value.first, &value.second});
+            model.setProperties(1, properties);
+            roles = changed.isEmpty() ? QList<int>{-1} : changed.first().at(2).value<QList<int>>();
+        };
+        m_model->append(Row("u0", 0, 0));
+        m_model->append(Row("u1", 1, 2));
+        for (int i = 0; i < updates.size(); ++i) {
+            QSListModel fresh(QStringLiteral("modelUuid"), nullptr);
+            fresh.append(Row("u0", 0, 0));
+            fresh.append(m_model->get(1));
+            QList<int> numbers = m_model->roleNames().keys();
+            std::sort(numbers.begin(), numbers.end());
+            for (const int role : std::as_const(numbers))
+                fresh.addRoleName(m_model->getRoleName(role));
+            QCOMPARE(fresh.roleNames(), m_model->roleNames());
+            QList<int> roles;
+            QList<int> freshRoles;
+            apply(*m_model, updates.at(i), roles);
+            apply(fresh, updates.at(i), freshRoles);
+            QCOMPARE(roles, freshRoles);
+            QCOMPARE(m_model->get(1), fresh.get(1));
+            QCOMPARE(m_model->roleNames(), fresh.roleNames());
+        }
     }
 
     // A wide row (40 roles) written with a few keys far apart, found by a search of the row, or with

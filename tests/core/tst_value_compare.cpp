@@ -1,8 +1,12 @@
 #include "core/ValueCompare.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QStringList>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace Orvo;
@@ -72,6 +76,73 @@ private Q_SLOTS:
         QFETCH(bool, equal);
         QCOMPARE(Utils::IsSameValue(left, right), equal);
         QCOMPARE(Utils::IsSameValue(right, left), equal);
+    }
+
+    // The type facts read from a variant's own data are Qt's.
+    void typeFacts_data() { compare_data(); }
+    void typeFacts()
+    {
+        QFETCH(QVariant, left);
+        QFETCH(QVariant, right);
+        for (const QVariant &value : {left, right}) {
+            QCOMPARE(Utils::TypeIdOf(value), value.typeId());
+            QCOMPARE(Utils::IsValidValue(value), value.isValid());
+        }
+    }
+
+    // AssignValue leaves the target as QVariant's own assignment would, from and to every kind, and
+    // never writes through data that the target shared with another variant.
+    void assignAsQt()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const QList<QVariant> kinds{
+            QVariant(),
+            QVariant(7),
+            QVariant(-7),
+            QVariant(4000000000u),
+            QVariant(true),
+            QVariant(2.5),
+            QVariant(nan),
+            QVariant(qint64(-9007199254740993LL)),
+            QVariant(quint64(18446744073709551615ULL)),
+            QVariant(QStringLiteral("text")),
+            QVariant(QString()),
+            QVariant(QStringLiteral("other text")),
+            QVariant(QVariantMap{{"a", 1}, {"b", QStringLiteral("x")}}),
+            QVariant(QVariantMap()),
+            QVariant(QVariantMap{{"a", 2}}),
+            QVariant(QVariantList{1, QStringLiteral("y")}),
+            QVariant(QVariantList()),
+            QVariant(QStringList{"s"}),
+            QVariant(QByteArray("bytes")),
+            QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4))),
+            QVariant::fromValue<ushort>(12),
+            QVariant::fromValue(QVariant(5)),
+        };
+        for (int to = 0; to < kinds.size(); ++to) {
+            for (int from = 0; from < kinds.size(); ++from) {
+                const QString what = QStringLiteral("%1 <- %2").arg(to).arg(from);
+                QVariant target = kinds.at(to);
+                const QVariant sharer = target;
+                Utils::AssignValue(target, kinds.at(from));
+                QVariant expected = kinds.at(to);
+                expected = kinds.at(from);
+                QVERIFY2(target.metaType() == expected.metaType(), qPrintable(what));
+                QVERIFY2(target.isNull() == expected.isNull(), qPrintable(what));
+                QVERIFY2(Utils::IsSameValue(target, expected), qPrintable(what));
+                QVERIFY2(std::memcmp(target.constData(), expected.constData(),
+                                     size_t(std::max(0, int(target.metaType().sizeOf()))))
+                                 == 0
+                             || !target.isValid(),
+                         qPrintable(what));
+                // What the target held before is untouched in the variant that shared it.
+                QVERIFY2(sharer.metaType() == kinds.at(to).metaType(), qPrintable(what));
+                QVERIFY2(Utils::IsSameValue(sharer, kinds.at(to)), qPrintable(what));
+                // And the source is untouched by a later write into the target.
+                Utils::AssignValue(target, QVariant(1));
+                QVERIFY2(Utils::IsSameValue(kinds.at(from), expected), qPrintable(what));
+            }
+        }
     }
 };
 

@@ -524,6 +524,12 @@ private Q_SLOTS:
             {"the missing attribute back", TypicalHeartbeat(3, 22),
              [](Attributes &tree) { tree.AddStatus(Item::sBatteryVoltage, AttributeItem::UnsignedInteger); }},
             {"only the counter", TypicalHeartbeat(3, 23), nothing},
+            // Versions that go back and forth reuse the texts made before.
+            {"most values differ once more", other, nothing},
+            {"and back once more", TypicalHeartbeat(3, 25), nothing},
+            {"most values differ a third time", other, nothing},
+            {"another product", TypicalHeartbeat(4, 27), nothing},
+            {"and the first again", TypicalHeartbeat(3, 28), nothing},
         };
 
         QDateTime now = kFirstBeat;
