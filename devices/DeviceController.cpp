@@ -288,32 +288,32 @@ void DeviceController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
     if (const Device::Ptr_t pReplaced = m_pDeviceMap->value(sDeviceId); pReplaced && pReplaced != pDevice)
         pReplaced->disconnect(this);
     m_pDeviceMap->insert(sDeviceId, pDevice);
+    const QSharedPointer<bool> pCurrent = MarkCurrent(sDeviceId, pDevice);
 
     const QString sFamily = pDevice->GetFamily();
     const QString sProtocol = pDevice->GetConnectorProtocol();
     if (sFamily != GenericDevice::Attributes::Item::Family::sGenericDevice) {
         // Queued, and passed on only while this device object is the one in the map under its id:
         // what a device emitted just before its removal or replacement is dropped here.
-        const QWeakPointer<Device> pWeakDevice = pDevice;
         connect(
             pDevice.data(), &Device::AttributesUpdated, this,
-            [this, sDeviceId, pWeakDevice](const QString &sFamilyOfDevice, const QString &sIdOfDevice,
-                                           const AttributeItem::ItemViewList_t &subItemMapViewList) {
-                if (IsCurrentDevice(sDeviceId, pWeakDevice))
+            [this, pCurrent](const QString &sFamilyOfDevice, const QString &sIdOfDevice,
+                             const AttributeItem::ItemViewList_t &subItemMapViewList) {
+                if (*pCurrent)
                     emit AttributesUpdated(sFamilyOfDevice, sIdOfDevice, subItemMapViewList);
             },
             Qt::QueuedConnection);
         connect(
             pDevice.data(), &Device::DevicePayloadAvailable, this,
-            [this, sDeviceId, pWeakDevice](const DevicePayload::Ptr_t &pPayload) {
-                if (IsCurrentDevice(sDeviceId, pWeakDevice))
+            [this, pCurrent](const DevicePayload::Ptr_t &pPayload) {
+                if (*pCurrent)
                     emit DevicePayloadAvailable(pPayload);
             },
             Qt::QueuedConnection);
         connect(
             pDevice.data(), &Device::Disconnected, this,
-            [this, sDeviceId, pWeakDevice]() {
-                if (IsCurrentDevice(sDeviceId, pWeakDevice))
+            [this, sDeviceId, pCurrent]() {
+                if (*pCurrent)
                     RemoveKnownDevice(sDeviceId);
             },
             Qt::QueuedConnection);
@@ -352,6 +352,8 @@ void DeviceController::RemoveDevice(const QString &sDeviceId, bool fForce)
     pDevice->disconnect();
     pDevice->Close();
     m_pDeviceMap->remove(sDeviceId);
+    if (const auto it = m_currentDevices.constFind(sDeviceId); it != m_currentDevices.constEnd())
+        *it->pCurrent = false;
     emit DeviceRemoved(GetFamily(), sDeviceId);
     Utils::LogDebug({QStringLiteral("Known device removed"), sFamily, sProtocol, sDeviceId});
 }
@@ -385,10 +387,18 @@ Device::Ptr_t DeviceController::FindDevice(const QString &sDeviceId) const
     return m_pDeviceMap->value(sDeviceId);
 }
 
-bool DeviceController::IsCurrentDevice(const QString &sDeviceId, const QWeakPointer<Device> &pDevice) const
+QSharedPointer<bool> DeviceController::MarkCurrent(const QString &sDeviceId, const Device::Ptr_t &pDevice)
 {
-    const Device::Ptr_t pStrong = pDevice.toStrongRef();
-    return pStrong && m_pDeviceMap->value(sDeviceId) == pStrong;
+    CurrentDevice_t &entry = m_currentDevices[sDeviceId];
+    // The same object taken in again keeps its mark, as its earlier connections are still its own.
+    if (!entry.pCurrent || entry.pDevice.toStrongRef() != pDevice) {
+        if (entry.pCurrent)
+            *entry.pCurrent = false;
+        entry.pDevice = pDevice;
+        entry.pCurrent = QSharedPointer<bool>::create();
+    }
+    *entry.pCurrent = true;
+    return entry.pCurrent;
 }
 
 QSharedPointer<DeviceAttributes> DeviceController::GetAttributes(const QString &sDeviceId) const

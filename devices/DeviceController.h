@@ -7,6 +7,7 @@
 #include "devices/DevicePayload.h"
 #include "devices/ExternalDevicePayload.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSharedPointer>
@@ -149,8 +150,10 @@ private:
     // The pool task of one creation: runs CreateDevice, then releases on the controller's thread what
     // it kept of the devices it handed over and the connector.
     void RunCreation(Connector::Ptr_t pConnector);
-    // Whether pDevice is still the device the map holds under sDeviceId.
-    bool IsCurrentDevice(const QString &sDeviceId, const QWeakPointer<Device> &pDevice) const;
+    // Records pDevice as the one the map now holds under sDeviceId and returns its mark: true for
+    // as long as the map holds that very object under the id. The mark of a device it replaces turns
+    // false. The connections of a device read its mark instead of looking the device up.
+    QSharedPointer<bool> MarkCurrent(const QString &sDeviceId, const Device::Ptr_t &pDevice);
 
     // The queued ends of a creation task on the controller's thread: take over what the pool thread
     // did to the device, then the virtual OnDeviceInitialized / OnDeviceInitializationFailure.
@@ -165,6 +168,14 @@ private:
     std::mutex m_poolSignalLock;
     const QSharedPointer<DeviceMap_t> m_pDeviceMap;
     const QSharedPointer<QStringList> m_pKnownConnectors;
+    // For every id the map has held, the device last put there and its mark (MarkCurrent); used on
+    // the controller's thread only.
+    struct CurrentDevice_t
+    {
+        QWeakPointer<Device> pDevice;
+        QSharedPointer<bool> pCurrent;
+    };
+    QHash<QString, CurrentDevice_t> m_currentDevices;
     const std::unique_ptr<QThreadPool> m_pThreadPool;
 };
 

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 #include <cerrno>
@@ -202,6 +203,9 @@ bool UdpConnector::Write(const QByteArray &data) const
             sDestinationIp.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(sDestinationIp);
 
         const auto pSender = std::make_unique<QUdpSocket>();
+        // The datagram leaves from an address of the interface itself, to equipment on that network:
+        // it never goes through a proxy, so the system's proxy resolver is not asked for every one.
+        pSender->setProxy(QNetworkProxy::NoProxy);
         if (!pSender->bind(senderAddress, senderPort, QAbstractSocket::DefaultForPlatform)) {
             Utils::LogWarning({QStringLiteral("Failed to bound sender socket of UDP connector"), pSender->errorString(),
                                sSenderIp, QString::number(senderPort), GetId()});

@@ -39,14 +39,24 @@ void TransmitterController::RequestSendDevicePayload(const DevicePayload::Ptr_t 
         return;
     // A transmitter heard for the first time gets a device; the creation runs on the pool, so the
     // payload waits for it (the base ignores an id that is known or already being created).
-    for (const QString &sId : qAsConst(pPayload->destinationIds)) {
-        if (FindDevice(sId))
+    const QStringList &destinationIds = pPayload->destinationIds;
+    Device::Ptr_t pOnlyDestination;
+    for (const QString &sId : destinationIds) {
+        if (Device::Ptr_t pDevice = FindDevice(sId)) {
+            // A relay names one transmitter: the device found here is the one the base would find.
+            if (destinationIds.size() == 1)
+                pOnlyDestination = std::move(pDevice);
             continue;
+        }
         QList<DevicePayload::Ptr_t> &held = m_heldRelays[sId];
         if (held.size() >= s_nMaxHeldRelays)
             held.removeFirst();
         held.append(pPayload);
         OnConnectorFound(Connector::Ptr_t(new DummyConnector(sId)), ExternalDevicePayload::Ptr_t::create());
+    }
+    if (pOnlyDestination) {
+        pOnlyDestination->RequestSendDevicePayload(pPayload);
+        return;
     }
     Orvo::TransmitterController::RequestSendDevicePayload(pPayload);
 }

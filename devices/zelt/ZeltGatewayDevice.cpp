@@ -325,16 +325,17 @@ QByteArray GatewayDevice::GetIncomingData()
 void GatewayDevice::StoreIncomingData(const QByteArray &data)
 {
     m_pIncomingBuffer->setData(data);
+    ++m_nIncomingBufferWrites;
 }
 
 void GatewayDevice::AppendIncomingData(const QByteArray &data)
 {
     if (data.isEmpty())
         return;
-    const IncomingBufferLock_t pLock = IncomingBufferLock();
-    m_pIncomingBuffer->open(QIODevice::WriteOnly | QIODevice::Append);
-    m_pIncomingBuffer->write(data);
-    m_pIncomingBuffer->close();
+    const std::lock_guard locker(m_incomingBufferLock);
+    // Written in place: the buffer is never open as a device, so its byte array is the whole of it.
+    m_pIncomingBuffer->buffer().append(data);
+    ++m_nIncomingBufferWrites;
     ParseIncomingData();
     LimitIncomingBuffer();
 }
@@ -365,7 +366,7 @@ void GatewayDevice::DetachAndCloseConnector()
 
 void GatewayDevice::ReadConnector(const QString &sFailureText)
 {
-    const IncomingBufferLock_t pLock = IncomingBufferLock();
+    const std::lock_guard locker(m_incomingBufferLock);
     QByteArray data;
     if (!GetConnector()->Read(data)) {
         Utils::LogWarning({sFailureText, GetId()});
@@ -376,8 +377,8 @@ void GatewayDevice::ReadConnector(const QString &sFailureText)
 
 void GatewayDevice::LimitIncomingBuffer()
 {
-    const QByteArray data = m_pIncomingBuffer->data();
-    if (data.size() <= nMaxIncomingBufferSize) {
+    const qsizetype nSize = m_pIncomingBuffer->data().size();
+    if (nSize <= nMaxIncomingBufferSize) {
         m_fIncomingBufferOverflow = false;
         return;
     }
@@ -385,9 +386,10 @@ void GatewayDevice::LimitIncomingBuffer()
     // set later, or the end of a message, can still use.
     if (!m_fIncomingBufferOverflow)
         Utils::LogWarning({QStringLiteral("ZELT Gateway receive buffer overflow - oldest bytes dropped"),
-                           QString::number(data.size() - nMaxIncomingBufferSize), GetId()});
+                           QString::number(nSize - nMaxIncomingBufferSize), GetId()});
     m_fIncomingBufferOverflow = true;
-    StoreIncomingData(data.right(nMaxIncomingBufferSize));
+    m_pIncomingBuffer->buffer().remove(0, nSize - nMaxIncomingBufferSize);
+    ++m_nIncomingBufferWrites;
 }
 
 void GatewayDevice::ParseIncomingData()
@@ -405,10 +407,13 @@ void GatewayDevice::ParseIncomingData()
 
 void GatewayDevice::ParseBufferedStream(const StreamParser_t &parseNext)
 {
-    const IncomingBufferLock_t pLock = IncomingBufferLock();
-    const QByteArray data = m_pIncomingBuffer->data();
+    const std::lock_guard locker(m_incomingBufferLock);
+    // A shared snapshot, so that a dispatch that reaches the buffer again cannot move the bytes
+    // being parsed.
+    QByteArray data = m_pIncomingBuffer->data();
     if (data.isEmpty())
         return;
+    const quint64 nWrites = m_nIncomingBufferWrites;
     // Extract and dispatch, again from where the last message ended; then drop what the parser has
     // consumed or found useless. An incomplete message stays.
     uint32_t position = 0;
@@ -418,8 +423,17 @@ void GatewayDevice::ParseBufferedStream(const StreamParser_t &parseNext)
             break;
         position = next;
     }
-    if (next > 0)
-        StoreIncomingData(data.mid(static_cast<qsizetype>(next)));
+    if (next == 0)
+        return;
+    if (m_nIncomingBufferWrites == nWrites) {
+        // Untouched meanwhile: the consumed bytes leave the front of the buffer without a copy once
+        // the snapshot has let go of it.
+        data = QByteArray();
+        m_pIncomingBuffer->buffer().remove(0, qMin<qsizetype>(next, m_pIncomingBuffer->data().size()));
+        ++m_nIncomingBufferWrites;
+        return;
+    }
+    StoreIncomingData(data.mid(static_cast<qsizetype>(next)));
 }
 
 void GatewayDevice::ParseApplicationModePackets()

@@ -216,6 +216,9 @@ private:
     // A QObject child of the device, so that it follows the device to the controller's thread.
     QBuffer *const m_pIncomingBuffer;
     std::recursive_mutex m_incomingBufferLock;
+    // Counts every change of the buffer's contents, so that a parse run knows whether the buffer is
+    // still the one it read.
+    quint64 m_nIncomingBufferWrites = 0;
     // Set while the buffer is over its limit, so that one overflow is reported once.
     bool m_fIncomingBufferOverflow = false;
 

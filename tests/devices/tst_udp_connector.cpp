@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include <QUdpSocket>
@@ -548,6 +550,47 @@ private Q_SLOTS:
             senders.isEmpty() ? 300 : 2000);
         received.sort();
         QCOMPARE(received, senders);
+    }
+
+    // The sender talks to equipment on the interface's own network: a proxy the application has set
+    // for its other traffic is not used for it.
+    void writeGoesPastTheApplicationProxy()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const quint16 port = kBasePort + 20;
+        QUdpSocket peer;
+        QVERIFY(BindGroupPeer(peer, port));
+
+        UdpConnector connector(QStringLiteral("writer"));
+        connector.SetValues({{Item::sHasListener, true},
+                             {Item::sListenIp, QStringLiteral("127.0.0.1")},
+                             {Item::sListenPort, port + 100},
+                             {Item::sDestinationIp, kWriteGroup},
+                             {Item::sDestinationPort, port}});
+        QVERIFY(connector.Open());
+
+        const QNetworkProxy previous = QNetworkProxy::applicationProxy();
+        const auto restore = qScopeGuard([&previous]() { QNetworkProxy::setApplicationProxy(previous); });
+        // Nothing listens there: a socket that went through it could not even bind.
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), kBasePort + 21));
+        ConnectorTest::LogCapture log;
+        QVERIFY(connector.Write("payload"));
+        QVERIFY(!log.Contains({QStringLiteral("Failed to bound sender socket of UDP connector")}));
+
+        QStringList received;
+        ConnectorTest::WaitFor(
+            [&]() {
+                while (peer.hasPendingDatagrams()) {
+                    const QNetworkDatagram datagram = peer.receiveDatagram();
+                    if (datagram.data() == "payload")
+                        received.append(datagram.senderAddress().toString());
+                }
+                return received.size() >= 2;
+            },
+            2000);
+        received.sort();
+        QCOMPARE(received, (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
     }
 };
 

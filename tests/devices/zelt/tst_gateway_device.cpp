@@ -346,6 +346,42 @@ private Q_SLOTS:
         QVERIFY(gateway.GetIncomingData().isEmpty());
     }
 
+    // However the transport cuts a stream into reads, the same relays come out in the same order and
+    // the buffer keeps exactly the unfinished message at the end.
+    void streamCutIntoReads_data()
+    {
+        QTest::addColumn<int>("chunk");
+        for (const int chunk : {1, 2, 5, 13, 24, 31, 64, 100000})
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes a read").arg(chunk))) << chunk;
+    }
+    void streamCutIntoReads()
+    {
+        QFETCH(int, chunk);
+        ScriptedGateway gateway;
+        gateway.ForceMode(Mode::Application);
+        QByteArray stream;
+        QStringList expected;
+        for (int n = 0; n < 40; ++n) {
+            const uint16_t transmitterId = static_cast<uint16_t>(1001 + n * 7);
+            stream += Zelt::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(
+                Frame(n % 2 ? 3 : 2, transmitterId), static_cast<uint8_t>(n), -40 - n);
+            expected.append(QString::number(transmitterId));
+            if (n % 9 == 4)
+                stream += Hex("55 55 55");
+        }
+        const QByteArray unfinished =
+            Zelt::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(Frame(2, 4242), 1, -50).left(11);
+        stream += unfinished;
+        QSignalSpy spy(&gateway, &Device::DevicePayloadAvailable);
+        for (qsizetype position = 0; position < stream.size(); position += chunk)
+            gateway.Feed(stream.mid(position, chunk));
+        QStringList heard;
+        for (const QList<QVariant> &arguments : std::as_const(spy))
+            heard.append(arguments.first().value<DevicePayload::Ptr_t>()->targetId);
+        QCOMPARE(heard, expected);
+        QCOMPARE(gateway.GetIncomingData(), unfinished);
+    }
+
     void noiseIsDropped()
     {
         ScriptedGateway gateway;
