@@ -375,7 +375,7 @@ void ReceiverStore::UpdateConnectedModelOnRxDeviceRemoved(const QString &szFamil
     for (const QString &szKey : std::as_const(keys))
         Utils::RemoveFromModel(m_pChannelModel, szKey);
     for (auto it = m_rowListBuffers.begin(); it != m_rowListBuffers.end();) {
-        if (it.key().startsWith(szPrefix) && !it.key().mid(szPrefix.size()).contains(szChannelSeparator))
+        if (it->first.startsWith(szPrefix) && !it->first.mid(szPrefix.size()).contains(szChannelSeparator))
             it = m_rowListBuffers.erase(it);
         else
             ++it;

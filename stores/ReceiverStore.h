@@ -8,7 +8,6 @@
 #include "devices/DevicePayload.h"
 #include "stores/DeviceLookup.h"
 
-#include <QHash>
 #include <QJSValue>
 #include <QList>
 #include <QMap>
@@ -17,6 +16,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace Orvo {
@@ -195,8 +195,9 @@ private:
     UiModelObjectVault *m_pChannelLiveDataVault = nullptr;
     // Family id -> controller, the controllers' only owner.
     QMap<QString, DeviceController::Ptr_t> m_controllers;
-    // Channel row key -> the converted lists of the row; dropped with the row.
-    QHash<QString, std::vector<ReceiverStoreDetail::RowListBuffer_t>> m_rowListBuffers;
+    // Channel row key -> the converted lists of the row; dropped with the row. A map whose values stay
+    // where they are while others are added: an update holds on to those of its rows.
+    std::map<QString, std::vector<ReceiverStoreDetail::RowListBuffer_t>> m_rowListBuffers;
 };
 
 } // namespace Orvo

@@ -8,6 +8,7 @@
 #include <QNetworkDatagram>
 #include <QThread>
 #include <QUdpSocket>
+#include <QVarLengthArray>
 
 #include <atomic>
 
@@ -33,6 +34,16 @@ struct SharedState_t
     std::atomic<quint16> port{0};
     // Whether a further reading pass is queued; on the socket's thread only.
     bool fPassQueued = false;
+    // The texts of the last IPv4 senders, so that a datagram of a known receiver needs no new text of
+    // its address; on the socket's thread only.
+    struct SenderText_t
+    {
+        quint32 nIpv4;
+        QString sText;
+    };
+    static constexpr int s_nSenderTexts = 32;
+    QVarLengthArray<SenderText_t, s_nSenderTexts> senderTexts;
+    int nNextSenderText = 0;
 };
 
 SharedState_t &Shared()
@@ -61,11 +72,26 @@ void DeleteSharedSocket()
         pSocket->deleteLater();
 }
 
-QString SenderText(const QHostAddress &address)
+// The sender's address as the connectors are registered under it (an IPv4 address mapped into IPv6
+// as plain IPv4), from the texts made before for the last IPv4 senders (on the socket's thread only).
+QString KnownSenderText(SharedState_t &shared, const QHostAddress &address)
 {
     bool fIsIpv4 = false;
     const quint32 nIpv4 = address.toIPv4Address(&fIsIpv4);
-    return fIsIpv4 ? QHostAddress(nIpv4).toString() : address.toString();
+    if (!fIsIpv4)
+        return address.toString();
+    for (const SharedState_t::SenderText_t &known : std::as_const(shared.senderTexts)) {
+        if (known.nIpv4 == nIpv4)
+            return known.sText;
+    }
+    const QString sText = QHostAddress(nIpv4).toString();
+    if (shared.senderTexts.size() < SharedState_t::s_nSenderTexts) {
+        shared.senderTexts.append({nIpv4, sText});
+    } else {
+        shared.senderTexts[shared.nNextSenderText] = {nIpv4, sText};
+        shared.nNextSenderText = (shared.nNextSenderText + 1) % SharedState_t::s_nSenderTexts;
+    }
+    return sText;
 }
 
 } // namespace
@@ -183,14 +209,18 @@ void UdpConnector::OnPendingData()
         const QNetworkDatagram datagram = pSocket->receiveDatagram();
         if (!datagram.isValid())
             return;
-        const QString sSender = SenderText(datagram.senderAddress());
+        const QString sSender = KnownSenderText(shared, datagram.senderAddress());
         const QByteArray data = datagram.data();
 
         // Held while the datagram is handed over: a connector leaves the map under the same lock
-        // before it goes, so none of those found here can be gone while it is signalled.
+        // before it goes, so none of those found here can be gone while it is signalled. They are
+        // taken first (in the map's order for the address) since a delivery may change the map.
         const std::lock_guard locker(shared.lock);
-        const QList<UdpConnector *> receivers = shared.connectors.values(sSender);
-        for (UdpConnector *pConnector : receivers) {
+        QVarLengthArray<UdpConnector *, 4> receivers;
+        const auto range = std::as_const(shared.connectors).equal_range(sSender);
+        for (auto it = range.first; it != range.second; ++it)
+            receivers.append(it.value());
+        for (UdpConnector *pConnector : std::as_const(receivers)) {
             // One that a receiver before it removed (a direct delivery may close a device) is skipped.
             if (shared.connectors.contains(sSender, pConnector))
                 emit pConnector->IncomingSharedData(data);

@@ -519,6 +519,32 @@ private Q_SLOTS:
             QCOMPARE(entry.first, entry.second);
     }
 
+    // One batch that changes a list of every channel of a receiver with many, twice: the rows of all
+    // of them get their lists, however many rows the batch starts to keep lists for.
+    void ABatchOfManyChannelsReachesEveryRow()
+    {
+        constexpr int nChannels = 48;
+        const auto pDevice = Family(sRezize).Add("M1", nChannels);
+        const QSharedPointer<DeviceAttributes> pTree = pDevice->GetAttributes();
+        for (int nRound = 0; nRound < 3; ++nRound) {
+            Views views;
+            for (int n = 1; n <= nChannels; ++n) {
+                const Path path{{QStringLiteral("channels"), QString::number(n)},
+                                {QStringLiteral("antennas"), QStringLiteral("1")}};
+                views +=
+                    pTree->SetValues({AttributeItem::ItemView_t(path, QStringLiteral("rssi"), -n - nRound)}, false);
+            }
+            emit Family(sRezize).AttributesUpdated(sRezize, "M1", views);
+            for (int n = 1; n <= nChannels; ++n) {
+                const QString sChannel = QString::number(n);
+                QCOMPARE(RowOf(Channels(), "M1|" + sChannel).value("antennas"),
+                         pTree->GetNestedMapAttributeItem(ChannelPath(sChannel), false)
+                             ->GetMapList(QStringLiteral("antennas"))
+                             ->Convert());
+            }
+        }
+    }
+
     void AnUpdateNamingAMissingChannelWritesNothing()
     {
         Family(sRezize).Add("A1", 2);

@@ -11,8 +11,10 @@
 #include <QtTest>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 using namespace Orvo;
 using ConnectorTest::WaitFor;
@@ -179,6 +181,36 @@ private Q_SLOTS:
         QCOMPARE(second.at(0).at(0).toByteArray(), QByteArray("to the second"));
         QCOMPARE(readerA.received, (QList<QByteArray>{"to the first", "to the first again"}));
         QCOMPARE(readerSecond.received, QList<QByteArray>{"to the second"});
+    }
+
+    // More receivers than the socket keeps sender texts for, sending in turn: every datagram still
+    // reaches the connectors of its own sender only.
+    void datagramsOfManySendersInTurnReachTheirConnectors()
+    {
+        constexpr int nSenders = 40;
+        QList<QSharedPointer<Em373x::UdpConnector>> connectors;
+        std::vector<std::unique_ptr<Reader>> readers;
+        std::vector<std::unique_ptr<Sender>> senders;
+        for (int n = 0; n < nSenders; ++n) {
+            const QString sAddress = QStringLiteral("127.0.0.%1").arg(10 + n);
+            connectors.append(MakeConnector(sAddress));
+            QVERIFY(connectors.last()->Init());
+            readers.push_back(std::make_unique<Reader>(*connectors.last()));
+            senders.push_back(std::make_unique<Sender>(sAddress));
+        }
+        for (const char *round : {"a", "b", "c"}) {
+            for (int n = 0; n < nSenders; ++n)
+                senders.at(n)->Send(QByteArray::number(n) + round);
+        }
+        QVERIFY(WaitFor([&]() {
+            return std::all_of(readers.cbegin(), readers.cend(),
+                               [](const std::unique_ptr<Reader> &pReader) { return pReader->received.size() >= 3; });
+        }));
+        ConnectorTest::Spin(100);
+        for (int n = 0; n < nSenders; ++n) {
+            const QByteArray number = QByteArray::number(n);
+            QCOMPARE(readers.at(n)->received, (QList<QByteArray>{number + "a", number + "b", number + "c"}));
+        }
     }
 
     void everyPendingDatagramIsRead()
