@@ -4,10 +4,10 @@
 // it, and the whole path from relay to live object. Two heartbeats alternate in the "typical" runs
 // (most values differ between them); in the "counter" runs only the counter moves.
 //
-// Run without arguments, the program takes medians of five repetitions in random interleaving, so
-// that every figure and its baseline see the same machine load:
-//   build/bench/bench_heartbeat_path
-// Other Google Benchmark arguments replace those defaults.
+// Unless told otherwise, the program takes medians of five repetitions in random interleaving, so
+// that every figure and its baseline see the same machine load, also for a selection of benchmarks:
+//   build/bench/bench_heartbeat_path [--benchmark_filter=...]
+// An argument for repetitions, interleaving or aggregates replaces those defaults.
 
 #include "core/DeviceLiveData.h"
 #include "core/ModelUtils.h"
@@ -607,12 +607,20 @@ BENCHMARK(BM_WholePath_Baseline)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // Without arguments: medians of five, in random interleaving.
+    // Without options of their own for them: medians of five, in random interleaving.
     std::vector<char *> arguments(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=5";
     char interleaving[] = "--benchmark_enable_random_interleaving=true";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1) {
+    const bool fOwnRepetitions = std::any_of(argv + 1, argv + argc, [](const char *szArgument) {
+        for (const char *szOption : {"--benchmark_repetitions", "--benchmark_enable_random_interleaving",
+                                     "--benchmark_report_aggregates_only", "--benchmark_display_aggregates_only"}) {
+            if (std::strncmp(szArgument, szOption, std::strlen(szOption)) == 0)
+                return true;
+        }
+        return false;
+    });
+    if (!fOwnRepetitions) {
         arguments.push_back(repetitions);
         arguments.push_back(interleaving);
         arguments.push_back(aggregates);
