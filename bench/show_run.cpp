@@ -11,7 +11,11 @@
 //   - how late a 5 ms timer on the application's thread (the GUI thread of the program) fired:
 //     the longest time that thread was blocked, and percentiles; beside it the thread's own CPU
 //     time between two firings, which tells its own work from the machine's other processes. The
-//     probe's wake-ups cost CPU time themselves: --probe-ms 1000 measures the show nearly without it.
+//     probe's 200 wake-ups a second cost CPU time themselves (each is a pass of the GUI thread's
+//     event loop over every socket), so
+//   - a second window of the same length follows with the probe stopped (--quiet-seconds N; 0
+//     leaves it out): the application's own CPU time, on which the CPU goal is judged, while the
+//     blocks are judged on the first window.
 // The goal of the show is under 5 % of one core and no block longer than 16 ms.
 //
 // The peers run in a process of their own (this program with --peers, started by the run itself):
@@ -20,6 +24,7 @@
 // .10 on sv-veth1, which the run adds to the namespace), so that the CPU time measured is the
 // application's alone. It opens sockets and only runs inside the private test network:
 //   scripts/netns-run build/bench/sonavik_show_run [--seconds N] [--settle-seconds N] [--probe-ms N]
+//                                                  [--quiet-seconds N]
 // Not a test and not a Google Benchmark: one long run with a printed summary.
 
 #include "devices/SerialPortList.h"
@@ -377,6 +382,7 @@ public:
         m_lastCpu = ThreadCpuSeconds();
         m_timer.start();
     }
+    void Stop() { m_timer.stop(); }
     // Forgets what was recorded (the next firing is measured from now).
     void Reset()
     {
@@ -469,6 +475,7 @@ int RunShow(const QStringList &arguments)
     int nSeconds = 60;
     int nSettleSeconds = 5;
     int nProbeMs = kLatenessTimerMs;
+    int nQuietSeconds = -1;
     for (int n = 1; n < arguments.size(); ++n) {
         if (arguments.at(n) == QLatin1String("--seconds") && n + 1 < arguments.size())
             nSeconds = arguments.at(++n).toInt();
@@ -476,9 +483,14 @@ int RunShow(const QStringList &arguments)
             nSettleSeconds = arguments.at(++n).toInt();
         else if (arguments.at(n) == QLatin1String("--probe-ms") && n + 1 < arguments.size())
             nProbeMs = arguments.at(++n).toInt();
+        else if (arguments.at(n) == QLatin1String("--quiet-seconds") && n + 1 < arguments.size())
+            nQuietSeconds = arguments.at(++n).toInt();
         else
-            return Fail("", QStringLiteral("usage: [--seconds N] [--settle-seconds N] [--probe-ms N] | --peers"));
+            return Fail("", QStringLiteral("usage: [--seconds N] [--settle-seconds N] [--probe-ms N] "
+                                           "[--quiet-seconds N] | --peers"));
     }
+    if (nQuietSeconds < 0)
+        nQuietSeconds = nSeconds;
     if (nSeconds <= 0 || nSettleSeconds < 0 || nProbeMs <= 0)
         return Fail("", QStringLiteral("the seconds and the probe's interval must be positive"));
     if (!InPrivateNetwork())
@@ -583,12 +595,31 @@ int RunShow(const QStringList &arguments)
     const std::vector<double> busy = probe.Busy();
     const std::map<int, ThreadTicks> threadsAfter = ThreadCpu();
     const long nRssAfter = StatusKb("VmRSS");
-    const long nHwm = StatusKb("VmHWM");
-    const QStringList missingAtEnd = missing();
-
     quint64 nUpdates = 0;
     for (const ModelCount &count : counts)
         nUpdates += count.nRows;
+    const quint64 nWindowHeartbeats = nTreeHeartbeats;
+    std::vector<ModelCount> windowCounts(std::begin(counts), std::end(counts));
+
+    // The same show without the probe: its wake-ups are the measurement's own work, not the
+    // application's, and each one costs the GUI thread a pass of its event loop.
+    probe.Stop();
+    const quint64 nUpdatesBeforeQuiet = nUpdates;
+    QElapsedTimer quietWindow;
+    quietWindow.start();
+    const double quietCpuBefore = ProcessCpuSeconds();
+    if (nQuietSeconds > 0)
+        WaitFor([]() { return false; }, nQuietSeconds * 1000);
+    const double quietCpuSeconds = ProcessCpuSeconds() - quietCpuBefore;
+    const double quietWallSeconds = double(quietWindow.nsecsElapsed()) / 1e9;
+    quint64 nQuietUpdates = 0;
+    for (const ModelCount &count : counts)
+        nQuietUpdates += count.nRows;
+    nQuietUpdates -= nUpdatesBeforeQuiet;
+    const quint64 nQuietHeartbeats = nTreeHeartbeats - nWindowHeartbeats;
+    const double quietCorePercent = quietWallSeconds > 0 ? 100.0 * quietCpuSeconds / quietWallSeconds : 0;
+    const long nHwm = StatusKb("VmHWM");
+    const QStringList missingAtEnd = missing();
     const double corePercent = 100.0 * cpuSeconds / wallSeconds;
     const double maxBlockMs = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
 
@@ -603,13 +634,13 @@ int RunShow(const QStringList &arguments)
                 100.0 * mainCpuSeconds / wallSeconds);
     std::printf("  device updates: %llu (%.0f/s), %.1f us CPU per update\n", static_cast<unsigned long long>(nUpdates),
                 double(nUpdates) / wallSeconds, nUpdates ? 1e6 * cpuSeconds / double(nUpdates) : 0.0);
-    for (const ModelCount &count : counts)
+    for (const ModelCount &count : windowCounts)
         std::printf("    %-22s %8llu rows in %8llu signals (%llu inserted, %llu removed)\n", count.szName,
                     static_cast<unsigned long long>(count.nRows), static_cast<unsigned long long>(count.nSignals),
                     static_cast<unsigned long long>(count.nInserted), static_cast<unsigned long long>(count.nRemoved));
     std::printf("  Zelt heartbeats in trees: %llu (%.0f/s), %.1f us CPU per heartbeat\n",
-                static_cast<unsigned long long>(nTreeHeartbeats), double(nTreeHeartbeats) / wallSeconds,
-                nTreeHeartbeats ? 1e6 * cpuSeconds / double(nTreeHeartbeats) : 0.0);
+                static_cast<unsigned long long>(nWindowHeartbeats), double(nWindowHeartbeats) / wallSeconds,
+                nWindowHeartbeats ? 1e6 * cpuSeconds / double(nWindowHeartbeats) : 0.0);
     std::printf("  memory: VmRSS %ld kB at start, %ld kB before the window, %ld kB after (%+ld kB); VmHWM %ld kB\n",
                 nRssStart, nRssBefore, nRssAfter, nRssAfter - nRssBefore, nHwm);
     std::printf("  GUI thread lateness (%d ms timer, %zu firings): max %.2f ms, p50 %.2f, p99 %.2f, p99.9 %.2f ms "
@@ -632,11 +663,23 @@ int RunShow(const QStringList &arguments)
     std::sort(byThread.begin(), byThread.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     for (const auto &[nTicks, sName] : byThread)
         std::printf("    %-28s %.2f s\n", qPrintable(sName), double(nTicks) / tick);
+    if (nQuietSeconds > 0) {
+        std::printf("the same show without the lateness probe, next window: %.1f s\n", quietWallSeconds);
+        std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core (goal < %.0f %%); "
+                    "the probe's own share above: %.2f points\n",
+                    quietCpuSeconds, quietCorePercent, kGoalCorePercent, corePercent - quietCorePercent);
+        std::printf("  device updates: %llu (%.0f/s), %.1f us CPU per update; Zelt heartbeats in trees: %llu\n",
+                    static_cast<unsigned long long>(nQuietUpdates), double(nQuietUpdates) / quietWallSeconds,
+                    nQuietUpdates ? 1e6 * quietCpuSeconds / double(nQuietUpdates) : 0.0,
+                    static_cast<unsigned long long>(nQuietHeartbeats));
+    }
     if (!missingAtEnd.isEmpty())
         std::printf("  missing at the end: %s\n", qPrintable(missingAtEnd.join(QStringLiteral(", "))));
-    const bool fGoal = corePercent < kGoalCorePercent && maxBlockMs <= kGoalBlockMs;
-    std::printf("goal (< %.0f %% of one core, no block > %d ms): %s\n", kGoalCorePercent, kGoalBlockMs,
-                fGoal ? "met" : "missed");
+    // The application's cost is judged without the probe when that window ran, its blocks with it.
+    const double judgedPercent = nQuietSeconds > 0 ? quietCorePercent : corePercent;
+    const bool fGoal = judgedPercent < kGoalCorePercent && maxBlockMs <= kGoalBlockMs;
+    std::printf("goal (< %.0f %% of one core: %.2f %%, no block > %d ms: %.2f ms): %s\n", kGoalCorePercent,
+                judgedPercent, kGoalBlockMs, maxBlockMs, fGoal ? "met" : "missed");
     std::fflush(stdout);
 
     pApp.reset();
