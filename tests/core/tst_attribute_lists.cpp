@@ -291,6 +291,122 @@ private Q_SLOTS:
         QVERIFY(!list.RemoveNestedMap("zz"));
     }
 
+    // Elements are found by the id they have now, whatever changed it, and the first one of an id wins.
+    void elementLookupFollowsIds()
+    {
+        auto pTree = BuildTree();
+        const QString sChannels = QStringLiteral("channels");
+        MapListAttributeItem *pList = pTree->GetMapList(sChannels).data();
+        QVERIFY(pList);
+        NestedMapAttributeItem *pFirst = pList->FindNestedMap(QStringLiteral("1"));
+        QVERIFY(pFirst);
+        QCOMPARE(pTree->GetValue({{sChannels, "1"}}, "gain"), QVariant(10));
+
+        // Renamed: found only under the new id.
+        pFirst->SetId(QStringLiteral("9"));
+        QVERIFY(!pList->FindNestedMap(QStringLiteral("1")));
+        QCOMPARE(pList->FindNestedMap(QStringLiteral("9")), pFirst);
+        QVERIFY(!pTree->Contains({{sChannels, "1"}}));
+        QCOMPARE(pTree->SetValue({{sChannels, "9"}}, "gain", 11), QVariant(11));
+
+        // An id that is no text, and an id of another length with the same start.
+        pFirst->FindMapItem(MapAttributeItem::Item::sId)->SetValue(42);
+        QCOMPARE(pList->FindNestedMap(QStringLiteral("42")), pFirst);
+        QVERIFY(!pList->FindNestedMap(QStringLiteral("4")));
+        QVERIFY(!pList->FindNestedMap(QStringLiteral("420")));
+
+        // Renamed to the id of a later element: the earlier one is first of that id now.
+        NestedMapAttributeItem *pSecond = pList->FindNestedMap(QStringLiteral("2"));
+        QVERIFY(pSecond);
+        pFirst->SetId(QStringLiteral("2"));
+        QCOMPARE(pList->FindNestedMap(QStringLiteral("2")), pFirst);
+        QCOMPARE(pList->GetNestedMap(QStringLiteral("2")).data(), pFirst);
+        QCOMPARE(pTree->GetValue({{sChannels, "2"}}, "gain"), QVariant(11));
+        QVERIFY(pList->RemoveNestedMap(QStringLiteral("2")));
+        QCOMPARE(pList->FindNestedMap(QStringLiteral("2")), pSecond);
+
+        // An element without an id is found under the empty id only.
+        QVERIFY(pSecond->RemoveItem(MapAttributeItem::Item::sId));
+        QCOMPARE(pList->FindNestedMap(QString()), pSecond);
+        QVERIFY(!pList->FindNestedMap(QStringLiteral("2")));
+
+        // Added and replaced lists are found as they are now.
+        QVERIFY(pList->AddNestedMap(QStringLiteral("3")));
+        QVERIFY(pTree->Contains({{sChannels, "3"}}));
+        pTree->UpdateMapList(sChannels, {NestedMapAttributeItem(QStringLiteral("7")).ConvertMap()});
+        QVERIFY(pTree->Contains({{sChannels, "7"}}));
+        QVERIFY(pTree->RemoveItem(sChannels));
+        QVERIFY(!pTree->Contains({{sChannels, "7"}}));
+        QVERIFY(pTree->AddMapList(sChannels, {NestedMapAttributeItem(QStringLiteral("5")).ConvertMap()}));
+        QVERIFY(pTree->Contains({{sChannels, "5"}}));
+        QVERIFY(!pTree->Contains({{sChannels, "3"}}));
+    }
+
+    // Every look-up of a child by id agrees with the children as they are, below and above the size
+    // from which a map also keeps its children by id, through adds, removals and a clear.
+    void childLookupsFollowChanges_data()
+    {
+        QTest::addColumn<int>("nChildren");
+        QTest::newRow("few") << 3;
+        QTest::newRow("many") << 40;
+    }
+    void childLookupsFollowChanges()
+    {
+        QFETCH(int, nChildren);
+        NestedMapAttributeItem node(QStringLiteral("n"));
+        const auto itemId = [](int i) { return QStringLiteral("item%1").arg(i); };
+        for (int i = 0; i < nChildren; ++i)
+            QVERIFY(node.AddMapItem(itemId(i), AttributeType::sStatus, AttributeItem::SignedInteger, i));
+        const QString sList = QStringLiteral("list");
+        QVERIFY(node.AddMapList(sList));
+
+        const auto checkItem = [&node](const QString &sId, bool fPresent) {
+            QCOMPARE(node.Contains(sId), fPresent);
+            QCOMPARE(node.FindMapItem(sId) != nullptr, fPresent);
+            QCOMPARE(!node.GetMapItem(sId).isNull(), fPresent);
+            QCOMPARE(!node.GetAttributeItem(sId).isNull(), fPresent);
+            QVERIFY(!node.FindMapList(sId));
+            QVERIFY(node.GetMapList(sId).isNull());
+        };
+        for (int i = 0; i < nChildren; ++i)
+            checkItem(itemId(i), true);
+        checkItem(QStringLiteral("item"), false);
+        QVERIFY(node.FindMapList(sList));
+        QVERIFY(!node.FindMapItem(sList));
+        QCOMPARE(node.GetAttributeItem(sList).data(), node.FindMapList(sList));
+
+        // Removed, then added again as the other kind.
+        QVERIFY(node.RemoveItem(itemId(1)));
+        checkItem(itemId(1), false);
+        checkItem(itemId(2), true);
+        QVERIFY(node.AddMapList(itemId(1)));
+        QVERIFY(node.FindMapList(itemId(1)));
+        QVERIFY(!node.FindMapItem(itemId(1)));
+        QVERIFY(node.RemoveItem(sList));
+        QVERIFY(!node.Contains(sList));
+        QVERIFY(node.AddMapItem(sList, AttributeType::sStatus, AttributeItem::SignedInteger, 7));
+        QCOMPARE(node.FindMapItem(sList)->GetValue(), QVariant(7));
+        QCOMPARE(node.GetMapItem(sList).data(), node.FindMapItem(sList));
+
+        // Cleared: only the id is left, and the tree can be built anew.
+        node.RemoveAllItems();
+        checkItem(itemId(0), false);
+        QVERIFY(!node.FindMapList(itemId(1)));
+        QVERIFY(node.Contains(MapAttributeItem::Item::sId));
+        QCOMPARE(node.GetId(), QStringLiteral("n"));
+        for (int i = 0; i < nChildren; ++i)
+            QVERIFY(node.AddMapItem(itemId(i), AttributeType::sStatus, AttributeItem::SignedInteger, -i));
+        QCOMPARE(node.FindMapItem(itemId(nChildren - 1))->GetValue(), QVariant(1 - nChildren));
+
+        // Rebuilt from a dictionary: an update finds what is there and adds what is not.
+        QVariantMap raw = node.ConvertMap();
+        raw.insert(QStringLiteral("extra"),
+                   NestedMapAttributeItem(QStringLiteral("x")).ConvertMap().value(MapAttributeItem::Item::sId));
+        node.Update(raw, true);
+        QVERIFY(node.FindMapItem(QStringLiteral("extra")));
+        QCOMPARE(node.FindMapItem(itemId(0))->GetValue(), QVariant(0));
+    }
+
     void updatePaths()
     {
         auto pTree = BuildTree();
