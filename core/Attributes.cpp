@@ -4,6 +4,37 @@
 
 namespace Orvo {
 
+// The nested map that the previous view of a batch named, for a next view along the very same path:
+// the views of one element usually share a single path list. Writing an "id" may rename an element,
+// so the map found is forgotten then, and the next view looks its path up again.
+class Attributes::BatchPath
+{
+public:
+    explicit BatchPath(const Attributes &tree) : m_tree(tree) {}
+
+    MapAttributeItem *FindItem(const NestedItems_t &nestedItems, const QString &sItem)
+    {
+        if (!m_fFound || nestedItems.constData() != m_pPath || nestedItems.size() != m_nPathSize) {
+            m_pNode = m_tree.FindNestedMap(nestedItems);
+            m_pPath = nestedItems.constData();
+            m_nPathSize = nestedItems.size();
+            m_fFound = true;
+        }
+        if (!m_pNode)
+            return nullptr;
+        if (sItem == MapAttributeItem::Item::sId)
+            m_fFound = false;
+        return m_pNode->FindMapItem(sItem);
+    }
+
+private:
+    const Attributes &m_tree;
+    const QPair<QString, QString> *m_pPath = nullptr;
+    qsizetype m_nPathSize = 0;
+    NestedMapAttributeItem *m_pNode = nullptr;
+    bool m_fFound = false;
+};
+
 Attributes::Attributes() : NestedMapAttributeItem(QString())
 {
     ConnectOwnUpdates();
@@ -229,8 +260,9 @@ AttributeItem::ItemViewList_t Attributes::SetValues(const ItemViewList_t &itemVi
 {
     ItemViewList_t changed;
     changed.reserve(itemViewList.size());
+    BatchPath batchPath(*this);
     for (const ItemView_t &view : itemViewList) {
-        MapAttributeItem *pItem = FindItem(view.path, view.item);
+        MapAttributeItem *pItem = batchPath.FindItem(view.path, view.item);
         if (!pItem)
             continue;
         bool fChanged = false;
@@ -285,8 +317,9 @@ QVariant Attributes::SetRequestedValue(const NestedItems_t &nestedItems, const Q
 AttributeItem::ItemViewList_t Attributes::SetRequestedValues(const ItemViewList_t &itemViewList)
 {
     ItemViewList_t changed;
+    BatchPath batchPath(*this);
     for (const ItemView_t &view : itemViewList) {
-        MapAttributeItem *pItem = FindItem(view.path, view.item);
+        MapAttributeItem *pItem = batchPath.FindItem(view.path, view.item);
         if (!pItem)
             continue;
         bool fChanged = false;
@@ -354,8 +387,9 @@ AttributeItem::ItemViewList_t Attributes::SetSubItemValues(const SubItemViewList
 AttributeItem::ItemViewList_t Attributes::SetSubItemValues(const SubItemViewList_t &subItemViewList, bool fEmit)
 {
     ItemViewList_t changed;
+    BatchPath batchPath(*this);
     for (const SubItemView_t &view : subItemViewList) {
-        MapAttributeItem *pItem = FindItem(view.path, view.item);
+        MapAttributeItem *pItem = batchPath.FindItem(view.path, view.item);
         if (!pItem)
             continue;
         bool fChanged = false;

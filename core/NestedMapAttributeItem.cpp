@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <cstring>
+
 namespace Orvo {
 
 namespace {
@@ -136,8 +138,14 @@ bool NestedMapAttributeItem::HasId(const QString &sId) const
     const QVariant &value = m_pIdItem->Value();
     if (value.typeId() == QMetaType::QString) {
         const QString &sOwn = *static_cast<const QString *>(value.constData());
-        // Most ids differ in length; equal ones usually share their text.
-        return sOwn.size() == sId.size() && (sOwn.constData() == sId.constData() || sOwn == sId);
+        // Ids of one list mostly have the same length and differ in their last unit, as numbered ones do.
+        const qsizetype nSize = sOwn.size();
+        if (nSize != sId.size())
+            return false;
+        if (nSize == 0 || sOwn.constData() == sId.constData())
+            return true;
+        return sOwn.at(nSize - 1) == sId.at(nSize - 1)
+               && std::memcmp(sOwn.constData(), sId.constData(), size_t(nSize) * sizeof(QChar)) == 0;
     }
     return value.toString() == sId;
 }

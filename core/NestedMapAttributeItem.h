@@ -103,9 +103,10 @@ private:
 
     QMap<QString, Child_t> m_items;
     // From s_nIndexedSize children on, the children by id as well: a device tree's top level has about
-    // a hundred, where the ordered map costs a text comparison per level of its tree on every look-up.
-    // Kept by the functions that change m_items, so a look-up only reads. Empty: no index.
-    static constexpr qsizetype s_nIndexedSize = 16;
+    // a hundred, a receiver's a dozen and its channels about fifty, where the ordered map costs a text
+    // comparison per level of its tree on every look-up. Kept by the functions that change m_items, so
+    // a look-up only reads. Empty: no index.
+    static constexpr qsizetype s_nIndexedSize = 8;
     TextIndex<Child_t> m_index;
     quint64 m_nStructureVersion = 0;
     // The child "id", kept by the functions that change m_items, so that GetId needs no look-up.

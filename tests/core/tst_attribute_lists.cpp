@@ -342,6 +342,47 @@ private Q_SLOTS:
         QVERIFY(!pTree->Contains({{sChannels, "3"}}));
     }
 
+    // A batch whose views share one path finds the element along it anew after a view renamed it, as
+    // views with paths of their own would: the views after the rename find no element of the old id.
+    void batchFollowsARenameAlongASharedPath_data()
+    {
+        QTest::addColumn<bool>("fSubItems");
+        QTest::newRow("values") << false;
+        QTest::newRow("sub-item values") << true;
+    }
+    void batchFollowsARenameAlongASharedPath()
+    {
+        QFETCH(bool, fSubItems);
+        auto pTree = BuildTree();
+        const QString sGain = QStringLiteral("gain");
+        const QString &sId = MapAttributeItem::Item::sId;
+        const NestedItems_t first{{QStringLiteral("channels"), QStringLiteral("1")}};
+        const NestedItems_t second{{QStringLiteral("channels"), QStringLiteral("2")}};
+        const QList<QPair<QString, QVariant>> writes{{sGain, 11}, {sId, QStringLiteral("2")}, {sGain, 12}};
+        AttributeItem::ItemViewList_t changed;
+        if (fSubItems) {
+            AttributeItem::SubItemViewList_t views;
+            for (const auto &write : writes)
+                views.append(AttributeItem::SubItemView_t(first, write.first, SubItem::sValue, write.second));
+            changed = pTree->SetSubItemValues(views);
+        } else {
+            AttributeItem::ItemViewList_t views;
+            for (const auto &write : writes)
+                views.append(AttributeItem::ItemView_t(first, write.first, write.second));
+            changed = pTree->SetValues(views);
+        }
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.at(1).item, sId);
+        const QList<MapListAttributeItem::NestedMapPtr_t> &elements =
+            pTree->GetMapList(QStringLiteral("channels"))->Elements();
+        QCOMPARE(elements.at(0)->GetId(), QStringLiteral("2"));
+        QCOMPARE(elements.at(0)->FindMapItem(sGain)->GetValue(), QVariant(11));
+        QCOMPARE(elements.at(1)->FindMapItem(sGain)->GetValue(), QVariant(10));
+        // The renamed element is now the first of its new id.
+        QCOMPARE(pTree->SetValues({AttributeItem::ItemView_t(second, sGain, 13)}).size(), 1);
+        QCOMPARE(elements.at(0)->FindMapItem(sGain)->GetValue(), QVariant(13));
+    }
+
     // Every look-up of a child by id agrees with the children as they are, below and above the size
     // from which a map also keeps its children by id, through adds, removals and a clear.
     void childLookupsFollowChanges_data()
