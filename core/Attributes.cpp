@@ -2,11 +2,29 @@
 
 #include "core/Utils.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace Orvo {
 
-// The nested map that the previous view of a batch named, for a next view along the very same path:
-// the views of one element usually share a single path list. Writing an "id" may rename an element,
-// so the map found is forgotten then, and the next view looks its path up again.
+namespace {
+
+// Whether two texts are the same, cheaply when they share their data (the texts of one batch's paths
+// mostly are copies of each other).
+bool SameText(const QString &sA, const QString &sB)
+{
+    const qsizetype nSize = sA.size();
+    return nSize == sB.size()
+           && (nSize == 0 || sA.constData() == sB.constData()
+               || std::memcmp(sA.constData(), sB.constData(), size_t(nSize) * sizeof(QChar)) == 0);
+}
+
+} // namespace
+
+// The nested maps that the previous view of a batch passed on its path, for the next view: the steps
+// it shares with the previous path (all of them, when the views of one element share a path, or the
+// channel of an antenna) lead to the same nested maps. Writing an "id" may rename an element, so all
+// is forgotten then, and the next view looks its whole path up again.
 class Attributes::BatchPath
 {
 public:
@@ -14,25 +32,53 @@ public:
 
     MapAttributeItem *FindItem(const NestedItems_t &nestedItems, const QString &sItem)
     {
-        if (!m_fFound || nestedItems.constData() != m_pPath || nestedItems.size() != m_nPathSize) {
-            m_pNode = m_tree.FindNestedMap(nestedItems);
-            m_pPath = nestedItems.constData();
-            m_nPathSize = nestedItems.size();
-            m_fFound = true;
-        }
-        if (!m_pNode)
+        NestedMapAttributeItem *pNode = FindNode(nestedItems);
+        if (!pNode)
             return nullptr;
         if (sItem == MapAttributeItem::Item::sId)
-            m_fFound = false;
-        return m_pNode->FindMapItem(sItem);
+            m_nKnown = 0;
+        return pNode->FindMapItem(sItem);
     }
 
 private:
+    using Step_t = QPair<QString, QString>;
+    static constexpr qsizetype s_nDepth = 4;
+
+    NestedMapAttributeItem *FindNode(const NestedItems_t &nestedItems)
+    {
+        const NestedMapAttributeItem *pNode = &m_tree;
+        qsizetype nStep = 0;
+        const qsizetype nShared = std::min(m_nKnown, nestedItems.size());
+        for (; nStep < nShared; ++nStep) {
+            const Step_t &step = nestedItems.at(nStep);
+            const Step_t *pKnown = m_pSteps[nStep];
+            if (pKnown != &step && !(SameText(pKnown->first, step.first) && SameText(pKnown->second, step.second)))
+                break;
+            pNode = m_pNodes[nStep];
+        }
+        m_nKnown = nStep;
+        for (; nStep < nestedItems.size(); ++nStep) {
+            const Step_t &step = nestedItems.at(nStep);
+            const MapListAttributeItem *pList = pNode->FindMapList(step.first);
+            if (!pList)
+                return nullptr;
+            pNode = pList->FindNestedMap(step.second);
+            if (!pNode)
+                return nullptr;
+            if (nStep == m_nKnown && nStep < s_nDepth) {
+                // The views of a batch stay where they are while it runs, so their steps can be kept.
+                m_pSteps[nStep] = &step;
+                m_pNodes[nStep] = const_cast<NestedMapAttributeItem *>(pNode);
+                ++m_nKnown;
+            }
+        }
+        return const_cast<NestedMapAttributeItem *>(pNode);
+    }
+
     const Attributes &m_tree;
-    const QPair<QString, QString> *m_pPath = nullptr;
-    qsizetype m_nPathSize = 0;
-    NestedMapAttributeItem *m_pNode = nullptr;
-    bool m_fFound = false;
+    const Step_t *m_pSteps[s_nDepth] = {};
+    NestedMapAttributeItem *m_pNodes[s_nDepth] = {};
+    qsizetype m_nKnown = 0;
 };
 
 Attributes::Attributes() : NestedMapAttributeItem(QString())

@@ -383,6 +383,48 @@ private Q_SLOTS:
         QCOMPARE(elements.at(0)->FindMapItem(sGain)->GetValue(), QVariant(13));
     }
 
+    // Each view of a batch reaches the element its own path names, whatever path came before it: the
+    // same list object, a copy, the same steps made anew, a longer or shorter path or another element.
+    void batchViewsReachTheirOwnElements()
+    {
+        auto pTree = BuildTree();
+        const QString sChannels = QStringLiteral("channels");
+        const QString sAntennas = QStringLiteral("antennas");
+        const QString sLevel = QStringLiteral("level");
+        const QString sGain = QStringLiteral("gain");
+        const auto channel = [&](const char *pChannel) {
+            return NestedItems_t{{QString(sChannels), QString::fromLatin1(pChannel)}};
+        };
+        const auto antenna = [&](const char *pChannel, const char *pAntenna) {
+            return NestedItems_t{{QString(sChannels), QString::fromLatin1(pChannel)},
+                                 {QString(sAntennas), QString::fromLatin1(pAntenna)}};
+        };
+        const NestedItems_t shared = antenna("2", "B");
+        const AttributeItem::ItemViewList_t views{{shared, sLevel, 1},
+                                                  {shared, sLevel, 2},
+                                                  {antenna("2", "B"), sLevel, 3},
+                                                  {antenna("2", "A"), sLevel, 4},
+                                                  {channel("2"), sGain, 5},
+                                                  {antenna("1", "A"), sLevel, 6},
+                                                  {channel("1"), sGain, 7},
+                                                  {channel("3"), sGain, 8},
+                                                  {antenna("1", "C"), sLevel, 9},
+                                                  {antenna("1", "B"), sLevel, 10},
+                                                  {NestedItems_t(), QStringLiteral("battery"), 11u},
+                                                  {antenna("1", "B"), sGain, 12}};
+        const AttributeItem::ItemViewList_t changed = pTree->SetValues(views);
+        QCOMPARE(changed.size(), 9);
+        QCOMPARE(pTree->GetValue(antenna("2", "B"), sLevel), QVariant(3));
+        QCOMPARE(pTree->GetValue(antenna("2", "A"), sLevel), QVariant(4));
+        QCOMPARE(pTree->GetValue(channel("2"), sGain), QVariant(5));
+        QCOMPARE(pTree->GetValue(antenna("1", "A"), sLevel), QVariant(6));
+        QCOMPARE(pTree->GetValue(channel("1"), sGain), QVariant(7));
+        QCOMPARE(pTree->GetValue(antenna("1", "B"), sLevel), QVariant(10));
+        QCOMPARE(pTree->GetValue(QStringLiteral("battery")), QVariant(11u));
+        QVERIFY(!pTree->Contains(channel("3")));
+        QVERIFY(!pTree->Contains(antenna("1", "C")));
+    }
+
     // Every look-up of a child by id agrees with the children as they are, below and above the size
     // from which a map also keeps its children by id, through adds, removals and a clear.
     void childLookupsFollowChanges_data()
