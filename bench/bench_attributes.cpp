@@ -1,5 +1,7 @@
 // Cost of the attribute tree's hot paths on a transmitter-sized tree: 84 attributes (properties,
-// config items with limits, status items, a command) and an RSSI list with one element per gateway.
+// config items with limits, status items, a command) and an RSSI list with one element per gateway;
+// and on a receiver-sized one: a dozen device attributes and four channels of about fifty, each with
+// a list of antennas, written along paths into the list elements as the receivers' reports are.
 
 #include "core/Attributes.h"
 
@@ -200,6 +202,77 @@ void BM_TopLevelLookup(benchmark::State &state)
         benchmark::DoNotOptimize(pTree->GetMapAttributeItem({}, sItem));
 }
 BENCHMARK(BM_TopLevelLookup);
+
+constexpr int nChannels = 4;
+constexpr int nChannelItems = 50;
+constexpr int nAntennas = 2;
+
+QString ChannelItemId(int i)
+{
+    return QStringLiteral("channelStatus%1").arg(i, 2, 10, QLatin1Char('0'));
+}
+NestedItems_t ChannelPath(int nChannel)
+{
+    return {{QStringLiteral("channels"), QString::number(nChannel + 1)}};
+}
+NestedItems_t AntennaPath(int nChannel, int nAntenna)
+{
+    return {ChannelPath(nChannel).first(), {QStringLiteral("antennas"), QString(QLatin1Char(char('A' + nAntenna)))}};
+}
+
+Attributes::Ptr_t BuildReceiverTree()
+{
+    auto pTree = Attributes::Ptr_t::create();
+    pTree->SetId(QStringLiteral("RX-0A1B2C"));
+    for (int i = 0; i < 12; ++i)
+        pTree->AddStatus(StatusId(i), TypeOf(i));
+    for (int c = 0; c < nChannels; ++c) {
+        for (int i = 0; i < nChannelItems; ++i)
+            pTree->AddStatus(ChannelPath(c), ChannelItemId(i), AttributeItem::SignedInteger);
+        for (int a = 0; a < nAntennas; ++a) {
+            for (const char *pItem : {"rssi", "rssiLedBitmap", "rssiF2", "rssiLedBitmapF2"})
+                pTree->AddStatus(AntennaPath(c, a), QString::fromLatin1(pItem), AttributeItem::SignedInteger);
+        }
+    }
+    return pTree;
+}
+
+// One stream report of the last channel: six channel items and the RSSI of both antennas.
+ItemViewList_t StreamViews(int n)
+{
+    const int c = nChannels - 1;
+    ItemViewList_t views;
+    for (int i = 0; i < 6; ++i)
+        views.append(ItemView_t(ChannelPath(c), ChannelItemId(i), QVariant(n + i)));
+    for (int a = 0; a < nAntennas; ++a)
+        views.append(ItemView_t(AntennaPath(c, a), QStringLiteral("rssi"), QVariant(-60 - (n + a) % 30)));
+    return views;
+}
+
+void BM_ReceiverStreamBatch(benchmark::State &state)
+{
+    auto pTree = BuildReceiverTree();
+    Receiver receiver;
+    Connect(*pTree, receiver);
+    const ItemViewList_t reports[] = {StreamViews(1), StreamViews(2)};
+    qint64 nChanged = 0;
+    int n = 0;
+    for (auto _ : state)
+        nChanged += pTree->SetValues(reports[n++ & 1], true).size();
+    if (nChanged != 8 * static_cast<qint64>(state.iterations()))
+        state.SkipWithError("every view of a report changes");
+}
+BENCHMARK(BM_ReceiverStreamBatch);
+
+void BM_ReceiverAntennaPathLookup(benchmark::State &state)
+{
+    auto pTree = BuildReceiverTree();
+    const NestedItems_t path = AntennaPath(nChannels - 1, nAntennas - 1);
+    const QString sItem = QStringLiteral("rssi");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pTree->GetValueType(path, sItem));
+}
+BENCHMARK(BM_ReceiverAntennaPathLookup);
 
 } // namespace
 

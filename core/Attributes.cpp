@@ -2,7 +2,84 @@
 
 #include "core/Utils.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace Orvo {
+
+namespace {
+
+// Whether two texts are the same, cheaply when they share their data (the texts of one batch's paths
+// mostly are copies of each other).
+bool SameText(const QString &sA, const QString &sB)
+{
+    const qsizetype nSize = sA.size();
+    return nSize == sB.size()
+           && (nSize == 0 || sA.constData() == sB.constData()
+               || std::memcmp(sA.constData(), sB.constData(), size_t(nSize) * sizeof(QChar)) == 0);
+}
+
+} // namespace
+
+// The nested maps that the previous view of a batch passed on its path, for the next view: the steps
+// it shares with the previous path (all of them, when the views of one element share a path, or the
+// channel of an antenna) lead to the same nested maps. Writing an "id" may rename an element, so all
+// is forgotten then, and the next view looks its whole path up again.
+class Attributes::BatchPath
+{
+public:
+    explicit BatchPath(const Attributes &tree) : m_tree(tree) {}
+
+    MapAttributeItem *FindItem(const NestedItems_t &nestedItems, const QString &sItem)
+    {
+        NestedMapAttributeItem *pNode = FindNode(nestedItems);
+        if (!pNode)
+            return nullptr;
+        if (sItem == MapAttributeItem::Item::sId)
+            m_nKnown = 0;
+        return pNode->FindMapItem(sItem);
+    }
+
+private:
+    using Step_t = QPair<QString, QString>;
+    static constexpr qsizetype s_nDepth = 4;
+
+    NestedMapAttributeItem *FindNode(const NestedItems_t &nestedItems)
+    {
+        const NestedMapAttributeItem *pNode = &m_tree;
+        qsizetype nStep = 0;
+        const qsizetype nShared = std::min(m_nKnown, nestedItems.size());
+        for (; nStep < nShared; ++nStep) {
+            const Step_t &step = nestedItems.at(nStep);
+            const Step_t *pKnown = m_pSteps[nStep];
+            if (pKnown != &step && !(SameText(pKnown->first, step.first) && SameText(pKnown->second, step.second)))
+                break;
+            pNode = m_pNodes[nStep];
+        }
+        m_nKnown = nStep;
+        for (; nStep < nestedItems.size(); ++nStep) {
+            const Step_t &step = nestedItems.at(nStep);
+            const MapListAttributeItem *pList = pNode->FindMapList(step.first);
+            if (!pList)
+                return nullptr;
+            pNode = pList->FindNestedMap(step.second);
+            if (!pNode)
+                return nullptr;
+            if (nStep == m_nKnown && nStep < s_nDepth) {
+                // The views of a batch stay where they are while it runs, so their steps can be kept.
+                m_pSteps[nStep] = &step;
+                m_pNodes[nStep] = const_cast<NestedMapAttributeItem *>(pNode);
+                ++m_nKnown;
+            }
+        }
+        return const_cast<NestedMapAttributeItem *>(pNode);
+    }
+
+    const Attributes &m_tree;
+    const Step_t *m_pSteps[s_nDepth] = {};
+    NestedMapAttributeItem *m_pNodes[s_nDepth] = {};
+    qsizetype m_nKnown = 0;
+};
 
 Attributes::Attributes() : NestedMapAttributeItem(QString())
 {
@@ -229,8 +306,9 @@ AttributeItem::ItemViewList_t Attributes::SetValues(const ItemViewList_t &itemVi
 {
     ItemViewList_t changed;
     changed.reserve(itemViewList.size());
+    BatchPath batchPath(*this);
     for (const ItemView_t &view : itemViewList) {
-        MapAttributeItem *pItem = FindItem(view.path, view.item);
+        MapAttributeItem *pItem = batchPath.FindItem(view.path, view.item);
         if (!pItem)
             continue;
         bool fChanged = false;
@@ -285,8 +363,9 @@ QVariant Attributes::SetRequestedValue(const NestedItems_t &nestedItems, const Q
 AttributeItem::ItemViewList_t Attributes::SetRequestedValues(const ItemViewList_t &itemViewList)
 {
     ItemViewList_t changed;
+    BatchPath batchPath(*this);
     for (const ItemView_t &view : itemViewList) {
-        MapAttributeItem *pItem = FindItem(view.path, view.item);
+        MapAttributeItem *pItem = batchPath.FindItem(view.path, view.item);
         if (!pItem)
             continue;
         bool fChanged = false;
@@ -354,8 +433,9 @@ AttributeItem::ItemViewList_t Attributes::SetSubItemValues(const SubItemViewList
 AttributeItem::ItemViewList_t Attributes::SetSubItemValues(const SubItemViewList_t &subItemViewList, bool fEmit)
 {
     ItemViewList_t changed;
+    BatchPath batchPath(*this);
     for (const SubItemView_t &view : subItemViewList) {
-        MapAttributeItem *pItem = FindItem(view.path, view.item);
+        MapAttributeItem *pItem = batchPath.FindItem(view.path, view.item);
         if (!pItem)
             continue;
         bool fChanged = false;

@@ -139,6 +139,8 @@ protected Q_SLOTS:
                                          const QString &sItem, const Orvo::AttributeItem::SubItemMap_t &subItemMap);
 
 private:
+    class BatchPath;
+
     void ConnectOwnUpdates();
     // The nested map named by a path (the root for an empty one), without reference counting.
     NestedMapAttributeItem *FindNestedMap(const NestedItems_t &nestedItems) const;

@@ -32,7 +32,7 @@ QListIterator<MapListAttributeItem::NestedMapPtr_t> MapListAttributeItem::GetMap
 NestedMapAttributeItem *MapListAttributeItem::FindNestedMap(const QString &sId) const
 {
     for (const NestedMapPtr_t &pNestedMap : m_nestedMaps) {
-        if (pNestedMap->GetId() == sId)
+        if (pNestedMap->HasId(sId))
             return pNestedMap.data();
     }
     return nullptr;
@@ -41,7 +41,7 @@ NestedMapAttributeItem *MapListAttributeItem::FindNestedMap(const QString &sId) 
 MapListAttributeItem::NestedMapPtr_t MapListAttributeItem::GetNestedMap(const QString &sId) const
 {
     for (const NestedMapPtr_t &pNestedMap : m_nestedMaps) {
-        if (pNestedMap->GetId() == sId)
+        if (pNestedMap->HasId(sId))
             return pNestedMap;
     }
     return {};
@@ -78,7 +78,7 @@ bool MapListAttributeItem::AddNestedMap(const QVariantMap &rawAttributeDictionar
 bool MapListAttributeItem::RemoveNestedMap(const QString &sId)
 {
     for (qsizetype i = 0; i < m_nestedMaps.size(); ++i) {
-        if (m_nestedMaps.at(i)->GetId() == sId) {
+        if (m_nestedMaps.at(i)->HasId(sId)) {
             const NestedMapPtr_t pNestedMap = m_nestedMaps.takeAt(i);
             ++m_nStructureVersion;
             Utils::ClearAffinityParent(this, pNestedMap.data());

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <cstring>
+
 namespace Orvo {
 
 namespace {
@@ -58,20 +60,12 @@ void NestedMapAttributeItem::ReleaseAllChildren()
     ++m_nStructureVersion;
 }
 
-bool NestedMapAttributeItem::FindChild(const QString &sId, Found_t &found) const
+const NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindChild(const QString &sId) const
 {
-    if (!m_index.IsEmpty()) {
-        const Found_t *pFound = m_index.Find(sId);
-        if (!pFound)
-            return false;
-        found = *pFound;
-        return true;
-    }
+    if (!m_index.IsEmpty())
+        return m_index.Find(sId);
     const auto it = m_items.constFind(sId);
-    if (it == m_items.cend())
-        return false;
-    found = Found_t{it->pItem, it->pList};
-    return true;
+    return it == m_items.cend() ? nullptr : &it.value();
 }
 
 void NestedMapAttributeItem::RebuildIndex()
@@ -81,7 +75,7 @@ void NestedMapAttributeItem::RebuildIndex()
         return;
     m_index.Reserve(size_t(m_items.size()));
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        m_index.Insert(it.key(), Found_t{it->pItem, it->pList});
+        m_index.Insert(it.key(), it.value());
 }
 
 void NestedMapAttributeItem::IndexAdded(const QString &sId, const Child_t &child)
@@ -91,7 +85,7 @@ void NestedMapAttributeItem::IndexAdded(const QString &sId, const Child_t &child
     if (m_index.IsEmpty())
         RebuildIndex();
     else
-        m_index.Insert(sId, Found_t{child.pItem, child.pList});
+        m_index.Insert(sId, child);
 }
 
 void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
@@ -108,13 +102,13 @@ void NestedMapAttributeItem::Update(const QVariantMap &rawAttributeDictionary, b
         const QVariant &value = it.value();
         switch (value.typeId()) {
         case QMetaType::QVariantMap:
-            if (m_items.contains(it.key()))
+            if (Contains(it.key()))
                 UpdateMapItem(it.key(), value.toMap());
             else
                 AddMapItem(it.key(), value.toMap());
             break;
         case QMetaType::QVariantList:
-            if (m_items.contains(it.key()))
+            if (Contains(it.key()))
                 UpdateMapList(it.key(), value.toList());
             else
                 AddMapList(it.key(), value.toList());
@@ -137,6 +131,25 @@ QString NestedMapAttributeItem::GetId() const
     return value.toString();
 }
 
+bool NestedMapAttributeItem::HasId(const QString &sId) const
+{
+    if (!m_pIdItem)
+        return sId.isEmpty();
+    const QVariant &value = m_pIdItem->Value();
+    if (value.typeId() == QMetaType::QString) {
+        const QString &sOwn = *static_cast<const QString *>(value.constData());
+        // Ids of one list mostly have the same length and differ in their last unit, as numbered ones do.
+        const qsizetype nSize = sOwn.size();
+        if (nSize != sId.size())
+            return false;
+        if (nSize == 0 || sOwn.constData() == sId.constData())
+            return true;
+        return sOwn.at(nSize - 1) == sId.at(nSize - 1)
+               && std::memcmp(sOwn.constData(), sId.constData(), size_t(nSize) * sizeof(QChar)) == 0;
+    }
+    return value.toString() == sId;
+}
+
 QString NestedMapAttributeItem::SetId(const QString &sId)
 {
     MapAttributeItem *pItem = m_pIdItem;
@@ -148,41 +161,40 @@ QString NestedMapAttributeItem::SetId(const QString &sId)
 
 MapAttributeItem *NestedMapAttributeItem::FindMapItem(const QString &sId) const
 {
-    Found_t found;
-    if (!FindChild(sId, found)) {
+    const Child_t *pChild = FindChild(sId);
+    if (!pChild) {
         Utils::LogDebug({sNoMapItem, sId});
         return nullptr;
     }
-    return found.pItem;
+    return pChild->pItem;
 }
 
 MapListAttributeItem *NestedMapAttributeItem::FindMapList(const QString &sId) const
 {
-    Found_t found;
-    return FindChild(sId, found) ? found.pList : nullptr;
+    const Child_t *pChild = FindChild(sId);
+    return pChild ? pChild->pList : nullptr;
 }
 
 MapAttributeItem::Ptr_t NestedMapAttributeItem::GetMapItem(const QString &sId) const
 {
-    const auto it = m_items.constFind(sId);
-    if (it == m_items.cend()) {
+    const Child_t *pChild = FindChild(sId);
+    if (!pChild) {
         Utils::LogDebug({sNoMapItem, sId});
         return {};
     }
-    return it->pNode.objectCast<MapAttributeItem>();
+    return pChild->pNode.objectCast<MapAttributeItem>();
 }
 
 MapListAttributeItem::Ptr_t NestedMapAttributeItem::GetMapList(const QString &sId) const
 {
-    const auto it = m_items.constFind(sId);
-    if (it == m_items.cend())
-        return {};
-    return it->pNode.objectCast<MapListAttributeItem>();
+    const Child_t *pChild = FindChild(sId);
+    return pChild ? pChild->pNode.objectCast<MapListAttributeItem>() : MapListAttributeItem::Ptr_t();
 }
 
 AttributeItem::Ptr_t NestedMapAttributeItem::GetAttributeItem(const QString &sId) const
 {
-    return m_items.value(sId).pNode;
+    const Child_t *pChild = FindChild(sId);
+    return pChild ? pChild->pNode : AttributeItem::Ptr_t();
 }
 
 AttributeItem::SubItemMap_t NestedMapAttributeItem::GetSubItemMap(const QString &sId) const
@@ -190,7 +202,7 @@ AttributeItem::SubItemMap_t NestedMapAttributeItem::GetSubItemMap(const QString 
     const MapAttributeItem *pItem = FindMapItem(sId);
     if (!pItem) {
         // A list under that id: the lookup above has not said so yet.
-        if (m_items.contains(sId))
+        if (Contains(sId))
             Utils::LogDebug({sNoMapItem, sId});
         return {};
     }

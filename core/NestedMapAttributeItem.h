@@ -31,11 +31,13 @@ public:
     void BuildDefaultItems(const QString &sId);
     void Update(const QVariantMap &rawAttributeDictionary, bool fClear);
 
-    bool Contains(const QString &sId) const { return m_items.contains(sId); }
+    bool Contains(const QString &sId) const { return FindChild(sId) != nullptr; }
     // Moves whenever a child is added or removed here (not in nested maps), so that a holder of
     // child pointers knows when to look them up again.
     quint64 GetStructureVersion() const { return m_nStructureVersion; }
     QString GetId() const;
+    // Whether GetId() would equal sId, without making the id text.
+    bool HasId(const QString &sId) const;
     // The "id" attribute of this level, or null; it stays the same object while the structure version
     // does.
     const MapAttributeItem *GetIdItem() const { return m_pIdItem; }
@@ -91,27 +93,21 @@ private:
         MapListAttributeItem *pList = nullptr;
     };
 
-    // The kind of a child as the hot lookups need it.
-    struct Found_t
-    {
-        MapAttributeItem *pItem = nullptr;
-        MapListAttributeItem *pList = nullptr;
-    };
-
     void ReleaseChild(const AttributeItem::Ptr_t &pChild);
     void ReleaseAllChildren();
-    // Whether a child has the id; found is its kind then.
-    bool FindChild(const QString &sId, Found_t &found) const;
+    // The child with the id, or null; valid until the children change.
+    const Child_t *FindChild(const QString &sId) const;
     // Keep m_index in step with m_items after a child was added or removed.
     void IndexAdded(const QString &sId, const Child_t &child);
     void RebuildIndex();
 
     QMap<QString, Child_t> m_items;
     // From s_nIndexedSize children on, the children by id as well: a device tree's top level has about
-    // a hundred, where the ordered map costs a text comparison per level of its tree on every look-up.
-    // Kept by the functions that change m_items, so a look-up only reads. Empty: no index.
-    static constexpr qsizetype s_nIndexedSize = 16;
-    TextIndex<Found_t> m_index;
+    // a hundred, a receiver's a dozen and its channels about fifty, where the ordered map costs a text
+    // comparison per level of its tree on every look-up. Kept by the functions that change m_items, so
+    // a look-up only reads. Empty: no index.
+    static constexpr qsizetype s_nIndexedSize = 8;
+    TextIndex<Child_t> m_index;
     quint64 m_nStructureVersion = 0;
     // The child "id", kept by the functions that change m_items, so that GetId needs no look-up.
     MapAttributeItem *m_pIdItem = nullptr;

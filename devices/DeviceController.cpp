@@ -288,6 +288,7 @@ void DeviceController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
     if (const Device::Ptr_t pReplaced = m_pDeviceMap->value(sDeviceId); pReplaced && pReplaced != pDevice)
         pReplaced->disconnect(this);
     m_pDeviceMap->insert(sDeviceId, pDevice);
+    m_deviceIndex.Insert(sDeviceId, pDevice);
     const QSharedPointer<bool> pCurrent = MarkCurrent(sDeviceId, pDevice);
 
     const QString sFamily = pDevice->GetFamily();
@@ -342,6 +343,7 @@ void DeviceController::RemoveDevice(const QString &sDeviceId, bool fForce)
     const Device::Ptr_t pDevice = it.value();
     if (!pDevice) {
         m_pDeviceMap->remove(sDeviceId);
+        RebuildDeviceIndex();
         return;
     }
     const QString sFamily = pDevice->GetFamily();
@@ -352,6 +354,7 @@ void DeviceController::RemoveDevice(const QString &sDeviceId, bool fForce)
     pDevice->disconnect();
     pDevice->Close();
     m_pDeviceMap->remove(sDeviceId);
+    RebuildDeviceIndex();
     if (const auto it = m_currentDevices.constFind(sDeviceId); it != m_currentDevices.constEnd())
         *it->pCurrent = false;
     emit DeviceRemoved(GetFamily(), sDeviceId);
@@ -384,7 +387,18 @@ void DeviceController::PrepareToQuit()
 
 Device::Ptr_t DeviceController::FindDevice(const QString &sDeviceId) const
 {
-    return m_pDeviceMap->value(sDeviceId);
+    const Device::Ptr_t *pFound = m_deviceIndex.Find(sDeviceId);
+    return pFound ? *pFound : Device::Ptr_t();
+}
+
+void DeviceController::RebuildDeviceIndex()
+{
+    // Removals are rare (a device lost or the quit), so the table is made anew rather than probed
+    // around a gap.
+    m_deviceIndex.Clear();
+    m_deviceIndex.Reserve(size_t(m_pDeviceMap->size()));
+    for (auto it = m_pDeviceMap->cbegin(); it != m_pDeviceMap->cend(); ++it)
+        m_deviceIndex.Insert(it.key(), it.value());
 }
 
 QSharedPointer<bool> DeviceController::MarkCurrent(const QString &sDeviceId, const Device::Ptr_t &pDevice)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AttributeItem.h"
+#include "core/TextIndex.h"
 #include "devices/Connector.h"
 #include "devices/Device.h"
 #include "devices/DeviceAttributes.h"
@@ -154,6 +155,8 @@ private:
     // as long as the map holds that very object under the id. The mark of a device it replaces turns
     // false. The connections of a device read its mark instead of looking the device up.
     QSharedPointer<bool> MarkCurrent(const QString &sDeviceId, const Device::Ptr_t &pDevice);
+    // Makes m_deviceIndex anew from the map, after a device left it.
+    void RebuildDeviceIndex();
 
     // The queued ends of a creation task on the controller's thread: take over what the pool thread
     // did to the device, then the virtual OnDeviceInitialized / OnDeviceInitializationFailure.
@@ -167,6 +170,9 @@ private:
     // with it).
     std::mutex m_poolSignalLock;
     const QSharedPointer<DeviceMap_t> m_pDeviceMap;
+    // The devices of m_pDeviceMap by id as well, for FindDevice: a hash look-up instead of a text
+    // comparison per level of the ordered map. Changed with the map, under the same lock.
+    TextIndex<Device::Ptr_t> m_deviceIndex;
     const QSharedPointer<QStringList> m_pKnownConnectors;
     // For every id the map has held, the device last put there and its mark (MarkCurrent); used on
     // the controller's thread only.

@@ -291,6 +291,205 @@ private Q_SLOTS:
         QVERIFY(!list.RemoveNestedMap("zz"));
     }
 
+    // Elements are found by the id they have now, whatever changed it, and the first one of an id wins.
+    void elementLookupFollowsIds()
+    {
+        auto pTree = BuildTree();
+        const QString sChannels = QStringLiteral("channels");
+        MapListAttributeItem *pList = pTree->GetMapList(sChannels).data();
+        QVERIFY(pList);
+        NestedMapAttributeItem *pFirst = pList->FindNestedMap(QStringLiteral("1"));
+        QVERIFY(pFirst);
+        QCOMPARE(pTree->GetValue({{sChannels, "1"}}, "gain"), QVariant(10));
+
+        // Renamed: found only under the new id.
+        pFirst->SetId(QStringLiteral("9"));
+        QVERIFY(!pList->FindNestedMap(QStringLiteral("1")));
+        QCOMPARE(pList->FindNestedMap(QStringLiteral("9")), pFirst);
+        QVERIFY(!pTree->Contains({{sChannels, "1"}}));
+        QCOMPARE(pTree->SetValue({{sChannels, "9"}}, "gain", 11), QVariant(11));
+
+        // An id that is no text, and an id of another length with the same start.
+        pFirst->FindMapItem(MapAttributeItem::Item::sId)->SetValue(42);
+        QCOMPARE(pList->FindNestedMap(QStringLiteral("42")), pFirst);
+        QVERIFY(!pList->FindNestedMap(QStringLiteral("4")));
+        QVERIFY(!pList->FindNestedMap(QStringLiteral("420")));
+
+        // Renamed to the id of a later element: the earlier one is first of that id now.
+        NestedMapAttributeItem *pSecond = pList->FindNestedMap(QStringLiteral("2"));
+        QVERIFY(pSecond);
+        pFirst->SetId(QStringLiteral("2"));
+        QCOMPARE(pList->FindNestedMap(QStringLiteral("2")), pFirst);
+        QCOMPARE(pList->GetNestedMap(QStringLiteral("2")).data(), pFirst);
+        QCOMPARE(pTree->GetValue({{sChannels, "2"}}, "gain"), QVariant(11));
+        QVERIFY(pList->RemoveNestedMap(QStringLiteral("2")));
+        QCOMPARE(pList->FindNestedMap(QStringLiteral("2")), pSecond);
+
+        // An element without an id is found under the empty id only.
+        QVERIFY(pSecond->RemoveItem(MapAttributeItem::Item::sId));
+        QCOMPARE(pList->FindNestedMap(QString()), pSecond);
+        QVERIFY(!pList->FindNestedMap(QStringLiteral("2")));
+
+        // Added and replaced lists are found as they are now.
+        QVERIFY(pList->AddNestedMap(QStringLiteral("3")));
+        QVERIFY(pTree->Contains({{sChannels, "3"}}));
+        pTree->UpdateMapList(sChannels, {NestedMapAttributeItem(QStringLiteral("7")).ConvertMap()});
+        QVERIFY(pTree->Contains({{sChannels, "7"}}));
+        QVERIFY(pTree->RemoveItem(sChannels));
+        QVERIFY(!pTree->Contains({{sChannels, "7"}}));
+        QVERIFY(pTree->AddMapList(sChannels, {NestedMapAttributeItem(QStringLiteral("5")).ConvertMap()}));
+        QVERIFY(pTree->Contains({{sChannels, "5"}}));
+        QVERIFY(!pTree->Contains({{sChannels, "3"}}));
+    }
+
+    // A batch whose views share one path finds the element along it anew after a view renamed it, as
+    // views with paths of their own would: the views after the rename find no element of the old id.
+    void batchFollowsARenameAlongASharedPath_data()
+    {
+        QTest::addColumn<bool>("fSubItems");
+        QTest::newRow("values") << false;
+        QTest::newRow("sub-item values") << true;
+    }
+    void batchFollowsARenameAlongASharedPath()
+    {
+        QFETCH(bool, fSubItems);
+        auto pTree = BuildTree();
+        const QString sGain = QStringLiteral("gain");
+        const QString &sId = MapAttributeItem::Item::sId;
+        const NestedItems_t first{{QStringLiteral("channels"), QStringLiteral("1")}};
+        const NestedItems_t second{{QStringLiteral("channels"), QStringLiteral("2")}};
+        const QList<QPair<QString, QVariant>> writes{{sGain, 11}, {sId, QStringLiteral("2")}, {sGain, 12}};
+        AttributeItem::ItemViewList_t changed;
+        if (fSubItems) {
+            AttributeItem::SubItemViewList_t views;
+            for (const auto &write : writes)
+                views.append(AttributeItem::SubItemView_t(first, write.first, SubItem::sValue, write.second));
+            changed = pTree->SetSubItemValues(views);
+        } else {
+            AttributeItem::ItemViewList_t views;
+            for (const auto &write : writes)
+                views.append(AttributeItem::ItemView_t(first, write.first, write.second));
+            changed = pTree->SetValues(views);
+        }
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.at(1).item, sId);
+        const QList<MapListAttributeItem::NestedMapPtr_t> &elements =
+            pTree->GetMapList(QStringLiteral("channels"))->Elements();
+        QCOMPARE(elements.at(0)->GetId(), QStringLiteral("2"));
+        QCOMPARE(elements.at(0)->FindMapItem(sGain)->GetValue(), QVariant(11));
+        QCOMPARE(elements.at(1)->FindMapItem(sGain)->GetValue(), QVariant(10));
+        // The renamed element is now the first of its new id.
+        QCOMPARE(pTree->SetValues({AttributeItem::ItemView_t(second, sGain, 13)}).size(), 1);
+        QCOMPARE(elements.at(0)->FindMapItem(sGain)->GetValue(), QVariant(13));
+    }
+
+    // Each view of a batch reaches the element its own path names, whatever path came before it: the
+    // same list object, a copy, the same steps made anew, a longer or shorter path or another element.
+    void batchViewsReachTheirOwnElements()
+    {
+        auto pTree = BuildTree();
+        const QString sChannels = QStringLiteral("channels");
+        const QString sAntennas = QStringLiteral("antennas");
+        const QString sLevel = QStringLiteral("level");
+        const QString sGain = QStringLiteral("gain");
+        const auto channel = [&](const char *pChannel) {
+            return NestedItems_t{{QString(sChannels), QString::fromLatin1(pChannel)}};
+        };
+        const auto antenna = [&](const char *pChannel, const char *pAntenna) {
+            return NestedItems_t{{QString(sChannels), QString::fromLatin1(pChannel)},
+                                 {QString(sAntennas), QString::fromLatin1(pAntenna)}};
+        };
+        const NestedItems_t shared = antenna("2", "B");
+        const AttributeItem::ItemViewList_t views{{shared, sLevel, 1},
+                                                  {shared, sLevel, 2},
+                                                  {antenna("2", "B"), sLevel, 3},
+                                                  {antenna("2", "A"), sLevel, 4},
+                                                  {channel("2"), sGain, 5},
+                                                  {antenna("1", "A"), sLevel, 6},
+                                                  {channel("1"), sGain, 7},
+                                                  {channel("3"), sGain, 8},
+                                                  {antenna("1", "C"), sLevel, 9},
+                                                  {antenna("1", "B"), sLevel, 10},
+                                                  {NestedItems_t(), QStringLiteral("battery"), 11u},
+                                                  {antenna("1", "B"), sGain, 12}};
+        const AttributeItem::ItemViewList_t changed = pTree->SetValues(views);
+        QCOMPARE(changed.size(), 9);
+        QCOMPARE(pTree->GetValue(antenna("2", "B"), sLevel), QVariant(3));
+        QCOMPARE(pTree->GetValue(antenna("2", "A"), sLevel), QVariant(4));
+        QCOMPARE(pTree->GetValue(channel("2"), sGain), QVariant(5));
+        QCOMPARE(pTree->GetValue(antenna("1", "A"), sLevel), QVariant(6));
+        QCOMPARE(pTree->GetValue(channel("1"), sGain), QVariant(7));
+        QCOMPARE(pTree->GetValue(antenna("1", "B"), sLevel), QVariant(10));
+        QCOMPARE(pTree->GetValue(QStringLiteral("battery")), QVariant(11u));
+        QVERIFY(!pTree->Contains(channel("3")));
+        QVERIFY(!pTree->Contains(antenna("1", "C")));
+    }
+
+    // Every look-up of a child by id agrees with the children as they are, below and above the size
+    // from which a map also keeps its children by id, through adds, removals and a clear.
+    void childLookupsFollowChanges_data()
+    {
+        QTest::addColumn<int>("nChildren");
+        QTest::newRow("few") << 3;
+        QTest::newRow("many") << 40;
+    }
+    void childLookupsFollowChanges()
+    {
+        QFETCH(int, nChildren);
+        NestedMapAttributeItem node(QStringLiteral("n"));
+        const auto itemId = [](int i) { return QStringLiteral("item%1").arg(i); };
+        for (int i = 0; i < nChildren; ++i)
+            QVERIFY(node.AddMapItem(itemId(i), AttributeType::sStatus, AttributeItem::SignedInteger, i));
+        const QString sList = QStringLiteral("list");
+        QVERIFY(node.AddMapList(sList));
+
+        const auto checkItem = [&node](const QString &sId, bool fPresent) {
+            QCOMPARE(node.Contains(sId), fPresent);
+            QCOMPARE(node.FindMapItem(sId) != nullptr, fPresent);
+            QCOMPARE(!node.GetMapItem(sId).isNull(), fPresent);
+            QCOMPARE(!node.GetAttributeItem(sId).isNull(), fPresent);
+            QVERIFY(!node.FindMapList(sId));
+            QVERIFY(node.GetMapList(sId).isNull());
+        };
+        for (int i = 0; i < nChildren; ++i)
+            checkItem(itemId(i), true);
+        checkItem(QStringLiteral("item"), false);
+        QVERIFY(node.FindMapList(sList));
+        QVERIFY(!node.FindMapItem(sList));
+        QCOMPARE(node.GetAttributeItem(sList).data(), node.FindMapList(sList));
+
+        // Removed, then added again as the other kind.
+        QVERIFY(node.RemoveItem(itemId(1)));
+        checkItem(itemId(1), false);
+        checkItem(itemId(2), true);
+        QVERIFY(node.AddMapList(itemId(1)));
+        QVERIFY(node.FindMapList(itemId(1)));
+        QVERIFY(!node.FindMapItem(itemId(1)));
+        QVERIFY(node.RemoveItem(sList));
+        QVERIFY(!node.Contains(sList));
+        QVERIFY(node.AddMapItem(sList, AttributeType::sStatus, AttributeItem::SignedInteger, 7));
+        QCOMPARE(node.FindMapItem(sList)->GetValue(), QVariant(7));
+        QCOMPARE(node.GetMapItem(sList).data(), node.FindMapItem(sList));
+
+        // Cleared: only the id is left, and the tree can be built anew.
+        node.RemoveAllItems();
+        checkItem(itemId(0), false);
+        QVERIFY(!node.FindMapList(itemId(1)));
+        QVERIFY(node.Contains(MapAttributeItem::Item::sId));
+        QCOMPARE(node.GetId(), QStringLiteral("n"));
+        for (int i = 0; i < nChildren; ++i)
+            QVERIFY(node.AddMapItem(itemId(i), AttributeType::sStatus, AttributeItem::SignedInteger, -i));
+        QCOMPARE(node.FindMapItem(itemId(nChildren - 1))->GetValue(), QVariant(1 - nChildren));
+
+        // Rebuilt from a dictionary: an update finds what is there and adds what is not.
+        QVariantMap raw = node.ConvertMap();
+        raw.insert(QStringLiteral("extra"),
+                   NestedMapAttributeItem(QStringLiteral("x")).ConvertMap().value(MapAttributeItem::Item::sId));
+        node.Update(raw, true);
+        QVERIFY(node.FindMapItem(QStringLiteral("extra")));
+        QCOMPARE(node.FindMapItem(itemId(0))->GetValue(), QVariant(0));
+    }
+
     void updatePaths()
     {
         auto pTree = BuildTree();

@@ -374,6 +374,32 @@ private Q_SLOTS:
         QVERIFY(!first.pState->Device());
     }
 
+    // Look-ups by id follow the map: a removed device is found no more and is let go, the others still
+    // are, and a device that comes again under the id is the one found.
+    void lookupsFollowRemovalsAndReturns()
+    {
+        Controller<TestController> controller;
+        const Behaviour lost = Plain(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1"));
+        const Behaviour alive = Plain(controller, QStringLiteral("conn-2"), QStringLiteral("dev-2"));
+        QVERIFY(AddDevice(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1")));
+        QVERIFY(AddDevice(controller, QStringLiteral("conn-2"), QStringLiteral("dev-2")));
+
+        lost.pState->fConnected = false;
+        controller.ValidateDevices();
+        QVERIFY(!lost.pState->Device());
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression("Returning default attributes map for unknown device id - dev-1"));
+        QCOMPARE(controller.GetAttributesMap(QStringLiteral("dev-1")), TestController::Schema(sFamily)->GetMap());
+        QCOMPARE(controller.GetAttributes(QStringLiteral("dev-2")), alive.pState->Device()->GetAttributes());
+
+        const Behaviour back = Plain(controller, QStringLiteral("conn-3"), QStringLiteral("dev-1"));
+        QVERIFY(AddDevice(controller, QStringLiteral("conn-3"), QStringLiteral("dev-1")));
+        QCOMPARE(controller.GetAttributes(QStringLiteral("dev-1")), back.pState->Device()->GetAttributes());
+        QCOMPARE(controller.GetAttributes(QStringLiteral("dev-2")), alive.pState->Device()->GetAttributes());
+        controller.RequestSetConfig(QStringLiteral("dev-1"), {}, QStringLiteral("gain"), 5);
+        QTRY_COMPARE(back.pState->configs.size(), 1);
+    }
+
     void requestsReachTheNamedDevice()
     {
         Controller<TestController> controller;
