@@ -60,6 +60,7 @@ TransmitterDevice::TransmitterDevice(const QSharedPointer<DummyConnector> &pConn
     : Orvo::TransmitterDevice(Item::Family::sZeltTransmitter, pConnector ? pConnector->GetId() : QString()),
       m_pConnector(QSharedPointer<DummyConnector>::create(GetId())),
       m_pRangeTimer(new QTimer(this)),
+      m_pRangeRearmTimer(new QTimer(this)),
       m_mapping(*GetAttributes()),
       m_clock(&SystemClock)
 {
@@ -68,6 +69,9 @@ TransmitterDevice::TransmitterDevice(const QSharedPointer<DummyConnector> &pConn
     m_pRangeTimer->setTimerType(Qt::PreciseTimer);
     m_pRangeTimer->setInterval(s_nRangeTimeoutMs);
     connect(m_pRangeTimer, &QTimer::timeout, this, &TransmitterDevice::OnRangeTimeout);
+    m_pRangeRearmTimer->setSingleShot(true);
+    m_pRangeRearmTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pRangeRearmTimer, &QTimer::timeout, this, &TransmitterDevice::OnRangeTimeout);
 }
 
 TransmitterDevice::~TransmitterDevice() = default;
@@ -391,7 +395,11 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
         return false;
 
     // Every heartbeat of a supported product keeps the transmitter in range, an accepted one or not.
-    m_pRangeTimer->start();
+    // Its time is taken before the timer is armed, so that the timer never expires before the
+    // interval from it is over.
+    m_lastRangeHeartbeat.start();
+    if (!m_pRangeTimer->isActive() && !m_pRangeRearmTimer->isActive())
+        m_pRangeTimer->start();
 
     // A copy relayed by another gateway carries the same counter, a late copy one or two less. A
     // counter at least three below the last one means that it wrapped or the transmitter restarted.
@@ -439,8 +447,30 @@ const QString &TransmitterDevice::Family()
     return m_family.sFamily;
 }
 
+qint64 TransmitterDevice::RangeRestNs() const
+{
+    if (!m_lastRangeHeartbeat.isValid())
+        return 0;
+    return qint64(m_pRangeTimer->interval()) * 1000000 - m_lastRangeHeartbeat.nsecsElapsed();
+}
+
+int TransmitterDevice::RangeTimeLeftMs() const
+{
+    if (!m_pRangeTimer->isActive() && !m_pRangeRearmTimer->isActive())
+        return -1;
+    const qint64 nRestNs = RangeRestNs();
+    return nRestNs <= 0 ? 0 : int((nRestNs + 999999) / 1000000);
+}
+
 void TransmitterDevice::OnRangeTimeout()
 {
+    // The interval is read from the range timer each time, so a changed one counts from now on.
+    const qint64 nRestNs = RangeRestNs();
+    if (nRestNs > 0) {
+        // Rounded up: a timer of whole milliseconds never lets the flags fall early.
+        m_pRangeRearmTimer->start(int((nRestNs + 999999) / 1000000));
+        return;
+    }
     Orvo::Attributes &tree = *GetAttributes();
     tree.SetValue(Item::sInControlRange, false);
     tree.SetValue(Item::sInMonitorRange, false);

@@ -7,6 +7,7 @@
 #include "devices/zelt/ZeltDevicePayload.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTimer>
 
@@ -23,16 +24,19 @@ namespace Zelt {
 // It reads the relay payloads of the gateways (the RSSI at which each gateway heard it, kept per
 // gateway for 10,000 ms, and the best of them), decodes its heartbeats, drops the copies that several
 // gateways relay of one heartbeat, maps each new heartbeat into its tree (HeartbeatMapping) and emits
-// the changes once; every heartbeat of a supported product restarts a 10,000 ms range timer whose
-// expiry clears "inControlRange" and "inMonitorRange". Configuration requests and commands become
-// unicast frames; the static builders make the group and broadcast payloads of the controller.
+// the changes once. "inControlRange" and "inMonitorRange" fall one range interval (10,000 ms) after
+// the last heartbeat of a supported product, accepted or not: a heartbeat only notes its time on a
+// steady clock and arms the range timer when it is idle, and an expiry that finds a later heartbeat
+// waits for the rest of the interval from that one (so a heartbeat costs no timer restart).
+// Configuration requests and commands become unicast frames; the static builders make the group and
+// broadcast payloads of the controller.
 //
 // Ownership and thread: the controller's device map owns the device (shared pointer); the device
-// owns its dummy connector (shared pointer, id = device id) and its tree; the range timer is a plain
-// QObject child. It is created on a pool thread of the controller and lives on the controller's
-// thread from its initialisation on; every slot and the timer run there. Failure: bad relays, frames
-// and heartbeats are logged (debug) and dropped without changing anything; a frame that its builder
-// refuses is never sent (debug line), so a gateway never gets an empty payload.
+// owns its dummy connector (shared pointer, id = device id) and its tree; the range timer and its
+// re-arm timer are plain QObject children. It is created on a pool thread of the controller and lives on the
+// controller's thread from its initialisation on; every slot and the timer run there. Failure: bad relays, frames and
+// heartbeats are logged (debug) and dropped without changing anything; a frame that its builder refuses is never sent
+// (debug line), so a gateway never gets an empty payload.
 class TransmitterDevice : public Orvo::TransmitterDevice
 {
     Q_OBJECT
@@ -73,7 +77,8 @@ public:
     static constexpr qint64 s_nRssiExpiryMs = 10000;
     // Without a heartbeat for this long, the transmitter is out of range.
     static constexpr int s_nRangeTimeoutMs = 10000;
-    // The object name of the range timer (tests shorten it).
+    // The object name of the range timer, single-shot, whose interval is the range interval (tests
+    // shorten it).
     inline static const QString sRangeTimerName = QStringLiteral("rangeTimer");
 
     // The connector only supplies the id; the device makes its own dummy connector with that id.
@@ -109,12 +114,19 @@ public:
     // Test seam: the clock of the relays (by default the date-time in UTC and a steady clock).
     void SetClock(const Clock_t &clock);
 
+    // The milliseconds until "inControlRange" and "inMonitorRange" fall (rounded up; 0 when they are
+    // due): the range interval less the time since the last heartbeat, -1 when no heartbeat keeps them
+    // up.
+    int RangeTimeLeftMs() const;
+
 protected Q_SLOTS:
     void SetConfig(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override;
     void SendCommand(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override;
     void ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload) override;
 
 private Q_SLOTS:
+    // The range timer or the re-arm timer expired: the flags fall unless a heartbeat came since, which
+    // re-arms the re-arm timer for the rest of the interval from that heartbeat.
     void OnRangeTimeout();
 
 private:
@@ -141,8 +153,14 @@ private:
 
     const QSharedPointer<DummyConnector> m_pConnector;
     uint16_t m_wLastHeartbeatCounter = 0;
-    // A QObject child of the device: it moves with it to the controller's thread.
+    // QObject children of the device: they move with it to the controller's thread. The range timer
+    // keeps the interval; the re-arm timer waits for the rest of it after a later heartbeat.
     QTimer *const m_pRangeTimer;
+    QTimer *const m_pRangeRearmTimer;
+    // The last heartbeat of a supported product, on the steady clock (invalid before the first).
+    QElapsedTimer m_lastRangeHeartbeat;
+    // The nanoseconds left of the range interval from the last heartbeat (<= 0 when it is over).
+    qint64 RangeRestNs() const;
     HeartbeatMapping m_mapping;
     Clock_t m_clock;
     // When each gateway of "rssiList" last relayed, on the monotonic clock, by gateway id (a few

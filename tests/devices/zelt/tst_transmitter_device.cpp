@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -387,18 +388,28 @@ private Q_SLOTS:
     void rangeFlagsFallAfterTheTimeout()
     {
         Transmitter transmitter;
+        QCOMPARE(transmitter.pDevice->RangeTimeLeftMs(), -1);
         transmitter.RangeTimer()->setInterval(50);
+        QElapsedTimer sinceBefore;
+        sinceBefore.start();
         transmitter.Relay(TypicalHeartbeat(3, 10));
         COMPARE_VALUE(transmitter.Value(Item::sInControlRange), true);
         COMPARE_VALUE(transmitter.Value(Item::sInMonitorRange), true);
+        QVERIFY(transmitter.RangeTimer()->isActive());
+        QVERIFY(transmitter.pDevice->RangeTimeLeftMs() > 0);
+        QVERIFY(transmitter.pDevice->RangeTimeLeftMs() <= 50);
         QTRY_VERIFY_WITH_TIMEOUT(!transmitter.Value(Item::sInControlRange).toBool(), 10000);
+        QVERIFY(sinceBefore.elapsed() >= 50);
         COMPARE_VALUE(transmitter.Value(Item::sInControlRange), false);
         COMPARE_VALUE(transmitter.Value(Item::sInMonitorRange), false);
+        QCOMPARE(transmitter.pDevice->RangeTimeLeftMs(), -1);
+        QCOMPARE(transmitter.RangeTimer()->interval(), 50);
         // The next heartbeat brings them back.
         transmitter.RangeTimer()->setInterval(10000);
         transmitter.Relay(TypicalHeartbeat(3, 11));
         COMPARE_VALUE(transmitter.Value(Item::sInControlRange), true);
         COMPARE_VALUE(transmitter.Value(Item::sInMonitorRange), true);
+        QVERIFY(transmitter.pDevice->RangeTimeLeftMs() > 9000);
     }
 
     void aDroppedCopyRestartsTheRangeTimer()
@@ -406,13 +417,80 @@ private Q_SLOTS:
         Transmitter transmitter;
         transmitter.Relay(TypicalHeartbeat(3, 10));
         QVERIFY(transmitter.RangeTimer()->isActive());
+        QVERIFY(transmitter.pDevice->RangeTimeLeftMs() > 9500);
         QDeadlineTimer deadline(10000);
-        while (transmitter.RangeTimer()->remainingTime() > 9500 && !deadline.hasExpired())
+        while (transmitter.pDevice->RangeTimeLeftMs() > 9500 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QVERIFY(transmitter.RangeTimer()->remainingTime() <= 9500);
+        QVERIFY(transmitter.pDevice->RangeTimeLeftMs() <= 9500);
         transmitter.Relay(TypicalHeartbeat(3, 10), "G2");
         QCOMPARE(transmitter.HeartbeatUpdates(), 1);
-        QVERIFY(transmitter.RangeTimer()->remainingTime() > 9500);
+        QVERIFY(transmitter.pDevice->RangeTimeLeftMs() > 9500);
+        QCOMPARE(transmitter.RangeTimer()->interval(), 10000);
+    }
+
+    // Heartbeats far more often than the interval, for several intervals: the flags stay up as long
+    // as the last heartbeat is less than an interval ago, and fall once it is one interval ago, also
+    // when the last one was a copy that another gateway relayed.
+    void heartbeatsKeepTheFlagsUpUntilOneIntervalAfterTheLast_data()
+    {
+        QTest::addColumn<bool>("lastIsCopy");
+        QTest::newRow("last accepted") << false;
+        QTest::newRow("last a dropped copy") << true;
+    }
+    void heartbeatsKeepTheFlagsUpUntilOneIntervalAfterTheLast()
+    {
+        QFETCH(bool, lastIsCopy);
+        constexpr int nIntervalMs = 60;
+        Transmitter transmitter;
+        transmitter.RangeTimer()->setInterval(nIntervalMs);
+        const auto flagsUp = [&transmitter]() {
+            return transmitter.Value(Item::sInControlRange).toBool()
+                   && transmitter.Value(Item::sInMonitorRange).toBool();
+        };
+        // Started before each relay, so that it reads at least the time since that heartbeat: the
+        // flags may only be down when it reads a whole interval.
+        QElapsedTimer sinceLast;
+        QElapsedTimer run;
+        run.start();
+        uint16_t counter = 10;
+        int nHeartbeats = 0;
+        while (run.elapsed() < 4 * nIntervalMs) {
+            const bool fCopy = nHeartbeats % 3 == 2;
+            if (!fCopy)
+                ++counter;
+            // A copy brings nothing back: if the flags could fall before it, they may be down after it.
+            const bool fMayBeDown = sinceLast.isValid() && sinceLast.elapsed() >= nIntervalMs;
+            sinceLast.start();
+            transmitter.Relay(TypicalHeartbeat(3, counter), fCopy ? "G2" : "G1");
+            ++nHeartbeats;
+            QVERIFY(flagsUp() || (fCopy && fMayBeDown));
+            const int nLeft = transmitter.pDevice->RangeTimeLeftMs();
+            QVERIFY(nLeft <= nIntervalMs);
+            QVERIFY(nLeft >= nIntervalMs - 1 - sinceLast.elapsed());
+            const QDeadlineTimer pause(3);
+            while (!pause.hasExpired()) {
+                QTest::qWait(1);
+                QVERIFY2(flagsUp() || sinceLast.elapsed() >= nIntervalMs, "the flags fell before the interval");
+            }
+            QCOMPARE(transmitter.RangeTimer()->interval(), nIntervalMs);
+        }
+        if (lastIsCopy) {
+            sinceLast.start();
+            transmitter.Relay(TypicalHeartbeat(3, counter), "G3");
+        }
+        QCOMPARE(transmitter.HeartbeatUpdates(), nHeartbeats - nHeartbeats / 3);
+        // After the last heartbeat.
+        QDeadlineTimer deadline(10000);
+        while (flagsUp() && !deadline.hasExpired()) {
+            QVERIFY(transmitter.pDevice->RangeTimeLeftMs() >= 0);
+            QTest::qWait(1);
+        }
+        QVERIFY(!transmitter.Value(Item::sInControlRange).toBool());
+        QVERIFY(!transmitter.Value(Item::sInMonitorRange).toBool());
+        QVERIFY(sinceLast.elapsed() >= nIntervalMs);
+        QCOMPARE(transmitter.pDevice->RangeTimeLeftMs(), -1);
+        QCOMPARE(transmitter.RangeTimer()->interval(), nIntervalMs);
+        QVERIFY(transmitter.RangeTimer()->isSingleShot());
     }
 
     void rejectedInput_data()
