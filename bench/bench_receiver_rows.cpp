@@ -10,6 +10,7 @@
 #include "stores/ReceiverStore.h"
 
 #include "bench/BenchMain.h"
+#include "bench/BenchRezizeReceiver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,20 +22,7 @@ using namespace Orvo;
 
 namespace {
 
-class Receiver : public Rezize::ReceiverDevice
-{
-public:
-    Receiver() : ReceiverDevice(QSharedPointer<TcpSocketConnector>::create(QStringLiteral("R2")))
-    {
-        ParseIncomingData("< REP MODEL {AD4Q} >< REP QUADVERSITY_MODE OFF >");
-        const QStringList channels = GetAllChannels();
-        for (const QString &sChannel : channels)
-            CreateChannelAttributes(sChannel);
-        ParseIncomingData("< REP 1 SLOT_TX_MODEL 3 AD2 >< REP 1 SLOT_TX_DEVICE_ID 3 {Vox1} >"
-                          "< REP 1 SLOT_STATUS 3 LINKED.ACTIVE >< REP 1 TX_DEVICE_ID {Vox1} >");
-        m_fAttributesLoaded = true;
-    }
-};
+using Receiver = BenchSupport::LoadedAd4q;
 
 // A Rezize controller that holds the receiver the benchmark hands it, and finds nothing itself.
 class BenchController : public Orvo::ReceiverController

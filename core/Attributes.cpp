@@ -19,6 +19,13 @@ bool SameText(const QString &sA, const QString &sB)
                || std::memcmp(sA.constData(), sB.constData(), size_t(nSize) * sizeof(QChar)) == 0);
 }
 
+// The element of the map list that one step of a path names, or null.
+const NestedMapAttributeItem *Step(const NestedMapAttributeItem &node, const QPair<QString, QString> &step)
+{
+    const MapListAttributeItem *pList = node.FindMapList(step.first);
+    return pList ? pList->FindNestedMap(step.second) : nullptr;
+}
+
 } // namespace
 
 // The nested maps that the previous view of a batch passed on its path, for the next view: the steps
@@ -59,10 +66,7 @@ private:
         m_nKnown = nStep;
         for (; nStep < nestedItems.size(); ++nStep) {
             const Step_t &step = nestedItems.at(nStep);
-            const MapListAttributeItem *pList = pNode->FindMapList(step.first);
-            if (!pList)
-                return nullptr;
-            pNode = pList->FindNestedMap(step.second);
+            pNode = Step(*pNode, step);
             if (!pNode)
                 return nullptr;
             if (nStep == m_nKnown && nStep < s_nDepth) {
@@ -108,10 +112,7 @@ NestedMapAttributeItem *Attributes::FindNestedMap(const NestedItems_t &nestedIte
 {
     const NestedMapAttributeItem *pNode = this;
     for (const auto &step : nestedItems) {
-        const MapListAttributeItem *pList = pNode->FindMapList(step.first);
-        if (!pList)
-            return nullptr;
-        pNode = pList->FindNestedMap(step.second);
+        pNode = Step(*pNode, step);
         if (!pNode)
             return nullptr;
     }

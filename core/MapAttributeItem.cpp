@@ -727,18 +727,11 @@ QVariant MapAttributeItem::Convert() const
 
 QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &value) const
 {
-    if (!Utils::IsValidValue(value)
-        || (&sSubItem != &SubItem::sValue && sSubItem != SubItem::sValue && sSubItem != SubItem::sRequestedValue))
+    // Only a value of a kind that limits can change goes on.
+    if (!MayValidate(sSubItem, value))
         return value;
 
     switch (Utils::TypeIdOf(value)) {
-    case QMetaType::Bool:
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList:
-    case QMetaType::QByteArray:
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QDateTime: return value;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Long:
