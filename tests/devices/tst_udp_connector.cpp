@@ -72,6 +72,25 @@ bool BindGroupPeer(QUdpSocket &peer, quint16 port)
            && peer.joinMulticastGroup(QHostAddress(kWriteGroup), Interface(QStringLiteral("sv-veth1")));
 }
 
+// The sender addresses of the "payload" datagrams the peer receives, sorted, once it has the
+// expected number of them or the time is up.
+QStringList PayloadSenders(QUdpSocket &peer, qsizetype nExpected, int nTimeoutMs)
+{
+    QStringList received;
+    ConnectorTest::WaitFor(
+        [&]() {
+            while (peer.hasPendingDatagrams()) {
+                const QNetworkDatagram datagram = peer.receiveDatagram();
+                if (datagram.data() == "payload")
+                    received.append(datagram.senderAddress().toString());
+            }
+            return nExpected > 0 && received.size() >= nExpected;
+        },
+        nTimeoutMs);
+    received.sort();
+    return received;
+}
+
 // A connector of a family that receives through one shared socket: the test plays that socket.
 class DeliveredConnector : public UdpConnector
 {
@@ -537,19 +556,7 @@ private Q_SLOTS:
         if (!senderIp.isEmpty())
             QVERIFY(log.Contains({QStringLiteral("Failed to bound sender socket of UDP connector"), senderIp}));
 
-        QStringList received;
-        ConnectorTest::WaitFor(
-            [&]() {
-                while (peer.hasPendingDatagrams()) {
-                    const QNetworkDatagram datagram = peer.receiveDatagram();
-                    if (datagram.data() == "payload")
-                        received.append(datagram.senderAddress().toString());
-                }
-                return !senders.isEmpty() && received.size() >= senders.size();
-            },
-            senders.isEmpty() ? 300 : 2000);
-        received.sort();
-        QCOMPARE(received, senders);
+        QCOMPARE(PayloadSenders(peer, senders.size(), senders.isEmpty() ? 300 : 2000), senders);
     }
 
     // The sender talks to equipment on the interface's own network: a proxy the application has set
@@ -578,19 +585,8 @@ private Q_SLOTS:
         QVERIFY(connector.Write("payload"));
         QVERIFY(!log.Contains({QStringLiteral("Failed to bound sender socket of UDP connector")}));
 
-        QStringList received;
-        ConnectorTest::WaitFor(
-            [&]() {
-                while (peer.hasPendingDatagrams()) {
-                    const QNetworkDatagram datagram = peer.receiveDatagram();
-                    if (datagram.data() == "payload")
-                        received.append(datagram.senderAddress().toString());
-                }
-                return received.size() >= 2;
-            },
-            2000);
-        received.sort();
-        QCOMPARE(received, (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
+        QCOMPARE(PayloadSenders(peer, 2, 2000),
+                 (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
     }
 };
 
