@@ -8,8 +8,6 @@
 #include "devices/rezize/AsciiProtocol.h"
 #include "devices/rezize/ReceiverDevice.h"
 
-#include <limits>
-
 using namespace Orvo;
 using RezizeReceiver = Rezize::ReceiverDevice;
 namespace Protocol = Rezize::AsciiProtocol;
@@ -66,15 +64,12 @@ SONAVIK_FUZZ_TARGET(input, size)
     for (const AttributeItem::ItemView_t &view : views) {
         FUZZ_CHECK(!view.path.isEmpty() && view.path.size() <= 2);
         FUZZ_CHECK(view.path.first().second == sChannel);
-        FUZZ_CHECK(view.value.typeId() == QMetaType::QString);
+        // Levels travel as the number their signed-integer attribute keeps, every other field as its text.
         if (view.item == QLatin1String("audioLevelPeak") || view.item == QLatin1String("audioLevelRms")
-            || view.item == QLatin1String("rssi") || view.item == QLatin1String("rssiF2")) {
-            bool fOk = false;
-            const qint64 nLevel = view.value.toString().toLongLong(&fOk);
-            FUZZ_CHECK(fOk);
-            FUZZ_CHECK(nLevel >= qint64(std::numeric_limits<int>::min()) - 120);
-            FUZZ_CHECK(nLevel <= qint64(std::numeric_limits<int>::max()) - 120);
-        }
+            || view.item == QLatin1String("rssi") || view.item == QLatin1String("rssiF2"))
+            FUZZ_CHECK(view.value.typeId() == QMetaType::Int);
+        else
+            FUZZ_CHECK(view.value.typeId() == QMetaType::QString);
     }
 
     // As a report in a stream: the same views wherever the stream is split.
