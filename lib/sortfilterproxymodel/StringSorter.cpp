@@ -1,5 +1,7 @@
 #include "lib/sortfilterproxymodel/StringSorter.h"
 
+#include <cmath>
+
 namespace qqsfpm {
 
 namespace {
@@ -63,6 +65,103 @@ int CompareMagnitudes(const DecimalText &left, const DecimalText &right)
         return integerOrder < 0 ? -1 : 1;
     const int fractionOrder = left.fractionDigits.compare(right.fractionDigits);
     return fractionOrder < 0 ? -1 : (fractionOrder > 0 ? 1 : 0);
+}
+
+// Numbers held as numbers (not as text, not booleans).
+bool IsNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: return true;
+    default: return false;
+    }
+}
+
+int Sign(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+bool IsUnsigned(const QVariant &value)
+{
+    const int type = value.typeId();
+    return type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::UShort
+           || type == QMetaType::ULong;
+}
+
+bool IsFloatingPoint(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+// Two numbers by value, across signed, unsigned and floating-point types (QVariant's own
+// comparison promotes a negative int to unsigned against an unsigned one). False for NaN, which
+// orders against nothing.
+bool CompareNumbers(const QVariant &left, const QVariant &right, int *order)
+{
+    if (IsFloatingPoint(left) || IsFloatingPoint(right)) {
+        const double l = left.toDouble();
+        const double r = right.toDouble();
+        if (std::isnan(l) || std::isnan(r))
+            return false;
+        *order = l < r ? -1 : (l > r ? 1 : 0);
+        return true;
+    }
+    const bool leftUnsigned = IsUnsigned(left);
+    const bool rightUnsigned = IsUnsigned(right);
+    if (leftUnsigned && rightUnsigned) {
+        const qulonglong l = left.toULongLong();
+        const qulonglong r = right.toULongLong();
+        *order = l < r ? -1 : (l > r ? 1 : 0);
+        return true;
+    }
+    if (!leftUnsigned && !rightUnsigned) {
+        const qlonglong l = left.toLongLong();
+        const qlonglong r = right.toLongLong();
+        *order = l < r ? -1 : (l > r ? 1 : 0);
+        return true;
+    }
+    // One signed, one unsigned: a negative signed value is the smaller one.
+    const qlonglong signedValue = leftUnsigned ? right.toLongLong() : left.toLongLong();
+    const qulonglong unsignedValue = leftUnsigned ? left.toULongLong() : right.toULongLong();
+    int signedOrder;
+    if (signedValue < 0)
+        signedOrder = -1;
+    else
+        signedOrder = static_cast<qulonglong>(signedValue) < unsignedValue
+                          ? -1
+                          : (static_cast<qulonglong>(signedValue) > unsignedValue ? 1 : 0);
+    *order = leftUnsigned ? -signedOrder : signedOrder;
+    return true;
+}
+
+// The run of digits, or of other characters, that starts at position i.
+QStringView RunAt(const QString &text, qsizetype i)
+{
+    const bool digits = IsAsciiDigit(text.at(i));
+    qsizetype end = i + 1;
+    while (end < text.size() && IsAsciiDigit(text.at(end)) == digits)
+        ++end;
+    return QStringView(text).mid(i, end - i);
+}
+
+int CompareDigitValues(QStringView left, QStringView right)
+{
+    while (!left.isEmpty() && left.front() == QLatin1Char('0'))
+        left = left.mid(1);
+    while (!right.isEmpty() && right.front() == QLatin1Char('0'))
+        right = right.mid(1);
+    if (left.size() != right.size())
+        return left.size() < right.size() ? -1 : 1;
+    return Sign(left.compare(right));
 }
 
 } // namespace
@@ -144,18 +243,53 @@ bool StringSorter::compareDecimalTexts(const QString &left, const QString &right
     return true;
 }
 
+int StringSorter::compareDigitRuns(const QString &left, const QString &right, const QCollator &collator)
+{
+    qsizetype l = 0;
+    qsizetype r = 0;
+    while (l < left.size() && r < right.size()) {
+        const QStringView leftRun = RunAt(left, l);
+        const QStringView rightRun = RunAt(right, r);
+        const bool leftDigits = IsAsciiDigit(leftRun.front());
+        const bool rightDigits = IsAsciiDigit(rightRun.front());
+        const int order = leftDigits && rightDigits ? CompareDigitValues(leftRun, rightRun)
+                                                    : Sign(collator.compare(leftRun, rightRun));
+        if (order != 0)
+            return order;
+        l += leftRun.size();
+        r += rightRun.size();
+    }
+    if (l < left.size() || r < right.size())
+        return l < left.size() ? 1 : -1;
+    return Sign(collator.compare(left, right));
+}
+
+bool StringSorter::collatorHasNumericMode(const QCollator &collator)
+{
+    return collator.compare(QStringLiteral("2"), QStringLiteral("10")) < 0
+           && collator.compare(QStringLiteral("ch2"), QStringLiteral("ch10")) < 0;
+}
+
 void StringSorter::updateCollator()
 {
     m_collator = QCollator(collationLocale());
     m_collator.setCaseSensitivity(m_caseSensitivity);
     m_collator.setIgnorePunctuation(m_ignorePunctuation);
     m_collator.setNumericMode(m_numericMode);
+    m_collatorNumeric = m_numericMode && collatorHasNumericMode(m_collator);
 }
 
 int StringSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                           const SortFilterProxyModel &proxyModel) const
 {
     const QPair<QVariant, QVariant> values = sourceData(sourceLeft, sourceRight, proxyModel);
+    if (m_numericMode && IsNumber(values.first) && IsNumber(values.second)) {
+        // Frequencies and counts held as numbers: their text forms ("470.1", "1e+21") are no
+        // guide to their order. Equal numbers tie; NaN goes on to the texts.
+        int order = 0;
+        if (CompareNumbers(values.first, values.second, &order))
+            return order;
+    }
     const QString left = values.first.toString();
     const QString right = values.second.toString();
     if (m_numericMode) {
@@ -165,9 +299,10 @@ int StringSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sour
         int order = 0;
         if (compareDecimalTexts(left, right, &order) && order != 0)
             return order;
+        if (!m_collatorNumeric)
+            return compareDigitRuns(left, right, m_collator);
     }
-    const int order = m_collator.compare(left, right);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return Sign(m_collator.compare(left, right));
 }
 
 } // namespace qqsfpm
