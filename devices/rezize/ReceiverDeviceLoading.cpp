@@ -1,8 +1,8 @@
 // Loading and configuration of the Rezize receiver.
 
 #include "core/Utils.h"
-#include "core/ValueCompare.h"
 #include "devices/rezize/ReceiverDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QDebug>
 

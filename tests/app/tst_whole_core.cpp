@@ -16,7 +16,7 @@
 #include "tests/support/WholeCoreFixture.h"
 
 #include "core/QSListModel.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/AppActionCreator.h"
 #include "stores/ChannelStore.h"
 #include "stores/FrequencyStore.h"

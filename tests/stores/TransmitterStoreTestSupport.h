@@ -4,7 +4,6 @@
 // list without serial ports, and fake Zelt gateways that the store's own gateway controller connects
 // to, with the heartbeats they hear from a transmitter.
 
-#include "core/ValueCompare.h"
 #include "devices/DeviceController.h"
 #include "devices/DummyConnector.h"
 #include "devices/TransmitterController.h"
@@ -12,6 +11,7 @@
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/ZeltConnectors.h"
 #include "devices/zelt/ZeltGatewayController.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/TransmitterStore.h"
 
 #include "tests/support/FakeZeltGateway.h"

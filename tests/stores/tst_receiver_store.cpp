@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
 
-#include "core/DeviceLiveData.h"
+#include "core/qml/DeviceLiveData.h"
 #include "devices/DummyConnector.h"
 #include "devices/em373x/ReceiverController.h"
 #include "devices/kv70slxd/ReceiverController.h"

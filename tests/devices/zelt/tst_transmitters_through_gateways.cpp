@@ -8,7 +8,7 @@
 #include "devices/zelt/ZeltGatewayController.h"
 
 #include "core/MapAttributeItem.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/FakeZeltGateway.h"
 #include "tests/support/ZeltTransmitterTestData.h"

@@ -14,8 +14,8 @@
 
 #include "core/ThreadHandOff.h"
 #include "core/Utils.h"
-#include "core/ValueCompare.h"
 #include "devices/WireCodec.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/ConnectorTestSupport.h"
 

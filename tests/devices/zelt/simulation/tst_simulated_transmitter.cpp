@@ -7,8 +7,8 @@
 #include "devices/zelt/TransmitterPacketParser.h"
 #include "devices/zelt/ZeltDevicePayload.h"
 
-#include "core/ValueCompare.h"
 #include "devices/WireCodec.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/ZeltTransmitterTestData.h"

@@ -1,6 +1,6 @@
-#include "core/UiModelObjectVault.h"
+#include "core/qml/UiModelObjectVault.h"
 
-#include "core/DeviceLiveData.h"
+#include "core/qml/DeviceLiveData.h"
 #include "core/QSListModel.h"
 
 #include <QDebug>

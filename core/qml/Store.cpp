@@ -1,6 +1,6 @@
-#include "core/Store.h"
+#include "core/qml/Store.h"
 
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QDebug>
 #include <QJSEngine>

@@ -1,6 +1,6 @@
-#include "core/DeviceLiveData.h"
+#include "core/qml/DeviceLiveData.h"
 
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QDebug>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "core/ExcelUtils.h"
+#include "core/excel/ExcelUtils.h"
 
 #include "core/Utils.h"
 #include "lib/xlsx/Document.h"
