@@ -10,7 +10,7 @@
 
 #include "RezizeFuzzSupport.h"
 
-#include "devices/rezize/AsciiProtocol.h"
+#include "devices/ascii/AsciiProtocol.h"
 #include "devices/rezize/ReceiverDevice.h"
 #include "devices/TcpSocketConnector.h"
 #include "lib/valuecompare/ValueCompare.h"

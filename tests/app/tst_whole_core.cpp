@@ -9,9 +9,9 @@
 // fresh application store, and last the close of the application, after which the process counts as
 // quitting.
 
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/em373x/FakeEm3732.h"
-#include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/WholeCoreFixture.h"
 

@@ -10,8 +10,8 @@
 #include "stores/ReceiverStore.h"
 #include "stores/SessionStoreCreators.h"
 #include "stores/TransmitterStore.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/em373x/FakeEm3732.h"
-#include "tests/support/FakeAsciiReceiver.h"
 #include "tools/simhost/SimulationHost.h"
 
 #include <QCoreApplication>

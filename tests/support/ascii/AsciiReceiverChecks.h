@@ -1,9 +1,9 @@
 #pragma once
 
+#include "devices/ascii/AsciiReceiverController.h"
 #include "devices/DummyConnector.h"
-#include "devices/rezize/AsciiReceiverController.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/ConnectorTestSupport.h"
-#include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "devices/rezize/AsciiProtocol.h"
+#include "devices/ascii/AsciiProtocol.h"
 
 #include "core/Utils.h"
 #include "devices/UdpConnector.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "devices/ascii/AsciiProtocol.h"
 #include "devices/ReceiverDevice.h"
-#include "devices/rezize/AsciiProtocol.h"
 #include "devices/TcpSocketConnector.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "tests/support/FakeAsciiReceiver.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "devices/rezize/AsciiReceiverDevice.h"
+#include "devices/ascii/AsciiReceiverDevice.h"
 
 #include "core/Utils.h"
 #include "lib/valuecompare/ValueCompare.h"

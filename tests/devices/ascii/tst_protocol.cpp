@@ -1,5 +1,5 @@
 #include "core/Utils.h"
-#include "devices/rezize/AsciiProtocol.h"
+#include "devices/ascii/AsciiProtocol.h"
 #include "devices/UdpConnector.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/MessageCatcher.h"
@@ -498,4 +498,4 @@ void TestAsciiProtocol::LoadWaitEndsAtOnceWhenTheLinkIsGone()
 }
 
 QTEST_GUILESS_MAIN(TestAsciiProtocol)
-#include "tst_ascii_protocol.moc"
+#include "tst_protocol.moc"

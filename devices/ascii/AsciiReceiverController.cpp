@@ -1,8 +1,8 @@
-#include "devices/rezize/AsciiReceiverController.h"
+#include "devices/ascii/AsciiReceiverController.h"
 
 #include "core/Utils.h"
+#include "devices/ascii/AsciiProtocol.h"
 #include "devices/ReceiverDevice.h"
-#include "devices/rezize/AsciiProtocol.h"
 #include "devices/UdpConnector.h"
 
 namespace Orvo {
