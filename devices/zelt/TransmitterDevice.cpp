@@ -5,9 +5,9 @@
 #include "core/Utils.h"
 #include "devices/DeviceAttributes.h"
 #include "devices/WireCodec.h"
+#include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
-#include "devices/zelt/ZeltDevicePayload.h"
 #include "lib/valuecompare/ValueCompare.h"
 
 #include <atomic>

@@ -8,9 +8,9 @@
 #include "devices/DummyConnector.h"
 #include "devices/TransmitterController.h"
 #include "devices/TransmitterDevice.h"
+#include "devices/zelt/GatewayController.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/ZeltConnectors.h"
-#include "devices/zelt/ZeltGatewayController.h"
 #include "lib/valuecompare/ValueCompare.h"
 #include "stores/TransmitterStore.h"
 

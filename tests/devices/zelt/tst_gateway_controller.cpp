@@ -4,9 +4,9 @@
 #include "devices/UdpConnector.h"
 #include "devices/UdpScanner.h"
 #include "devices/UsbScanner.h"
+#include "devices/zelt/GatewayController.h"
+#include "devices/zelt/GatewayDevice.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
-#include "devices/zelt/ZeltGatewayController.h"
-#include "devices/zelt/ZeltGatewayDevice.h"
 
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/FakeZeltGateway.h"

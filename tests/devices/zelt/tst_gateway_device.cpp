@@ -1,7 +1,7 @@
 #include "devices/DummyConnector.h"
+#include "devices/zelt/GatewayDevice.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/GatewayPacketParser.h"
-#include "devices/zelt/ZeltGatewayDevice.h"
 #include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/FakeZeltGateway.h"

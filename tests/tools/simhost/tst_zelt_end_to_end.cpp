@@ -8,10 +8,10 @@
 
 #include "core/MapAttributeItem.h"
 #include "devices/DeviceController.h"
+#include "devices/zelt/GatewayController.h"
+#include "devices/zelt/GatewayDevice.h"
 #include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
-#include "devices/zelt/ZeltGatewayController.h"
-#include "devices/zelt/ZeltGatewayDevice.h"
 #include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/ConnectorTestSupport.h"

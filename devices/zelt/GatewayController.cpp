@@ -1,4 +1,4 @@
-#include "devices/zelt/ZeltGatewayController.h"
+#include "devices/zelt/GatewayController.h"
 
 #include "core/Utils.h"
 #include "devices/GenericDevice.h"

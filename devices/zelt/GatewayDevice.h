@@ -1,9 +1,9 @@
 #pragma once
 
 #include "devices/GatewayDevice.h"
+#include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/GatewayDevicePayload.h"
 #include "devices/zelt/TransmitterDevicePayload.h"
-#include "devices/zelt/ZeltDevicePayload.h"
 
 #include <QByteArray>
 #include <QSharedPointer>
@@ -36,7 +36,7 @@ namespace Zelt {
 // one (a stream of noise, or bytes that arrive while no mode is set) is cut to its newest bytes with
 // a warning.
 //
-// Relay: every transmitter frame the gateway hears becomes a Relay payload (ZeltDevicePayload.h)
+// Relay: every transmitter frame the gateway hears becomes a Relay payload (devices/zelt/DevicePayload.h)
 // emitted with DevicePayloadAvailable; Unicast, Broadcast and StopBroadcast payloads handed in with
 // RequestSendDevicePayload are loaded onto the radio, but only in application mode.
 //

@@ -1,4 +1,4 @@
-#include "devices/zelt/ZeltGatewayDevice.h"
+#include "devices/zelt/GatewayDevice.h"
 
 #include "core/Attributes.h"
 #include "core/Utils.h"
