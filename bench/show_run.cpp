@@ -36,7 +36,7 @@
 #include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/em373x/FakeEm3732.h"
 #include "tests/support/FreePorts.h"
-#include "tests/support/WholeCoreFixture.h"
+#include "tests/support/wholecore/WholeCoreFixture.h"
 #include "tools/simhost/SimulationHost.h"
 
 #include "core/QSListModel.h"

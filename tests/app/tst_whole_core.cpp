@@ -13,7 +13,7 @@
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/em373x/FakeEm3732.h"
 #include "tests/support/MessageCatcher.h"
-#include "tests/support/WholeCoreFixture.h"
+#include "tests/support/wholecore/WholeCoreFixture.h"
 
 #include "core/QSListModel.h"
 #include "lib/valuecompare/ValueCompare.h"

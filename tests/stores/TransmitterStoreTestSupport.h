@@ -14,7 +14,7 @@
 #include "lib/valuecompare/ValueCompare.h"
 #include "stores/TransmitterStore.h"
 
-#include "tests/support/FakeZeltGateway.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
 #include <QCoreApplication>

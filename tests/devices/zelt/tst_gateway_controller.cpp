@@ -9,8 +9,8 @@
 #include "devices/zelt/GatewayPacketBuilder.h"
 
 #include "tests/support/ConnectorTestSupport.h"
-#include "tests/support/FakeZeltGateway.h"
 #include "tests/support/MessageCatcher.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

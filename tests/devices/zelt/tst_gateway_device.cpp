@@ -4,9 +4,9 @@
 #include "devices/zelt/GatewayPacketParser.h"
 #include "lib/valuecompare/ValueCompare.h"
 
-#include "tests/support/FakeZeltGateway.h"
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/WireTestData.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -10,7 +10,7 @@
 #include "core/MapAttributeItem.h"
 #include "lib/valuecompare/ValueCompare.h"
 
-#include "tests/support/FakeZeltGateway.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
 #include <QSignalSpy>

@@ -22,7 +22,7 @@
 #include "devices/zelt/simulation/SimulatedTransmitterController.h"
 #include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/em373x/FakeEm3732.h"
-#include "tests/support/FakeZeltGateway.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "tests/support/WholeCoreFixture.h"
+#include "tests/support/wholecore/WholeCoreFixture.h"
 
 #include "core/QSListModel.h"
 #include "devices/SerialPortList.h"

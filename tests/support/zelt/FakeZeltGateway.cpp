@@ -1,4 +1,4 @@
-#include "tests/support/FakeZeltGateway.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/GatewayPacketParser.h"
