@@ -12,7 +12,7 @@ namespace qqsfpm {
 // value ("ch2" before "ch10"), whatever the process locale: the collation of the C locale knows no
 // numeric mode, and where the collator still ignores it the digit runs are compared here.
 // Used on the thread that owns the proxy; nothing fails (values without a text form are empty).
-class StringSorter : public RoleSorter
+class StringSorter : public qqsfpm::RoleSorter
 {
     Q_OBJECT
     Q_PROPERTY(
