@@ -57,7 +57,13 @@ ComboBox {
         anchors.verticalCenter: parent.verticalCenter
     }
 
-    indicator: Text {
+    // These parts are declared as children and handed to the base's properties, so that they can
+    // carry ids (an id inside a deferred property's object makes its assignment immediate).
+    indicator: caret
+    contentItem: input
+    background: frame
+
+    Text {
         id: caret
         objectName: "comboCaret"
         anchors.right: control.right
@@ -72,7 +78,7 @@ ComboBox {
         color: enabled ? Style.colors.highlightColor : Style.colors.componentDisabledColor
     }
 
-    contentItem: TextInput {
+    TextInput {
         id: input
         objectName: "comboInput"
         enabled: control.enabled && control.editable
@@ -113,7 +119,7 @@ ComboBox {
         }
     }
 
-    background: Rectangle {
+    Rectangle {
         id: frame
         objectName: "comboFrame"
         radius: 3
@@ -158,12 +164,13 @@ ComboBox {
         }
     }
 
+    // Declared in place (not as a child) so that users can attach `popup.onAboutToShow`; it carries
+    // no ids, so that its assignment can stay deferred.
     popup: Popup {
-        id: popup
         objectName: "comboPopup"
         y: control.height - 1
         width: control.width
-        height: list.implicitHeight
+        height: control.popupList ? control.popupList.implicitHeight : 0
         padding: 0
         transformOrigin: Item.TopLeft
 
@@ -173,7 +180,6 @@ ComboBox {
         }
 
         contentItem: ListView {
-            id: list
             objectName: "comboList"
             implicitHeight: 0
             clip: true
@@ -185,15 +191,16 @@ ComboBox {
             ScrollBar.vertical: OrvoScrollBar {
                 objectName: "comboScrollBar"
                 scrollbarWidth: 2
-                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                policy: control.popupList && control.popupList.contentHeight > control.popupList.height
+                        ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
             // The outline of the rows, inside the content so that it scrolls with them.
             Rectangle {
-                parent: list.contentItem
+                parent: control.popupList ? control.popupList.contentItem : null
                 z: 1
-                width: list.width - list.rightMargin
-                height: list.contentHeight
+                width: control.popupList ? control.popupList.width - control.popupList.rightMargin : 0
+                height: control.popupList ? control.popupList.contentHeight : 0
                 radius: 4
                 color: "transparent"
                 border.width: 1
@@ -209,30 +216,37 @@ ComboBox {
         }
 
         onAboutToShow: control.preparePopup()
-        onAboutToHide: {
-            // Assigning the current values ends the bindings: a closed popup follows nothing.
-            popup.scale = popup.scale
-            list.implicitHeight = list.implicitHeight
-        }
+        onAboutToHide: control.releasePopup()
     }
+
+    // The popup's list.
+    readonly property ListView popupList: popup ? popup.contentItem as ListView : null
 
     // The steps before the popup shows, in this order: the model, the scale of the nearest
     // ancestor that asks for it, the height.
     function preparePopup() {
         control.model = control.delayedModel
 
+        const shown = control.popup
         for (let item = control; Utils.isValueValid(item); item = item.parent) {
             if (item.orvoComboBoxPopupFollowScale === true) {
                 const scaled = item
-                popup.scale = Qt.binding(function() { return scaled.scale })
+                shown.scale = Qt.binding(function() { return scaled.scale })
                 break
             }
         }
 
+        const list = control.popupList
         list.implicitHeight = Qt.binding(function() {
             const window = control.Window.window
-            const available = window ? (window.height - 10) / popup.scale : list.contentHeight
+            const available = window ? (window.height - 10) / shown.scale : list.contentHeight
             return Math.min(available, list.contentHeight)
         })
+    }
+
+    // Assigning the current values ends the bindings: a closed popup follows nothing.
+    function releasePopup() {
+        control.popup.scale = control.popup.scale
+        control.popupList.implicitHeight = control.popupList.implicitHeight
     }
 }
