@@ -15,6 +15,6 @@ OrvoSortHeader {
         objectName: "roleSorter"
         subKey: Attributes.valueSubKey
         enabled: true
-        sortOrder: root.sortOrder
+        ascendingOrder: root.sortOrder === Qt.AscendingOrder
     }
 }

@@ -8,15 +8,17 @@ import SortFilterProxyModel
 SortFilterProxyModel {
     id: proxy
 
-    // No change of the sorters is in progress.
-    readonly property bool canSort: !internal.sortingInProgress
-    // Bookkeeping of the component itself.
-    readonly property QtObject internal: QtObject {
+    component Bookkeeping: QtObject {
         // The sorter list, most significant first; the defaults at its end.
         property var sorters: []
         property var defaultSorters: []
         property bool sortingInProgress: false
     }
+
+    // No change of the sorters is in progress.
+    readonly property bool canSort: !internal.sortingInProgress
+    // Bookkeeping of the component itself.
+    readonly property Bookkeeping internal: Bookkeeping {}
 
     delayed: true
     sorters: internal.sorters
@@ -124,7 +126,9 @@ SortFilterProxyModel {
 
     // Queued behind the delayed proxy's own re-sort, which the change has queued already.
     function endChange() {
-        Qt.callLater(proxy.finishChange)
+        // Read first, then called: qmllint of Qt 6.4 refuses a call of the QJSValue property.
+        const callLater = Qt.callLater
+        callLater(proxy.finishChange)
     }
 
     function finishChange() {

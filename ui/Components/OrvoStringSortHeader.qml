@@ -16,7 +16,7 @@ OrvoSortHeader {
         objectName: "stringSorter"
         subKey: Attributes.valueSubKey
         enabled: true
-        sortOrder: root.sortOrder
+        ascendingOrder: root.sortOrder === Qt.AscendingOrder
         numericMode: true
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import OrvoStyle
 
 // The search field of a page's title bar. Typing changes `searchString` at every key; Escape
@@ -31,6 +30,19 @@ FocusScope {
         onClicked: box.forceActiveFocus()
     }
 
+    // A hard shadow 2 px below the field, where the style draws shadows. Without blur the shadow
+    // of the field is its rounded ground moved down, so a plain rectangle draws it, with no layer.
+    Rectangle {
+        objectName: "searchShadow"
+        visible: Style.dropShadowEnabled
+        x: field.x
+        y: field.y + 2
+        width: field.width
+        height: field.height
+        radius: 10
+        color: Style.colors.shadowColor
+    }
+
     TextField {
         id: field
         objectName: "searchField"
@@ -58,21 +70,6 @@ FocusScope {
         Keys.onEscapePressed: {
             box.focus = false
             field.text = ""
-        }
-    }
-
-    // A hard shadow 2 px below the field, only where the style draws shadows.
-    Loader {
-        anchors.fill: field
-        active: Style.dropShadowEnabled
-        sourceComponent: DropShadow {
-            source: field
-            horizontalOffset: 0
-            verticalOffset: 2
-            radius: 0
-            samples: 1
-            color: Style.colors.shadowColor
-            transparentBorder: true
         }
     }
 
