@@ -158,7 +158,7 @@ TestCase {
             StoreListView {
                 id: storeList
                 anchors.fill: parent
-                model: channelRows
+                model: ChannelStore.channelInventory
                 filters: AnyOf {
                     RegExpFilter { roleName: "name"; subKey: "value"; pattern: windowPage.searchString; caseSensitivity: Qt.CaseInsensitive }
                     RegExpFilter { roleName: "txId"; subKey: "value"; pattern: windowPage.searchString; caseSensitivity: Qt.CaseInsensitive }
@@ -169,18 +169,18 @@ TestCase {
         }
     }
 
-    function attribute(value) {
-        return { "attributeType": "config", "value": value }
+    // Channel rows written into the channel store's model, as the channel list shows them.
+    function initTestCase() {
+        const rows = [["Lead Vocal", "1001", 1], ["Guitar", "1002", 2], ["Keys", "2010", 3], ["lead back", "1003", 12]]
+        for (const row of rows)
+            verify(StoreRows.setRow(ChannelStore.channelInventory, row[0],
+                                    { "name": row[0], "txId": row[1], "slotIndex": row[2] }))
+        compare(ChannelStore.channelInventory.count, 4)
     }
 
-    ListModel {
-        id: channelRows
-        Component.onCompleted: {
-            const rows = [["Lead Vocal", "1001", 1], ["Guitar", "1002", 2], ["Keys", "2010", 3], ["lead back", "1003", 12]]
-            for (const row of rows)
-                append({ "modelUuid": row[0], "name": testCase.attribute(row[0]), "txId": testCase.attribute(row[1]),
-                         "slotIndex": testCase.attribute(row[2]) })
-        }
+    function cleanupTestCase() {
+        for (const id of ["Lead Vocal", "Guitar", "Keys", "lead back"])
+            StoreRows.removeRow(ChannelStore.channelInventory, id)
     }
 
     function shown(list) {

@@ -5,7 +5,8 @@ import OrvoStyle
 import Components
 
 // The two-tier sorter list and busy flag of the proxy, the sort order tracker and the sort headers'
-// off, ascending, descending, off cycle with their ranks.
+// off, ascending, descending, off cycle with their ranks, over the transmitter store's model with
+// rows written through the harness.
 TestCase {
     id: testCase
     name: "Sorting"
@@ -15,18 +16,24 @@ TestCase {
     // A test case is hidden by default; the headers are clicked in it.
     visible: true
 
-    function attribute(value) {
-        return { "attributeType": "config", "value": value, "requestedValue": null }
+    readonly property var rows: TransmitterStore.connectedTransmitters
+
+    function clearRows() {
+        while (rows.count > 0)
+            verify(StoreRows.removeTransmitter(rows.get(0).modelUuid))
     }
 
-    ListModel { id: rows }
-
-    // Rows given as [id, name, group, slot]; every role but the id an attribute map.
+    // Transmitters given as [id, name, battery bars, frequency in kHz], in this order in the model.
     function fill(list) {
-        rows.clear()
+        clearRows()
         for (let i = 0; i < list.length; ++i)
-            rows.append({ "modelUuid": list[i][0], "name": attribute(list[i][1]), "group": attribute(list[i][2]),
-                          "slotIndex": attribute(list[i][3]) })
+            verify(StoreRows.setTransmitter(list[i][0], { "name": list[i][1], "batteryBars": list[i][2],
+                                                          "frequency": list[i][3] }))
+        compare(rows.count, list.length)
+    }
+
+    function cleanupTestCase() {
+        clearRows()
     }
 
     function ids(model) {
@@ -43,8 +50,8 @@ TestCase {
 
     OrvoSortOrderTracker { id: tracker }
 
-    RoleSorter { id: slotDefault; roleName: "slotIndex"; subKey: "value" }
-    RoleSorter { id: groupSorter; roleName: "group"; subKey: "value" }
+    RoleSorter { id: slotDefault; roleName: "frequency"; subKey: "value" }
+    RoleSorter { id: groupSorter; roleName: "batteryBars"; subKey: "value" }
     StringSorter { id: nameSorter; roleName: "name"; subKey: "value"; numericMode: true }
     RoleSorter { id: otherDefault; roleName: "modelUuid" }
 
@@ -67,8 +74,8 @@ TestCase {
             height: 40
             proxyModel: proxy
             sortOrderTracker: tracker
-            roleName: "group"
-            header.text: "Group"
+            roleName: "batteryBars"
+            header.text: "Bars"
         }
         OrvoRoleSortHeader {
             id: slotHeader
@@ -76,8 +83,8 @@ TestCase {
             height: 40
             proxyModel: proxy
             sortOrderTracker: tracker
-            roleName: "slotIndex"
-            header.text: "Slot"
+            roleName: "frequency"
+            header.text: "Frequency"
         }
     }
 
@@ -93,7 +100,7 @@ TestCase {
     }
 
     function init() {
-        fill([["a", "ch10", 2, 3], ["b", "ch2", 1, 1], ["c", "ch1", 2, 2], ["d", "ch2", 2, 4]])
+        fill([["a", "ch10", 2, 470300], ["b", "ch2", 1, 470100], ["c", "ch1", 2, 470200], ["d", "ch2", 2, 470400]])
         proxy.clearSorters()
         tracker.clearSorters()
         proxy.setDefaultSorters([slotDefault])

@@ -6,8 +6,9 @@ import SortFilterProxyModel
 import OrvoStyle
 import Components
 
-// The store list view: its own proxy and tracker, the header row fed by its default property, the
-// overlay footer, the row width clear of the scroll bar, and the raw model when not filterable.
+// The store list view over the transmitter store's model (rows written through the harness): its
+// own proxy and tracker, the header row fed by its default property, the overlay footer, the row
+// width clear of the scroll bar, and the raw model when not filterable.
 TestCase {
     id: testCase
     name: "StoreListView"
@@ -17,20 +18,26 @@ TestCase {
     // A test case is hidden by default; the list is drawn and clicked in it.
     visible: true
 
-    function attribute(value) {
-        return { "attributeType": "config", "value": value }
+    readonly property var rows: TransmitterStore.connectedTransmitters
+
+    function clearRows() {
+        while (rows.count > 0)
+            verify(StoreRows.removeTransmitter(rows.get(0).modelUuid))
     }
 
-    ListModel { id: rows }
-
+    // Rows id0, id1, ... named ch<count>, ..., ch1 on rising frequencies.
     function fill(count) {
-        rows.clear()
+        clearRows()
         for (let i = 0; i < count; ++i)
-            addRow("id" + i, "ch" + (count - i), i + 1)
+            addRow("id" + i, "ch" + (count - i), 470000 + (i + 1) * 25)
     }
 
-    function addRow(id, name, slot) {
-        rows.append({ "modelUuid": id, "name": attribute(name), "slotIndex": attribute(slot) })
+    function addRow(id, name, frequency) {
+        verify(StoreRows.setTransmitter(id, { "name": name, "frequency": frequency }))
+    }
+
+    function cleanupTestCase() {
+        clearRows()
     }
 
     Component {
@@ -41,7 +48,7 @@ TestCase {
             height: 400
             model: rows
 
-            RoleSorter { id: slotSorter; roleName: "slotIndex"; subKey: "value" }
+            RoleSorter { id: slotSorter; roleName: "frequency"; subKey: "value" }
 
             Component.onCompleted: setDefaultSorters([slotSorter])
 
@@ -160,12 +167,13 @@ TestCase {
     function test_rowsAddedAppearInTheirSortedPlace() {
         const view = makeView()
         tryCompare(view, "count", 3)
-        addRow("late", "ch9", 0)
+        addRow("late", "ch9", 460000)
         tryCompare(view, "count", 4)
         compare(ids(view.proxyModel), ["late", "id0", "id1", "id2"])
         view.pattern = "ch9"
         tryCompare(view, "count", 1)
-        rows.remove(0, 3)
+        for (const id of ["id0", "id1", "id2"])
+            verify(StoreRows.removeTransmitter(id))
         tryCompare(view, "count", 1)
         compare(ids(view.proxyModel), ["late"])
     }
@@ -228,7 +236,7 @@ TestCase {
         verify(view.proxyModel.sourceModel !== rows)
         compare(view.proxyModel.count, 0)
         // Neither filter nor sorters act on the raw rows: the model's own order.
-        addRow("late", "zz", 0)
+        addRow("late", "zz", 460000)
         compare(view.count, 4)
         compare(findChild(view.view, "row3") !== null || view.view.count === 4, true)
         view.filterable = true
