@@ -1,7 +1,5 @@
 #include "lib/sortfilterproxymodel/StringSorter.h"
 
-#include <cmath>
-
 namespace qqsfpm {
 
 namespace {
@@ -67,80 +65,9 @@ int CompareMagnitudes(const DecimalText &left, const DecimalText &right)
     return fractionOrder < 0 ? -1 : (fractionOrder > 0 ? 1 : 0);
 }
 
-// Numbers held as numbers (not as text, not booleans).
-bool IsNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong: return true;
-    default: return false;
-    }
-}
-
 int Sign(int value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
-}
-
-bool IsUnsigned(const QVariant &value)
-{
-    const int type = value.typeId();
-    return type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::UShort
-           || type == QMetaType::ULong;
-}
-
-bool IsFloatingPoint(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-}
-
-// Two numbers by value, across signed, unsigned and floating-point types (QVariant's own
-// comparison promotes a negative int to unsigned against an unsigned one). False for NaN, which
-// orders against nothing.
-bool CompareNumbers(const QVariant &left, const QVariant &right, int *order)
-{
-    if (IsFloatingPoint(left) || IsFloatingPoint(right)) {
-        const double l = left.toDouble();
-        const double r = right.toDouble();
-        if (std::isnan(l) || std::isnan(r))
-            return false;
-        *order = l < r ? -1 : (l > r ? 1 : 0);
-        return true;
-    }
-    const bool leftUnsigned = IsUnsigned(left);
-    const bool rightUnsigned = IsUnsigned(right);
-    if (leftUnsigned && rightUnsigned) {
-        const qulonglong l = left.toULongLong();
-        const qulonglong r = right.toULongLong();
-        *order = l < r ? -1 : (l > r ? 1 : 0);
-        return true;
-    }
-    if (!leftUnsigned && !rightUnsigned) {
-        const qlonglong l = left.toLongLong();
-        const qlonglong r = right.toLongLong();
-        *order = l < r ? -1 : (l > r ? 1 : 0);
-        return true;
-    }
-    // One signed, one unsigned: a negative signed value is the smaller one.
-    const qlonglong signedValue = leftUnsigned ? right.toLongLong() : left.toLongLong();
-    const qulonglong unsignedValue = leftUnsigned ? left.toULongLong() : right.toULongLong();
-    int signedOrder;
-    if (signedValue < 0)
-        signedOrder = -1;
-    else
-        signedOrder = static_cast<qulonglong>(signedValue) < unsignedValue
-                          ? -1
-                          : (static_cast<qulonglong>(signedValue) > unsignedValue ? 1 : 0);
-    *order = leftUnsigned ? -signedOrder : signedOrder;
-    return true;
 }
 
 // The run of digits, or of other characters, that starts at position i.
@@ -283,11 +210,11 @@ int StringSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sour
                           const SortFilterProxyModel &proxyModel) const
 {
     const QPair<QVariant, QVariant> values = sourceData(sourceLeft, sourceRight, proxyModel);
-    if (m_numericMode && IsNumber(values.first) && IsNumber(values.second)) {
+    if (m_numericMode && isNumber(values.first) && isNumber(values.second)) {
         // Frequencies and counts held as numbers: their text forms ("470.1", "1e+21") are no
         // guide to their order. Equal numbers tie; NaN goes on to the texts.
         int order = 0;
-        if (CompareNumbers(values.first, values.second, &order))
+        if (compareNumbers(values.first, values.second, &order))
             return order;
     }
     const QString left = values.first.toString();
