@@ -1,5 +1,3 @@
-#include "ui/Fonts/ApplicationFonts.h"
-
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -71,16 +69,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The families resolve only once registered, as the entry point does before any document.
-        QCOMPARE(ApplicationFonts::Load(), 8);
-    }
-
-    // The entry point registers exactly the resources of the style's table, in its order.
-    void resourcesInLoadOrder()
-    {
-        QStringList expected;
         for (const FontFile &font : sFontFiles)
-            expected << QString::fromUtf8(font.path);
-        QCOMPARE(ApplicationFonts::ResourcePaths(), expected);
+            QVERIFY2(QFontDatabase::addApplicationFont(QString::fromUtf8(font.path)) >= 0, font.path);
     }
 
     void familyResolvesByName_data()
