@@ -8,11 +8,11 @@
 #include "stores/AppStore.h"
 #include "stores/LoggerStore.h"
 #include "stores/SonavikOptions.h"
+#include "ui/Fonts/ApplicationFonts.h"
 
 #include "lib/quickflux/quickflux.h"
 
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -23,24 +23,12 @@
 
 namespace Orvo {
 
-const QStringList s_ApplicationFonts = {
-    QStringLiteral(":/Fonts/BankGothic-Regular.tff"),
-    QStringLiteral(":/Fonts/OpenSans-Regular.ttf"),
-    QStringLiteral(":/Fonts/OpenSans-Bold.ttf"),
-    QStringLiteral(":/Fonts/Play-Regular.ttf"),
-    QStringLiteral(":/Fonts/Play-Bold.ttf"),
-    QStringLiteral(":/Fonts/Font Awesome 5 Free-Solid-900.otf"),
-    QStringLiteral(":/Fonts/Font Awesome 5 Brands-Regular-400.otf"),
-    QStringLiteral(":/Fonts/OrvoIconFont.ttf"),
-};
-
 const char *const s_szLoggingFilterRule = "qt.scenegraph.general=true";
 const char *const s_szMainDocument = "qrc:/Main";
 
 void LoadApplicationFonts()
 {
-    for (const QString &sFont : s_ApplicationFonts)
-        QFontDatabase::addApplicationFont(sFont);
+    ApplicationFonts::Load();
 }
 
 void SetApplicationStyle()

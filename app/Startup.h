@@ -31,14 +31,13 @@ namespace Orvo {
 
 class AppActionTypes;
 
-// The resource names of the application fonts, in the order in which they are loaded.
-extern const QStringList s_ApplicationFonts;
 // The logging filter rule set once the log file is the message handler.
 extern const char *const s_szLoggingFilterRule;
 // The main document.
 extern const char *const s_szMainDocument;
 
-// Loads every application font of s_ApplicationFonts in order; the results are ignored.
+// Loads the eight application fonts in their order (Orvo::ApplicationFonts, ui/Fonts/); the
+// results are ignored.
 void LoadApplicationFonts();
 // The Qt Quick Controls style "OrvoStyle" with "Universal" as fallback. Before any document that
 // imports the controls is loaded.

@@ -10,7 +10,7 @@
 // It prints "ready" once every device is up and serves until SIGINT or SIGTERM. Exit code 2: an
 // unusable option, 1: a device could not start (also outside the private test network, which it
 // refuses).
-#include "tests/support/WholeCoreFixture.h"
+#include "tests/support/wholecore/WholeCoreFixture.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

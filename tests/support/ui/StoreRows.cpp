@@ -1,7 +1,7 @@
 #include "tests/support/ui/StoreRows.h"
 
 #include "core/QSListModel.h"
-#include "devices/zelt/ZeltGatewayController.h"
+#include "devices/zelt/GatewayController.h"
 #include "stores/AppStore.h"
 #include "stores/ReceiverStore.h"
 #include "stores/TransmitterStore.h"
