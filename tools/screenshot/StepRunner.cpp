@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QProcess>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -80,6 +82,23 @@ QObject *StepRunner::Find(const QString &sObjectName)
     return nullptr;
 }
 
+QVariant StepRunner::ContextValue(const QString &sPath)
+{
+    QQuickWindow *pWindow = MainWindow();
+    QQmlEngine *pEngine = pWindow ? qmlEngine(pWindow) : nullptr;
+    if (!pEngine)
+        return QVariant();
+    const QStringList names = sPath.split(QLatin1Char('.'));
+    QVariant value = pEngine->rootContext()->contextProperty(names.value(0));
+    for (int i = 1; i < names.size(); ++i) {
+        QObject *pObject = value.value<QObject *>();
+        if (!pObject)
+            return QVariant();
+        value = pObject->property(names.at(i).toLatin1().constData());
+    }
+    return value;
+}
+
 QQuickWindow *StepRunner::MainWindow()
 {
     for (QWindow *pWindow : QGuiApplication::topLevelWindows()) {
@@ -133,6 +152,25 @@ void StepRunner::Next()
             } else if (deadline.hasExpired()) {
                 pTimer->deleteLater();
                 Fail(QStringLiteral("no visible object named ") + sName);
+            }
+        });
+        pTimer->start(s_nPollMs);
+        return;
+    }
+    if (sVerb == QLatin1String("expect")) {
+        const QString sPath = parts.value(1);
+        const QString sValue = parts.value(2);
+        const int nMs = parts.size() > 3 ? parts.value(3).toInt() : s_nDefaultWaitForMs;
+        auto *pTimer = new QTimer(this);
+        const QDeadlineTimer deadline(nMs);
+        connect(pTimer, &QTimer::timeout, this, [this, pTimer, sPath, sValue, deadline]() {
+            const QVariant value = ContextValue(sPath);
+            if (value.isValid() && value.toString() == sValue) {
+                pTimer->deleteLater();
+                Next();
+            } else if (deadline.hasExpired()) {
+                pTimer->deleteLater();
+                Fail(QStringLiteral("%1 is %2, not %3").arg(sPath, value.toString(), sValue));
             }
         });
         pTimer->start(s_nPollMs);

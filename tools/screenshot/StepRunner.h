@@ -7,6 +7,8 @@
 // Steps, one a line (blank lines and lines starting with "#" are skipped):
 //   wait MS                 let the program run for MS milliseconds
 //   waitfor NAME [MS]       until an item or window of that objectName is visible (10 s at most)
+//   expect PATH VALUE [MS]  until a value reached from a root-context object reads as VALUE
+//                           ("TransmitterStore.connectedGateways.count 2"; 10 s at most)
 //   click NAME              a left click at the centre of that item
 //   key SEQUENCE            a key sequence to the active window ("Ctrl+S", "Escape", "a")
 //   session FILE            load a session file (the LoadSession action, as the user does)
@@ -23,6 +25,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QQuickItem;
 class QQuickWindow;
@@ -50,6 +53,9 @@ private:
     void Fail(const QString &sWhat);
     bool Grab(QQuickWindow *pWindow, const QString &sFile);
     static QQuickWindow *MainWindow();
+    // The value at a path of properties from a root-context object of the main window's engine;
+    // invalid when a step of it is missing.
+    static QVariant ContextValue(const QString &sPath);
 
     QStringList m_steps;
     int m_nNext = 0;
