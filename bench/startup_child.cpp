@@ -1,7 +1,7 @@
 // The program's start-up (RunSonavik with "qrc:/Main", as build/app/sonavik runs it) for
 // bench_startup: once the main window has shown its first frame, it prints "frame <channels>"
 // (the channels of the loaded session) on stderr and ends the program.
-#include "app/Startup.h"
+#include "app/startup/Startup.h"
 #include "core/QSListModel.h"
 #include "stores/AppStore.h"
 #include "stores/ChannelStore.h"

@@ -6,7 +6,7 @@
 //   "exit <code>"                 what RunSonavik returned
 //   "opengl <es|desktop|software|none>" and "graphicsApi <number|software>"
 // SONAVIK_TEST_CLOSE_MAIN_WINDOW=1 closes the window "mainWindow" as a user would, once shown.
-#include "app/Startup.h"
+#include "app/startup/Startup.h"
 #include "stores/AppActionCreator.h"
 #include "stores/AppStore.h"
 #include "stores/LoggerStore.h"

@@ -2,7 +2,7 @@
 // with a step runner beside it, for screenshots and demonstrations. The steps come from the file
 // named by SONAVIK_SCREENSHOT_STEPS (StepRunner.h lists them); the program's own options pass
 // through. Run it only inside the private network (scripts/screenshot does).
-#include "app/Startup.h"
+#include "app/startup/Startup.h"
 #include "tools/screenshot/StepRunner.h"
 
 #include <QCoreApplication>
