@@ -7,19 +7,18 @@ import OrvoStyle
 Menu {
     id: control
 
-    property alias radius: panel.radius
+    // The corner radius of the panel. (The panel has no id: an object declared in a menu without a
+    // property name would become one of its items.)
+    property real radius: 5
 
-    background: panel
-
-    Rectangle {
-        id: panel
+    background: Rectangle {
         objectName: "orvoMenuBackground"
         implicitWidth: 200
         implicitHeight: 40
         color: Style.colors.backgroudColor
         border.width: 2
         border.color: Style.colors.highlightColor
-        radius: 5
+        radius: control.radius
     }
 
     enter: Transition {

@@ -9,6 +9,9 @@ ScrollBar {
 
     property int scrollbarWidth: 12
 
+    // The bar shows hovering on every platform, not only where the platform asks for hover effects.
+    hoverEnabled: true
+
     background: Item {
         objectName: "orvoScrollBarBackground"
     }

@@ -11,6 +11,8 @@ T.Slider {
     property int handleSize: 10
 
     padding: 0
+    // The handle shows hovering on every platform, not only where the platform asks for hover effects.
+    hoverEnabled: true
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitHandleWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
