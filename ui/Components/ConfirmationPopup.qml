@@ -1,7 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+// Debian's Qt 5 compatibility effects lack the type description of their private module, which
+// the linter reports as an import failure; the import itself works.
+// qmllint disable import
 import Qt5Compat.GraphicalEffects
+// qmllint enable import
 import OrvoStyle
 
 // The question dialog: accept, reject and an optional cancel button, and an optional "Do not ask

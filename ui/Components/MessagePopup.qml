@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import OrvoStyle
 
 // A notice with one button. Escape rejects; a closing by other means reports nothing.
 OrvoDialogPopup {

@@ -1,6 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+// Debian's Qt 5 compatibility effects lack the type description of their private module, which
+// the linter reports as an import failure; the import itself works.
+// qmllint disable import
 import Qt5Compat.GraphicalEffects
+// qmllint enable import
 import OrvoStyle
 
 // The framed push button of the style: a label (or one icon-font glyph) in a dark frame with a

@@ -1,6 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+// Debian's Qt 5 compatibility effects lack the type description of their private module, which
+// the linter reports as an import failure; the import itself works.
+// qmllint disable import
 import Qt5Compat.GraphicalEffects
+// qmllint enable import
 import OrvoStyle
 
 // A short message in the middle of its parent that fades in, holds and fades out by itself.
