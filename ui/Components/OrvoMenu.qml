@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import OrvoStyle
 
 // The pop-up menu of the style: a dark panel with a highlighted border and rounded corners that
@@ -10,6 +11,10 @@ Menu {
     // The corner radius of the panel. (The panel has no id: an object declared in a menu without a
     // property name would become one of its items.)
     property real radius: 5
+
+    // The parts the base style draws (check marks, sub-menu arrows, separators) in their colours
+    // for a dark ground.
+    Universal.theme: Universal.Dark
 
     background: Rectangle {
         objectName: "orvoMenuBackground"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Universal
 import OrvoStyle
 
 // The menu item of the style: a highlight inset by the small margin and a plain label that lines
@@ -11,6 +12,9 @@ MenuItem {
     property alias horizontalAlignment: label.horizontalAlignment
 
     implicitHeight: 41
+    // The check indicator and sub-menu arrow that the base item draws, in their colours for a dark
+    // ground.
+    Universal.theme: Universal.Dark
     hoverEnabled: true
     font.family: Style.paragraphFont
     font.pixelSize: 14
