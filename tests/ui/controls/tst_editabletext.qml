@@ -24,6 +24,7 @@ Item {
             property alias before: before
             property alias after: after
             property var acceptedTexts: []
+            property var userKeys: []
 
             Keys.onPressed: function (event) { scene.parentKeys.push(event.key) }
 
@@ -41,6 +42,8 @@ Item {
                 height: 40
                 displayText: "Lead Vocal"
                 onAccepted: function (acceptedText) { row.acceptedTexts.push(acceptedText) }
+                // The user's own key handler, as the table cells attach one.
+                Keys.onPressed: function (event) { row.userKeys.push(event.key) }
             }
             TextField {
                 id: after
@@ -200,13 +203,15 @@ Item {
             compare(row.editor.displayText, "Lead Vocal")
         }
 
-        // The control consumes no key: the key that starts editing goes on to the parents.
+        // The control consumes no key: the key that starts editing goes on to the user's key
+        // handler and to the parents.
         function test_keysGoOnToParents() {
             const row = makeRow({})
             play(row, "tab")
             scene.parentKeys = []
             keyClick("b")
             compare(row.editor.state, "editable")
+            compare(row.userKeys, [Qt.Key_B])
             compare(scene.parentKeys, [Qt.Key_B])
             keyClick(Qt.Key_Return)
             compare(scene.parentKeys, [Qt.Key_B, Qt.Key_Return])
