@@ -16,12 +16,12 @@ ApplicationWindow {
 
     // Qt.application is the Qt Quick application object, which has the screen list; held as a var
     // because the type description that the linter reads names only its base type.
-    readonly property var application: Qt.application
+    readonly property var qtApplication: Qt.application
 
     // Whether the point lies on one of the current screens. A screen's area is its size times its
     // device pixel ratio from its virtual origin; both bounds are inclusive.
     function contains(X, Y) {
-        const screens = window.application.screens
+        const screens = window.qtApplication.screens
         for (let i = 0; i < screens.length; ++i) {
             const s = screens[i]
             if (X >= s.virtualX && X <= s.virtualX + s.width * s.devicePixelRatio

@@ -158,6 +158,12 @@ Item {
             compare(storedValue(category, "x"), 111)
             compare(storedValue(category, "y"), 66)
 
+            // Each window keeps its geometry in its own group.
+            const other = freshGroup()
+            const otherWindow = createTemporaryObject(windowComponent, null, { settingsCategory: other })
+            compare(otherWindow.width, 640)
+            compare(otherWindow.x, 0)
+
             const next = createTemporaryObject(windowComponent, null, { settingsCategory: category })
             compare(next.x, 111)
             compare(next.y, 66)
