@@ -92,28 +92,44 @@ Item {
             compare(toast.toastPeriod, 1000)
         }
 
-        // The whole sequence on the clock: at 0.9 after the fade-in, still held until the hold
-        // ends, back at 0 no sooner than the period.
+        // The moments of the opacity sequence, recorded as the opacity changes (so that a busy
+        // machine that polls late cannot miss a step): when 0.9 is reached, when it is left and
+        // when 0 is reached, in milliseconds from `start`.
+        function recordSequence(toast, start) {
+            // A toast already held counts as held from the start.
+            const moments = { held: toast.opacity === 0.9 ? 0 : -1, fading: -1, gone: -1 }
+            toast.opacityChanged.connect(function () {
+                const now = Date.now() - start
+                if (moments.held < 0 && toast.opacity === 0.9)
+                    moments.held = now
+                else if (moments.held >= 0 && moments.fading < 0 && toast.opacity < 0.9)
+                    moments.fading = now
+                if (moments.fading >= 0 && moments.gone < 0 && toast.opacity === 0)
+                    moments.gone = now
+            })
+            return moments
+        }
+
+        // The whole sequence on the clock: at 0.9 after the fade-in, held until the hold ends,
+        // back at 0 no sooner than the period.
         function test_timeline_data() {
             return [
                 { tag: "default", period: undefined, total: 1000 },
-                { tag: "shortest", period: 100, total: 500 }
+                { tag: "shortest", period: 100, total: 500 },
+                { tag: "longer", period: 1500, total: 1500 }
             ]
         }
 
         function test_timeline(data) {
             const toast = makeToast(true)
             const start = Date.now()
+            const moments = recordSequence(toast, start)
             toast.show("Zoom: 150%", data.period)
             compare(findChild(toast, "orvoToastLabel").text, "Zoom: 150%")
-            tryCompare(toast, "opacity", 0.9, 1000)
-            verify(Date.now() - start >= 50 - 10, "in after " + (Date.now() - start))
-            tryVerify(function () { return toast.opacity < 0.9 }, data.total + 2000)
-            const fadeStart = Date.now() - start
-            verify(fadeStart >= data.total - 200 - 10, "fading out after " + fadeStart)
-            tryCompare(toast, "opacity", 0, 2000)
-            const end = Date.now() - start
-            verify(end >= data.total - 10, "gone after " + end)
+            tryVerify(function () { return moments.gone >= 0 }, data.total + 5000)
+            verify(moments.held >= 50 - 10, "at 0.9 after " + moments.held)
+            verify(moments.fading >= data.total - 200 - 10, "fading out after " + moments.fading)
+            verify(moments.gone >= data.total - 10, "gone after " + moments.gone)
             verify(!findChild(toast, "orvoToastFading").running)
         }
 
@@ -122,19 +138,24 @@ Item {
         function test_secondMessageWhileHeld() {
             const toast = makeToast(true)
             const label = findChild(toast, "orvoToastLabel")
-            toast.show("first", 3000)
-            tryCompare(toast, "opacity", 0.9, 1000)
-            wait(100)
+            // The first toast would be gone within its 1000 ms; the second, longer one must last
+            // its own period from the second call.
+            toast.show("first", 1000)
+            tryCompare(toast, "opacity", 0.9, 2000)
             const second = Date.now()
-            toast.show("second", 600)
+            const moments = recordSequence(toast, second)
+            let lowest = toast.opacity
+            toast.opacityChanged.connect(function () {
+                if (moments.fading < 0)
+                    lowest = Math.min(lowest, toast.opacity)
+            })
+            toast.show("second", 2000)
             compare(label.text, "second")
             compare(toast.opacity, 0.9)
-            wait(30)
-            compare(toast.opacity, 0.9)
-            tryVerify(function () { return toast.opacity < 0.9 }, 3000)
-            verify(Date.now() - second >= 600 - 200 - 10)
-            tryCompare(toast, "opacity", 0, 2000)
-            verify(Date.now() - second >= 600 - 10)
+            tryVerify(function () { return moments.gone >= 0 }, 8000)
+            compare(lowest, 0.9, "the opacity stays at 0.9 until the fade-out")
+            verify(moments.fading >= 2000 - 200 - 10, "fading out after " + moments.fading)
+            verify(moments.gone >= 2000 - 10, "gone after " + moments.gone)
         }
 
         function test_look() {
