@@ -311,6 +311,35 @@ Item {
             compare(part(dialog, "askAgainShadowSlot").width, 0)
         }
 
+        // A link in the message or the title: the click reaches the text through the cursor area
+        // above it, and the dialog reports the link.
+        function test_linkActivated_data() {
+            return [ { tag: "message", text: "message" }, { tag: "title", text: "title" } ]
+        }
+
+        function test_linkActivated(data) {
+            const dialog = createTemporaryObject(confirmationComponent, null)
+            const activated = spy(dialog, "messageLinkActivated")
+            const text = data.text === "message" ? dialog.message : dialog.title
+            text.textFormat = Text.RichText
+            text.text = "<a href=\"https://example.org/help\">Help</a>"
+            dialog.show()
+            dialog.requestActivate()
+            tryVerify(function () { return dialog.active && text.width > 0 })
+            const linkX = data.text === "message" ? 10 : text.width / 2
+            mouseMove(text, linkX, text.height / 2)
+            tryCompare(text, "hoveredLink", "https://example.org/help")
+            const area = text.children[0]
+            compare(area.acceptedButtons, Qt.NoButton)
+            compare(area.cursorShape, Qt.PointingHandCursor)
+            mouseClick(text, linkX, text.height / 2)
+            compare(activated.count, 1)
+            compare(activated.signalArguments[0][0], "https://example.org/help")
+            mouseMove(text, text.width - 2, text.height / 2)
+            tryCompare(text, "hoveredLink", "")
+            compare(area.cursorShape, Qt.ArrowCursor)
+        }
+
         function test_messagePopup_data() {
             return [
                 { tag: "button", how: "button", accepted: 1, rejected: 0 },
