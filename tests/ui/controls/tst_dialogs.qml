@@ -11,6 +11,10 @@ import OrvoStyle
 // centring on a screen with a virtual origin, the notice dialog and the in-window popup.
 Item {
     id: scene
+
+    // The Qt Quick application object, which has the screen list (held as a var: the type
+    // description that the linter reads names only its base type).
+    readonly property var qtApplication: Qt.application
     width: 600
     height: 400
 
@@ -290,7 +294,7 @@ Item {
 
         function test_centerOnOwnScreen() {
             const dialog = createTemporaryObject(confirmationComponent, null)
-            const s = Qt.application.screens[0]
+            const s = scene.qtApplication.screens[0]
             dialog.center()
             near(dialog.x, s.width / 2 - dialog.width / 2 + s.virtualX)
             near(dialog.y, s.height / 2 - (dialog.height + dialog.message.height + dialog.title.height) / 2 + s.virtualY)
