@@ -198,6 +198,7 @@ Item {
             tryCompare(dialog, "visible", false)
             dialog.show()
             dialog.requestActivate()
+            tryVerify(function () { return dialog.active }, 5000, "active again")
             tryVerify(function () { return part(dialog, "acceptButton").activeFocus })
             // Shown again, it answers again.
             keyClick(Qt.Key_Return)
