@@ -56,6 +56,16 @@ Item {
             verify(Math.abs(actual - expected) <= 1, actual + " is not " + expected)
         }
 
+        // Shows the dialog's window as the active one. A window manager may pass over a request
+        // to activate a popup window now and then, so the request is repeated until it holds.
+        function activate(dialog) {
+            tryVerify(function () {
+                if (!dialog.active)
+                    dialog.requestActivate()
+                return dialog.active
+            }, 5000, "the dialog becomes the active window")
+        }
+
         function part(dialog, name) {
             return findChild(dialog.contentItem, name)
         }
@@ -69,8 +79,7 @@ Item {
                 canceled: spy(dialog, "canceled")
             }
             dialog.show()
-            dialog.requestActivate()
-            tryVerify(function () { return dialog.active })
+            activate(dialog)
             return { dialog: dialog, answers: answers }
         }
 
@@ -197,8 +206,7 @@ Item {
             dialog.close()
             tryCompare(dialog, "visible", false)
             dialog.show()
-            dialog.requestActivate()
-            tryVerify(function () { return dialog.active }, 5000, "active again")
+            activate(dialog)
             tryVerify(function () { return part(dialog, "acceptButton").activeFocus })
             // Shown again, it answers again.
             keyClick(Qt.Key_Return)
@@ -329,8 +337,8 @@ Item {
             text.textFormat = Text.RichText
             text.text = "<a href=\"https://example.org/help\">Help</a>"
             dialog.show()
-            dialog.requestActivate()
-            tryVerify(function () { return dialog.active && text.width > 0 })
+            activate(dialog)
+            tryVerify(function () { return text.width > 0 })
             const linkX = data.text === "message" ? 10 : text.width / 2
             mouseMove(text, linkX, text.height / 2)
             tryCompare(text, "hoveredLink", "https://example.org/help")
@@ -359,8 +367,7 @@ Item {
             const accepted = spy(dialog, "accepted")
             const rejected = spy(dialog, "rejected")
             dialog.show()
-            dialog.requestActivate()
-            tryVerify(function () { return dialog.active })
+            activate(dialog)
             const button = part(dialog, "messageAcceptButton")
             tryVerify(function () { return button.activeFocus })
             compare(button.text, "OK")

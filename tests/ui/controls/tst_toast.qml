@@ -93,9 +93,10 @@ Item {
         }
 
         // The lower bound of a moment that the sequence puts `ms` after its start. Offscreen, as the
-        // tests run, animations follow the wall clock; a render loop that paces its animations by
-        // an assumed refresh rate (an X server without a real display) runs them a few percent
-        // ahead of it, which the bound allows for while still telling one period from another.
+        // tests run, animations follow the wall clock; the bound leaves a margin for an animation
+        // clock that runs a little ahead of it and still tells one period from another. (Under an
+        // X server without a real display the render loop paces animations by an assumed refresh
+        // rate, well ahead of the wall clock for short sequences: these checks are for offscreen.)
         function atLeast(ms) {
             return ms * 0.9 - 10
         }
