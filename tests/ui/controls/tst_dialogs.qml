@@ -260,7 +260,15 @@ Item {
             compare(indicator.border.width, 2)
             for (const name of ["acceptButton", "rejectButton", "cancelButton"])
                 verify(part(dialog, name).raised, name)
-            compare(createTemporaryObject(messageComponent, null).acceptButtonText, "Accept")
+            const notice = createTemporaryObject(messageComponent, null)
+            compare(notice.acceptButtonText, "Accept")
+            compare(notice.width, 300)
+            verify(Qt.colorEqual(notice.color, "transparent"))
+            const box = part(notice, "dialogBox")
+            compare(box.radius, 10)
+            compare(box.border.width, 3)
+            verify(Qt.colorEqual(box.border.color, Style.colors.highlightColor))
+            verify(Qt.colorEqual(box.color, Style.colors.textPrimaryBackgroundColor))
         }
 
         // A long message wraps and the window grows with it.
