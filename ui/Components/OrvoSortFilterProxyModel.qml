@@ -135,9 +135,12 @@ SortFilterProxyModel {
         internal.sortingInProgress = false
     }
 
+    // A list of sorters, or one sorter alone.
     function toArray(sorters) {
         if (!sorters)
             return []
+        if (sorters.length === undefined)
+            return [sorters]
         const result = []
         for (let i = 0; i < sorters.length; ++i)
             result.push(sorters[i])
