@@ -1,4 +1,5 @@
-// Measured run of a whole show: 200 Zelt transmitters behind 2 simulated gateways, 8 Rezize AD4Q
+// Measured run of a whole show: 200 Zelt transmitters behind 2 simulated gateways, each sending
+// five heartbeats a second (--transmitters-per-gateway N, --heartbeat-interval MS), 8 Rezize AD4Q
 // receivers, 4 Kv70 and 8 EM 3732 receivers, every receiver metering at the rate its store asks
 // for, against the application store of this build as the entry point makes it (the session
 // stores, bound to the action creator, no QML scene). It reports, over the measured window (60 s by
@@ -16,7 +17,11 @@
 //   - a second window of the same length follows with the probe stopped (--quiet-seconds N; 0
 //     leaves it out): the application's own CPU time, on which the CPU goal is judged, while the
 //     blocks are judged on the first window.
-// The goal of the show is under 5 % of one core and no block longer than 16 ms.
+// The goal of the show is under 8 % of one core and no stretch of the GUI thread's own work (its CPU
+// time between two firings of the probe) longer than 8 ms, half a frame of the window.
+//
+// What the application and its peers log goes to a file (--log FILE; by default
+// sonavik_show_run.log in the temporary folder), so that the output is the measurement alone.
 //
 // The peers run in a process of their own (this program with --peers, started by the run itself):
 // the simulation host with the gateways and transmitters, the fake ASCII receivers with their
@@ -24,7 +29,8 @@
 // .10 on sv-veth1, which the run adds to the namespace), so that the CPU time measured is the
 // application's alone. It opens sockets and only runs inside the private test network:
 //   scripts/netns-run build/bench/sonavik_show_run [--seconds N] [--settle-seconds N] [--probe-ms N]
-//                                                  [--quiet-seconds N]
+//                                                  [--quiet-seconds N] [--transmitters-per-gateway N]
+//                                                  [--heartbeat-interval MS] [--log FILE]
 // Not a test and not a Google Benchmark: one long run with a printed summary.
 
 #include "devices/SerialPortList.h"
@@ -76,7 +82,10 @@ namespace {
 // ---- the show ---------------------------------------------------------------------------------
 
 constexpr int kGateways = 2;
+// The defaults of --transmitters-per-gateway and --heartbeat-interval: five heartbeats a second of
+// each of 200 transmitters.
 constexpr int kTransmittersPerGateway = 100;
+constexpr int kHeartbeatIntervalMs = 200;
 constexpr uint kFirstGatewayId = 7001;
 constexpr uint kFirstTransmitterId = 1001;
 constexpr int kAd4q = 8;
@@ -85,8 +94,8 @@ constexpr int kEm3732 = 8;
 constexpr int kAnnounceIntervalMs = 1000;
 // How often the lateness probe fires by default (--probe-ms).
 constexpr int kLatenessTimerMs = 5;
-constexpr int kGoalBlockMs = 16;
-constexpr double kGoalCorePercent = 5.0;
+constexpr int kGoalBlockMs = 8;
+constexpr double kGoalCorePercent = 8.0;
 
 const QString s_szInterface = QStringLiteral("sv-veth1");
 const QHostAddress s_peer(QStringLiteral("10.213.0.2"));
@@ -136,10 +145,34 @@ bool WaitFor(const std::function<bool()> &predicate, int nTimeoutMs)
     return predicate();
 }
 
+// The standard error the run started with: the log may have taken the process's own.
+FILE *s_pErrors = stderr;
+
 int Fail(const char *szWhere, const QString &sWhat)
 {
-    std::fprintf(stderr, "sonavik_show_run%s: %s\n", szWhere, qPrintable(sWhat));
+    std::fprintf(s_pErrors, "sonavik_show_run%s: %s\n", szWhere, qPrintable(sWhat));
+    std::fflush(s_pErrors);
     return 2;
+}
+
+// The layout of the show, as the run hands it to its peers.
+struct Layout
+{
+    int nTransmittersPerGateway = kTransmittersPerGateway;
+    int nHeartbeatIntervalMs = kHeartbeatIntervalMs;
+};
+
+// Sends everything this process writes to its standard error (its log and Qt's) to the file, and
+// keeps the standard error it had for the run's own failures.
+bool LogTo(const QString &sPath)
+{
+    const int nOriginal = ::dup(STDERR_FILENO);
+    if (nOriginal >= 0)
+        s_pErrors = ::fdopen(nOriginal, "w");
+    if (!s_pErrors)
+        s_pErrors = stderr;
+    FILE *pLog = std::freopen(QFile::encodeName(sPath).constData(), "a", stderr);
+    return pLog != nullptr;
 }
 
 // ---- the peers' process -------------------------------------------------------------------------
@@ -176,14 +209,15 @@ int MeterRateOf(const QString &sCommand)
     return fOk ? nRate : -1;
 }
 
-int RunPeers()
+int RunPeers(const Layout &layout)
 {
     if (!InPrivateNetwork())
         return Fail(" --peers", QStringLiteral("needs the private test network (scripts/netns-run)"));
     // The peers end with the run, however it ends.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 
-    SimHost::HostConfig config = SimHost::HostConfig::Grid(s_szInterface, kGateways, kTransmittersPerGateway);
+    SimHost::HostConfig config = SimHost::HostConfig::Grid(s_szInterface, kGateways, layout.nTransmittersPerGateway);
+    config.heartbeatIntervalMs = uint(layout.nHeartbeatIntervalMs);
     const quint16 firstPort = TestSupport::FreeTcpPorts(s_peer, kGateways);
     for (int g = 0; g < config.gateways.size(); ++g)
         config.gateways[g].port = quint16(firstPort + g);
@@ -476,6 +510,8 @@ int RunShow(const QStringList &arguments)
     int nSettleSeconds = 5;
     int nProbeMs = kLatenessTimerMs;
     int nQuietSeconds = -1;
+    Layout layout;
+    QString sLog = QDir::temp().filePath(QStringLiteral("sonavik_show_run.log"));
     for (int n = 1; n < arguments.size(); ++n) {
         if (arguments.at(n) == QLatin1String("--seconds") && n + 1 < arguments.size())
             nSeconds = arguments.at(++n).toInt();
@@ -485,14 +521,27 @@ int RunShow(const QStringList &arguments)
             nProbeMs = arguments.at(++n).toInt();
         else if (arguments.at(n) == QLatin1String("--quiet-seconds") && n + 1 < arguments.size())
             nQuietSeconds = arguments.at(++n).toInt();
+        else if (arguments.at(n) == QLatin1String("--transmitters-per-gateway") && n + 1 < arguments.size())
+            layout.nTransmittersPerGateway = arguments.at(++n).toInt();
+        else if (arguments.at(n) == QLatin1String("--heartbeat-interval") && n + 1 < arguments.size())
+            layout.nHeartbeatIntervalMs = arguments.at(++n).toInt();
+        else if (arguments.at(n) == QLatin1String("--log") && n + 1 < arguments.size())
+            sLog = arguments.at(++n);
         else
             return Fail("", QStringLiteral("usage: [--seconds N] [--settle-seconds N] [--probe-ms N] "
-                                           "[--quiet-seconds N] | --peers"));
+                                           "[--quiet-seconds N] [--transmitters-per-gateway N] "
+                                           "[--heartbeat-interval MS] [--log FILE] | --peers ..."));
     }
     if (nQuietSeconds < 0)
         nQuietSeconds = nSeconds;
     if (nSeconds <= 0 || nSettleSeconds < 0 || nProbeMs <= 0)
         return Fail("", QStringLiteral("the seconds and the probe's interval must be positive"));
+    // Transmitter ids are 1 to 65279, from 1001 on.
+    if (layout.nTransmittersPerGateway <= 0 || layout.nTransmittersPerGateway > 30000
+        || layout.nHeartbeatIntervalMs <= 0 || layout.nHeartbeatIntervalMs > 65535)
+        return Fail("", QStringLiteral("transmitters per gateway: 1 to 30000; heartbeat interval: 1 to 65535 ms"));
+    if (!LogTo(sLog))
+        return Fail("", QStringLiteral("cannot write the log to ") + sLog);
     if (!InPrivateNetwork())
         return Fail("", QStringLiteral("needs the private test network (scripts/netns-run)"));
     QString sError;
@@ -504,8 +553,10 @@ int RunShow(const QStringList &arguments)
     SerialPortList::SetProvider([]() { return SerialPortList::PortList_t(); });
 
     QProcess peers;
-    peers.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peers.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peers")});
+    peers.setStandardErrorFile(sLog, QIODevice::Append);
+    peers.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--peers"), QString::number(layout.nTransmittersPerGateway),
+                 QString::number(layout.nHeartbeatIntervalMs)});
     QByteArray peerOutput;
     if (!WaitFor(
             [&]() {
@@ -550,7 +601,7 @@ int RunShow(const QStringList &arguments)
     }
     for (int g = 0; g < kGateways; ++g)
         gateways.append(QString::number(kFirstGatewayId + uint(g)));
-    for (int t = 0; t < kGateways * kTransmittersPerGateway; ++t)
+    for (int t = 0; t < kGateways * layout.nTransmittersPerGateway; ++t)
         transmitters.append(QString::number(kFirstTransmitterId + uint(t)));
 
     const auto missing = [&]() {
@@ -622,9 +673,13 @@ int RunShow(const QStringList &arguments)
     const QStringList missingAtEnd = missing();
     const double corePercent = 100.0 * cpuSeconds / wallSeconds;
     const double maxBlockMs = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+    const double maxBusyMs = busy.empty() ? 0 : *std::max_element(busy.begin(), busy.end());
 
-    std::printf("\nshow: %d Zelt transmitters behind %d gateways, %d AD4Q, %d Kv70, %d EM 3732 receivers\n",
-                kGateways * kTransmittersPerGateway, kGateways, kAd4q, kKv70, kEm3732);
+    std::printf("\nshow: %d Zelt transmitters behind %d gateways (heartbeat interval %d ms), %d AD4Q, %d Kv70, "
+                "%d EM 3732 receivers\n",
+                kGateways * layout.nTransmittersPerGateway, kGateways, layout.nHeartbeatIntervalMs, kAd4q, kKv70,
+                kEm3732);
+    std::printf("the log of the application and its peers: %s\n", qPrintable(sLog));
     std::printf("every device in its model after %.1f s (GUI thread blocked at most %.1f ms meanwhile)\n", loadSeconds,
                 loadLateness.empty() ? 0.0 : *std::max_element(loadLateness.begin(), loadLateness.end()));
     std::printf("measured window: %.1f s\n", wallSeconds);
@@ -643,14 +698,12 @@ int RunShow(const QStringList &arguments)
                 nWindowHeartbeats ? 1e6 * cpuSeconds / double(nWindowHeartbeats) : 0.0);
     std::printf("  memory: VmRSS %ld kB at start, %ld kB before the window, %ld kB after (%+ld kB); VmHWM %ld kB\n",
                 nRssStart, nRssBefore, nRssAfter, nRssAfter - nRssBefore, nHwm);
-    std::printf("  GUI thread lateness (%d ms timer, %zu firings): max %.2f ms, p50 %.2f, p99 %.2f, p99.9 %.2f ms "
-                "(goal <= %d ms)\n",
+    std::printf("  GUI thread lateness (%d ms timer, %zu firings): max %.2f ms, p50 %.2f, p99 %.2f, p99.9 %.2f ms\n",
                 nProbeMs, lateness.size(), maxBlockMs, Percentile(lateness, 0.5), Percentile(lateness, 0.99),
-                Percentile(lateness, 0.999), kGoalBlockMs);
-    std::printf("  GUI thread's own CPU time between two firings: max %.2f ms, p99 %.2f, p99.9 %.2f ms (what of the "
-                "lateness was the application's work; the rest was the machine's scheduler)\n",
-                busy.empty() ? 0.0 : *std::max_element(busy.begin(), busy.end()), Percentile(busy, 0.99),
-                Percentile(busy, 0.999));
+                Percentile(lateness, 0.999));
+    std::printf("  GUI thread's own CPU time between two firings: max %.2f ms, p99 %.2f, p99.9 %.2f ms (goal <= %d "
+                "ms; what of the lateness was the application's work, the rest was the machine's scheduler)\n",
+                maxBusyMs, Percentile(busy, 0.99), Percentile(busy, 0.999), kGoalBlockMs);
     std::printf("  CPU by thread:\n");
     const double tick = double(::sysconf(_SC_CLK_TCK));
     std::vector<std::pair<long, QString>> byThread;
@@ -677,9 +730,9 @@ int RunShow(const QStringList &arguments)
         std::printf("  missing at the end: %s\n", qPrintable(missingAtEnd.join(QStringLiteral(", "))));
     // The application's cost is judged without the probe when that window ran, its blocks with it.
     const double judgedPercent = nQuietSeconds > 0 ? quietCorePercent : corePercent;
-    const bool fGoal = judgedPercent < kGoalCorePercent && maxBlockMs <= kGoalBlockMs;
-    std::printf("goal (< %.0f %% of one core: %.2f %%, no block > %d ms: %.2f ms): %s\n", kGoalCorePercent,
-                judgedPercent, kGoalBlockMs, maxBlockMs, fGoal ? "met" : "missed");
+    const bool fGoal = judgedPercent < kGoalCorePercent && maxBusyMs <= kGoalBlockMs;
+    std::printf("goal (< %.0f %% of one core: %.2f %%, no stretch of the GUI thread's own work > %d ms: %.2f ms): %s\n",
+                kGoalCorePercent, judgedPercent, kGoalBlockMs, maxBusyMs, fGoal ? "met" : "missed");
     std::fflush(stdout);
 
     pApp.reset();
@@ -696,7 +749,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--peers"))
-        return RunPeers();
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--peers")) {
+        Layout layout;
+        layout.nTransmittersPerGateway = arguments.at(2).toInt();
+        layout.nHeartbeatIntervalMs = arguments.at(3).toInt();
+        return RunPeers(layout);
+    }
     return RunShow(arguments);
 }

@@ -519,11 +519,15 @@ void TransmitterDevice::SendSetConfigToGateway(const QString &key, const QVarian
         // of the other four.
         const auto uiValue = [&](const QString &uiKey) { return uiKey == key ? value : tree.GetValue(uiKey); };
         uint32_t mask = 0;
+        const uint8_t uiType = Wire::ToU8(tree.GetValue(Item::sUiType));
+        if (uiType == TransmitterDevicePayload::NoUiType) {
+            Utils::LogDebug({QStringLiteral("ZELT Transmitter has no UI settings"), key, GetId()});
+            return;
+        }
         if (!TransmitterDevicePayload::Packet::Payload::BuildUiConfigFeatureMask(
-                Wire::ToU8(tree.GetValue(Item::sUiType)), uiValue(Item::sOnOffButtonMode),
-                uiValue(Item::sHeartbeatLedEnabled), uiValue(Item::sStatLedBrightness), uiValue(Item::sAudioLedsMode),
-                uiValue(Item::sAuxButtonMode), mask))
-            return; // a transmitter without these settings: the codec has logged the UI type
+                uiType, uiValue(Item::sOnOffButtonMode), uiValue(Item::sHeartbeatLedEnabled),
+                uiValue(Item::sStatLedBrightness), uiValue(Item::sAudioLedsMode), uiValue(Item::sAuxButtonMode), mask))
+            return; // an unknown UI type: the codec has logged it
         frame = TransmitterPacketBuilder::BuildConfigSetFramePacket(Item::sUiFeatureBitmask, QVariant(uint(mask)),
                                                                     product, 0, destination, GetNextTransactionId(),
                                                                     linkId, fSecured);

@@ -652,7 +652,7 @@ private Q_SLOTS:
     {
         Transmitter transmitter;
         transmitter.Relay(TypicalHeartbeat(1, 10)); // the 85-byte layout: UI type 0
-        ExpectLog(QtDebugMsg, QStringLiteral("[DBG] Unknown UI Type - 0"));
+        ExpectLog(QtDebugMsg, QStringLiteral("[DBG] ZELT Transmitter has no UI settings - onOffButtonMode - 4660"));
         transmitter.Configure({{Item::sOnOffButtonMode, 1}});
         QCOMPARE(transmitter.payloads.count(), 0);
     }
