@@ -54,9 +54,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QMetaEnum>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -387,6 +389,100 @@ std::map<int, ThreadTicks> ThreadCpu()
     return threads;
 }
 
+// What the GUI thread's own work consists of: every event it handles at the top of its event loop is
+// timed on the thread's CPU clock and filed under its kind (the event's type and the receiver's class,
+// with the classes of the objects above a timer or socket notifier, which tell whose they are), and
+// the events between two firings of the lateness probe are kept by kind until the next firing, so
+// that the interval with the most CPU time of the thread can be told apart into its kinds. On while
+// Start has been called; MeasuredApplication calls Event for every event, the probe Interval.
+class HandlerRecorder
+{
+public:
+    struct Kind
+    {
+        double maxMs = 0;
+        double totalMs = 0;
+        quint64 nEvents = 0;
+    };
+
+    void Start(QThread *pThread)
+    {
+        m_pThread = pThread;
+        m_kinds.clear();
+        m_stretch.clear();
+        m_longest.clear();
+        m_longestMs = 0;
+        m_fOn = true;
+    }
+    void Stop() { m_fOn = false; }
+    bool IsOn(QThread *pThread) const { return m_fOn && pThread == m_pThread; }
+
+    void Event(const QByteArray &kind, double ms)
+    {
+        Kind &total = m_kinds[kind];
+        total.maxMs = std::max(total.maxMs, ms);
+        total.totalMs += ms;
+        ++total.nEvents;
+        Kind &inStretch = m_stretch[kind];
+        inStretch.maxMs = std::max(inStretch.maxMs, ms);
+        inStretch.totalMs += ms;
+        ++inStretch.nEvents;
+    }
+    // The probe fired after busyMs of the thread's CPU time since it fired before.
+    void Interval(double busyMs)
+    {
+        if (!m_fOn)
+            return;
+        if (busyMs > m_longestMs) {
+            m_longestMs = busyMs;
+            m_longest = m_stretch;
+        }
+        m_stretch.clear();
+    }
+
+    // The kinds, longest single event first.
+    std::vector<std::pair<QByteArray, Kind>> Kinds() const { return Sorted(m_kinds); }
+    double LongestStretchMs() const { return m_longestMs; }
+    std::vector<std::pair<QByteArray, Kind>> LongestStretch() const { return Sorted(m_longest); }
+
+    // The kind of an event: its type and the receiver's class, and for a timer or a socket notifier
+    // the classes above it.
+    static QByteArray KindOf(const QObject *pReceiver, const QEvent *pEvent)
+    {
+        QByteArray kind = QMetaEnum::fromType<QEvent::Type>().valueToKey(pEvent->type());
+        if (kind.isEmpty())
+            kind = QByteArray::number(int(pEvent->type()));
+        kind += ' ';
+        kind += pReceiver->metaObject()->className();
+        if (!pReceiver->objectName().isEmpty())
+            kind += " \"" + pReceiver->objectName().toUtf8() + '"';
+        const QObject *pParent = pReceiver->parent();
+        for (int n = 0; n < 3 && pParent; ++n, pParent = pParent->parent()) {
+            kind += " < ";
+            kind += pParent->metaObject()->className();
+        }
+        return kind;
+    }
+
+private:
+    static std::vector<std::pair<QByteArray, Kind>> Sorted(const std::map<QByteArray, Kind> &kinds)
+    {
+        std::vector<std::pair<QByteArray, Kind>> sorted(kinds.begin(), kinds.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto &a, const auto &b) { return a.second.maxMs > b.second.maxMs; });
+        return sorted;
+    }
+
+    bool m_fOn = false;
+    QThread *m_pThread = nullptr;
+    std::map<QByteArray, Kind> m_kinds;
+    std::map<QByteArray, Kind> m_stretch;
+    std::map<QByteArray, Kind> m_longest;
+    double m_longestMs = 0;
+};
+
+HandlerRecorder s_recorder;
+
 // How late a repeating timer on this thread fires: the time this thread was blocked.
 class LatenessProbe
 {
@@ -406,6 +502,7 @@ public:
             m_lastCpu = cpuNow;
             m_lateness.push_back(std::max(0.0, lateMs));
             m_busy.push_back(busyMs);
+            s_recorder.Interval(busyMs);
         });
     }
 
@@ -439,6 +536,41 @@ private:
     std::vector<double> m_lateness;
     std::vector<double> m_busy;
 };
+
+// Times the events of the GUI thread at the top of its loop for the recorder (nested ones count in
+// the event that sent them).
+class MeasuredApplication : public QCoreApplication
+{
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject *pReceiver, QEvent *pEvent) override
+    {
+        if (m_nDepth > 0 || !s_recorder.IsOn(QThread::currentThread()))
+            return QCoreApplication::notify(pReceiver, pEvent);
+        // The receiver may go with the event: its kind is taken first.
+        const QByteArray kind = HandlerRecorder::KindOf(pReceiver, pEvent);
+        ++m_nDepth;
+        const double start = ThreadCpuSeconds();
+        const bool fResult = QCoreApplication::notify(pReceiver, pEvent);
+        const double ms = (ThreadCpuSeconds() - start) * 1e3;
+        --m_nDepth;
+        s_recorder.Event(kind, ms);
+        return fResult;
+    }
+
+private:
+    int m_nDepth = 0;
+};
+
+void PrintKinds(const std::vector<std::pair<QByteArray, HandlerRecorder::Kind>> &kinds, size_t nMax)
+{
+    for (size_t n = 0; n < kinds.size() && n < nMax; ++n) {
+        const auto &[kind, k] = kinds[n];
+        std::printf("    max %7.3f ms  total %8.1f ms  %7llu events  %s\n", k.maxMs, k.totalMs,
+                    static_cast<unsigned long long>(k.nEvents), kind.constData());
+    }
+}
 
 double Percentile(std::vector<double> values, double fraction)
 {
@@ -634,6 +766,7 @@ int RunShow(const QStringList &arguments)
     const long nRssBefore = StatusKb("VmRSS");
     const std::map<int, ThreadTicks> threadsBefore = ThreadCpu();
     probe.Reset();
+    s_recorder.Start(QThread::currentThread());
     QElapsedTimer window;
     window.start();
     const double cpuBefore = ProcessCpuSeconds();
@@ -655,6 +788,7 @@ int RunShow(const QStringList &arguments)
     // The same show without the probe: its wake-ups are the measurement's own work, not the
     // application's, and each one costs the GUI thread a pass of its event loop.
     probe.Stop();
+    s_recorder.Stop();
     const quint64 nUpdatesBeforeQuiet = nUpdates;
     QElapsedTimer quietWindow;
     quietWindow.start();
@@ -704,6 +838,11 @@ int RunShow(const QStringList &arguments)
     std::printf("  GUI thread's own CPU time between two firings: max %.2f ms, p99 %.2f, p99.9 %.2f ms (goal <= %d "
                 "ms; what of the lateness was the application's work, the rest was the machine's scheduler)\n",
                 maxBusyMs, Percentile(busy, 0.99), Percentile(busy, 0.999), kGoalBlockMs);
+    std::printf("  GUI thread's events by kind, longest first (CPU time, with the recording's own cost):\n");
+    PrintKinds(s_recorder.Kinds(), 12);
+    std::printf("  the probe interval with the most of the GUI thread's CPU time (%.2f ms), by kind:\n",
+                s_recorder.LongestStretchMs());
+    PrintKinds(s_recorder.LongestStretch(), 8);
     std::printf("  CPU by thread:\n");
     const double tick = double(::sysconf(_SC_CLK_TCK));
     std::vector<std::pair<long, QString>> byThread;
@@ -747,8 +886,9 @@ int RunShow(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    MeasuredApplication application(argc, argv);
     const QStringList arguments = application.arguments();
+
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--peers")) {
         Layout layout;
         layout.nTransmittersPerGateway = arguments.at(2).toInt();
