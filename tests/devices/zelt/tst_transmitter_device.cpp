@@ -3,8 +3,8 @@
 #include "core/MapAttributeItem.h"
 #include "core/ModelUtils.h"
 #include "core/QSListModel.h"
-#include "core/ValueCompare.h"
 #include "devices/zelt/RangeExpiryQueue.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/WireTestData.h"
