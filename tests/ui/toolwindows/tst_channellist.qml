@@ -1,0 +1,288 @@
+import QtQuick
+import QtTest
+import Sonavik
+import Views
+
+// The channel list window over the real channel store: descending slot order, the search over six
+// columns, header sorts and "Clear Sort", cell edits as channel requests, and the entry row that
+// creates one channel or one per transmitter id of a range (bounded by the range parser).
+TestCase {
+    id: testCase
+    name: "ChannelList"
+    when: windowShown
+
+    property var window: null
+
+    Component {
+        id: windowComponent
+        ChannelList {}
+    }
+
+    function clearChannels() {
+        AppActions.ClearChannelInventory()
+        tryCompare(ChannelStore.channelInventory, "count", 0)
+    }
+
+    function addChannel(data) {
+        const before = ChannelStore.channelInventory.count
+        AppActions.AddChannelToInventory(data, [])
+        tryCompare(ChannelStore.channelInventory, "count", before + 1)
+    }
+
+    function find(name, root) {
+        const item = findChild(root || window.contentItem, name)
+        verify(item, name)
+        return item
+    }
+
+    function proxy() {
+        return window.listView.proxyModel
+    }
+
+    function column(role) {
+        const values = []
+        const model = proxy()
+        for (let i = 0; i < model.count; ++i)
+            values.push(model.get(i)[role].value)
+        return values
+    }
+
+    // The row item of a proxy row, once the delayed proxy has shown it.
+    function rowAt(index) {
+        tryVerify(function () { return window.listView.view.itemAtIndex(index) !== null }, 5000, "row " + index)
+        return window.listView.view.itemAtIndex(index)
+    }
+
+    function entryRow() {
+        return window.listView.view.footerItem
+    }
+
+    function init() {
+        clearChannels()
+        window = createTemporaryObject(windowComponent, null)
+        verify(window)
+        window.show()
+        tryCompare(window, "visible", true)
+        waitForRendering(window.contentItem)
+        ActionRecorder.clear()
+    }
+
+    function cleanup() {
+        window = null
+        clearChannels()
+    }
+
+    function test_windowFrame() {
+        compare(window.title, "Show Configuration")
+        compare(window.settingsCategory, "ChannelList")
+        verify(window.minimumWidth >= 1250)
+        compare(window.minimumHeight, 330)
+        compare(find("importButton").text, "Import")
+        compare(find("exportButton").text, "Export")
+        compare(find("clearSortButton").text, "Clear Sort")
+        // An empty inventory: the header row and the entry row only.
+        compare(window.listView.count, 0)
+        verify(entryRow())
+    }
+
+    function test_importExport_data() {
+        return [
+            { tag: "import", button: "importButton", type: "ImportInventory" },
+            { tag: "export", button: "exportButton", type: "ExportInventory" }
+        ]
+    }
+
+    function test_importExport(data) {
+        mouseClick(find(data.button))
+        const message = ActionRecorder.lastMessage(data.type)
+        verify(message, data.type)
+        compare(message.szFileUrlString, "")
+        compare(message.inventoryIds, ["channelInventory", "frequencyInventory"])
+    }
+
+    function test_descendingSlotsAndSearch_data() {
+        return [
+            { tag: "empty", search: "", slots: [4, 3, 2, 1] },
+            { tag: "12", search: "12", slots: [3, 2] },
+            { tag: "caseInsensitive", search: "ab", slots: [1] },
+            { tag: "anchored", search: "^9", slots: [4] },
+            { tag: "rxChannelNumberNotSearched", search: "77", slots: [] }
+        ]
+    }
+
+    function test_descendingSlotsAndSearch(data) {
+        addChannel({ "name": "AB", "txId": "5", "frequency": 500 })
+        addChannel({ "name": "x12", "frequency": 501 })
+        addChannel({ "name": "y", "txId": "120", "frequency": 502 })
+        addChannel({ "name": "z", "rxId": "9", "rxChannelNumber": "77", "frequency": 503 })
+        window.page.searchString = data.search
+        tryVerify(function () { return JSON.stringify(column("slotIndex")) === JSON.stringify(data.slots) },
+                  5000, JSON.stringify(column("slotIndex")))
+    }
+
+    function test_headerSortCyclesAndClearSort() {
+        addChannel({ "name": "b", "frequency": 500 })
+        addChannel({ "name": "a", "frequency": 600 })
+        addChannel({ "name": "c", "frequency": 500 })
+        tryVerify(function () { return column("name").join() === "c,a,b" })
+        const nameHeader = find("nameHeader")
+        const steps = [["a,b,c"], ["c,b,a"], ["c,a,b"]]
+        for (let i = 0; i < steps.length; ++i) {
+            tryCompare(proxy(), "canSort", true)
+            mouseClick(nameHeader)
+            tryVerify(function () { return column("name").join() === steps[i][0] }, 5000, "click " + (i + 1) + ": " + column("name").join())
+        }
+        // Frequency then name: equal frequencies ordered by name.
+        tryCompare(proxy(), "canSort", true)
+        mouseClick(find("frequencyHeader"))
+        tryCompare(proxy(), "canSort", true)
+        mouseClick(nameHeader)
+        tryVerify(function () { return column("name").join() === "b,c,a" }, 5000, column("name").join())
+        compare(window.listView.sortOrderTracker.indexOfSorters(find("frequencyHeader").sorters), 0)
+        tryCompare(proxy(), "canSort", true)
+        mouseClick(find("clearSortButton"))
+        tryVerify(function () { return column("name").join() === "c,a,b" }, 5000, column("name").join())
+        compare(window.listView.sortOrderTracker.indexOfSorters(find("frequencyHeader").sorters), -1)
+    }
+
+    function test_slotCommit_data() {
+        return [
+            { tag: "zero", text: "0", sent: false },
+            { tag: "empty", text: "", sent: false },
+            { tag: "seven", text: "7", sent: true }
+        ]
+    }
+
+    function test_slotCommit(data) {
+        addChannel({ "name": "one" })
+        tryCompare(window.listView, "count", 1)
+        const row = rowAt(0)
+        if (!data.sent)
+            ignoreWarning("Invalid slot index requested: " + data.text)
+        ActionRecorder.clear()
+        find("slotCell", row).accepted(data.text)
+        compare(ActionRecorder.countOf("ChannelConfigSetRequest"), data.sent ? 1 : 0)
+        if (data.sent) {
+            const message = ActionRecorder.lastMessage("ChannelConfigSetRequest")
+            compare(message.szItem, "slotIndex")
+            compare(message.value, 7)
+        }
+    }
+
+    function test_receiverAndFrequencyEdits() {
+        addChannel({ "name": "one", "frequency": 500 })
+        tryCompare(window.listView, "count", 1)
+        const row = rowAt(0)
+        ActionRecorder.clear()
+        find("rxCell", row).accepted("12:3")
+        compare(ActionRecorder.countOf("ChannelConfigSetRequest"), 2)
+        compare(ActionRecorder.messageAt(0).szItem, "rxId")
+        compare(ActionRecorder.messageAt(0).value, "12")
+        compare(ActionRecorder.messageAt(1).szItem, "rxChannelNumber")
+        compare(ActionRecorder.messageAt(1).value, "3")
+        ActionRecorder.clear()
+        ignoreWarning(/Invalid receiver id format: .*/)
+        find("rxCell", row).accepted("12")
+        compare(ActionRecorder.count, 0)
+        // The same frequency sends nothing; another one sends the channel request.
+        const frequencyCell = find("frequencyCell", row)
+        compare(frequencyCell.displayText, "500.000 MHz")
+        frequencyCell.frequencyRequested(500)
+        compare(ActionRecorder.count, 0)
+        frequencyCell.frequencyRequested(512.5)
+        compare(ActionRecorder.lastMessage("ChannelConfigSetRequest").szItem, "frequency")
+        compare(ActionRecorder.lastMessage("ChannelConfigSetRequest").value, 512.5)
+        compare(find("groupCell", row).displayText, "None")
+        ActionRecorder.clear()
+        mouseClick(find("removeButton", row))
+        compare(ActionRecorder.lastMessage("RemoveChannelFromInventory").szUuid, row.channelId)
+    }
+
+    function test_entryRowCreates_data() {
+        return [
+            { tag: "untouched", name: "", tx: "", txIds: [undefined] },
+            { tag: "range", name: "Mic", tx: "11-13", txIds: ["11", "12", "13"] },
+            { tag: "mixed", name: "Mic", tx: "5, 8-9, word", txIds: ["5", "8", "9"] },
+            { tag: "word", name: "", tx: "word", txIds: [undefined] }
+        ]
+    }
+
+    function test_entryRowCreates(data) {
+        const row = entryRow()
+        find("nameEntry", row).text = data.name
+        find("transmitterEntry", row).text = data.tx
+        mouseClick(find("addChannelButton", row))
+        compare(ActionRecorder.countOf("AddChannelToInventory"), data.txIds.length)
+        for (let i = 0; i < data.txIds.length; ++i) {
+            const message = ActionRecorder.messageAt(i)
+            compare(message.channelData.txId, data.txIds[i])
+            compare(message.channelData.name, data.name)
+            compare(message.channelData.group, 0)
+            compare(message.channelData.frequency, 0)
+            compare(message.channelData.rxId, "")
+            compare(message.channelData.rxChannelNumber, "")
+            verify(!message.channelData.hasOwnProperty("slotIndex"))
+            compare(message.scenes, [])
+        }
+        tryCompare(ChannelStore.channelInventory, "count", data.txIds.length)
+        compare(find("nameEntry", row).text, "")
+        compare(find("transmitterEntry", row).text, "")
+    }
+
+    function test_entryRowRangeLimit() {
+        const row = entryRow()
+        find("transmitterEntry", row).text = "1-100000"
+        ignoreWarning(/Requested invalid range: .*/)
+        ignoreWarning("Too many transmitter ids requested: no channel created")
+        mouseClick(find("addChannelButton", row))
+        compare(ActionRecorder.countOf("AddChannelToInventory"), 0)
+        compare(ChannelStore.channelInventory.count, 0)
+    }
+
+    function test_entryRowKeepsFrequencyAndFocusReturn() {
+        const row = entryRow()
+        const nameEntry = find("nameEntry", row)
+        const slotEntry = find("slotEntry", row)
+        row.currentFrequency = 520.25
+        // A click on the name entry records it; Tab to the slot entry does not.
+        mouseClick(nameEntry)
+        compare(row.tabTrackVar, 2)
+        slotEntry.forceActiveFocus(Qt.TabFocusReason)
+        compare(row.tabTrackVar, 2)
+        slotEntry.text = "5"
+        keyClick(Qt.Key_Return)
+        compare(ActionRecorder.countOf("AddChannelToInventory"), 1)
+        compare(ActionRecorder.lastMessage("AddChannelToInventory").channelData.slotIndex, 5)
+        compare(ActionRecorder.lastMessage("AddChannelToInventory").channelData.frequency, 520.25)
+        tryCompare(nameEntry, "activeFocus", true)
+        compare(row.currentFrequency, 520.25)
+        compare(slotEntry.text, "")
+    }
+
+    function test_keyboardNavigation() {
+        for (let i = 0; i < 3; ++i)
+            addChannel({ "name": "n" + i })
+        tryCompare(window.listView, "count", 3)
+        tryVerify(function () { return window.listView.view.itemAtIndex(2) !== null })
+        const first = window.listView.view.itemAtIndex(0)
+        const last = window.listView.view.itemAtIndex(2)
+        // Left on a slot cell does nothing; Right moves to the name cell.
+        find("slotCell", first).forceActiveFocus()
+        keyClick(Qt.Key_Left)
+        verify(find("slotCell", first).activeFocus)
+        keyClick(Qt.Key_Right)
+        verify(find("nameCell", first).activeFocus)
+        // Down moves to the row below; never into the entry row at the last row.
+        keyClick(Qt.Key_Down)
+        verify(find("nameCell", window.listView.view.itemAtIndex(1)).activeFocus)
+        find("nameCell", last).forceActiveFocus()
+        keyClick(Qt.Key_Down)
+        verify(find("nameCell", last).activeFocus)
+        // Up on the remove button of the third row: the remove button of the second row.
+        find("removeButton", last).forceActiveFocus()
+        keyClick(Qt.Key_Up)
+        verify(find("removeButton", window.listView.view.itemAtIndex(1)).activeFocus)
+        keyClick(Qt.Key_Right)
+        verify(find("removeButton", window.listView.view.itemAtIndex(1)).activeFocus)
+    }
+}
