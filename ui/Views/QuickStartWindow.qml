@@ -49,7 +49,8 @@ OrvoWindow {
         searchBoxVisible: false
 
         footerControls: RowLayout {
-            anchors.fill: parent
+            width: parent ? parent.width : 0
+            height: 30
             Text {
                 objectName: "versionText"
                 Layout.fillWidth: true

@@ -66,7 +66,8 @@ OrvoWindow {
         }
 
         footerControls: RowLayout {
-            anchors.fill: parent
+            width: parent ? parent.width : 0
+            height: 30
             Row {
                 Layout.fillWidth: true
                 spacing: Style.mediumMargin
@@ -96,6 +97,7 @@ OrvoWindow {
             }
             RowLayout {
                 Layout.preferredWidth: 200
+                Layout.maximumWidth: 200
                 OrvoIconButton {
                     id: leftButton
                     objectName: "leftButton"
