@@ -1,7 +1,7 @@
-#include "core/ValueCompare.h"
 #include "devices/kv70slxd/ReceiverDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/ConnectorTestSupport.h"
-#include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QSignalSpy>

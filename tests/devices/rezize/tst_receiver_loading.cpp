@@ -1,7 +1,7 @@
 #include "RezizeTestSupport.h"
 
-#include "core/ValueCompare.h"
-#include "tests/support/FakeAsciiReceiver.h"
+#include "lib/valuecompare/ValueCompare.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QElapsedTimer>
