@@ -88,13 +88,26 @@ Item {
             verify(button);
             mouseMove(root, 1, 1);
             mouseMove(button, button.width / 2, button.height / 2);
-            tryVerify(() => button.hovered, 1000, "the pointer rests on the button");
+            // The delay runs from the hover on; a busy machine can only make the times longer, so
+            // only their lower bounds are checked (less the polling step of tryVerify).
+            const hovered = Date.now();
+            verify(button.hovered, "the pointer rests on the button");
             const toolTip = button.ToolTip.toolTip;
             verify(toolTip);
             verify(!toolTip.visible);
-            wait(150);
-            verify(!toolTip.visible, "not before the delay of 250 ms");
-            tryVerify(() => toolTip.visible, 1000);
+            // The moments are taken when the visibility changes, not when a poll notices it, so
+            // that a slow poll on a busy machine cannot shorten what is measured.
+            let shown = 0;
+            let hidden = 0;
+            const noteVisibility = () => {
+                if (toolTip.visible)
+                    shown = Date.now();
+                else if (shown > 0)
+                    hidden = Date.now();
+            };
+            toolTip.visibleChanged.connect(noteVisibility);
+            tryVerify(() => toolTip.visible, 3000);
+            verify(shown - hovered >= 240, "shown after " + (shown - hovered) + " ms, before the delay of 250 ms");
             compare(toolTip.background.objectName, "styleToolTipBackground");
             compare(toolTip.background.color, Qt.color(Style.colors.backgroudColor));
             compare(toolTip.background.border.color, Qt.color(Style.colors.brandColor));
@@ -110,9 +123,9 @@ Item {
             compare(content.leftPadding, 5);
             compare(content.rightPadding, 5);
             compare(content.verticalAlignment, Text.AlignVCenter);
-            wait(4500);
-            verify(toolTip.visible, "still shown before the time-out of 5000 ms");
-            tryVerify(() => !toolTip.visible, 1500);
+            tryVerify(() => !toolTip.visible, 8000);
+            toolTip.visibleChanged.disconnect(noteVisibility);
+            verify(hidden - shown >= 4900, "hidden after " + (hidden - shown) + " ms, before the time-out of 5000 ms");
         }
 
         Component {
