@@ -53,6 +53,13 @@ OrvoWindow {
     }
     readonly property WindowTable windows: WindowTable {}
 
+    // The middlewares of the chain, in their order.
+    readonly property alias applicationMiddleware: applicationMiddleware
+    readonly property alias transmitterMiddleware: transmitterMiddleware
+    readonly property alias channelMiddleware: channelMiddleware
+    readonly property alias frequencyMiddleware: frequencyMiddleware
+    readonly property alias receiverMiddleware: receiverMiddleware
+
     // The documents of the window table are named relative to the main document, which lives in
     // the folder beside theirs.
     readonly property url documentRoot: Qt.resolvedUrl("../")
@@ -319,22 +326,27 @@ OrvoWindow {
         applyTarget: AppActions
 
         ApplicationMiddleware {
+            id: applicationMiddleware
             objectName: "applicationMiddleware"
             mainWindow: rootWindow
         }
         TransmitterMiddleware {
+            id: transmitterMiddleware
             objectName: "transmitterMiddleware"
             mainWindow: rootWindow
         }
         ChannelMiddleware {
+            id: channelMiddleware
             objectName: "channelMiddleware"
             mainWindow: rootWindow
         }
         FrequencyMiddleware {
+            id: frequencyMiddleware
             objectName: "frequencyMiddleware"
             mainWindow: rootWindow
         }
         ReceiverMiddleware {
+            id: receiverMiddleware
             objectName: "receiverMiddleware"
             mainWindow: rootWindow
         }
