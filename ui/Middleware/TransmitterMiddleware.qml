@@ -195,12 +195,15 @@ Middleware {
     }
 
     // The label of a group or broadcast command: the power or mute mode it sets, else nothing.
+    // A mode sent as the text of a whole number is labelled like the number.
     function commandLabel(item, value) {
+        const mode = typeof value === "string" && value.trim() !== "" && Number.isInteger(Number(value))
+                   ? Number(value) : value
         let label
         if (item === powerModeKey)
-            label = Devices.tx.getPowerModeDisplay(value)
+            label = Devices.tx.getPowerModeDisplay(mode)
         else if (item === muteModeKey)
-            label = Devices.tx.getMuteModeDisplay(value)
+            label = Devices.tx.getMuteModeDisplay(mode)
         return label === undefined || label === null ? "" : String(label)
     }
 
