@@ -430,6 +430,9 @@ OrvoWindow {
             OrvoTabButton {
                 id: sortButton
                 objectName: "sortButton"
+
+                readonly property alias sortPanel: sortPanel
+
                 Layout.preferredWidth: 70
                 Layout.preferredHeight: controlRow.buttonHeight
                 Layout.alignment: Qt.AlignTop

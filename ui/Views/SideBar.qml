@@ -15,6 +15,7 @@ RoundedRectangle {
     property int textButtonHeight: 50
     property int textButtonFontSize: 32
     property int iconButtonHeight: 76
+    readonly property alias menu: menu
 
     radiusAlignment: Qt.AlignRight
     color: Style.colors.textPrimaryBackgroundColor

@@ -105,9 +105,12 @@ QtObject {
         }
     }
 
-    // A change to the session, so that it is out of date.
+    property int changes: 0
+
+    // A change to the session, so that it is out of date: a frequency the session does not hold.
     function makeOutOfDate() {
-        AppActions.AddFreqToInventory({ frequency: 512.5 })
+        changes += 1
+        AppActions.AddFreqToInventory({ frequency: 500 + changes * 0.025 })
         testCase.tryCompare(AppStore, "isSessionOutOfDate", true)
     }
 
