@@ -3,10 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Components
 import OrvoStyle
+import Sonavik
 
 // The column of buttons along the main window's left edge: the session menu, built from the main
-// window's session actions, and the buttons that open the tool windows of the main window's window
-// table (created on first use, raised when open).
+// window's session actions, the buttons that open the tool windows of the main window's window
+// table (created on first use, raised when open) and the quick add of a channel.
 RoundedRectangle {
     id: root
     objectName: "sideBar"
@@ -70,6 +71,20 @@ RoundedRectangle {
             text: "CH"
             toolTip: "Show Configuration"
             entry: root.rootWindow.windows.channel
+        }
+        OrvoIconButton {
+            objectName: "quickAddChannelButton"
+            Layout.fillWidth: true
+            Layout.preferredHeight: root.textButtonHeight
+            font.family: Style.titleFont
+            font.pixelSize: root.textButtonFontSize
+            text: "+"
+            toolTip: "Quick add channel"
+            // A channel added while a scene is shown belongs to that scene.
+            onClicked: {
+                const scene = Stores.channel.activeScene
+                AppActions.AddChannelToInventory({}, scene !== Scenes.allChannelsUuid ? [scene] : [])
+            }
         }
         WindowButton {
             objectName: "groupControlWindowButton"
