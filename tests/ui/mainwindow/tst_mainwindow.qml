@@ -27,6 +27,11 @@ TestCase {
         category: "windowStartupStates"
     }
 
+    Settings {
+        id: mainWindowGeometry
+        category: "MainWindow"
+    }
+
     Component {
         id: plainMain
         Main {}
@@ -63,6 +68,9 @@ TestCase {
         for (const key of windowKeys.filter(function (k) { return k !== "quickStart" }))
             compare(String(storedState(key)), "false", key)
         compare(String(storedState("quickStart")), AppStore.VersionFull)
+        // The base window keeps the geometry in the main window's own group.
+        for (const key of ["width", "height", "x", "y"])
+            verify(mainWindowGeometry.value(key, undefined) !== undefined, key)
 
         // A second start of the same version: no quick start, not maximised.
         startAndExit(function (window) {
