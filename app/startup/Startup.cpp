@@ -98,7 +98,8 @@ int RunSonavik(int argc, char *argv[], const QUrl &mainDocument)
     LoadApplicationFonts();
     AppActionTypes actionTypes;
     registerQuickFluxQmlTypes();
-    // The singletons sort and filter with these types; a static library keeps them only when called.
+    // The sorting module is a static library: its types are registered by a call, since nothing
+    // else keeps its generated registration in the program.
     qqsfpm::RegisterQmlTypes();
 
     // 12-14
