@@ -125,7 +125,9 @@ Item {
             compare(content.verticalAlignment, Text.AlignVCenter);
             tryVerify(() => !toolTip.visible, 8000);
             toolTip.visibleChanged.disconnect(noteVisibility);
-            verify(hidden - shown >= 4900, "hidden after " + (hidden - shown) + " ms, before the time-out of 5000 ms");
+            // The time-out runs from the moment the tool tip opens, which a busy machine may show
+            // later than that: measured from the hover, it cannot end before delay plus time-out.
+            verify(hidden - hovered >= 5240, "hidden " + (hidden - hovered) + " ms after the hover, before the delay and time-out of 5250 ms");
         }
 
         Component {
