@@ -125,9 +125,10 @@ Item {
             compare(content.verticalAlignment, Text.AlignVCenter);
             tryVerify(() => !toolTip.visible, 8000);
             toolTip.visibleChanged.disconnect(noteVisibility);
-            // The time-out runs from the moment the tool tip opens, which a busy machine may show
-            // later than that: measured from the hover, it cannot end before delay plus time-out.
-            verify(hidden - hovered >= 5240, "hidden " + (hidden - hovered) + " ms after the hover, before the delay and time-out of 5250 ms");
+            // Qt counts the time-out from the show request or from the opening, depending on when
+            // the delay timer and the hover meet; either way the tool tip cannot go before the
+            // time-out has passed since the hover.
+            verify(hidden - hovered >= 4900, "hidden " + (hidden - hovered) + " ms after the hover, before the time-out of 5000 ms");
         }
 
         Component {
