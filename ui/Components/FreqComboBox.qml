@@ -146,7 +146,11 @@ OrvoComboBox {
             box.focus = false
         }
 
-        contentItem: Rectangle {
+        contentItem: Item {}
+
+        Rectangle {
+            objectName: "rowBackground"
+            anchors.fill: parent
             radius: 4
             color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
 
@@ -174,7 +178,7 @@ OrvoComboBox {
                 text: Style.icons.trash
                 font.family: Style.iconFont
                 font.pixelSize: 8
-                color: frequencyText.color
+                color: Style.colors.white
                 hoverColor: Style.colors.errorColor
                 onClicked: AppActions.RemoveFreqFromInventory(row.model[Frequencies.idKey])
             }

@@ -70,7 +70,11 @@ OrvoComboBox {
         rightInset: 0
         background: Item {}
 
-        contentItem: Rectangle {
+        contentItem: Item {}
+
+        Rectangle {
+            objectName: "rowBackground"
+            anchors.fill: parent
             radius: 4
             color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
 

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import OrvoStyle
-import OrvoShared
 import Sonavik
 
 // Names a channel's receiver channel: lists the active receiver channels as "receiver:channel"
@@ -79,7 +78,11 @@ OrvoComboBox {
             box.itemSelected(row.displayText)
         }
 
-        contentItem: Rectangle {
+        contentItem: Item {}
+
+        Rectangle {
+            objectName: "rowBackground"
+            anchors.fill: parent
             radius: 4
             color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
 

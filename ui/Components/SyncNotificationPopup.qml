@@ -8,7 +8,7 @@ import OrvoStyle
 Popup {
     id: popup
 
-    property alias layout: column
+    readonly property ColumnLayout layout: contentItem as ColumnLayout
 
     width: 220
     padding: Style.smallMargin
@@ -23,7 +23,6 @@ Popup {
     }
 
     contentItem: ColumnLayout {
-        id: column
         objectName: "syncNotificationPopupLayout"
         width: popup.width - 2 * popup.padding
         spacing: Style.smallMargin

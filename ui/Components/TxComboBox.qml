@@ -82,7 +82,11 @@ OrvoComboBox {
             box.itemSelected(row.displayText)
         }
 
-        contentItem: Rectangle {
+        contentItem: Item {}
+
+        Rectangle {
+            objectName: "rowBackground"
+            anchors.fill: parent
             radius: 4
             color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
 
