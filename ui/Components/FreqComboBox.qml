@@ -96,8 +96,7 @@ OrvoComboBox {
             addToList(values)
         const first = values[0]
         Qt.callLater(function() { box.frequencyRequested(first) })
-        if (box.parent)
-            box.parent.forceActiveFocus()
+        box.endEditing()
     }
 
     // Editing starts with the number alone.
@@ -112,6 +111,14 @@ OrvoComboBox {
                 box.inputText.text = ""
             }
         }
+    }
+
+    // The parent takes the active focus (the box itself first gives it up, should the parent be a
+    // focus scope that would hand it straight back).
+    function endEditing() {
+        box.focus = false
+        if (box.parent)
+            box.parent.forceActiveFocus()
     }
 
     Connections {

@@ -34,8 +34,8 @@ OrvoComboBox {
     commandButton.enabled: ReceiverChannels.isIdentifyMeEnabled(liveData)
 
     function validateItem(channelId, inputText) {
-        if (ReceiverChannels.validateInputText(channelId, inputText) && box.parent)
-            box.parent.forceActiveFocus()
+        if (ReceiverChannels.validateInputText(channelId, inputText) )
+            box.endEditing()
     }
 
     Connections {
@@ -43,6 +43,14 @@ OrvoComboBox {
         function onClicked() {
             ReceiverChannels.identifyMe(box.liveData)
         }
+    }
+
+    // The parent takes the active focus (the box itself first gives it up, should the parent be a
+    // focus scope that would hand it straight back).
+    function endEditing() {
+        box.focus = false
+        if (box.parent)
+            box.parent.forceActiveFocus()
     }
 
     // Runs after the base has loaded the list model.

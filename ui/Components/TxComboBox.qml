@@ -35,8 +35,8 @@ OrvoComboBox {
     commandButton.enabled: Transmitters.isIdentifyMeEnabled(liveData)
 
     function validateItem(channelId, inputText) {
-        if (Transmitters.validateInputText(channelId, inputText) && box.parent)
-            box.parent.forceActiveFocus()
+        if (Transmitters.validateInputText(channelId, inputText) )
+            box.endEditing()
     }
 
     Connections {
@@ -44,6 +44,14 @@ OrvoComboBox {
         function onClicked() {
             Transmitters.identifyMe(box.liveData)
         }
+    }
+
+    // The parent takes the active focus (the box itself first gives it up, should the parent be a
+    // focus scope that would hand it straight back).
+    function endEditing() {
+        box.focus = false
+        if (box.parent)
+            box.parent.forceActiveFocus()
     }
 
     // Runs after the base has loaded the list model.

@@ -9,6 +9,7 @@ import Sonavik
 TestCase {
     id: testCase
     name: "LiveData"
+    visible: true
     when: windowShown
 
     // Passes every call on to a real vault and counts the keys each user holds.
