@@ -23,6 +23,8 @@ Rectangle {
 
     radius: 10
     color: "#3D3D3D"
+    // No border unless the user sets one (the header strip is inset by the border's width).
+    border.width: 0
     implicitHeight: headerHeight + widgetLoader.height + 2 * widgetMargin
 
     function setSource(source, properties) {
