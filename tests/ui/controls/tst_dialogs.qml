@@ -11,6 +11,10 @@ import OrvoStyle
 // centring on a screen with a virtual origin, the notice dialog and the in-window popup.
 Item {
     id: scene
+
+    // The Qt Quick application object, which has the screen list (held as a var: the type
+    // description that the linter reads names only its base type).
+    readonly property var qtApplication: Qt.application
     width: 600
     height: 400
 
@@ -52,6 +56,16 @@ Item {
             verify(Math.abs(actual - expected) <= 1, actual + " is not " + expected)
         }
 
+        // Shows the dialog's window as the active one. A window manager may pass over a request
+        // to activate a popup window now and then, so the request is repeated until it holds.
+        function activate(dialog) {
+            tryVerify(function () {
+                if (!dialog.active)
+                    dialog.requestActivate()
+                return dialog.active
+            }, 5000, "the dialog becomes the active window")
+        }
+
         function part(dialog, name) {
             return findChild(dialog.contentItem, name)
         }
@@ -65,8 +79,7 @@ Item {
                 canceled: spy(dialog, "canceled")
             }
             dialog.show()
-            dialog.requestActivate()
-            tryVerify(function () { return dialog.active })
+            activate(dialog)
             return { dialog: dialog, answers: answers }
         }
 
@@ -193,7 +206,7 @@ Item {
             dialog.close()
             tryCompare(dialog, "visible", false)
             dialog.show()
-            dialog.requestActivate()
+            activate(dialog)
             tryVerify(function () { return part(dialog, "acceptButton").activeFocus })
             // Shown again, it answers again.
             keyClick(Qt.Key_Return)
@@ -247,7 +260,15 @@ Item {
             compare(indicator.border.width, 2)
             for (const name of ["acceptButton", "rejectButton", "cancelButton"])
                 verify(part(dialog, name).raised, name)
-            compare(createTemporaryObject(messageComponent, null).acceptButtonText, "Accept")
+            const notice = createTemporaryObject(messageComponent, null)
+            compare(notice.acceptButtonText, "Accept")
+            compare(notice.width, 300)
+            verify(Qt.colorEqual(notice.color, "transparent"))
+            const box = part(notice, "dialogBox")
+            compare(box.radius, 10)
+            compare(box.border.width, 3)
+            verify(Qt.colorEqual(box.border.color, Style.colors.highlightColor))
+            verify(Qt.colorEqual(box.color, Style.colors.textPrimaryBackgroundColor))
         }
 
         // A long message wraps and the window grows with it.
@@ -290,7 +311,7 @@ Item {
 
         function test_centerOnOwnScreen() {
             const dialog = createTemporaryObject(confirmationComponent, null)
-            const s = Qt.application.screens[0]
+            const s = scene.qtApplication.screens[0]
             dialog.center()
             near(dialog.x, s.width / 2 - dialog.width / 2 + s.virtualX)
             near(dialog.y, s.height / 2 - (dialog.height + dialog.message.height + dialog.title.height) / 2 + s.virtualY)
@@ -324,8 +345,8 @@ Item {
             text.textFormat = Text.RichText
             text.text = "<a href=\"https://example.org/help\">Help</a>"
             dialog.show()
-            dialog.requestActivate()
-            tryVerify(function () { return dialog.active && text.width > 0 })
+            activate(dialog)
+            tryVerify(function () { return text.width > 0 })
             const linkX = data.text === "message" ? 10 : text.width / 2
             mouseMove(text, linkX, text.height / 2)
             tryCompare(text, "hoveredLink", "https://example.org/help")
@@ -354,8 +375,7 @@ Item {
             const accepted = spy(dialog, "accepted")
             const rejected = spy(dialog, "rejected")
             dialog.show()
-            dialog.requestActivate()
-            tryVerify(function () { return dialog.active })
+            activate(dialog)
             const button = part(dialog, "messageAcceptButton")
             tryVerify(function () { return button.activeFocus })
             compare(button.text, "OK")

@@ -92,6 +92,15 @@ Item {
             compare(toast.toastPeriod, 1000)
         }
 
+        // The lower bound of a moment that the sequence puts `ms` after its start. Offscreen, as the
+        // tests run, animations follow the wall clock; the bound leaves a margin for an animation
+        // clock that runs a little ahead of it and still tells one period from another. (Under an
+        // X server without a real display the render loop paces animations by an assumed refresh
+        // rate, well ahead of the wall clock for short sequences: these checks are for offscreen.)
+        function atLeast(ms) {
+            return ms * 0.9 - 10
+        }
+
         // The moments of the opacity sequence, recorded as the opacity changes (so that a busy
         // machine that polls late cannot miss a step): when 0.9 is reached, when it is left and
         // when 0 is reached, in milliseconds from `start`.
@@ -127,9 +136,9 @@ Item {
             toast.show("Zoom: 150%", data.period)
             compare(findChild(toast, "orvoToastLabel").text, "Zoom: 150%")
             tryVerify(function () { return moments.gone >= 0 }, data.total + 5000)
-            verify(moments.held >= 50 - 10, "at 0.9 after " + moments.held)
-            verify(moments.fading >= data.total - 200 - 10, "fading out after " + moments.fading)
-            verify(moments.gone >= data.total - 10, "gone after " + moments.gone)
+            verify(moments.held >= atLeast(50), "at 0.9 after " + moments.held)
+            verify(moments.fading >= atLeast(data.total - 200), "fading out after " + moments.fading)
+            verify(moments.gone >= atLeast(data.total), "gone after " + moments.gone)
             verify(!findChild(toast, "orvoToastFading").running)
         }
 
@@ -154,8 +163,8 @@ Item {
             compare(toast.opacity, 0.9)
             tryVerify(function () { return moments.gone >= 0 }, 8000)
             compare(lowest, 0.9, "the opacity stays at 0.9 until the fade-out")
-            verify(moments.fading >= 2000 - 200 - 10, "fading out after " + moments.fading)
-            verify(moments.gone >= 2000 - 10, "gone after " + moments.gone)
+            verify(moments.fading >= atLeast(2000 - 200), "fading out after " + moments.fading)
+            verify(moments.gone >= atLeast(2000), "gone after " + moments.gone)
         }
 
         function test_look() {

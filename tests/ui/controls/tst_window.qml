@@ -8,6 +8,10 @@ import Components
 // group, and a size kept at or above the minimum.
 Item {
     id: scene
+
+    // The Qt Quick application object, which has the screen list (held as a var: the type
+    // description that the linter reads names only its base type).
+    readonly property var qtApplication: Qt.application
     width: 200
     height: 100
 
@@ -79,7 +83,7 @@ Item {
 
         function test_contains() {
             const window = createTemporaryObject(windowComponent, null)
-            const screen = Qt.application.screens[0]
+            const screen = scene.qtApplication.screens[0]
             const right = screen.virtualX + screen.width * screen.devicePixelRatio
             const bottom = screen.virtualY + screen.height * screen.devicePixelRatio
             verify(window.contains(screen.virtualX, screen.virtualY))
@@ -91,7 +95,7 @@ Item {
         }
 
         function test_restore_data() {
-            const screen = Qt.application.screens[0]
+            const screen = scene.qtApplication.screens[0]
             const right = screen.virtualX + screen.width * screen.devicePixelRatio
             const bottom = screen.virtualY + screen.height * screen.devicePixelRatio
             return [
