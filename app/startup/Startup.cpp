@@ -10,6 +10,7 @@
 #include "stores/SonavikOptions.h"
 
 #include "lib/quickflux/quickflux.h"
+#include "lib/sortfilterproxymodel/QmlTypes.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -97,6 +98,8 @@ int RunSonavik(int argc, char *argv[], const QUrl &mainDocument)
     LoadApplicationFonts();
     AppActionTypes actionTypes;
     registerQuickFluxQmlTypes();
+    // The proxy models' types: the application's singletons sort and filter with them.
+    qqsfpm::RegisterQmlTypes();
 
     // 12-14
     QQmlApplicationEngine engine;
