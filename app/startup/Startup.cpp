@@ -98,7 +98,8 @@ int RunSonavik(int argc, char *argv[], const QUrl &mainDocument)
     LoadApplicationFonts();
     AppActionTypes actionTypes;
     registerQuickFluxQmlTypes();
-    // The proxy models' types: the application's singletons sort and filter with them.
+    // The sorting module is a static library: its types are registered by a call, since nothing
+    // else keeps its generated registration in the program.
     qqsfpm::RegisterQmlTypes();
 
     // 12-14

@@ -95,6 +95,7 @@ MouseArea {
             Layout.fillWidth: true
             Layout.fillHeight: true
             verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
             color: Style.colors.textColor
             font.family: Style.headingFont
             font.pixelSize: 20
