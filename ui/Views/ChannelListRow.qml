@@ -28,28 +28,13 @@ Item {
     readonly property real currentFrequency: Utils.isValueValid(frequencyValue) ? frequencyValue : 0
     readonly property int currentGroup: Utils.isValueValid(groupValue) ? groupValue : 0
 
-    // The row's devices. The live-data objects of the devices are not part of this module yet:
-    // without them no device is in control range or active, so edits go to the channel only.
-    readonly property var txLiveData: QtObject {
-        readonly property string uuid: Utils.textOf(Shared.Attributes.getValue(row.model[Channels.txUuidKey]))
-        readonly property bool inControlRange: false
-        // The next pass of the event loop.
-    function callLater(callback) {
-        const later = Qt.callLater
-        later(callback)
+    // The row's devices: the associated transmitter and receiver channel.
+    readonly property TxLiveData txLiveData: TxLiveData {
+        uuid: Utils.textOf(Shared.Attributes.getValue(row.model[Channels.txUuidKey]))
     }
-
-    function setConfigRequest(key, value) {
-            console.warn("No transmitter live data for " + uuid + ": " + key + " not sent")
-        }
-    }
-    readonly property var rxChannelLiveData: QtObject {
-        readonly property string unitUuid: Utils.textOf(Shared.Attributes.getValue(row.model[Channels.rxUuidKey]))
-        readonly property string channel: Utils.textOf(Shared.Attributes.getValue(row.model[Channels.rxChannelNumberKey]))
-        readonly property bool isActive: false
-        function setConfigRequest(key, value) {
-            console.warn("No receiver channel live data for " + unitUuid + ": " + key + " not sent")
-        }
+    readonly property RxChannelLiveData rxChannelLiveData: RxChannelLiveData {
+        unitUuid: Utils.textOf(Shared.Attributes.getValue(row.model[Channels.rxUuidKey]))
+        channel: Utils.textOf(Shared.Attributes.getValue(row.model[Channels.rxChannelNumberKey]))
     }
     readonly property bool txInControlRange: txLiveData.inControlRange
 
@@ -156,6 +141,7 @@ Item {
             isListComponent: true
             bold: false
             maximumLength: row.nameMaximumLength
+            enabled: !Shared.Attributes.isRequestPending(row.txLiveData.deviceAttributes[Devices.tx.nameKey])
             displayText: Utils.textOf(row.nameValue)
             placeHolderText: row.columns.placeholderText
             displayTextColor: row.textColor
@@ -215,6 +201,8 @@ Item {
             isListComponent: true
             bold: false
             pixelSize: 12
+            enabled: !(Shared.Attributes.isRequestPending(row.txLiveData.deviceAttributes[Devices.tx.freqKey])
+                       && Shared.Attributes.isRequestPending(row.rxChannelLiveData.deviceAttributes[Devices.rx.channel.frequencyKey]))
             displayText: row.currentFrequency.toFixed(3) + " MHz"
             editText: row.currentFrequency.toFixed(3)
             onAccepted: function (acceptedText) {
@@ -239,6 +227,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             delayedModel: Groups.model
             textRole: Groups.idKey
+            enabled: !Shared.Attributes.isRequestPending(row.txLiveData.deviceAttributes[Devices.tx.groupKey])
             displayText: Groups.createDisplayText(groupNumber, row.groupName)
             onActivated: function (activatedIndex) {
                 const requested = activatedIndex < 0 ? 0 : activatedIndex

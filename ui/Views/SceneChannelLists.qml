@@ -224,7 +224,7 @@ Item {
                         return Utils.isValueValid(scenes) && Array.from(scenes).indexOf(lists.sceneId) >= 0
                     }
                     readonly property var groupValue: Shared.Attributes.getValue(model[Channels.groupKey])
-                    readonly property ViewLiveData groupLiveData: ViewLiveData {
+                    readonly property UiModelLiveData groupLiveData: UiModelLiveData {
                         vault: GroupStore.groupLiveDataVault
                         uuid: Utils.textOf(Groups.getIdFromGroupNumber(channelListDelegate.groupValue))
                     }

@@ -15,7 +15,7 @@ OrvoWindow {
 
     readonly property string szUnknownId: ""
     property string sceneId: szUnknownId
-    readonly property ViewLiveData sceneLiveData: ViewLiveData {
+    readonly property UiModelLiveData sceneLiveData: UiModelLiveData {
         vault: ChannelStore.sceneLiveDataVault
         uuid: root.sceneId
     }

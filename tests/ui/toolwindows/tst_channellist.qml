@@ -198,6 +198,49 @@ TestCase {
         compare(ActionRecorder.lastMessage("RemoveChannelFromInventory").szUuid, row.channelId)
     }
 
+    // Name, frequency and group edits: the transmitter's request first, the channel's last; none to
+    // a transmitter out of control range.
+    function test_deviceRequestsFirst_data() {
+        return [
+            { tag: "nameInRange", inRange: true, cell: "nameCell", edit: "Vox", item: "name", deviceItem: "name", deviceValue: "Vox" },
+            { tag: "nameOutOfRange", inRange: false, cell: "nameCell", edit: "Vox", item: "name" },
+            { tag: "frequencyInRange", inRange: true, cell: "frequencyCell", edit: 512.5, item: "frequency", deviceItem: "frequency", deviceValue: 512500 },
+            { tag: "groupInRange", inRange: true, cell: "groupCell", edit: 3, item: "group", deviceItem: "groupMask", deviceValue: 4 }
+        ]
+    }
+
+    function test_deviceRequestsFirst(data) {
+        addChannel({ "name": "one", "frequency": 500 })
+        const channelId = ChannelStore.channelInventory.get(0).modelUuid
+        verify(StoreRows.setTransmitter("tx-list-1", { "inControlRange": data.inRange }))
+        verify(StoreRows.setRow(ChannelStore.channelInventory, channelId, { "txUuid": "tx-list-1" }))
+        const row = rowAt(0)
+        tryCompare(row, "txInControlRange", data.inRange)
+        ActionRecorder.clear()
+        const cell = find(data.cell, row)
+        if (data.cell === "nameCell")
+            cell.accepted(data.edit)
+        else if (data.cell === "frequencyCell")
+            cell.frequencyRequested(data.edit)
+        else
+            cell.groupRequested(data.edit)
+        const types = ActionRecorder.types()
+        if (data.inRange) {
+            compare(types, ["SetDeviceConfigRequest", "ChannelConfigSetRequest"])
+            compare(ActionRecorder.messageAt(0).szItemKey, data.deviceItem)
+            compare(ActionRecorder.messageAt(0).value, data.deviceValue)
+        } else {
+            compare(types, ["ChannelConfigSetRequest"])
+        }
+        compare(ActionRecorder.lastMessage("ChannelConfigSetRequest").szItem, data.item)
+        // A pending request on the transmitter's attribute disables the cell.
+        if (data.inRange && data.cell !== "frequencyCell") {
+            verify(StoreRows.setTransmitter("tx-list-1", JSON.parse('{"' + data.deviceItem + '": {"requestedValue": ' + JSON.stringify(data.deviceValue) + ', "attributeType": "config"}}')))
+            tryCompare(cell, "enabled", false)
+        }
+        StoreRows.removeTransmitter("tx-list-1")
+    }
+
     function test_entryRowCreates_data() {
         return [
             { tag: "untouched", name: "", tx: "", txIds: [undefined] },
