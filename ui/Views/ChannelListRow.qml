@@ -154,86 +154,63 @@ Item {
             Keys.onReturnPressed: row.returnOnText(nameCell, 1)
             Keys.onEnterPressed: row.returnOnText(nameCell, 1)
         }
-        // Transmitter id: typed text (the transmitter combo box takes this place when it exists).
-        EditableText {
+        TxComboBox {
             id: txCell
             objectName: "txCell"
-            width: row.columns.txSnWidth
-            height: parent.height
-            componentIndex: 2
-            isListComponent: true
-            bold: false
-            pixelSize: 12
-            horizontalAlignment: Text.AlignHCenter
+            width: row.columns.txSnWidth - Style.mediumMargin
+            height: row.height - Style.largeMargin
+            anchors.verticalCenter: parent.verticalCenter
+            font.pixelSize: 12
+            elide: Text.ElideMiddle
+            border.width: 1
+            liveData: row.txLiveData
             displayText: Transmitters.getDisplayTextFromChannel(row.model)
-            placeHolderText: "TX S/N"
-            onAccepted: function (acceptedText) { Transmitters.validateInputText(row.channelId, acceptedText) }
+            onAccepted: validateItem(row.channelId, inputText.text)
+            onItemSelected: function (selectedDisplayText) { validateItem(row.channelId, selectedDisplayText) }
             onActiveFocusChanged: if (activeFocus) row.takeRow()
             Keys.onLeftPressed: Utils.navigateLeft(row.cells, 2)
             Keys.onRightPressed: Utils.navigateRight(row.cells, 2)
         }
-        EditableText {
+        RxChannelComboBox {
             id: rxCell
             objectName: "rxCell"
-            width: row.columns.rxIdChWidth
-            height: parent.height
-            componentIndex: 3
-            isListComponent: true
-            bold: false
-            pixelSize: 12
-            horizontalAlignment: Text.AlignHCenter
+            width: row.columns.rxIdChWidth - Style.mediumMargin
+            height: row.height - Style.largeMargin
+            anchors.verticalCenter: parent.verticalCenter
+            font.pixelSize: 12
+            elide: Text.ElideMiddle
+            border.width: 1
+            liveData: row.rxChannelLiveData
             displayText: ReceiverChannels.getDisplayTextFromChannel(row.model)
-            placeHolderText: "RX ID:CH"
-            onAccepted: function (acceptedText) { ReceiverChannels.validateInputText(row.channelId, acceptedText) }
+            onAccepted: validateItem(row.channelId, inputText.text)
+            onItemSelected: function (selectedDisplayText) { validateItem(row.channelId, selectedDisplayText) }
             onActiveFocusChanged: if (activeFocus) row.takeRow()
             Keys.onLeftPressed: Utils.navigateLeft(row.cells, 3)
             Keys.onRightPressed: Utils.navigateRight(row.cells, 3)
         }
-        EditableText {
+        FreqComboBox {
             id: frequencyCell
             objectName: "frequencyCell"
-
-            signal frequencyRequested(real requestedFrequency)
-
-            width: row.columns.frequencyWidth
-            height: parent.height
-            componentIndex: 4
-            isListComponent: true
-            bold: false
-            pixelSize: 12
+            width: row.columns.frequencyWidth - Style.mediumMargin
+            height: row.height - Style.largeMargin
+            anchors.verticalCenter: parent.verticalCenter
+            canUpdateModel: true
+            currentFrequency: row.currentFrequency
             enabled: !(Shared.Attributes.isRequestPending(row.txLiveData.deviceAttributes[Devices.tx.freqKey])
                        && Shared.Attributes.isRequestPending(row.rxChannelLiveData.deviceAttributes[Devices.rx.channel.frequencyKey]))
-            displayText: row.currentFrequency.toFixed(3) + " MHz"
-            editText: row.currentFrequency.toFixed(3)
-            onAccepted: function (acceptedText) {
-                const frequencies = Utils.parseFrequencyRange(acceptedText)
-                if (frequencies !== undefined && frequencies.length > 0)
-                    frequencyRequested(frequencies[0])
-            }
             onFrequencyRequested: function (requestedFrequency) { row.commitFrequency(requestedFrequency) }
             onActiveFocusChanged: if (activeFocus) row.takeRow()
             Keys.onLeftPressed: Utils.navigateLeft(row.cells, 4)
             Keys.onRightPressed: Utils.navigateRight(row.cells, 4)
         }
-        OrvoComboBox {
+        GroupComboBox {
             id: groupCell
             objectName: "groupCell"
-
-            readonly property int groupNumber: row.currentGroup
-            signal groupRequested(int requestedGroup)
-
             width: row.columns.groupWidth - Style.mediumMargin
             height: row.height - Style.largeMargin
             anchors.verticalCenter: parent.verticalCenter
-            delayedModel: Groups.model
-            textRole: Groups.idKey
+            groupNumber: row.currentGroup
             enabled: !Shared.Attributes.isRequestPending(row.txLiveData.deviceAttributes[Devices.tx.groupKey])
-            displayText: Groups.createDisplayText(groupNumber, row.groupName)
-            onActivated: function (activatedIndex) {
-                const requested = activatedIndex < 0 ? 0 : activatedIndex
-                if (requested !== groupNumber)
-                    groupRequested(requested)
-            }
             onGroupRequested: function (requestedGroup) { row.commitGroup(requestedGroup) }
             onActiveFocusChanged: if (activeFocus) row.takeRow()
             Keys.onLeftPressed: Utils.navigateLeft(row.cells, 5)
@@ -270,13 +247,5 @@ Item {
                 Keys.onDownPressed: row.moveRemoveFocus(1)
             }
         }
-    }
-
-    readonly property var groupName: {
-        const group = Groups.model.count > currentGroup ? currentGroup : -1
-        if (group < 0)
-            return undefined
-        const entry = Groups.model.get(group)
-        return entry ? Shared.Attributes.getValue(entry[Groups.nameKey]) : undefined
     }
 }

@@ -174,7 +174,8 @@ TestCase {
         tryCompare(window.listView, "count", 1)
         const row = rowAt(0)
         ActionRecorder.clear()
-        find("rxCell", row).accepted("12:3")
+        find("rxCell", row).inputText.text = "12:3"
+        find("rxCell", row).accepted()
         compare(ActionRecorder.countOf("ChannelConfigSetRequest"), 2)
         compare(ActionRecorder.messageAt(0).szItem, "rxId")
         compare(ActionRecorder.messageAt(0).value, "12")
@@ -182,7 +183,8 @@ TestCase {
         compare(ActionRecorder.messageAt(1).value, "3")
         ActionRecorder.clear()
         ignoreWarning(/Invalid receiver id format: .*/)
-        find("rxCell", row).accepted("12")
+        find("rxCell", row).inputText.text = "12"
+        find("rxCell", row).accepted()
         compare(ActionRecorder.count, 0)
         // The same frequency sends nothing; another one sends the channel request.
         const frequencyCell = find("frequencyCell", row)
