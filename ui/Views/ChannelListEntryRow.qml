@@ -150,7 +150,7 @@ Item {
         EntryTextField {
             id: transmitterEntry
             objectName: "transmitterEntry"
-            width: entryRow.columns.txSnWidth
+            width: entryRow.columns.txSnWidth - Style.mediumMargin
             height: parent.height
             font.pixelSize: 12
             horizontalAlignment: Text.AlignHCenter
@@ -160,7 +160,7 @@ Item {
         EntryTextField {
             id: receiverChannelEntry
             objectName: "receiverChannelEntry"
-            width: entryRow.columns.rxIdChWidth
+            width: entryRow.columns.rxIdChWidth - Style.mediumMargin
             height: parent.height
             font.pixelSize: 12
             horizontalAlignment: Text.AlignHCenter
@@ -174,7 +174,7 @@ Item {
 
             signal frequencyRequested(real requestedFrequency)
 
-            width: entryRow.columns.frequencyWidth
+            width: entryRow.columns.frequencyWidth - Style.mediumMargin
             height: parent.height
             font.pixelSize: 12
             readonly property string shownText: entryRow.currentFrequency.toFixed(3) + (activeFocus ? "" : " MHz")
