@@ -78,24 +78,24 @@ class TestKv70Receiver : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void TablesAndLimits();
-    void LoadsDeviceItemsThenSixItemsForEachChannel();
-    void TreeAfterLoading();
-    void OtherModelLoadsNoChannels();
-    void ModelReportsFollowTheModelRule();
-    void DeviceIdReachesEveryChannel();
-    void GainReportAndSettings();
-    void ChannelNameSettingAndInactiveChannels();
-    void ValueThatCouldEndTheCommandIsRefused();
-    void ReportsThatAreRefusedOrDropped();
-    void SamplesGiveThreeLevels_data();
-    void SamplesGiveThreeLevels();
-    void SamplesWithoutThreeFieldsAreRefused_data();
-    void SamplesWithoutThreeFieldsAreRefused();
-    void ReportSplitAcrossReadsIsCompleted();
-    void SilentItemIsAskedAgainAndFailsTheLoad();
-    void KeepAliveCommandsAndPayloads();
-    void LinkLostClearsTheLiveState();
+    void tablesAndLimits();
+    void loadsDeviceItemsThenSixItemsForEachChannel();
+    void treeAfterLoading();
+    void otherModelLoadsNoChannels();
+    void modelReportsFollowTheModelRule();
+    void deviceIdReachesEveryChannel();
+    void gainReportAndSettings();
+    void channelNameSettingAndInactiveChannels();
+    void valueThatCouldEndTheCommandIsRefused();
+    void reportsThatAreRefusedOrDropped();
+    void samplesGiveThreeLevels_data();
+    void samplesGiveThreeLevels();
+    void samplesWithoutThreeFieldsAreRefused_data();
+    void samplesWithoutThreeFieldsAreRefused();
+    void reportSplitAcrossReadsIsCompleted();
+    void silentItemIsAskedAgainAndFailsTheLoad();
+    void keepAliveCommandsAndPayloads();
+    void linkLostClearsTheLiveState();
 
 private:
     std::unique_ptr<FakeAsciiReceiver> m_pFake;
@@ -114,7 +114,7 @@ void TestKv70Receiver::initTestCase()
     m_pFake->ClearCommands();
 }
 
-void TestKv70Receiver::TablesAndLimits()
+void TestKv70Receiver::tablesAndLimits()
 {
     QCOMPARE(Kv70Device::s_deviceItemMap.keys(),
              (QStringList{"DEVICE_ID", "FLASH", "FW_VER", "LOCK_STATUS", "MODEL", "RF_BAND"}));
@@ -141,7 +141,7 @@ void TestKv70Receiver::TablesAndLimits()
     QCOMPARE(Kv70Device::GetUdpListenerMulticastPort(), quint16(8427));
 }
 
-void TestKv70Receiver::LoadsDeviceItemsThenSixItemsForEachChannel()
+void TestKv70Receiver::loadsDeviceItemsThenSixItemsForEachChannel()
 {
     QStringList expected{"< GET DEVICE_ID >", "< GET FW_VER >", "< GET LOCK_STATUS >", "< GET MODEL >",
                          "< GET RF_BAND >"};
@@ -153,7 +153,7 @@ void TestKv70Receiver::LoadsDeviceItemsThenSixItemsForEachChannel()
     QCOMPARE(m_load, expected);
 }
 
-void TestKv70Receiver::TreeAfterLoading()
+void TestKv70Receiver::treeAfterLoading()
 {
     TestKv70 &kv70 = *m_pKv70;
     QCOMPARE(kv70.GetFamily(), QStringLiteral("kv70SlxdReceiver"));
@@ -184,7 +184,7 @@ void TestKv70Receiver::TreeAfterLoading()
     QVERIFY(kv70.Value(ChannelPath("2"), "frequency2").isNull());
 }
 
-void TestKv70Receiver::OtherModelLoadsNoChannels()
+void TestKv70Receiver::otherModelLoadsNoChannels()
 {
     TestSupport::FakeReceiverProfile profile = TestSupport::FakeProfiles::Kv70();
     profile.deviceItems.insert("MODEL", "{XYZ}");
@@ -200,7 +200,7 @@ void TestKv70Receiver::OtherModelLoadsNoChannels()
     QCOMPARE(kv70.GetAttributes()->GetIdsList("channels"), QStringList());
 }
 
-void TestKv70Receiver::ModelReportsFollowTheModelRule()
+void TestKv70Receiver::modelReportsFollowTheModelRule()
 {
     TestKv70 kv70;
     kv70.Feed("< REP MODEL {orvo kv70-4} >");
@@ -217,7 +217,7 @@ void TestKv70Receiver::ModelReportsFollowTheModelRule()
     QCOMPARE(kv70.GetAllChannels().size(), 4);
 }
 
-void TestKv70Receiver::DeviceIdReachesEveryChannel()
+void TestKv70Receiver::deviceIdReachesEveryChannel()
 {
     // Before any channel exists only the device takes it; channels made later start from it.
     TestKv70 kv70;
@@ -234,7 +234,7 @@ void TestKv70Receiver::DeviceIdReachesEveryChannel()
         QCOMPARE(kv70.Value(ChannelPath(sChannel), "deviceId").toString(), QStringLiteral("Rack-2"));
 }
 
-void TestKv70Receiver::GainReportAndSettings()
+void TestKv70Receiver::gainReportAndSettings()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -261,7 +261,7 @@ void TestKv70Receiver::GainReportAndSettings()
     QCOMPARE(local.Requested(ChannelPath("3"), "audioGain"), QVariant(-18));
 }
 
-void TestKv70Receiver::ChannelNameSettingAndInactiveChannels()
+void TestKv70Receiver::channelNameSettingAndInactiveChannels()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -287,7 +287,7 @@ void TestKv70Receiver::ChannelNameSettingAndInactiveChannels()
     QCOMPARE(catcher.Count(), 1);
 }
 
-void TestKv70Receiver::ValueThatCouldEndTheCommandIsRefused()
+void TestKv70Receiver::valueThatCouldEndTheCommandIsRefused()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -300,7 +300,7 @@ void TestKv70Receiver::ValueThatCouldEndTheCommandIsRefused()
     QVERIFY(!kv70.Requested(ChannelPath("1"), "channelName").isValid());
 }
 
-void TestKv70Receiver::ReportsThatAreRefusedOrDropped()
+void TestKv70Receiver::reportsThatAreRefusedOrDropped()
 {
     TestKv70 kv70;
     kv70.Build();
@@ -326,7 +326,7 @@ void TestKv70Receiver::ReportsThatAreRefusedOrDropped()
     QCOMPARE(kv70.Value(ChannelPath("1"), "audioLevelPeak"), QVariant(86));
 }
 
-void TestKv70Receiver::SamplesGiveThreeLevels_data()
+void TestKv70Receiver::samplesGiveThreeLevels_data()
 {
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("fields");
@@ -341,7 +341,7 @@ void TestKv70Receiver::SamplesGiveThreeLevels_data()
                                << "abc 100 100" << -120 << -20 << -20;
 }
 
-void TestKv70Receiver::SamplesGiveThreeLevels()
+void TestKv70Receiver::samplesGiveThreeLevels()
 {
     QFETCH(QString, channel);
     QFETCH(QString, fields);
@@ -359,7 +359,7 @@ void TestKv70Receiver::SamplesGiveThreeLevels()
     QVERIFY(kv70.Value(AntennaPath(channel, "2"), "rssi").isNull());
 }
 
-void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused_data()
+void TestKv70Receiver::samplesWithoutThreeFieldsAreRefused_data()
 {
     QTest::addColumn<QString>("fields");
     QTest::newRow("two fields") << "102 086";
@@ -367,7 +367,7 @@ void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused_data()
     QTest::newRow("the Rezize layout") << "005 024 100 090 BB 060 080 060 081";
 }
 
-void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused()
+void TestKv70Receiver::samplesWithoutThreeFieldsAreRefused()
 {
     QFETCH(QString, fields);
     TestKv70 kv70;
@@ -379,7 +379,7 @@ void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused()
     QVERIFY(kv70.Value(AntennaPath("1", "1"), "rssi").isNull());
 }
 
-void TestKv70Receiver::ReportSplitAcrossReadsIsCompleted()
+void TestKv70Receiver::reportSplitAcrossReadsIsCompleted()
 {
     // TCP is a byte stream: the second report, cut by the read, is completed by the next one.
     TestKv70 kv70;
@@ -400,7 +400,7 @@ void TestKv70Receiver::ReportSplitAcrossReadsIsCompleted()
     QTRY_COMPARE(m_pKv70->Value(ChannelPath("4"), "channelName").toString(), QStringLiteral("Split"));
 }
 
-void TestKv70Receiver::SilentItemIsAskedAgainAndFailsTheLoad()
+void TestKv70Receiver::silentItemIsAskedAgainAndFailsTheLoad()
 {
     // Answered only once it was asked again (after 40 polls), however slow the machine: it loads.
     FakeAsciiReceiver lateFake(TestSupport::FakeProfiles::Kv70());
@@ -440,7 +440,7 @@ void TestKv70Receiver::SilentItemIsAskedAgainAndFailsTheLoad()
     QCOMPARE(channelFake.CommandCount("< GET 1 METER_RATE >"), 0);
 }
 
-void TestKv70Receiver::KeepAliveCommandsAndPayloads()
+void TestKv70Receiver::keepAliveCommandsAndPayloads()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -464,7 +464,7 @@ void TestKv70Receiver::KeepAliveCommandsAndPayloads()
     QCOMPARE(m_pFake->Commands().size(), 2);
 }
 
-void TestKv70Receiver::LinkLostClearsTheLiveState()
+void TestKv70Receiver::linkLostClearsTheLiveState()
 {
     TestKv70 &kv70 = *m_pKv70;
     QSignalSpy disconnected(&kv70, &Device::Disconnected);

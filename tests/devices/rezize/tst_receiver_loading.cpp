@@ -76,29 +76,29 @@ class TestReceiverLoading : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void Ad4dLoadsItemByItemInTableOrder();
-    void Ad4dTreeAfterLoading();
-    void Ad4qLoadsFourChannelsWithTwoAntennasEach();
-    void Ad4qInQuadversityLoadsChannelsOneAndThree();
-    void ItemAnsweredLateLoadsWithOneRepeat();
-    void SilentDeviceItemEndsTheLoadAfterOneSecond();
-    void SilentChannelItemFailsTheLoad();
-    void LinkLostDuringLoadFailsItAtOnce();
-    void SettingsBecomeSetCommands_data();
-    void SettingsBecomeSetCommands();
-    void SettingsThatSendNothing_data();
-    void SettingsThatSendNothing();
-    void ValueThatCouldEndTheCommandIsRefused_data();
-    void ValueThatCouldEndTheCommandIsRefused();
-    void SecondRequestWhileOneIsPendingStillGoesOut();
-    void InactiveChannelOfAQuadversityReceiverRefusesSettings();
-    void CommandsAreNotSupported();
-    void KeepAliveAsksForTheModelEveryTime();
-    void SamplesAndSplitReportsReachTheTree();
-    void EverySampleLayoutArrivesOverTheLink_data();
-    void EverySampleLayoutArrivesOverTheLink();
-    void GarbageFromTheReceiverIsSurvived();
-    void LinkLostAfterLoading();
+    void ad4dLoadsItemByItemInTableOrder();
+    void ad4dTreeAfterLoading();
+    void ad4qLoadsFourChannelsWithTwoAntennasEach();
+    void ad4qInQuadversityLoadsChannelsOneAndThree();
+    void itemAnsweredLateLoadsWithOneRepeat();
+    void silentDeviceItemEndsTheLoadAfterOneSecond();
+    void silentChannelItemFailsTheLoad();
+    void linkLostDuringLoadFailsItAtOnce();
+    void settingsBecomeSetCommands_data();
+    void settingsBecomeSetCommands();
+    void settingsThatSendNothing_data();
+    void settingsThatSendNothing();
+    void valueThatCouldEndTheCommandIsRefused_data();
+    void valueThatCouldEndTheCommandIsRefused();
+    void secondRequestWhileOneIsPendingStillGoesOut();
+    void inactiveChannelOfAQuadversityReceiverRefusesSettings();
+    void commandsAreNotSupported();
+    void keepAliveAsksForTheModelEveryTime();
+    void samplesAndSplitReportsReachTheTree();
+    void everySampleLayoutArrivesOverTheLink_data();
+    void everySampleLayoutArrivesOverTheLink();
+    void garbageFromTheReceiverIsSurvived();
+    void linkLostAfterLoading();
 
 private:
     Rig_t m_ad4d;
@@ -121,7 +121,7 @@ void TestReceiverLoading::initTestCase()
     m_ad4d.pFake->ClearCommands();
 }
 
-void TestReceiverLoading::Ad4dLoadsItemByItemInTableOrder()
+void TestReceiverLoading::ad4dLoadsItemByItemInTableOrder()
 {
     const QStringList expected = ExpectedLoad({"1", "2"}, {"1", "2"});
     QCOMPARE(m_ad4dLoad.size(), 7 + 2 * (31 + 2 * 2 + 8 * 16));
@@ -142,7 +142,7 @@ void TestReceiverLoading::Ad4dLoadsItemByItemInTableOrder()
     QCOMPARE(m_ad4dLoad.count("< GET 2 SLOT_TX_MODEL 8 >"), 1);
 }
 
-void TestReceiverLoading::Ad4dTreeAfterLoading()
+void TestReceiverLoading::ad4dTreeAfterLoading()
 {
     TestReceiver &receiver = *m_ad4d.pReceiver;
     QVERIFY(receiver.IsLoaded());
@@ -163,7 +163,7 @@ void TestReceiverLoading::Ad4dTreeAfterLoading()
     QVERIFY(receiver.Value(ChannelPath("1"), QStringLiteral("frequency2")).isNull());
 }
 
-void TestReceiverLoading::Ad4qLoadsFourChannelsWithTwoAntennasEach()
+void TestReceiverLoading::ad4qLoadsFourChannelsWithTwoAntennasEach()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(false));
     QElapsedTimer timer;
@@ -180,7 +180,7 @@ void TestReceiverLoading::Ad4qLoadsFourChannelsWithTwoAntennasEach()
     QCOMPARE(rig.pReceiver->Value(AntennaPath("4", "2"), QStringLiteral("rssi")).toInt(), 80);
 }
 
-void TestReceiverLoading::Ad4qInQuadversityLoadsChannelsOneAndThree()
+void TestReceiverLoading::ad4qInQuadversityLoadsChannelsOneAndThree()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(true));
     QElapsedTimer timer;
@@ -196,7 +196,7 @@ void TestReceiverLoading::Ad4qInQuadversityLoadsChannelsOneAndThree()
     QCOMPARE(rig.pReceiver->Value(AntennaPath("3", "4"), QStringLiteral("rssiLedBitmap")).toUInt(), 60u);
 }
 
-void TestReceiverLoading::ItemAnsweredLateLoadsWithOneRepeat()
+void TestReceiverLoading::itemAnsweredLateLoadsWithOneRepeat()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d());
     // The first answer comes only once the request has been repeated (after 40 polls), however slow
@@ -215,7 +215,7 @@ void TestReceiverLoading::ItemAnsweredLateLoadsWithOneRepeat()
     QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET MODEL >")), 1);
 }
 
-void TestReceiverLoading::SilentDeviceItemEndsTheLoadAfterOneSecond()
+void TestReceiverLoading::silentDeviceItemEndsTheLoadAfterOneSecond()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d(), QStringLiteral("R5"));
     rig.pFake->SetSilentItem(QStringLiteral("FW_VER"));
@@ -236,7 +236,7 @@ void TestReceiverLoading::SilentDeviceItemEndsTheLoadAfterOneSecond()
                              QStringLiteral("[DBG] Rezize Receiver device attribute failed to load - R5 - FW_VER")));
 }
 
-void TestReceiverLoading::SilentChannelItemFailsTheLoad()
+void TestReceiverLoading::silentChannelItemFailsTheLoad()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d(), QStringLiteral("R6"));
     rig.pFake->SetSilentItem(QStringLiteral("CHAN_NAME"));
@@ -249,7 +249,7 @@ void TestReceiverLoading::SilentChannelItemFailsTheLoad()
     QVERIFY(rig.pReceiver->Value(ChannelPath("1"), QStringLiteral("active")).isNull());
 }
 
-void TestReceiverLoading::LinkLostDuringLoadFailsItAtOnce()
+void TestReceiverLoading::linkLostDuringLoadFailsItAtOnce()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d());
     rig.pFake->DropLinkOnRequest(QStringLiteral("CHAN_NAME"));
@@ -265,7 +265,7 @@ void TestReceiverLoading::LinkLostDuringLoadFailsItAtOnce()
     rig.pReceiver->Close();
 }
 
-void TestReceiverLoading::SettingsBecomeSetCommands_data()
+void TestReceiverLoading::settingsBecomeSetCommands_data()
 {
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("key");
@@ -284,7 +284,7 @@ void TestReceiverLoading::SettingsBecomeSetCommands_data()
     QTest::newRow("flash") << Path() << "flash" << QVariant("ON") << "< SET FLASH ON >";
 }
 
-void TestReceiverLoading::SettingsBecomeSetCommands()
+void TestReceiverLoading::settingsBecomeSetCommands()
 {
     QFETCH(Path, path);
     QFETCH(QString, key);
@@ -301,7 +301,7 @@ void TestReceiverLoading::SettingsBecomeSetCommands()
     }));
 }
 
-void TestReceiverLoading::SettingsThatSendNothing_data()
+void TestReceiverLoading::settingsThatSendNothing_data()
 {
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("key");
@@ -313,7 +313,7 @@ void TestReceiverLoading::SettingsThatSendNothing_data()
     QTest::newRow("status item") << Path() << "connected";
 }
 
-void TestReceiverLoading::SettingsThatSendNothing()
+void TestReceiverLoading::settingsThatSendNothing()
 {
     QFETCH(Path, path);
     QFETCH(QString, key);
@@ -326,7 +326,7 @@ void TestReceiverLoading::SettingsThatSendNothing()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused_data()
+void TestReceiverLoading::valueThatCouldEndTheCommandIsRefused_data()
 {
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("key");
@@ -339,7 +339,7 @@ void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused_data()
                                             << "{RF_ON}";
 }
 
-void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused()
+void TestReceiverLoading::valueThatCouldEndTheCommandIsRefused()
 {
     QFETCH(Path, path);
     QFETCH(QString, key);
@@ -355,7 +355,7 @@ void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused()
     QCOMPARE(fake.ChannelItem(QStringLiteral("1"), QStringLiteral("AUDIO_MUTE")), QStringLiteral("OFF"));
 }
 
-void TestReceiverLoading::SecondRequestWhileOneIsPendingStillGoesOut()
+void TestReceiverLoading::secondRequestWhileOneIsPendingStillGoesOut()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     fake.ClearCommands();
@@ -373,7 +373,7 @@ void TestReceiverLoading::SecondRequestWhileOneIsPendingStillGoesOut()
         [&]() { return m_ad4d.pReceiver->Value(channel, QStringLiteral("audioGain")).toInt() == 5; }));
 }
 
-void TestReceiverLoading::InactiveChannelOfAQuadversityReceiverRefusesSettings()
+void TestReceiverLoading::inactiveChannelOfAQuadversityReceiverRefusesSettings()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(true));
     QVERIFY(rig.pReceiver->Connect());
@@ -390,7 +390,7 @@ void TestReceiverLoading::InactiveChannelOfAQuadversityReceiverRefusesSettings()
              1);
 }
 
-void TestReceiverLoading::CommandsAreNotSupported()
+void TestReceiverLoading::commandsAreNotSupported()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     fake.ClearCommands();
@@ -403,7 +403,7 @@ void TestReceiverLoading::CommandsAreNotSupported()
     QCOMPARE(fake.Commands(), QStringList());
 }
 
-void TestReceiverLoading::KeepAliveAsksForTheModelEveryTime()
+void TestReceiverLoading::keepAliveAsksForTheModelEveryTime()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     fake.ClearCommands();
@@ -413,7 +413,7 @@ void TestReceiverLoading::KeepAliveAsksForTheModelEveryTime()
     QCOMPARE(fake.Commands(), (QStringList{"< GET MODEL >", "< GET MODEL >"}));
 }
 
-void TestReceiverLoading::SamplesAndSplitReportsReachTheTree()
+void TestReceiverLoading::samplesAndSplitReportsReachTheTree()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     TestReceiver &receiver = *m_ad4d.pReceiver;
@@ -432,7 +432,7 @@ void TestReceiverLoading::SamplesAndSplitReportsReachTheTree()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink_data()
+void TestReceiverLoading::everySampleLayoutArrivesOverTheLink_data()
 {
     QTest::addColumn<int>("nFields");
     // The antenna and the item that only this layout (or a longer one) fills, and its level.
@@ -449,7 +449,7 @@ void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink_data()
                                << "rssiF2" << 73 - 120;
 }
 
-void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink()
+void TestReceiverLoading::everySampleLayoutArrivesOverTheLink()
 {
     QFETCH(int, nFields);
     QFETCH(QString, sAntenna);
@@ -472,7 +472,7 @@ void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverLoading::GarbageFromTheReceiverIsSurvived()
+void TestReceiverLoading::garbageFromTheReceiverIsSurvived()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
@@ -484,7 +484,7 @@ void TestReceiverLoading::GarbageFromTheReceiverIsSurvived()
     QVERIFY(catcher.Has(QStringLiteral("Received invalid packet")));
 }
 
-void TestReceiverLoading::LinkLostAfterLoading()
+void TestReceiverLoading::linkLostAfterLoading()
 {
     TestReceiver &receiver = *m_ad4d.pReceiver;
     QSignalSpy disconnected(&receiver, &Device::Disconnected);

@@ -40,33 +40,33 @@ class TestReceiverReports : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void ModelReportInBraces();
-    void ChannelNameInBracesLosesThem();
-    void TwoGainReportsInOneReadGiveOneUpdate();
-    void AReportSplitAcrossReadsIsCompleted();
-    void LineBreakAfterTheLastReportIsNothing();
-    void DeviceIdReachesEveryChannel();
-    void EmptySlotTransmitterIdChangesNothing();
-    void EmptySlotClearsItsTransmitterAndTheActiveSlot();
-    void EmptySlotAfterItsIdInOneReadStaysEmpty();
-    void MuteModeStatus_data();
-    void MuteModeStatus();
-    void ErrorReportsChangeNothing_data();
-    void ErrorReportsChangeNothing();
-    void AntennaReportsReachTheirAntenna();
-    void MisplacedAndUnknownItems_data();
-    void MisplacedAndUnknownItems();
-    void GarbageIsDroppedAndTheNextReportParses();
-    void SampleLayouts_data();
-    void SampleLayouts();
-    void SampleLevelsAndTexts();
-    void SampleLevelsAreWhatTheTreeMakesOfTheirText_data();
-    void SampleLevelsAreWhatTheTreeMakesOfTheirText();
-    void SamplesOfOtherLengthsAreRejected_data();
-    void SamplesOfOtherLengthsAreRejected();
-    void SampleForAntennasTheChannelLacksIsSkipped();
-    void SampleReportThroughTheStream();
-    void ManySamplesInOneBatchAreNotCopiedForEach();
+    void modelReportInBraces();
+    void channelNameInBracesLosesThem();
+    void twoGainReportsInOneReadGiveOneUpdate();
+    void aReportSplitAcrossReadsIsCompleted();
+    void lineBreakAfterTheLastReportIsNothing();
+    void deviceIdReachesEveryChannel();
+    void emptySlotTransmitterIdChangesNothing();
+    void emptySlotClearsItsTransmitterAndTheActiveSlot();
+    void emptySlotAfterItsIdInOneReadStaysEmpty();
+    void muteModeStatus_data();
+    void muteModeStatus();
+    void errorReportsChangeNothing_data();
+    void errorReportsChangeNothing();
+    void antennaReportsReachTheirAntenna();
+    void misplacedAndUnknownItems_data();
+    void misplacedAndUnknownItems();
+    void garbageIsDroppedAndTheNextReportParses();
+    void sampleLayouts_data();
+    void sampleLayouts();
+    void sampleLevelsAndTexts();
+    void sampleLevelsAreWhatTheTreeMakesOfTheirText_data();
+    void sampleLevelsAreWhatTheTreeMakesOfTheirText();
+    void samplesOfOtherLengthsAreRejected_data();
+    void samplesOfOtherLengthsAreRejected();
+    void sampleForAntennasTheChannelLacksIsSkipped();
+    void sampleReportThroughTheStream();
+    void manySamplesInOneBatchAreNotCopiedForEach();
 };
 
 void TestReceiverReports::initTestCase()
@@ -74,7 +74,7 @@ void TestReceiverReports::initTestCase()
     qRegisterMetaType<Views>("AttributeItem::ItemViewList_t");
 }
 
-void TestReceiverReports::ModelReportInBraces()
+void TestReceiverReports::modelReportInBraces()
 {
     TestReceiver receiver;
     receiver.Feed(QStringLiteral("< REP MODEL {AD4Q} >"));
@@ -82,7 +82,7 @@ void TestReceiverReports::ModelReportInBraces()
     QCOMPARE(receiver.GetValue(QStringLiteral("deviceModel")), QVariant(QStringLiteral("AD4Q")));
 }
 
-void TestReceiverReports::ChannelNameInBracesLosesThem()
+void TestReceiverReports::channelNameInBracesLosesThem()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -90,7 +90,7 @@ void TestReceiverReports::ChannelNameInBracesLosesThem()
     QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("channelName")).toString(), QStringLiteral("Lead"));
 }
 
-void TestReceiverReports::TwoGainReportsInOneReadGiveOneUpdate()
+void TestReceiverReports::twoGainReportsInOneReadGiveOneUpdate()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -103,7 +103,7 @@ void TestReceiverReports::TwoGainReportsInOneReadGiveOneUpdate()
     QCOMPARE(values.value(QStringLiteral("channels/2/audioGain")).toInt(), -6);
 }
 
-void TestReceiverReports::AReportSplitAcrossReadsIsCompleted()
+void TestReceiverReports::aReportSplitAcrossReadsIsCompleted()
 {
     TestSupport::MessageCatcher catcher;
     TestReceiver receiver;
@@ -116,7 +116,7 @@ void TestReceiverReports::AReportSplitAcrossReadsIsCompleted()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverReports::LineBreakAfterTheLastReportIsNothing()
+void TestReceiverReports::lineBreakAfterTheLastReportIsNothing()
 {
     TestSupport::MessageCatcher catcher;
     TestReceiver receiver;
@@ -127,7 +127,7 @@ void TestReceiverReports::LineBreakAfterTheLastReportIsNothing()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverReports::DeviceIdReachesEveryChannel()
+void TestReceiverReports::deviceIdReachesEveryChannel()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4Q"));
@@ -137,7 +137,7 @@ void TestReceiverReports::DeviceIdReachesEveryChannel()
         QCOMPARE(receiver.Value(ChannelPath(sChannel), QStringLiteral("deviceId")).toString(), QStringLiteral("FOH-3"));
 }
 
-void TestReceiverReports::EmptySlotTransmitterIdChangesNothing()
+void TestReceiverReports::emptySlotTransmitterIdChangesNothing()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -148,7 +148,7 @@ void TestReceiverReports::EmptySlotTransmitterIdChangesNothing()
     QCOMPARE(receiver.Value(SlotPath("1", "3"), QStringLiteral("slotTxDeviceId")).toString(), QStringLiteral("Vox1"));
 }
 
-void TestReceiverReports::EmptySlotClearsItsTransmitterAndTheActiveSlot()
+void TestReceiverReports::emptySlotClearsItsTransmitterAndTheActiveSlot()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -161,7 +161,7 @@ void TestReceiverReports::EmptySlotClearsItsTransmitterAndTheActiveSlot()
     QCOMPARE(receiver.GetActiveTransmitterSlot(QStringLiteral("1")), QString());
 }
 
-void TestReceiverReports::EmptySlotAfterItsIdInOneReadStaysEmpty()
+void TestReceiverReports::emptySlotAfterItsIdInOneReadStaysEmpty()
 {
     // The slot is named and then emptied in one read: the batch must not bring the id back.
     TestReceiver receiver;
@@ -173,7 +173,7 @@ void TestReceiverReports::EmptySlotAfterItsIdInOneReadStaysEmpty()
     QCOMPARE(receiver.Value(SlotPath("1", "4"), QStringLiteral("slotTxDeviceId")).toString(), QStringLiteral("Vox2"));
 }
 
-void TestReceiverReports::MuteModeStatus_data()
+void TestReceiverReports::muteModeStatus_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("nStatus");
@@ -183,7 +183,7 @@ void TestReceiverReports::MuteModeStatus_data()
     QTest::newRow("UNKNOWN") << "UNKNOWN" << 1;
 }
 
-void TestReceiverReports::MuteModeStatus()
+void TestReceiverReports::muteModeStatus()
 {
     QFETCH(QString, value);
     QFETCH(int, nStatus);
@@ -194,14 +194,14 @@ void TestReceiverReports::MuteModeStatus()
     QCOMPARE(receiver.Value(ChannelPath("2"), QStringLiteral("txMuteModeStatus")).toString(), QString::number(nStatus));
 }
 
-void TestReceiverReports::ErrorReportsChangeNothing_data()
+void TestReceiverReports::errorReportsChangeNothing_data()
 {
     QTest::addColumn<QString>("report");
     QTest::newRow("device") << "< REP ERR >";
     QTest::newRow("channel") << "< REP 1 ERR >";
 }
 
-void TestReceiverReports::ErrorReportsChangeNothing()
+void TestReceiverReports::errorReportsChangeNothing()
 {
     QFETCH(QString, report);
     TestReceiver receiver(QStringLiteral("R9"));
@@ -215,7 +215,7 @@ void TestReceiverReports::ErrorReportsChangeNothing()
     QCOMPARE(receiver.GetAttributes()->GetMap(), before);
 }
 
-void TestReceiverReports::AntennaReportsReachTheirAntenna()
+void TestReceiverReports::antennaReportsReachTheirAntenna()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -225,7 +225,7 @@ void TestReceiverReports::AntennaReportsReachTheirAntenna()
     QVERIFY(receiver.Value(AntennaPath("1", "1"), QStringLiteral("rssi")).isNull());
 }
 
-void TestReceiverReports::MisplacedAndUnknownItems_data()
+void TestReceiverReports::misplacedAndUnknownItems_data()
 {
     QTest::addColumn<QString>("report");
     QTest::addColumn<QString>("warning");
@@ -239,7 +239,7 @@ void TestReceiverReports::MisplacedAndUnknownItems_data()
                                   << "Received invalid packet";
 }
 
-void TestReceiverReports::MisplacedAndUnknownItems()
+void TestReceiverReports::misplacedAndUnknownItems()
 {
     QFETCH(QString, report);
     QFETCH(QString, warning);
@@ -258,7 +258,7 @@ void TestReceiverReports::MisplacedAndUnknownItems()
     }
 }
 
-void TestReceiverReports::GarbageIsDroppedAndTheNextReportParses()
+void TestReceiverReports::garbageIsDroppedAndTheNextReportParses()
 {
     TestSupport::MessageCatcher catcher;
     TestReceiver receiver;
@@ -269,7 +269,7 @@ void TestReceiverReports::GarbageIsDroppedAndTheNextReportParses()
     QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioGain")).toInt(), 22);
 }
 
-void TestReceiverReports::SampleLayouts_data()
+void TestReceiverReports::sampleLayouts_data()
 {
     QTest::addColumn<int>("nFields");
     QTest::addColumn<QStringList>("keys");
@@ -300,7 +300,7 @@ void TestReceiverReports::SampleLayouts_data()
                                                            "4/rssiF2"};
 }
 
-void TestReceiverReports::SampleLayouts()
+void TestReceiverReports::sampleLayouts()
 {
     QFETCH(int, nFields);
     QFETCH(QStringList, keys);
@@ -317,7 +317,7 @@ void TestReceiverReports::SampleLayouts()
         QCOMPARE(views.at(13).value.toString(), QStringLiteral("113"));
 }
 
-void TestReceiverReports::SampleLevelsAndTexts()
+void TestReceiverReports::sampleLevelsAndTexts()
 {
     Views views;
     Rezize::ReceiverDevice::ParseSamplePayload(QStringLiteral("1"),
@@ -338,7 +338,7 @@ void TestReceiverReports::SampleLevelsAndTexts()
     QCOMPARE(receiver.Value(AntennaPath("1", "2"), QStringLiteral("rssi")).toInt(), -30);
 }
 
-void TestReceiverReports::SampleLevelsAreWhatTheTreeMakesOfTheirText_data()
+void TestReceiverReports::sampleLevelsAreWhatTheTreeMakesOfTheirText_data()
 {
     QTest::addColumn<QString>("field");
     for (const char *field : {"080", "000", "120", "255", "-7", "+3", " 9", "9 ", "abc", "", "0x10", "2147483647",
@@ -348,7 +348,7 @@ void TestReceiverReports::SampleLevelsAreWhatTheTreeMakesOfTheirText_data()
 
 // A level goes into the tree as a number: every level attribute then holds exactly what it holds when
 // it is given the level's text, and reports the same change.
-void TestReceiverReports::SampleLevelsAreWhatTheTreeMakesOfTheirText()
+void TestReceiverReports::sampleLevelsAreWhatTheTreeMakesOfTheirText()
 {
     QFETCH(QString, field);
     const QList<QPair<AttributeItem::NestedItems_t, QString>> attributes{
@@ -380,7 +380,7 @@ void TestReceiverReports::SampleLevelsAreWhatTheTreeMakesOfTheirText()
     }
 }
 
-void TestReceiverReports::SamplesOfOtherLengthsAreRejected_data()
+void TestReceiverReports::samplesOfOtherLengthsAreRejected_data()
 {
     QTest::addColumn<QString>("value");
     for (int n : {1, 8, 10, 12, 15, 21, 23, 30})
@@ -390,7 +390,7 @@ void TestReceiverReports::SamplesOfOtherLengthsAreRejected_data()
     QTest::newRow("trailing blank") << Fields(9).join(' ') + ' ';
 }
 
-void TestReceiverReports::SamplesOfOtherLengthsAreRejected()
+void TestReceiverReports::samplesOfOtherLengthsAreRejected()
 {
     QFETCH(QString, value);
     TestSupport::MessageCatcher catcher;
@@ -400,7 +400,7 @@ void TestReceiverReports::SamplesOfOtherLengthsAreRejected()
     QCOMPARE(catcher.Count({QStringLiteral("rezizeReceiver"), QStringLiteral("Invalid sample payload")}), 1);
 }
 
-void TestReceiverReports::SampleForAntennasTheChannelLacksIsSkipped()
+void TestReceiverReports::sampleForAntennasTheChannelLacksIsSkipped()
 {
     TestSupport::MessageCatcher catcher;
     TestReceiver receiver;
@@ -413,7 +413,7 @@ void TestReceiverReports::SampleForAntennasTheChannelLacksIsSkipped()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverReports::SampleReportThroughTheStream()
+void TestReceiverReports::sampleReportThroughTheStream()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4Q"), true);
@@ -430,7 +430,7 @@ void TestReceiverReports::SampleReportThroughTheStream()
 // The views of every sample of one read go into one batch. Growing it by exactly one sample at a time
 // copied the whole batch for every sample, so that a large read of samples (a busy receiver after a
 // stall of the device's thread) cost time in the square of its length.
-void TestReceiverReports::ManySamplesInOneBatchAreNotCopiedForEach()
+void TestReceiverReports::manySamplesInOneBatchAreNotCopiedForEach()
 {
     const QString value = Fields(9).join(' ');
     Views views;
