@@ -9,10 +9,10 @@
 //   build/bench/bench_heartbeat_path [--benchmark_filter=...]
 // An argument for repetitions, interleaving or aggregates replaces those defaults.
 
-#include "core/DeviceLiveData.h"
 #include "core/ModelUtils.h"
+#include "core/qml/DeviceLiveData.h"
+#include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
-#include "core/UiModelObjectVault.h"
 #include "devices/TransmitterDevice.h"
 #include "devices/zelt/HeartbeatMapping.h"
 #include "devices/zelt/TransmitterDevice.h"

@@ -2,10 +2,10 @@
 // model announces it, and the live-data object that a view has checked out for that row follows.
 // The cost must not grow with the number of rows.
 
-#include "core/DeviceLiveData.h"
 #include "core/ModelUtils.h"
+#include "core/qml/DeviceLiveData.h"
+#include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
-#include "core/UiModelObjectVault.h"
 
 #include "bench/BenchMain.h"
 

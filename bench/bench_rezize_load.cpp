@@ -6,7 +6,7 @@
 
 #include "devices/rezize/ReceiverDevice.h"
 #include "devices/TcpSocketConnector.h"
-#include "tests/support/FakeAsciiReceiver.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 
 #include "bench/BenchMain.h"
 

@@ -22,9 +22,9 @@
 
 #include "core/MapAttributeItem.h"
 #include "devices/DeviceController.h"
+#include "devices/zelt/GatewayController.h"
 #include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
-#include "devices/zelt/ZeltGatewayController.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/FreePorts.h"
 

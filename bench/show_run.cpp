@@ -33,10 +33,10 @@
 #include "stores/ReceiverStore.h"
 #include "stores/SessionStoreCreators.h"
 #include "stores/TransmitterStore.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/em373x/FakeEm3732.h"
-#include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/FreePorts.h"
-#include "tests/support/WholeCoreFixture.h"
+#include "tests/support/wholecore/WholeCoreFixture.h"
 #include "tools/simhost/SimulationHost.h"
 
 #include "core/QSListModel.h"

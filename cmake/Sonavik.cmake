@@ -1,38 +1,23 @@
 # Build helpers shared by every folder.
 #
-# sonavik_library(<target> [DIR <dir>] [FILES <files>...] [EXCLUDE <files>...]
-#                 [LINKS <targets>...] [PRIVATE <targets>...])
-#   A static library from the .cpp/.h files of one folder (not its sub-folders). FILES names the
-#   files (relative to the folder) instead, for a small target that shares its folder with another
-#   one; EXCLUDE leaves such files out of the folder's own target.
+# sonavik_library(<target> [DIR <dir>] [LINKS <targets>...] [PRIVATE <targets>...])
+#   A static library from the .cpp/.h/.qrc files of one folder (not its sub-folders: a sub-folder is
+#   a target of its own). DIR names the folder when it is not the current one (a family's
+#   simulation/ folder, declared by the family's CMakeLists.txt before it has sources).
 #   LINKS are what the library's headers need (public: every target that links the library gets
 #   them); PRIVATE are what only its .cpp files need. A folder that has no sources yet gives an
 #   interface library, so that the targets above it can link it already (PRIVATE is then unused).
 function(sonavik_library target)
-  cmake_parse_arguments(ARG "" "DIR" "FILES;EXCLUDE;LINKS;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LINKS;PRIVATE" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "sonavik_library(${target}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  if(ARG_FILES)
-    set(sources "")
-    set(headers "")
-    foreach(file ${ARG_FILES})
-      if(file MATCHES "\\.cpp$")
-        list(APPEND sources ${ARG_DIR}/${file})
-      else()
-        list(APPEND headers ${ARG_DIR}/${file})
-      endif()
-    endforeach()
-    set(resources "")
-  else()
-    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
-    file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
-    file(GLOB resources CONFIGURE_DEPENDS ${ARG_DIR}/*.qrc)
-    foreach(file ${ARG_EXCLUDE})
-      list(REMOVE_ITEM sources ${ARG_DIR}/${file})
-      list(REMOVE_ITEM headers ${ARG_DIR}/${file})
-    endforeach()
-  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  file(GLOB resources CONFIGURE_DEPENDS ${ARG_DIR}/*.qrc)
   if(sources)
     add_library(${target} STATIC ${sources} ${headers} ${resources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})

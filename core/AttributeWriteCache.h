@@ -2,7 +2,7 @@
 
 #include "core/AttributeItem.h"
 #include "core/MapAttributeItem.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 namespace Orvo {
 

@@ -1,6 +1,6 @@
 #include "core/Inventory.h"
 
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #include "core/MapAttributeItem.h"
 
 #include "core/Utils.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

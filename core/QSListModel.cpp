@@ -1,6 +1,6 @@
 #include "core/QSListModel.h"
 
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QSet>
 

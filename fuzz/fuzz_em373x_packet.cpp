@@ -4,10 +4,10 @@
 #include "FuzzSupport.h"
 #include "RezizeFuzzSupport.h"
 
-#include "core/ValueCompare.h"
 #include "devices/em373x/DevicePayload.h"
 #include "devices/em373x/ReceiverDevice.h"
 #include "devices/em373x/ReceiverPacketParser.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

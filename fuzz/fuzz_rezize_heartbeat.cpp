@@ -7,7 +7,7 @@
 #include "RezizeFuzzSupport.h"
 
 #include "core/Utils.h"
-#include "devices/rezize/AsciiProtocol.h"
+#include "devices/ascii/AsciiProtocol.h"
 
 using namespace Orvo;
 namespace Protocol = Orvo::Rezize::AsciiProtocol;

@@ -10,10 +10,10 @@
 
 #include "RezizeFuzzSupport.h"
 
-#include "core/ValueCompare.h"
-#include "devices/rezize/AsciiProtocol.h"
+#include "devices/ascii/AsciiProtocol.h"
 #include "devices/rezize/ReceiverDevice.h"
 #include "devices/TcpSocketConnector.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <memory>
 

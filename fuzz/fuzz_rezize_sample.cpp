@@ -5,7 +5,7 @@
 
 #include "RezizeFuzzSupport.h"
 
-#include "devices/rezize/AsciiProtocol.h"
+#include "devices/ascii/AsciiProtocol.h"
 #include "devices/rezize/ReceiverDevice.h"
 
 using namespace Orvo;

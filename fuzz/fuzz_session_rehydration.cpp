@@ -9,10 +9,10 @@
 #include "core/FrequencyInventory.h"
 #include "core/GroupInventory.h"
 #include "core/NoteInventory.h"
+#include "core/qml/Store.h"
 #include "core/ReceiverInventory.h"
 #include "core/SceneInventory.h"
 #include "core/SorterInventory.h"
-#include "core/Store.h"
 #include "core/TransmitterInventory.h"
 
 #include <QCoreApplication>

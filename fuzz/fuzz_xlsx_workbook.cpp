@@ -8,8 +8,8 @@
 
 #include "FuzzSupport.h"
 
-#include "core/ExcelUtils.h"
-#include "core/ValueCompare.h"
+#include "core/excel/ExcelUtils.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "lib/xlsx/Document.h"
 #include "lib/xlsx/ZipPackage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Store.h"
+#include "core/qml/Store.h"
 #include "stores/MaintenanceTool.h"
 #include "stores/SessionStoreCreators.h"
 

@@ -1,9 +1,9 @@
 #include "stores/ChannelStore.h"
 
-#include "core/ExcelUtils.h"
+#include "core/excel/ExcelUtils.h"
 #include "core/ModelUtils.h"
 #include "core/Utils.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/ActionMessage.h"
 #include "stores/AppActionTypes.h"
 #include "stores/InventoryRows.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/ChannelInventory.h"
+#include "core/qml/Store.h"
+#include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
 #include "core/SceneInventory.h"
 #include "core/SorterInventory.h"
-#include "core/Store.h"
-#include "core/UiModelObjectVault.h"
 
 #include <QHash>
 #include <QJSValue>

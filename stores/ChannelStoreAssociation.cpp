@@ -3,11 +3,11 @@
 
 #include "stores/ChannelStore.h"
 
-#include "core/ValueCompare.h"
 #include "devices/ReceiverDevice.h"
 #include "devices/rezize/TransmitterDevice.h"
 #include "devices/TransmitterDevice.h"
 #include "devices/zelt/TransmitterDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/AppStore.h"
 #include "stores/DeviceLookup.h"
 

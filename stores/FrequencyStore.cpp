@@ -1,6 +1,6 @@
 #include "stores/FrequencyStore.h"
 
-#include "core/ExcelUtils.h"
+#include "core/excel/ExcelUtils.h"
 #include "core/ModelUtils.h"
 #include "core/Utils.h"
 #include "stores/ActionMessage.h"

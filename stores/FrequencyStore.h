@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/FrequencyInventory.h"
+#include "core/qml/Store.h"
 #include "core/QSListModel.h"
-#include "core/Store.h"
 
 #include <QJSValue>
 #include <QString>

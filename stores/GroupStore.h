@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/GroupInventory.h"
+#include "core/qml/Store.h"
+#include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
-#include "core/Store.h"
-#include "core/UiModelObjectVault.h"
 
 #include <QJSValue>
 #include <QString>

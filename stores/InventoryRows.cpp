@@ -1,6 +1,6 @@
 #include "stores/InventoryRows.h"
 
-#include "core/ExcelUtils.h"
+#include "core/excel/ExcelUtils.h"
 #include "stores/ActionMessage.h"
 
 namespace Orvo {

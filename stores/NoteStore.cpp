@@ -1,7 +1,7 @@
 #include "stores/NoteStore.h"
 
 #include "core/ModelUtils.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/ActionMessage.h"
 #include "stores/AppActionTypes.h"
 

@@ -1,8 +1,8 @@
 #include "stores/ReceiverStore.h"
 
 #include "core/ModelUtils.h"
-#include "core/ValueCompare.h"
 #include "devices/ReceiverDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/ActionMessage.h"
 #include "stores/AppActionTypes.h"
 

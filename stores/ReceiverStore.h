@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/AttributeItem.h"
+#include "core/qml/Store.h"
+#include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
-#include "core/Store.h"
-#include "core/UiModelObjectVault.h"
 #include "devices/DeviceController.h"
 #include "devices/DevicePayload.h"
 #include "stores/DeviceLookup.h"

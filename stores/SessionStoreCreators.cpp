@@ -1,6 +1,6 @@
 #include "stores/SessionStoreCreators.h"
 
-#include "core/Store.h"
+#include "core/qml/Store.h"
 #include "stores/ChannelStore.h"
 #include "stores/FrequencyStore.h"
 #include "stores/GroupStore.h"

@@ -1,13 +1,13 @@
 #include "stores/TransmitterStore.h"
 
 #include "core/ModelUtils.h"
-#include "core/ValueCompare.h"
 #include "devices/GatewayDevice.h"
 #include "devices/rezize/TransmitterController.h"
 #include "devices/TransmitterDevice.h"
+#include "devices/zelt/GatewayController.h"
 #include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
-#include "devices/zelt/ZeltGatewayController.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/ActionMessage.h"
 #include "stores/AppActionTypes.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/qml/Store.h"
+#include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
-#include "core/Store.h"
-#include "core/UiModelObjectVault.h"
 #include "devices/DevicePayload.h"
 #include "devices/TransmitterController.h"
 #include "stores/DeviceLookup.h"

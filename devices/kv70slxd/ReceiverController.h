@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/rezize/AsciiReceiverController.h"
+#include "devices/ascii/AsciiReceiverController.h"
 
 namespace Orvo {
 namespace Kv70Slxd {

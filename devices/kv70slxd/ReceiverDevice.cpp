@@ -1,7 +1,7 @@
 #include "devices/kv70slxd/ReceiverDevice.h"
 
 #include "core/Utils.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QDebug>
 

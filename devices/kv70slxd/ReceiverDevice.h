@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/rezize/AsciiReceiverDevice.h"
+#include "devices/ascii/AsciiReceiverDevice.h"
 #include "devices/TcpSocketConnector.h"
 
 #include <QMap>
@@ -14,7 +14,7 @@ namespace Kv70Slxd {
 
 // The maker's four-channel Kv70 receiver, reached over TCP in the ASCII command protocol of the
 // Rezize receivers (link, framing, report patterns and loading steps are shared with them,
-// devices/rezize/AsciiReceiverDevice.h and AsciiProtocol.h), in its reduced form: no transmitter slots, no antenna or
+// devices/ascii/AsciiReceiverDevice.h and AsciiProtocol.h), in its reduced form: no transmitter slots, no antenna or
 // slot commands, no second frequency, no device payloads and no firmware update. It loads the device items and then,
 // when the receiver names the maker's model, four channels with two antennas each; it turns the receiver's REP and
 // three-field SAMPLE reports into one update of its tree per read, and configuration requests into SET commands.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/rezize/AsciiReceiverDevice.h"
+#include "devices/ascii/AsciiReceiverDevice.h"
 #include "devices/TcpSocketConnector.h"
 
 #include <QMap>

@@ -1,11 +1,11 @@
 #include "devices/rezize/TransmitterController.h"
 
 #include "core/Utils.h"
-#include "core/ValueCompare.h"
 #include "devices/DummyConnector.h"
 #include "devices/ExternalDevicePayload.h"
 #include "devices/rezize/DevicePayload.h"
 #include "devices/rezize/TransmitterDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 namespace Orvo {
 namespace Rezize {

@@ -1,7 +1,7 @@
 #include "devices/rezize/TransmitterDevice.h"
 
 #include "core/Utils.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "devices/zelt/HeartbeatMapping.h"
 
 #include "core/MapAttributeItem.h"
-#include "core/ValueCompare.h"
 #include "devices/TransmitterDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <tuple>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devices/ExternalDevicePayload.h"
+#include "devices/zelt/GatewayDevice.h"
 #include "devices/zelt/ZeltConnectors.h"
-#include "devices/zelt/ZeltGatewayDevice.h"
 
 #include <QSharedPointer>
 #include <QVariantMap>

@@ -3,12 +3,12 @@
 #include "core/MapListAttributeItem.h"
 #include "core/NestedMapAttributeItem.h"
 #include "core/Utils.h"
-#include "core/ValueCompare.h"
 #include "devices/DeviceAttributes.h"
 #include "devices/WireCodec.h"
+#include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
-#include "devices/zelt/ZeltDevicePayload.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <atomic>
 #include <chrono>

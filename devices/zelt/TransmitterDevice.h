@@ -3,9 +3,9 @@
 #include "core/AttributeWriteCache.h"
 #include "devices/DummyConnector.h"
 #include "devices/TransmitterDevice.h"
+#include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/HeartbeatMapping.h"
 #include "devices/zelt/TransmitterDevicePayload.h"
-#include "devices/zelt/ZeltDevicePayload.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

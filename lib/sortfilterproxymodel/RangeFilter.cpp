@@ -1,6 +1,6 @@
 #include "lib/sortfilterproxymodel/RangeFilter.h"
 
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 namespace qqsfpm {
 

@@ -1,6 +1,6 @@
 #include "lib/sortfilterproxymodel/ValueFilter.h"
 
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 namespace qqsfpm {
 

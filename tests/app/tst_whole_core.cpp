@@ -9,14 +9,14 @@
 // fresh application store, and last the close of the application, after which the process counts as
 // quitting.
 
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/em373x/FakeEm3732.h"
-#include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
-#include "tests/support/WholeCoreFixture.h"
+#include "tests/support/wholecore/WholeCoreFixture.h"
 
 #include "core/QSListModel.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/AppActionCreator.h"
 #include "stores/ChannelStore.h"
 #include "stores/FrequencyStore.h"

@@ -1,6 +1,6 @@
 #include "core/MapAttributeItem.h"
 #include "core/NestedMapAttributeItem.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QDateTime>

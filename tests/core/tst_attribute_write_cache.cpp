@@ -1,6 +1,6 @@
 #include "core/AttributeWriteCache.h"
 #include "core/MapAttributeItem.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QtTest>
 

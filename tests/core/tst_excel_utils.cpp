@@ -1,4 +1,4 @@
-#include "core/ExcelUtils.h"
+#include "core/excel/ExcelUtils.h"
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/PythonWorkbooks.h"
 

@@ -6,7 +6,7 @@
 #include "core/SceneInventory.h"
 #include "core/SorterInventory.h"
 #include "core/TransmitterInventory.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "core/Inventory.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "core/DeviceLiveData.h"
 #include "core/ModelUtils.h"
+#include "core/qml/DeviceLiveData.h"
+#include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
-#include "core/UiModelObjectVault.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QMetaProperty>
 #include <QQmlComponent>

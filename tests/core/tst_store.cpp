@@ -1,5 +1,5 @@
-#include "core/Store.h"
-#include "core/ValueCompare.h"
+#include "core/qml/Store.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QJSEngine>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "core/DeviceLiveData.h"
 #include "core/ModelUtils.h"
+#include "core/qml/DeviceLiveData.h"
+#include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
-#include "core/UiModelObjectVault.h"
 #include "tests/support/ListModelTestCase.h"
 
 #include <QAbstractItemModelTester>

@@ -6,12 +6,12 @@
 // application store wires to the channel store. Each device is kept under its uuid in the order in
 // which it was added.
 
-#include "core/Store.h"
-#include "core/ValueCompare.h"
+#include "core/qml/Store.h"
 #include "devices/DeviceAttributes.h"
 #include "devices/DevicePayload.h"
 #include "devices/ReceiverDevice.h"
 #include "devices/TransmitterDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/DeviceLookup.h"
 #include "stores/SessionStoreCreators.h"
 

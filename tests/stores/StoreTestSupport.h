@@ -4,7 +4,7 @@
 // application store and the logger store.
 
 #include "core/FrequencyInventory.h"
-#include "core/Store.h"
+#include "core/qml/Store.h"
 #include "devices/DevicePayload.h"
 #include "devices/SerialPortList.h"
 #include "stores/AppStore.h"

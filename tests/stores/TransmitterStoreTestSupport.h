@@ -4,17 +4,17 @@
 // list without serial ports, and fake Zelt gateways that the store's own gateway controller connects
 // to, with the heartbeats they hear from a transmitter.
 
-#include "core/ValueCompare.h"
 #include "devices/DeviceController.h"
 #include "devices/DummyConnector.h"
 #include "devices/TransmitterController.h"
 #include "devices/TransmitterDevice.h"
+#include "devices/zelt/GatewayController.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/ZeltConnectors.h"
-#include "devices/zelt/ZeltGatewayController.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/TransmitterStore.h"
 
-#include "tests/support/FakeZeltGateway.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/ConnectorTestSupport.h"
-#include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
 #include "devices/ExternalDevicePayload.h"

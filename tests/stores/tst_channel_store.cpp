@@ -2,8 +2,8 @@
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/PythonWorkbooks.h"
 
-#include "core/DeviceLiveData.h"
-#include "core/ExcelUtils.h"
+#include "core/excel/ExcelUtils.h"
+#include "core/qml/DeviceLiveData.h"
 #include "stores/ChannelStore.h"
 
 #include <QJSEngine>

@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
 
-#include "core/DeviceLiveData.h"
+#include "core/qml/DeviceLiveData.h"
 #include "stores/AppActionTypes.h"
 #include "stores/NoteStore.h"
 #include "tests/support/MessageCatcher.h"

@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
 
-#include "core/DeviceLiveData.h"
+#include "core/qml/DeviceLiveData.h"
 #include "devices/DummyConnector.h"
 #include "devices/em373x/ReceiverController.h"
 #include "devices/kv70slxd/ReceiverController.h"
@@ -11,9 +11,9 @@
 #include "devices/TcpSocketConnector.h"
 #include "stores/AppActionTypes.h"
 #include "stores/ReceiverStore.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/em373x/FakeEm3732.h"
-#include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QJSEngine>

@@ -4,8 +4,8 @@
 #include "StoreTestSupport.h"
 #include "TransmitterStoreTestSupport.h"
 
-#include "core/ValueCompare.h"
 #include "devices/zelt/TransmitterDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/AppActionTypes.h"
 #include "stores/TransmitterHeartbeatLog.h"
 #include "stores/TransmitterStore.h"

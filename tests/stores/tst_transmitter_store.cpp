@@ -6,14 +6,14 @@
 #include "StoreTestSupport.h"
 #include "TransmitterStoreTestSupport.h"
 
-#include "core/DeviceLiveData.h"
-#include "core/ValueCompare.h"
+#include "core/qml/DeviceLiveData.h"
 #include "devices/GatewayDevice.h"
 #include "devices/rezize/TransmitterController.h"
 #include "devices/UdpScanner.h"
 #include "devices/UsbScanner.h"
 #include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/AppActionTypes.h"
 #include "stores/TransmitterStore.h"
 

@@ -6,9 +6,9 @@
 #include "StoreTestSupport.h"
 #include "TransmitterStoreTestSupport.h"
 
-#include "core/ValueCompare.h"
 #include "devices/GatewayDevice.h"
 #include "devices/zelt/TransmitterDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "stores/AppActionTypes.h"
 #include "stores/SessionStoreCreators.h"
 #include "stores/TransmitterStore.h"

@@ -4,10 +4,10 @@
 // relay payloads a gateway hands up for them, and a reader of the frames the transmitter side sends.
 // Header only; the test programs that include it link orvo_zelt.
 
+#include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
-#include "devices/zelt/ZeltDevicePayload.h"
 
 #include <QByteArray>
 #include <QSharedPointer>

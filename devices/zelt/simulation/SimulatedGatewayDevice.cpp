@@ -3,12 +3,12 @@
 #include "core/ThreadAffinity.h"
 #include "core/Utils.h"
 #include "devices/WireCodec.h"
+#include "devices/zelt/DevicePayload.h"
+#include "devices/zelt/GatewayDevice.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/GatewayPacketParser.h"
 #include "devices/zelt/simulation/SimulatedTransmitterDevice.h"
 #include "devices/zelt/TransmitterDevicePayload.h"
-#include "devices/zelt/ZeltDevicePayload.h"
-#include "devices/zelt/ZeltGatewayDevice.h"
 
 #include <QHostAddress>
 

@@ -2,11 +2,11 @@
 
 #include "core/Utils.h"
 #include "devices/WireCodec.h"
+#include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/TransmitterDevice.h"
 #include "devices/zelt/TransmitterDevicePayload.h"
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
-#include "devices/zelt/ZeltDevicePayload.h"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 #include "devices/DummyConnector.h"
 #include "devices/simulation/SimulatedTransmitterDevice.h"
 #include "devices/TransmitterDevice.h"
-#include "devices/zelt/ZeltDevicePayload.h"
+#include "devices/zelt/DevicePayload.h"
 
 #include <QByteArray>
 #include <QTimer>

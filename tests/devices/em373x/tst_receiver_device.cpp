@@ -2,8 +2,8 @@
 #include "devices/em373x/UdpConnector.h"
 
 #include "core/ThreadHandOff.h"
-#include "core/ValueCompare.h"
 #include "devices/DeviceController.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/em373x/FakeEm3732.h"
 #include "tests/support/MessageCatcher.h"

@@ -1,6 +1,6 @@
 #include "devices/kv70slxd/ReceiverDevice.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/ConnectorTestSupport.h"
-#include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QSignalSpy>

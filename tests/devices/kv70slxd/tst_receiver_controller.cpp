@@ -1,9 +1,9 @@
 #include "devices/DummyConnector.h"
 #include "devices/kv70slxd/ReceiverController.h"
 #include "devices/rezize/ReceiverController.h"
-#include "tests/support/AsciiReceiverChecks.h"
+#include "tests/support/ascii/AsciiReceiverChecks.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/ConnectorTestSupport.h"
-#include "tests/support/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QSignalSpy>

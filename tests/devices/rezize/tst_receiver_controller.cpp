@@ -4,8 +4,8 @@
 #include "devices/GenericDevice.h"
 #include "devices/rezize/ReceiverController.h"
 #include "devices/UdpScanner.h"
-#include "tests/support/AsciiReceiverChecks.h"
-#include "tests/support/FakeAsciiReceiver.h"
+#include "tests/support/ascii/AsciiReceiverChecks.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "RezizeTestSupport.h"
 
-#include "tests/support/FakeAsciiReceiver.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "RezizeTestSupport.h"
 
 #include "devices/rezize/TransmitterDevice.h"
-#include "tests/support/FakeAsciiReceiver.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 
 #include "devices/rezize/ReceiverController.h"
 #include "devices/rezize/TransmitterController.h"
-#include "tests/support/FakeAsciiReceiver.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 
 #include <QSignalSpy>
 #include <QtTest>

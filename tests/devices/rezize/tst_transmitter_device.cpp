@@ -1,7 +1,7 @@
 #include "RezizeTestSupport.h"
 
-#include "core/ValueCompare.h"
 #include "devices/rezize/TransmitterDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QtTest>

@@ -4,13 +4,13 @@
 #include "devices/UdpConnector.h"
 #include "devices/UdpScanner.h"
 #include "devices/UsbScanner.h"
+#include "devices/zelt/GatewayController.h"
+#include "devices/zelt/GatewayDevice.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
-#include "devices/zelt/ZeltGatewayController.h"
-#include "devices/zelt/ZeltGatewayDevice.h"
 
 #include "tests/support/ConnectorTestSupport.h"
-#include "tests/support/FakeZeltGateway.h"
 #include "tests/support/MessageCatcher.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

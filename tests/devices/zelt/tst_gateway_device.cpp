@@ -1,12 +1,12 @@
-#include "core/ValueCompare.h"
 #include "devices/DummyConnector.h"
+#include "devices/zelt/GatewayDevice.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/GatewayPacketParser.h"
-#include "devices/zelt/ZeltGatewayDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 
-#include "tests/support/FakeZeltGateway.h"
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/WireTestData.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 
 #include <QSignalSpy>
 #include <QtTest>

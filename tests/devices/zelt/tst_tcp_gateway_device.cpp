@@ -4,9 +4,9 @@
 #include "devices/zelt/TcpGatewayDevice.h"
 
 #include "tests/support/ConnectorTestSupport.h"
-#include "tests/support/FakeZeltGateway.h"
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/WireTestData.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 
 #include <QNetworkDatagram>
 #include <QSignalSpy>

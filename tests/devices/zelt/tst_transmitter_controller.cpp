@@ -1,7 +1,7 @@
 #include "devices/zelt/TransmitterController.h"
 
-#include "core/ValueCompare.h"
 #include "devices/zelt/TransmitterDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/WireTestData.h"

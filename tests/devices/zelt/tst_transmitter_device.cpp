@@ -3,7 +3,7 @@
 #include "core/MapAttributeItem.h"
 #include "core/ModelUtils.h"
 #include "core/QSListModel.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/MessageCatcher.h"
 #include "tests/support/WireTestData.h"

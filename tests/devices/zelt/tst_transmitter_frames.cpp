@@ -1,7 +1,7 @@
+#include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
-#include "devices/zelt/ZeltDevicePayload.h"
 
 #include "core/Utils.h"
 

@@ -1,16 +1,16 @@
 // The Zelt transmitters end to end: fake gateways on loopback TCP, the gateway controller and the
 // transmitter controller wired to each other as the transmitter store wires them.
 
+#include "devices/zelt/GatewayController.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
 #include "devices/zelt/ZeltConnectors.h"
-#include "devices/zelt/ZeltGatewayController.h"
 
 #include "core/MapAttributeItem.h"
-#include "core/ValueCompare.h"
+#include "lib/valuecompare/ValueCompare.h"
 
-#include "tests/support/FakeZeltGateway.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
 #include <QSignalSpy>

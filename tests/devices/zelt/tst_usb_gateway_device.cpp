@@ -2,8 +2,8 @@
 #include "devices/zelt/UsbGatewayDevice.h"
 
 #include "tests/support/ConnectorTestSupport.h"
-#include "tests/support/FakeZeltGateway.h"
 #include "tests/support/MessageCatcher.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 
 #include <QtTest>
 

@@ -20,9 +20,9 @@
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/simulation/SimulatedGatewayController.h"
 #include "devices/zelt/simulation/SimulatedTransmitterController.h"
+#include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/em373x/FakeEm3732.h"
-#include "tests/support/FakeAsciiReceiver.h"
-#include "tests/support/FakeZeltGateway.h"
+#include "tests/support/zelt/FakeZeltGateway.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
 #include <QCoreApplication>

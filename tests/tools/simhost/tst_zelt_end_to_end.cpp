@@ -7,12 +7,12 @@
 #include "tools/simhost/SimulationHost.h"
 
 #include "core/MapAttributeItem.h"
-#include "core/ValueCompare.h"
 #include "devices/DeviceController.h"
+#include "devices/zelt/GatewayController.h"
+#include "devices/zelt/GatewayDevice.h"
 #include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
-#include "devices/zelt/ZeltGatewayController.h"
-#include "devices/zelt/ZeltGatewayDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/ConnectorTestSupport.h"
 

@@ -2,6 +2,7 @@
 // configuration over UDP, the application-mode protocol over its TCP server for every client, the
 // relays to and from simulated transmitters, and its thread.
 
+#include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/GatewayPacketParser.h"
 #include "devices/zelt/simulation/SimulatedGatewayController.h"
@@ -10,12 +11,11 @@
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
 #include "devices/zelt/ZeltConnectors.h"
-#include "devices/zelt/ZeltDevicePayload.h"
 
 #include "core/ThreadHandOff.h"
 #include "core/Utils.h"
-#include "core/ValueCompare.h"
 #include "devices/WireCodec.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/ConnectorTestSupport.h"
 

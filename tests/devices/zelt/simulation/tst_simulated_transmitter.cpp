@@ -1,14 +1,14 @@
 // The simulated Zelt transmitter and its controller: heartbeat timing and frames, the drifting
 // temperature, the battery cycle, and what a relay addressed to it changes.
 
+#include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/simulation/SimulatedTransmitterController.h"
 #include "devices/zelt/simulation/SimulatedTransmitterDevice.h"
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
-#include "devices/zelt/ZeltDevicePayload.h"
 
-#include "core/ValueCompare.h"
 #include "devices/WireCodec.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/ZeltTransmitterTestData.h"
