@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "app/startup/Startup.h"
 
 // The program: every step of its start-up and its end lie in RunSonavik.
 int main(int argc, char *argv[])

@@ -1,6 +1,6 @@
 #include "tests/support/ui/UiTestSetup.h"
 
-#include "app/Startup.h"
+#include "app/startup/Startup.h"
 #include "devices/SerialPortList.h"
 #include "lib/quickflux/quickflux.h"
 #include "lib/sortfilterproxymodel/QmlTypes.h"
