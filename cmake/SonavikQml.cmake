@@ -109,7 +109,7 @@ endfunction()
 #   store as the entry point makes it, the ten root-context objects, the import paths, the fonts,
 #   the style, an action recorder and the row writers. LINKS are further libraries (the QML modules
 #   under test come with the harness). Its ctest entry runs offscreen with a time-out and the label
-#   "ui".
+#   "ui". Its documents join all_qmllint.
 #
 #   The application store starts every scanner of the program, which bind the fixed discovery
 #   ports. So that UI tests need not take turns on them, each test program runs in a private
@@ -148,4 +148,17 @@ function(sonavik_quick_tests name)
     set_tests_properties(${target} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
   sonavik_sanitizer_test_options(${target})
+
+  # The test documents are linted with the modules (all_qmllint), against the same import root.
+  if(documents)
+    add_custom_target(${target}_qmllint
+      COMMAND Qt6::qmllint --bare -I ${SONAVIK_QML_ROOT} -I ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML} ${documents}
+      WORKING_DIRECTORY ${ARG_QML_DIR}
+      DEPENDS ${documents} $<TARGET_NAME_IF_EXISTS:all_qmltyperegistrations>
+      COMMAND_EXPAND_LISTS)
+    if(NOT TARGET all_qmllint)
+      add_custom_target(all_qmllint)
+    endif()
+    add_dependencies(all_qmllint ${target}_qmllint)
+  endif()
 endfunction()

@@ -1,11 +1,14 @@
-#include "ui/Fonts/ApplicationFonts.h"
+#include "app/startup/Startup.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QMetaProperty>
 #include <QPainterPath>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QtTest>
@@ -43,15 +46,53 @@ const char *const sBrandsFont = ":/Fonts/Font Awesome 5 Brands-Regular-400.otf";
 const std::set<char32_t> sIconFontCodePoints{0x20,   0xE000, 0xE001, 0xE002, 0xE003, 0xE004,
                                              0xE005, 0xE006, 0xE007, 0xE008, 0xE009, 0xE010};
 
-// The glyphs of the Free set that the views draw in the solid face.
-const std::pair<const char *, char32_t> sSolidGlyphs[] = {
-    {"bolt", 0xF0E7},     {"caretDown", 0xF0D7},  {"caretLeft", 0xF0D9},   {"caretRight", 0xF0DA},
-    {"check", 0xF00C},    {"circle", 0xF111},     {"ellipsisV", 0xF142},   {"gear", 0xF013},
-    {"home", 0xF015},     {"infoCircle", 0xF05A}, {"lightbulbO", 0xF0EB},  {"link", 0xF0C1},
-    {"lock", 0xF023},     {"lockOpen", 0xF3C1},   {"navicon", 0xF0C9},     {"plusSquare", 0xF0FE},
-    {"signal", 0xF012},   {"thumbTack", 0xF08D},  {"timesCircle", 0xF057}, {"trash", 0xF1F8},
-    {"trashAlt", 0xF2ED}, {"editPencil", 0xF304}, {"ethernet", 0xF6FF},
+// Every icon the views draw: its member of Style.icons, its code point and the font of its set.
+struct Icon
+{
+    const char *member;
+    char32_t codePoint;
+    const char *font;
 };
+
+const Icon sIcons[] = {
+    {"triangleDown", 0xE000, sIconFont},  {"notification", 0xE001, sIconFont}, {"quickAddPanel", 0xE002, sIconFont},
+    {"groupControl", 0xE003, sIconFont},  {"showConfig", 0xE004, sIconFont},   {"hideRx", 0xE005, sIconFont},
+    {"showRx", 0xE006, sIconFont},        {"triangleUp", 0xE007, sIconFont},   {"triangleLeft", 0xE008, sIconFont},
+    {"triangleRight", 0xE009, sIconFont}, {"panelSort", 0xE010, sIconFont},    {"bolt", 0xF0E7, sSolidFont},
+    {"caretDown", 0xF0D7, sSolidFont},    {"caretLeft", 0xF0D9, sSolidFont},   {"caretRight", 0xF0DA, sSolidFont},
+    {"check", 0xF00C, sSolidFont},        {"circle", 0xF111, sSolidFont},      {"ellipsisV", 0xF142, sSolidFont},
+    {"gear", 0xF013, sSolidFont},         {"home", 0xF015, sSolidFont},        {"infoCircle", 0xF05A, sSolidFont},
+    {"lightbulbO", 0xF0EB, sSolidFont},   {"link", 0xF0C1, sSolidFont},        {"lock", 0xF023, sSolidFont},
+    {"lockOpen", 0xF3C1, sSolidFont},     {"navicon", 0xF0C9, sSolidFont},     {"plusSquare", 0xF0FE, sSolidFont},
+    {"signal", 0xF012, sSolidFont},       {"thumbTack", 0xF08D, sSolidFont},   {"timesCircle", 0xF057, sSolidFont},
+    {"trash", 0xF1F8, sSolidFont},        {"trashAlt", 0xF2ED, sSolidFont},    {"editPencil", 0xF304, sSolidFont},
+    {"ethernet", 0xF6FF, sSolidFont},     {"usb", 0xF287, sBrandsFont},
+};
+
+// The text members of Style.icons, read through a QML engine with the program's import paths.
+QMap<QString, QString> StyleIcons()
+{
+    QQmlEngine engine;
+    AddImportPaths(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport OrvoStyle\nQtObject { property QtObject icons: Style.icons }", QUrl());
+    std::unique_ptr<QObject> pHolder(component.create());
+    if (!pHolder) {
+        qWarning() << component.errors();
+        return {};
+    }
+    const QObject *pIcons = pHolder->property("icons").value<QObject *>();
+    QMap<QString, QString> icons;
+    if (!pIcons)
+        return icons;
+    const QMetaObject *pMeta = pIcons->metaObject();
+    for (int index = QObject::staticMetaObject.propertyCount(); index < pMeta->propertyCount(); ++index) {
+        const QMetaProperty property = pMeta->property(index);
+        if (property.metaType() == QMetaType::fromType<QString>())
+            icons.insert(QString::fromUtf8(property.name()), property.read(pIcons).toString());
+    }
+    return icons;
+}
 
 QRawFont RawFont(const char *path)
 {
@@ -71,7 +112,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The families resolve only once registered, as the entry point does before any document.
-        QCOMPARE(ApplicationFonts::Load(), 8);
+        LoadApplicationFonts();
     }
 
     // The entry point registers exactly the resources of the style's table, in its order.
@@ -80,7 +121,7 @@ private Q_SLOTS:
         QStringList expected;
         for (const FontFile &font : sFontFiles)
             expected << QString::fromUtf8(font.path);
-        QCOMPARE(ApplicationFonts::ResourcePaths(), expected);
+        QCOMPARE(s_ApplicationFonts, expected);
     }
 
     void familyResolvesByName_data()
@@ -186,23 +227,40 @@ private Q_SLOTS:
         QVERIFY(outline.boundingRect().width() > 4 && outline.boundingRect().height() > 4);
     }
 
-    void fontAwesomeGlyphs_data()
+    // Style.icons has exactly the icons of the table: a new member needs its set named here.
+    void styleHasTheIcons()
     {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<uint>("codePoint");
-        for (const auto &[name, codePoint] : sSolidGlyphs)
-            QTest::newRow(name) << QString::fromUtf8(sSolidFont) << uint(codePoint);
-        QTest::newRow("usb") << QString::fromUtf8(sBrandsFont) << uint(0xF287);
+        const QMap<QString, QString> icons = StyleIcons();
+        QStringList expected;
+        for (const Icon &icon : sIcons)
+            expected << QString::fromUtf8(icon.member);
+        expected.sort();
+        QCOMPARE(icons.keys(), expected);
     }
 
-    // The glyphs the views draw are in the face their set is loaded from.
-    void fontAwesomeGlyphs()
+    void styleIconsAreInTheirFonts_data()
     {
-        QFETCH(QString, path);
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<uint>("codePoint");
+        QTest::addColumn<QString>("path");
+        const QMap<QString, QString> icons = StyleIcons();
+        for (const Icon &icon : sIcons)
+            QTest::newRow(icon.member) << icons.value(QString::fromUtf8(icon.member)) << uint(icon.codePoint)
+                                       << QString::fromUtf8(icon.font);
+    }
+
+    // Each icon the views take from the style is the code point of its glyph, and the face its set
+    // is drawn with has that glyph.
+    void styleIconsAreInTheirFonts()
+    {
+        QFETCH(QString, glyph);
         QFETCH(uint, codePoint);
+        QFETCH(QString, path);
+        const char32_t expected = codePoint;
+        QCOMPARE(glyph, QString::fromUcs4(&expected, 1));
         const QRawFont font = RawFont(path.toUtf8().constData());
         QVERIFY(font.isValid());
-        QVERIFY(font.supportsCharacter(char32_t(codePoint)));
+        QVERIFY(font.supportsCharacter(expected));
     }
 
     void ownIconsNotInTextFonts_data()

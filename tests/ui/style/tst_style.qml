@@ -88,13 +88,16 @@ Item {
             verify(button);
             mouseMove(root, 1, 1);
             mouseMove(button, button.width / 2, button.height / 2);
-            tryVerify(() => button.hovered, 1000, "the pointer rests on the button");
+            // The delay runs from the hover on; a busy machine can only make the times longer, so
+            // only their lower bounds are checked (less the polling step of tryVerify).
+            const hovered = Date.now();
+            verify(button.hovered, "the pointer rests on the button");
             const toolTip = button.ToolTip.toolTip;
             verify(toolTip);
             verify(!toolTip.visible);
-            wait(150);
-            verify(!toolTip.visible, "not before the delay of 250 ms");
-            tryVerify(() => toolTip.visible, 1000);
+            tryVerify(() => toolTip.visible, 3000);
+            const shown = Date.now();
+            verify(shown - hovered >= 240, "shown after " + (shown - hovered) + " ms, before the delay of 250 ms");
             compare(toolTip.background.objectName, "styleToolTipBackground");
             compare(toolTip.background.color, Qt.color(Style.colors.backgroudColor));
             compare(toolTip.background.border.color, Qt.color(Style.colors.brandColor));
@@ -110,9 +113,9 @@ Item {
             compare(content.leftPadding, 5);
             compare(content.rightPadding, 5);
             compare(content.verticalAlignment, Text.AlignVCenter);
-            wait(4500);
-            verify(toolTip.visible, "still shown before the time-out of 5000 ms");
-            tryVerify(() => !toolTip.visible, 1500);
+            tryVerify(() => !toolTip.visible, 8000);
+            const hidden = Date.now();
+            verify(hidden - shown >= 4900, "hidden after " + (hidden - shown) + " ms, before the time-out of 5000 ms");
         }
 
         Component {

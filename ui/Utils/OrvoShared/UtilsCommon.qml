@@ -104,7 +104,8 @@ QtObject {
                 warnRangeTooLong(text);
                 return [];
             }
-            values = values.concat(more);
+            for (let value = 0; value < more.length; ++value)
+                values.push(more[value]);
         }
         return values;
     }
