@@ -57,7 +57,10 @@ TestCase {
         return findChild(window.contentItem, "gatewayListView")
     }
 
+    // The row of a gateway, once the list is in its default order (rows are rebound when it sorts).
     function row(id) {
+        if (list().proxyModel.count !== 3 || !list().proxyModel.canSort || rowOrder() !== "100,200,300")
+            return null
         return findChild(list(), "gatewayRow_" + id)
     }
 
