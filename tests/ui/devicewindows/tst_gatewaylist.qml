@@ -161,6 +161,7 @@ TestCase {
     function test_pending_shows_requested_value() {
         verify(StoreRows.setGateway("300", { "rfChannel": { "value": 0, "requestedValue": 4 },
                                              "name": { "value": "Stage", "requestedValue": "Side" } }))
+        tryVerify(() => row("300") !== null)
         const r = row("300")
         const combo = findChild(r, "chanDelegate")
         const editor = findChild(r, "nameDelegate")
