@@ -244,7 +244,10 @@ OrvoWindow {
 
                 // The live object takes a device update entry by entry, so the counter can change
                 // before the list of the same heartbeat: the row reads the list once the update is in.
-                onTxHeartbeatChanged: Qt.callLater(listDelegate.refresh)
+                onTxHeartbeatChanged: {
+                    const callLater = Qt.callLater
+                    callLater(listDelegate.refresh)
+                }
                 onTxIdChanged: {
                     rssiDelegate.text = root.unknownText
                     timestampDelegate.text = root.unknownText
