@@ -417,7 +417,16 @@ bool AppStore::LoadToHydrators(const QString &sPath, const Hydrators_t &hydrator
         qWarning() << QStringLiteral("Failed to open file") << ": " << sPath;
         return false;
     }
-    const QByteArray content = file.readAll();
+    // Never more than the limit is read, whatever size the file claims (a special file claims none).
+    if (file.size() > s_nMaxFileSize) {
+        qWarning() << QStringLiteral("File is too large to load") << ": " << sPath << file.size() << s_nMaxFileSize;
+        return false;
+    }
+    const QByteArray content = file.read(s_nMaxFileSize + 1);
+    if (content.size() > s_nMaxFileSize) {
+        qWarning() << QStringLiteral("File is too large to load") << ": " << sPath << content.size() << s_nMaxFileSize;
+        return false;
+    }
     if (content.isEmpty()) {
         qInfo() << QStringLiteral("File is empty") << ": " << sPath;
         return true;
@@ -431,9 +440,27 @@ bool AppStore::LoadToHydrators(const QString &sPath, const Hydrators_t &hydrator
         return false;
     }
 
-    // An array holds no store: every hydrator is reset. JSON nulls arrive as invalid values, the
-    // form in which the stores take them.
+    // Only a file of this kind replaces what the stores hold: another JSON text (the other kind of
+    // file, any other object, an array) would reset every store and become the file the next save
+    // overwrites. Such a file holds none of the store ids, or something other than an object under
+    // one of them. JSON nulls arrive as invalid values, and are no object either.
     const QVariantMap map = document.typeId() == QMetaType::QVariantMap ? document.toMap() : QVariantMap();
+    bool fHoldsAStore = false;
+    for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it) {
+        const auto found = map.constFind(it.key());
+        if (found == map.cend())
+            continue;
+        if (found->typeId() != QMetaType::QVariantMap) {
+            qWarning() << QStringLiteral("File is not of this kind, its entry is no object") << ": " << sPath
+                       << it.key();
+            return false;
+        }
+        fHoldsAStore = true;
+    }
+    if (!fHoldsAStore) {
+        qWarning() << QStringLiteral("File is not of this kind, it holds none of its stores") << ": " << sPath;
+        return false;
+    }
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it) {
         const auto found = map.constFind(it.key());
         it.value()->Rehydrate(found != map.cend() ? *found : QVariant(QVariantMap()));

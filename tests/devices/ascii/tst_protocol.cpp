@@ -49,6 +49,10 @@ private Q_SLOTS:
     void FramerDropsAnOverlongReportWholeAndResumes_data();
     void FramerDropsAnOverlongReportWholeAndResumes();
     void FramerWorkIsLinearInALongUnterminatedStream();
+    void FramerKeepsAnEndInsideBracesInTheReport_data();
+    void FramerKeepsAnEndInsideBracesInTheReport();
+    void FramerDropsAReportWhoseBraceNeverCloses_data();
+    void FramerDropsAReportWhoseBraceNeverCloses();
     void ReportsAreCapturedAsThePatternDoes_data();
     void ReportsAreCapturedAsThePatternDoes();
     void ChannelValuesSplitIntoIndexAndRest_data();
@@ -66,6 +70,7 @@ private Q_SLOTS:
     void HeartbeatOfAnotherKindGivesNoConnector();
     void LoadWaitRepeatsTheRequestAndGivesUp();
     void LoadWaitEndsAtOnceWhenTheLinkIsGone();
+    void LoadWaitEndsAtOnceWhenTheRequestIsRefused();
 };
 
 void TestAsciiProtocol::FramerGivesTheSameReportsWhereverTheStreamIsSplit()
@@ -171,6 +176,77 @@ void TestAsciiProtocol::FramerWorkIsLinearInALongUnterminatedStream()
         QCOMPARE(catcher.Count({QStringLiteral("Dropped a report longer than")}), 1);
     }
     qInfo("1 MiB without \">\" in 64-byte reads: %lld ms", static_cast<long long>(timer.elapsed()));
+}
+
+void TestAsciiProtocol::FramerKeepsAnEndInsideBracesInTheReport_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<QString>("value"); // the value of the first report
+    QTest::newRow("a name holding >") << QByteArray("< REP 1 CHAN_NAME {Mic >1} >< REP 1 AUDIO_GAIN 030 >")
+                                      << QStringList{"< REP 1 CHAN_NAME {Mic >1} >", "< REP 1 AUDIO_GAIN 030 >"}
+                                      << "{Mic >1}";
+    QTest::newRow("a name of > only") << QByteArray("< REP 2 CHAN_NAME {>>>} >")
+                                      << QStringList{"< REP 2 CHAN_NAME {>>>} >"} << "{>>>}";
+    QTest::newRow("a name that looks like reports")
+        << QByteArray("< REP DEVICE_ID {< REP MODEL {AD4Q} >} >< REP MODEL {AD4D} >")
+        << QStringList{"< REP DEVICE_ID {< REP MODEL {AD4Q} >", "} >", "< REP MODEL {AD4D} >"} << "{< REP MODEL {AD4Q}";
+    QTest::newRow("a closing brace alone")
+        << QByteArray("< REP 1 CHAN_NAME a} > >") << QStringList{"< REP 1 CHAN_NAME a} >", " >"} << "a}";
+    QTest::newRow("two values in braces")
+        << QByteArray("< REP 1 X {a>} {b>} >< REP MODEL {AD4D} >")
+        << QStringList{"< REP 1 X {a>} {b>} >", "< REP MODEL {AD4D} >"} << "{a>} {b>}";
+}
+
+void TestAsciiProtocol::FramerKeepsAnEndInsideBracesInTheReport()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QStringList, reports);
+    QFETCH(QString, value);
+    TestSupport::MessageCatcher catcher;
+    QString sPending;
+    QCOMPARE(Frame({stream}, &sPending), reports);
+    QVERIFY(sPending.isEmpty());
+    for (int nSplit = 0; nSplit <= stream.size(); ++nSplit)
+        QCOMPARE(Frame({stream.left(nSplit), stream.mid(nSplit)}), reports);
+    Report_t report;
+    QVERIFY(ParseReport(reports.first(), report));
+    QCOMPARE(report.sValue, value);
+    QCOMPARE(catcher.Count(), 0);
+}
+
+void TestAsciiProtocol::FramerDropsAReportWhoseBraceNeverCloses_data()
+{
+    QTest::addColumn<int>("nPieceSize");
+    QTest::newRow("one read") << 0;
+    QTest::newRow("reads of 1000 bytes") << 1000;
+    QTest::newRow("reads of 7 bytes") << 7;
+}
+
+// A "{" that never closes would hold every ">" after it: the report is still bounded by the length
+// limit, after which the next ">" ends it whatever braces are open, wherever the reads split it.
+void TestAsciiProtocol::FramerDropsAReportWhoseBraceNeverCloses()
+{
+    QFETCH(int, nPieceSize);
+    const QByteArray stream = "< REP 1 CHAN_NAME {" + QByteArray(1000, '>')
+                              + QByteArray(ReportFramer::s_nMaxReportLength, 'x') + "> >< REP MODEL {AD4D} >";
+    QList<QByteArray> pieces;
+    if (nPieceSize == 0) {
+        pieces.append(stream);
+    } else {
+        for (qsizetype i = 0; i < stream.size(); i += nPieceSize)
+            pieces.append(stream.mid(i, nPieceSize));
+    }
+    TestSupport::MessageCatcher catcher;
+    QString sPending;
+    ReportFramer framer(sOwner);
+    QStringList reports;
+    for (const QByteArray &piece : pieces)
+        reports += framer.Feed(piece);
+    QCOMPARE(reports, (QStringList{" >", "< REP MODEL {AD4D} >"}));
+    QVERIFY(framer.Pending().isEmpty());
+    QCOMPARE(catcher.Count({QStringLiteral("Dropped a report longer than")}), 1);
+    QVERIFY(framer.Work() <= 3 * quint64(stream.size()));
 }
 
 void TestAsciiProtocol::ReportsAreCapturedAsThePatternDoes_data()
@@ -495,6 +571,35 @@ void TestAsciiProtocol::LoadWaitEndsAtOnceWhenTheLinkIsGone()
     QCOMPARE(nChecksWhenDown, 10);
     QCOMPARE(nChecks, nChecksWhenDown + 1);
     QCOMPARE(nRequests, 1);
+}
+
+void TestAsciiProtocol::LoadWaitEndsAtOnceWhenTheRequestIsRefused()
+{
+    // The receiver refuses through the event loop that the wait runs, after a few polls: the wait
+    // ends at the next poll, without success, and asks for nothing more.
+    auto pItem =
+        MapAttributeItem::Ptr_t::create(QStringLiteral("rssi"), QStringLiteral("status"), AttributeItem::SignedInteger);
+    bool fRefused = false;
+    int nChecks = 0;
+    int nChecksWhenRefused = -1;
+    int nRequests = 0;
+    QVERIFY(!RequestAndWait(
+        pItem, [&]() { ++nRequests; }, []() { return true; },
+        [&]() {
+            if (++nChecks == 10)
+                QTimer::singleShot(0, pItem.data(), [&]() {
+                    fRefused = true;
+                    nChecksWhenRefused = nChecks;
+                });
+            return fRefused;
+        }));
+    QCOMPARE(nChecksWhenRefused, 10);
+    QCOMPARE(nChecks, nChecksWhenRefused + 1);
+    QCOMPARE(nRequests, 1);
+    // An answer that came before the refusal counts.
+    pItem->SetValue(-80);
+    QVERIFY(RequestAndWait(
+        pItem, []() {}, []() { return true; }, []() { return true; }));
 }
 
 QTEST_GUILESS_MAIN(TestAsciiProtocol)

@@ -1,4 +1,5 @@
 #include "devices/kv70slxd/ReceiverDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/MessageCatcher.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void SamplesWithoutThreeFieldsAreRefused();
     void ReportSplitAcrossReadsIsCompleted();
     void SilentItemIsAskedAgainAndFailsTheLoad();
+    void ReceiversAsTheyAnswerInTheFieldLoad_data();
+    void ReceiversAsTheyAnswerInTheFieldLoad();
     void KeepAliveCommandsAndPayloads();
     void LinkLostClearsTheLiveState();
 
@@ -120,7 +123,7 @@ void TestKv70Receiver::TablesAndLimits()
              (QStringList{"DEVICE_ID", "FLASH", "FW_VER", "LOCK_STATUS", "MODEL", "RF_BAND"}));
     QCOMPARE(Kv70Device::s_channelItemMap.keys(),
              (QStringList{"AUDIO_GAIN", "AUDIO_LEVEL_PEAK", "AUDIO_LEVEL_RMS", "AUDIO_OUT_LVL_SWITCH", "CHAN_NAME",
-                          "FLASH", "FREQUENCY", "GROUP_CHANNEL", "METER_RATE"}));
+                          "FLASH", "FREQUENCY", "GROUP_CHAN", "GROUP_CHANNEL", "METER_RATE"}));
     QCOMPARE(Kv70Slxd::FindProtocolItem(Kv70Device::s_channelItemMap, "audioGain"), QStringLiteral("AUDIO_GAIN"));
     QCOMPARE(Kv70Slxd::FindProtocolItem(Kv70Device::s_deviceItemMap, "deviceModel"), QStringLiteral("MODEL"));
     QCOMPARE(Kv70Slxd::FindProtocolItem(Kv70Device::s_deviceItemMap, "transmissionMode"), QString());
@@ -339,6 +342,9 @@ void TestKv70Receiver::SamplesGiveThreeLevels_data()
                                             << "120 120 0" << 0 << 0 << -120;
     QTest::newRow("no number") << "3"
                                << "abc 100 100" << -120 << -20 << -20;
+    // Receivers in the field send two blanks before ">".
+    QTest::newRow("two blanks before the end") << "4"
+                                               << "102 086 095 " << -18 << -34 << -25;
 }
 
 void TestKv70Receiver::SamplesGiveThreeLevels()
@@ -430,14 +436,82 @@ void TestKv70Receiver::SilentItemIsAskedAgainAndFailsTheLoad()
              1);
 
     FakeAsciiReceiver channelFake(TestSupport::FakeProfiles::Kv70());
-    channelFake.SetSilentItem("GROUP_CHANNEL");
+    channelFake.SetSilentItem("FREQUENCY");
     QVERIFY(channelFake.Listen());
     TestKv70 channelKv70(ConnectorTo(channelFake, QStringLiteral("S2")));
     QVERIFY(!channelKv70.Init());
     QCOMPARE(catcher.Count({QStringLiteral("KV70 SLXD Receiver channel attribute failed to load"), QStringLiteral("S2"),
-                            QStringLiteral("GROUP_CHANNEL")}),
+                            QStringLiteral("FREQUENCY")}),
              1);
     QCOMPARE(channelFake.CommandCount("< GET 1 METER_RATE >"), 0);
+}
+
+void TestKv70Receiver::ReceiversAsTheyAnswerInTheFieldLoad_data()
+{
+    // The profile rows of a Kv70 that answers as receivers in the field do.
+    QTest::addColumn<QVariantMap>("deviceItems"); // raw texts the receiver reports
+    QTest::addColumn<QVariantMap>("channelItems");
+    QTest::addColumn<QVariantMap>("reportedAs"); // item asked for -> the name of its report
+    QTest::addColumn<QStringList>("refused");    // items it answers with "< REP ERR >"
+    QTest::addColumn<QString>("silent");         // an item it never answers
+    // What the loaded tree then holds.
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("GROUP_CHANNEL answered as GROUP_CHAN")
+        << QVariantMap() << QVariantMap{{"GROUP_CHANNEL", "{01,12}"}} << QVariantMap{{"GROUP_CHANNEL", "GROUP_CHAN"}}
+        << QStringList() << QString() << ChannelPath("3") << "groupChannel" << QVariant("01,12");
+    QTest::newRow("GROUP_CHANNEL refused")
+        << QVariantMap() << QVariantMap() << QVariantMap() << QStringList{"GROUP_CHANNEL"} << QString()
+        << ChannelPath("3") << "groupChannel" << QVariant();
+    QTest::newRow("GROUP_CHANNEL not answered") << QVariantMap() << QVariantMap() << QVariantMap() << QStringList()
+                                                << "GROUP_CHANNEL" << ChannelPath("4") << "active" << QVariant(true);
+    QTest::newRow("a name holding >") << QVariantMap() << QVariantMap{{"CHAN_NAME", "{Mic >1}"}} << QVariantMap()
+                                      << QStringList() << QString() << ChannelPath("1") << "channelName"
+                                      << QVariant("Mic >1");
+    QTest::newRow("a device id of 12 characters keeps 8")
+        << QVariantMap{{"DEVICE_ID", "{Stage Left 1}"}} << QVariantMap() << QVariantMap() << QStringList() << QString()
+        << Path() << "deviceId" << QVariant("Stage Le");
+}
+
+void TestKv70Receiver::ReceiversAsTheyAnswerInTheFieldLoad()
+{
+    QFETCH(QVariantMap, deviceItems);
+    QFETCH(QVariantMap, channelItems);
+    QFETCH(QVariantMap, reportedAs);
+    QFETCH(QStringList, refused);
+    QFETCH(QString, silent);
+    QFETCH(Path, path);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    TestSupport::FakeReceiverProfile profile = TestSupport::FakeProfiles::Kv70();
+    for (auto it = deviceItems.cbegin(); it != deviceItems.cend(); ++it)
+        profile.deviceItems.insert(it.key(), it.value().toString());
+    for (auto it = channelItems.cbegin(); it != channelItems.cend(); ++it)
+        profile.channelItems.insert(it.key(), it.value().toString());
+    for (auto it = reportedAs.cbegin(); it != reportedAs.cend(); ++it)
+        profile.reportedAs.insert(it.key(), it.value().toString());
+    for (const QString &sItem : refused)
+        profile.channelItems.remove(sItem);
+    FakeAsciiReceiver fake(profile);
+    fake.SetSilentItem(silent);
+    QVERIFY(fake.Listen());
+    TestKv70 kv70(ConnectorTo(fake, QStringLiteral("F1")));
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    QVERIFY(kv70.Init());
+    QCOMPARE(kv70.Value({}, "connected"), QVariant(true));
+    for (const QString &sChannel : s_channels)
+        QCOMPARE(kv70.Value(ChannelPath(sChannel), "active"), QVariant(true));
+    QVERIFY2(Utils::IsSameValue(kv70.Value(path, key), value), qPrintable(kv70.Value(path, key).toString()));
+    QCOMPARE(fake.CommandCount("< GET 4 METER_RATE >"), 1);
+
+    // Reports of either spelling reach the group and channel.
+    kv70.Feed("< REP 2 GROUP_CHAN {03,04} >");
+    QCOMPARE(kv70.Value(ChannelPath("2"), "groupChannel").toString(), QStringLiteral("03,04"));
+    kv70.Feed("< REP 2 GROUP_CHANNEL {05,06} >");
+    QCOMPARE(kv70.Value(ChannelPath("2"), "groupChannel").toString(), QStringLiteral("05,06"));
+    kv70.Close();
 }
 
 void TestKv70Receiver::KeepAliveCommandsAndPayloads()

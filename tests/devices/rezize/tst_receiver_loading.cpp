@@ -1,5 +1,6 @@
 #include "RezizeTestSupport.h"
 
+#include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void SilentDeviceItemEndsTheLoadAfterOneSecond();
     void SilentChannelItemFailsTheLoad();
     void LinkLostDuringLoadFailsItAtOnce();
+    void ReceiversAsTheyAnswerInTheFieldLoad_data();
+    void ReceiversAsTheyAnswerInTheFieldLoad();
     void SettingsBecomeSetCommands_data();
     void SettingsBecomeSetCommands();
     void SettingsThatSendNothing_data();
@@ -263,6 +266,95 @@ void TestReceiverLoading::LinkLostDuringLoadFailsItAtOnce()
     QCOMPARE(disconnected.count(), 1);
     QVERIFY(!rig.pReceiver->IsConnected());
     rig.pReceiver->Close();
+}
+
+void TestReceiverLoading::ReceiversAsTheyAnswerInTheFieldLoad_data()
+{
+    // The profile rows of a receiver that answers as receivers in the field do.
+    QTest::addColumn<QVariantMap>("deviceItems"); // raw texts the receiver reports
+    QTest::addColumn<QVariantMap>("channelItems");
+    QTest::addColumn<QStringList>("refused"); // items it answers with "< REP ERR >"
+    QTest::addColumn<QString>("silent");      // an item it never answers
+    // What the loaded tree then holds.
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("debug"); // the line that says an item was done without
+
+    const QStringList metering{"ANTENNA_STATUS",  "AUDIO_LED_BITMAP", "AUDIO_LEVEL_PEAK",
+                               "AUDIO_LEVEL_RMS", "CHAN_QUALITY",     "RSSI",
+                               "RSSI_LED_BITMAP"};
+    for (const QString &sItem : metering) {
+        QTest::addRow("%s refused", qPrintable(sItem))
+            << QVariantMap() << QVariantMap() << QStringList{sItem} << QString() << ChannelPath("2") << "channelName"
+            << QVariant("Lead")
+            << QStringLiteral("Rezize Receiver loads without an item it did not get - R2 - %1").arg(sItem);
+    }
+    QTest::newRow("every metering item refused")
+        << QVariantMap() << QVariantMap() << metering << QString() << AntennaPath("2", "2") << "rssi" << QVariant()
+        << "Rezize Receiver loads without an item it did not get - R2 - RSSI";
+    QTest::newRow("a metering item not answered")
+        << QVariantMap() << QVariantMap() << QStringList() << "AUDIO_LEVEL_RMS" << ChannelPath("2") << "active"
+        << QVariant(true) << "Rezize Receiver loads without an item it did not get - R2 - AUDIO_LEVEL_RMS";
+    QTest::newRow("a name holding >") << QVariantMap() << QVariantMap{{"CHAN_NAME", "{Mic >1}"}} << QStringList()
+                                      << QString() << ChannelPath("1") << "channelName" << QVariant("Mic >1")
+                                      << QString();
+    QTest::newRow("a name holding > and <")
+        << QVariantMap() << QVariantMap{{"CHAN_NAME", "{<Vox> }"}} << QStringList() << QString() << ChannelPath("2")
+        << "channelName" << QVariant("<Vox>") << QString();
+    QTest::newRow("a device id of 12 characters")
+        << QVariantMap{{"DEVICE_ID", "{Stage Left 1}"}} << QVariantMap() << QStringList() << QString() << Path()
+        << "deviceId" << QVariant("Stage Left 1") << QString();
+    QTest::newRow("the channels carry it whole")
+        << QVariantMap{{"DEVICE_ID", "{Stage Left 2}"}} << QVariantMap() << QStringList() << QString()
+        << ChannelPath("2") << "deviceId" << QVariant("Stage Left 2") << QString();
+    QTest::newRow("a device id of 31 characters")
+        << QVariantMap{{"DEVICE_ID", "{Front of House Rack 2 Left 31ch}"}} << QVariantMap() << QStringList()
+        << QString() << Path() << "deviceId" << QVariant("Front of House Rack 2 Left 31ch") << QString();
+    QTest::newRow("a device id beyond 31 characters")
+        << QVariantMap{{"DEVICE_ID", "{Front of House Rack 2 Left 31ch and more}"}} << QVariantMap() << QStringList()
+        << QString() << Path() << "deviceId" << QVariant("Front of House Rack 2 Left 31ch") << QString();
+}
+
+void TestReceiverLoading::ReceiversAsTheyAnswerInTheFieldLoad()
+{
+    QFETCH(QVariantMap, deviceItems);
+    QFETCH(QVariantMap, channelItems);
+    QFETCH(QStringList, refused);
+    QFETCH(QString, silent);
+    QFETCH(Path, path);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QString, debug);
+    FakeReceiverProfile profile = TestSupport::FakeProfiles::Ad4d();
+    for (auto it = deviceItems.cbegin(); it != deviceItems.cend(); ++it)
+        profile.deviceItems.insert(it.key(), it.value().toString());
+    for (auto it = channelItems.cbegin(); it != channelItems.cend(); ++it)
+        profile.channelItems.insert(it.key(), it.value().toString());
+    for (const QString &sItem : refused) {
+        profile.channelItems.remove(sItem);
+        profile.antennaItems.remove(sItem);
+    }
+    Rig_t rig = MakeRig(profile);
+    rig.pFake->SetSilentItem(silent);
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    QVERIFY(rig.pReceiver->Init());
+    QVERIFY(rig.pReceiver->IsLoaded());
+    QCOMPARE(rig.pReceiver->GetValue(QStringLiteral("connected")), QVariant(true));
+    for (const char *szChannel : {"1", "2"})
+        QCOMPARE(rig.pReceiver->Value(ChannelPath(szChannel), QStringLiteral("active")), QVariant(true));
+    QVERIFY2(Utils::IsSameValue(rig.pReceiver->Value(path, key), value),
+             qPrintable(rig.pReceiver->Value(path, key).toString()));
+    if (debug.isEmpty()) {
+        QVERIFY2(!catcher.Has(QStringLiteral("loads without an item")), qPrintable(catcher.Messages().join('\n')));
+    } else {
+        QVERIFY2(catcher.Contains(QtDebugMsg, "[DBG] " + debug), qPrintable(catcher.Messages().join('\n')));
+        // The first error report is warned of, the rest of the minute's are counted.
+        if (!refused.isEmpty())
+            QCOMPARE(catcher.Count({QStringLiteral("Error feedback from"), QStringLiteral("R2")}), 1);
+    }
+    // Everything after the item was still asked for.
+    QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET 2 SLOT_TX_MODEL 8 >")), 1);
 }
 
 void TestReceiverLoading::SettingsBecomeSetCommands_data()

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void MisplacedAndUnknownItems_data();
     void MisplacedAndUnknownItems();
     void GarbageIsDroppedAndTheNextReportParses();
+    void FloodOfMalformedReportsIsLoggedOnce_data();
+    void FloodOfMalformedReportsIsLoggedOnce();
     void SampleLayouts_data();
     void SampleLayouts();
     void SampleLevelsAndTexts();
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void SampleLevelsAreWhatTheTreeMakesOfTheirText();
     void SamplesOfOtherLengthsAreRejected_data();
     void SamplesOfOtherLengthsAreRejected();
+    void SamplesWithBlanksAroundTheFieldsAreRead_data();
+    void SamplesWithBlanksAroundTheFieldsAreRead();
     void SampleForAntennasTheChannelLacksIsSkipped();
     void SampleReportThroughTheStream();
     void ManySamplesInOneBatchAreNotCopiedForEach();
@@ -264,9 +268,48 @@ void TestReceiverReports::GarbageIsDroppedAndTheNextReportParses()
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
     receiver.ParseIncomingData(QByteArray("\x00\xff\x13 junk > more junk >", 22));
-    QCOMPARE(catcher.Count({QStringLiteral("Received invalid packet")}), 2);
+    // The second within the minute is counted, not logged (see FloodOfMalformedReportsIsLoggedOnce).
+    QCOMPARE(catcher.Count({QStringLiteral("Received invalid packet")}), 1);
     receiver.Feed(QStringLiteral("\xe9\xe8< REP 1 AUDIO_GAIN 040 >"));
     QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioGain")).toInt(), 22);
+}
+
+void TestReceiverReports::FloodOfMalformedReportsIsLoggedOnce_data()
+{
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QStringList>("warning");
+    QTest::newRow("empty reports") << QByteArray("<>") << QStringList{"rezizeReceiver", "Received invalid packet"};
+    QTest::newRow("short samples") << QByteArray("< SAMPLE 1 ALL 1 2 >")
+                                   << QStringList{"rezizeReceiver", "Invalid sample payload"};
+    QTest::newRow("error reports") << QByteArray("< REP ERR >")
+                                   << QStringList{"rezizeReceiver", "Error feedback from", "R2"};
+    QTest::newRow("unknown device items")
+        << QByteArray("< REP NO_SUCH_ITEM 1 >") << QStringList{"rezizeReceiver", "Invalid Rezize device item."};
+    QTest::newRow("channel items with an index")
+        << QByteArray("< REP 1 AUDIO_GAIN 2 030 >") << QStringList{"rezizeReceiver", "Item is invalid to get/set from"};
+}
+
+// 2 MB of malformed reports from one receiver: one warning of each kind, not one per report (each
+// of which the log file writes and flushes), and the link still works.
+void TestReceiverReports::FloodOfMalformedReportsIsLoggedOnce()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(QStringList, warning);
+    TestSupport::MessageCatcher catcher;
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    const QByteArray read = report.repeated(64 * 1024 / report.size());
+    for (qsizetype nSent = 0; nSent < 2 * 1024 * 1024; nSent += read.size())
+        receiver.ParseIncomingData(read);
+    QCOMPARE(catcher.Count(warning), 1);
+    QCOMPARE(catcher.Warnings().size(), 1);
+    receiver.Feed(QStringLiteral("< REP 1 AUDIO_GAIN 040 >"));
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioGain")).toInt(), 22);
+    // Another receiver's first complaint is its own.
+    TestReceiver other(QStringLiteral("R3"));
+    other.Build(QStringLiteral("AD4D"));
+    other.ParseIncomingData(report);
+    QCOMPARE(catcher.Count(warning.mid(0, 2)), 2);
 }
 
 void TestReceiverReports::SampleLayouts_data()
@@ -387,7 +430,8 @@ void TestReceiverReports::SamplesOfOtherLengthsAreRejected_data()
         QTest::newRow(qPrintable(QStringLiteral("%1 fields").arg(n))) << Fields(n).join(' ');
     QTest::newRow("double blank inside") << Fields(9).join(' ').replace(QStringLiteral(" 104 "),
                                                                         QStringLiteral("  104 "));
-    QTest::newRow("trailing blank") << Fields(9).join(' ') + ' ';
+    QTest::newRow("double blank inside, trailing blank")
+        << Fields(9).join(' ').replace(QStringLiteral(" 104 "), QStringLiteral("  104 ")) + ' ';
 }
 
 void TestReceiverReports::SamplesOfOtherLengthsAreRejected()
@@ -395,9 +439,47 @@ void TestReceiverReports::SamplesOfOtherLengthsAreRejected()
     QFETCH(QString, value);
     TestSupport::MessageCatcher catcher;
     Views views;
-    Rezize::ReceiverDevice::ParseSamplePayload(QStringLiteral("1"), value, views);
+    QVERIFY(!Rezize::ReceiverDevice::ParseSamplePayload(QStringLiteral("1"), value, views));
     QVERIFY(views.isEmpty());
+    // The receiver warns of it.
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4D"));
+    const QVariantMap before = receiver.GetAttributes()->GetMap();
+    receiver.Feed(QStringLiteral("< SAMPLE 1 ALL %1 >").arg(value));
     QCOMPARE(catcher.Count({QStringLiteral("rezizeReceiver"), QStringLiteral("Invalid sample payload")}), 1);
+    QCOMPARE(receiver.GetAttributes()->GetMap(), before);
+}
+
+// Receivers in the field end a SAMPLE with two blanks before ">": the value then ends with a blank,
+// which is no field of its own.
+void TestReceiverReports::SamplesWithBlanksAroundTheFieldsAreRead_data()
+{
+    QTest::addColumn<int>("nFields");
+    QTest::addColumn<QString>("report");
+    for (int n : {9, 13, 14, 22}) {
+        QTest::addRow("%d fields, two blanks before the end", n)
+            << n << QStringLiteral("< SAMPLE 1 ALL %1  >").arg(Fields(n).join(' '));
+        QTest::addRow("%d fields, three blanks before the end", n)
+            << n << QStringLiteral("< SAMPLE 1 ALL %1   >").arg(Fields(n).join(' '));
+        QTest::addRow("%d fields, two blanks after the name", n)
+            << n << QStringLiteral("< SAMPLE 1 ALL  %1 >").arg(Fields(n).join(' '));
+    }
+}
+
+void TestReceiverReports::SamplesWithBlanksAroundTheFieldsAreRead()
+{
+    QFETCH(int, nFields);
+    QFETCH(QString, report);
+    TestSupport::MessageCatcher catcher;
+    TestReceiver receiver;
+    receiver.Build(QStringLiteral("AD4Q"), nFields == 13 || nFields == 22);
+    receiver.Feed(report);
+    QCOMPARE(catcher.Warnings(), QStringList());
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("channelQuality")).toUInt(), 100u);
+    QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioLevelPeak")).toInt(), 102 - 120);
+    QCOMPARE(receiver.Value(AntennaPath("1", "2"), QStringLiteral("rssi")).toInt(), 108 - 120);
+    if (nFields == 22)
+        QCOMPARE(receiver.Value(AntennaPath("1", "4"), QStringLiteral("rssiF2")).toInt(), 121 - 120);
 }
 
 void TestReceiverReports::SampleForAntennasTheChannelLacksIsSkipped()

@@ -133,7 +133,8 @@ void TestReceiverSchema::ChannelElementCarriesTheRezizeItemsAndLimits()
     QCOMPARE(pTree->GetSubItemValue(channel, QStringLiteral("audioGain"), QStringLiteral("valueMin")).toInt(), -18);
     QCOMPARE(pTree->GetSubItemValue(channel, QStringLiteral("audioGain"), QStringLiteral("valueMax")).toInt(), 42);
     QCOMPARE(pTree->GetSubItemValue(channel, QStringLiteral("audioGain"), QStringLiteral("valueStep")).toInt(), 1);
-    QCOMPARE(pTree->GetSubItemValue(QStringLiteral("deviceId"), QStringLiteral("lengthMax")).toUInt(), 8u);
+    // The receiver's DEVICE_ID holds 31 characters (the Kv70's 8).
+    QCOMPARE(pTree->GetSubItemValue(QStringLiteral("deviceId"), QStringLiteral("lengthMax")).toUInt(), 31u);
     QCOMPARE(pTree->GetValue(channel, QStringLiteral("deviceId")).toString(), QStringLiteral("Stage-L"));
     QCOMPARE(pTree->GetValue(channel, QStringLiteral("deviceUuid")).toString(), QStringLiteral("cid-7"));
     QCOMPARE(pTree->GetValue(channel, QStringLiteral("family")).toString(), QStringLiteral("rezizeReceiver"));

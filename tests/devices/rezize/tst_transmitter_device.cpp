@@ -92,7 +92,8 @@ void TestTransmitterDevice::IdPartsAndSchemaBeforeAnyPayload()
     QVERIFY(device.GetAttributes()->IsStatus("activeTransmitter"));
     QCOMPARE(device.GetAttributes()->GetValueType("activeTransmitter"), AttributeItem::Boolean);
     const QSharedPointer<DeviceAttributes> pTree = device.GetAttributes();
-    QCOMPARE(pTree->GetSubItemValue("audioMicGain", "valueMax"), QVariant(21));
+    // The receiver takes SLOT_OFFSET 0 to 32, the gain plus 12.
+    QCOMPARE(pTree->GetSubItemValue("audioMicGain", "valueMax"), QVariant(20));
     QCOMPARE(pTree->GetSubItemValue("audioMicGain", "valueMin"), QVariant(-12));
     QCOMPARE(pTree->GetSubItemValue("audioMicGain", "valueStep"), QVariant(1));
     QVERIFY(device.Init());
@@ -102,9 +103,9 @@ void TestTransmitterDevice::IdPartsAndSchemaBeforeAnyPayload()
     QCOMPARE(device.GetConnector()->GetId(), QStringLiteral("R2:1:3"));
     QCOMPARE(device.GetConnector()->GetProtocol(), QStringLiteral("dummy"));
 
-    // The limits hold for requests: 30 dB is recorded as 21.
+    // The limits hold for requests: 30 dB is recorded as 20.
     device.Configure({View("audioMicGain", 30)});
-    QCOMPARE(device.Requested("audioMicGain"), QVariant(21));
+    QCOMPARE(device.Requested("audioMicGain"), QVariant(20));
 }
 
 void TestTransmitterDevice::IdThatDoesNotParseLeavesTheIdItemsUnset()
@@ -171,6 +172,10 @@ void TestTransmitterDevice::ReceivedValuesAreConverted_data()
     QTest::newRow("name") << "name" << QVariant(QStringLiteral("Vox1")) << QVariant(QStringLiteral("Vox1"));
     QTest::newRow("slot status") << "slotStatus" << QVariant(QStringLiteral("LINKED.ACTIVE"))
                                  << QVariant(QStringLiteral("LINKED.ACTIVE"));
+    QTest::newRow("battery minutes 65532") << "batteryMinutes" << QVariant(QStringLiteral("65532")) << QVariant(65532u);
+    // The codes of the battery minutes are no codes of other numbers.
+    QTest::newRow("battery cycle count 65534")
+        << "batteryCycleCount" << QVariant(QStringLiteral("65534")) << QVariant(65534u);
 }
 
 void TestTransmitterDevice::ReceivedValuesAreConverted()
@@ -194,6 +199,14 @@ void TestTransmitterDevice::NoReadingLeavesTheValue_data()
     QTest::newRow("battery minutes 65535") << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(65535);
     QTest::newRow("battery minutes 65535 as text")
         << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(QStringLiteral("065535"));
+    // Receivers in the field report these while the transmitter still calculates its runtime.
+    QTest::newRow("battery minutes 65534") << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(65534);
+    QTest::newRow("battery minutes 65534 as text")
+        << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(QStringLiteral("65534"));
+    QTest::newRow("battery minutes 65533 as text")
+        << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(QStringLiteral("065533"));
+    QTest::newRow("battery minutes 65533 unsigned")
+        << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(65533u);
     QTest::newRow("model UNKN") << "txModel" << QVariant(QStringLiteral("AD2")) << QVariant(QStringLiteral("UNKN"));
     QTest::newRow("model UNKNOWN") << "txModel" << QVariant(QStringLiteral("AD2"))
                                    << QVariant(QStringLiteral("UNKNOWN"));
@@ -321,9 +334,10 @@ void TestTransmitterDevice::SettingsBecomeOneSetRequest()
     // Values without a receiver form are sent as they are.
     TestTransmitter other(QStringLiteral("R2:2:1"));
     PayloadRecorder otherRecorder(&other);
+    // A mic gain beyond what the receiver takes goes out as its limit, 20 dB as SLOT_OFFSET 32.
     other.Configure({View("powerMode", 2u), View("paPowerSelected", 7u), View("audioMicGain", 21)});
     QCOMPARE(otherRecorder.Payloads().first().map,
-             (QMap<QString, QVariant>{{"powerMode", 2u}, {"paPowerSelected", 7u}, {"audioMicGain", 33}}));
+             (QMap<QString, QVariant>{{"powerMode", 2u}, {"paPowerSelected", 7u}, {"audioMicGain", 32}}));
     TestTransmitter third(QStringLiteral("R2:2:2"));
     PayloadRecorder thirdRecorder(&third);
     third.Configure({View("powerMode", 0u), View("paPowerSelected", 1u)});
