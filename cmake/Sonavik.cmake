@@ -128,6 +128,9 @@ function(sonavik_tests prefix)
     # A library needs one source of its own even when the fixtures are headers only (their
     # meta-objects come from moc).
     set(fixtures ${prefix}_fixtures)
+    if(TARGET ${fixtures})
+      message(FATAL_ERROR "sonavik_tests(${prefix}): another folder's tests have SUPPORT under this prefix")
+    endif()
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${fixtures}.cpp)
     if(NOT EXISTS ${stub})
       file(WRITE ${stub} "// The fixtures of ${prefix}: their code is in their headers and in moc's output.\n")

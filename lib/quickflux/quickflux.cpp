@@ -1,17 +1,9 @@
 #include "lib/quickflux/quickflux.h"
 
-#include <QQmlEngine>
+#include "lib/quickflux/qfqmltypes.h"
 
-namespace {
-
-const char *const s_szModule = "QuickFlux";
-
-QObject *ProvideAppDispatcher(QQmlEngine *engine, QJSEngine *)
-{
-    return QFAppDispatcher::instance(engine);
-}
-
-} // namespace
+// Made by qt_add_qml_module from the types' QML_ELEMENT declarations (quickflux_qmltyperegistrations.cpp).
+void qml_register_types_QuickFlux();
 
 void registerQuickFluxQmlTypes()
 {
@@ -20,10 +12,8 @@ void registerQuickFluxQmlTypes()
         return;
     }
     s_fRegistered = true;
-
-    // Types at 1.0 are visible to every 1.x import; the module itself also answers to 1.1.
-    qmlRegisterType<QFMiddleware>(s_szModule, 1, 0, "Middleware");
-    qmlRegisterType<QFMiddlewareList>(s_szModule, 1, 0, "MiddlewareList");
-    qmlRegisterSingletonType<QFAppDispatcher>(s_szModule, 1, 0, "AppDispatcher", &ProvideAppDispatcher);
-    qmlRegisterModule(s_szModule, 1, 1);
+    // The module as its .qmltypes describes it: `Middleware`, `MiddlewareList` and the singleton
+    // `AppDispatcher` at 1.0, the module at 1.1. Calling it also keeps the registration in a
+    // program that links the library statically.
+    qml_register_types_QuickFlux();
 }

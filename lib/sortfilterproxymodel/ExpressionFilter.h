@@ -22,7 +22,7 @@ namespace qqsfpm {
 // When a property that the expression read for any row changes (one of the filter's own, a
 // singleton's, an object's of the document), the proxy filters again; all such changes within one
 // pass of the event loop give one re-filter, on the next pass.
-class ExpressionFilter : public Filter
+class ExpressionFilter : public qqsfpm::Filter
 {
     Q_OBJECT
     Q_PROPERTY(QQmlScriptString expression READ expression WRITE setExpression NOTIFY expressionChanged)

@@ -9,7 +9,7 @@ namespace qqsfpm {
 
 // A filter made of other filters, declared inside it in QML. The container neither owns nor
 // deletes them; a child that is destroyed leaves the group.
-class FilterContainer : public Filter
+class FilterContainer : public qqsfpm::Filter
 {
     Q_OBJECT
     Q_PROPERTY(QQmlListProperty<qqsfpm::Filter> filters READ filtersListProperty)
@@ -43,7 +43,7 @@ private:
 
 // Keeps a row when at least one of its enabled filters keeps it; with no enabled filter every row
 // passes.
-class AnyOfFilter : public FilterContainer
+class AnyOfFilter : public qqsfpm::FilterContainer
 {
     Q_OBJECT
 
@@ -55,7 +55,7 @@ protected:
 };
 
 // Keeps a row when every one of its enabled filters keeps it.
-class AllOfFilter : public FilterContainer
+class AllOfFilter : public qqsfpm::FilterContainer
 {
     Q_OBJECT
 

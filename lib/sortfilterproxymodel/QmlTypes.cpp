@@ -1,14 +1,8 @@
 #include "lib/sortfilterproxymodel/QmlTypes.h"
 
-#include "lib/sortfilterproxymodel/ExpressionFilter.h"
-#include "lib/sortfilterproxymodel/FilterContainer.h"
-#include "lib/sortfilterproxymodel/RangeFilter.h"
-#include "lib/sortfilterproxymodel/RegExpFilter.h"
-#include "lib/sortfilterproxymodel/SortFilterProxyModel.h"
-#include "lib/sortfilterproxymodel/StringSorter.h"
-#include "lib/sortfilterproxymodel/ValueFilter.h"
-
-#include <QtQml>
+// Made by qt_add_qml_module from the declarations in QmlTypes.h
+// (sortfilterproxymodel_qmltyperegistrations.cpp).
+void qml_register_types_SortFilterProxyModel();
 
 namespace qqsfpm {
 
@@ -18,27 +12,7 @@ void RegisterQmlTypes()
     if (s_registered)
         return;
     s_registered = true;
-
-    const char *uri = "SortFilterProxyModel";
-    const int major = 0;
-    const int minor = 2;
-    qmlRegisterType<SortFilterProxyModel>(uri, major, minor, "SortFilterProxyModel");
-
-    qmlRegisterUncreatableType<Filter>(uri, major, minor, "Filter", QStringLiteral("Filter is an abstract type"));
-    qmlRegisterUncreatableType<RoleFilter>(uri, major, minor, "RoleFilter",
-                                           QStringLiteral("RoleFilter is an abstract type"));
-    qmlRegisterType<ValueFilter>(uri, major, minor, "ValueFilter");
-    qmlRegisterType<RegExpFilter>(uri, major, minor, "RegExpFilter");
-    qmlRegisterType<RangeFilter>(uri, major, minor, "RangeFilter");
-    qmlRegisterType<ExpressionFilter>(uri, major, minor, "ExpressionFilter");
-    qmlRegisterUncreatableType<FilterContainer>(uri, major, minor, "FilterContainer",
-                                                QStringLiteral("FilterContainer is an abstract type"));
-    qmlRegisterType<AnyOfFilter>(uri, major, minor, "AnyOf");
-    qmlRegisterType<AllOfFilter>(uri, major, minor, "AllOf");
-
-    qmlRegisterUncreatableType<Sorter>(uri, major, minor, "Sorter", QStringLiteral("Sorter is an abstract type"));
-    qmlRegisterType<RoleSorter>(uri, major, minor, "RoleSorter");
-    qmlRegisterType<StringSorter>(uri, major, minor, "StringSorter");
+    qml_register_types_SortFilterProxyModel();
 }
 
 } // namespace qqsfpm

@@ -6,7 +6,7 @@ namespace qqsfpm {
 
 // Keeps the rows whose role value (or its sub-key entry) lies between the bounds that are set.
 // A value that cannot be ordered against a bound is outside the range.
-class RangeFilter : public RoleFilter
+class RangeFilter : public qqsfpm::RoleFilter
 {
     Q_OBJECT
     Q_PROPERTY(QVariant minimumValue READ minimumValue WRITE setMinimumValue NOTIFY minimumValueChanged)

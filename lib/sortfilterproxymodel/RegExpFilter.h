@@ -9,7 +9,7 @@ namespace qqsfpm {
 // Keeps the rows whose role value (or its sub-key entry), as text, contains a match of `pattern`.
 // An empty pattern keeps every row; a pattern that is not a valid regular expression keeps none
 // until it is mended.
-class RegExpFilter : public RoleFilter
+class RegExpFilter : public qqsfpm::RoleFilter
 {
     Q_OBJECT
     Q_PROPERTY(QString pattern READ pattern WRITE setPattern NOTIFY patternChanged)

@@ -9,7 +9,7 @@ namespace qqsfpm {
 // A filter that tests the value of one role of the row. With a sub-key the role's value is read
 // as a map and the entry under the sub-key is tested instead (the list models hold an attribute's
 // whole sub-item map in each role; "value" is its current value).
-class RoleFilter : public Filter
+class RoleFilter : public qqsfpm::Filter
 {
     Q_OBJECT
     Q_PROPERTY(QString roleName READ roleName WRITE setRoleName NOTIFY roleNameChanged)

@@ -11,7 +11,7 @@ namespace qqsfpm {
 // role's value read as a map. Values are compared as themselves (numbers by value, texts by
 // character ignoring case); values that cannot be ordered against each other, invalid ones included, count as
 // equal and leave the decision to the next sorter.
-class RoleSorter : public Sorter
+class RoleSorter : public qqsfpm::Sorter
 {
     Q_OBJECT
     Q_PROPERTY(QString roleName READ roleName WRITE setRoleName NOTIFY roleNameChanged)

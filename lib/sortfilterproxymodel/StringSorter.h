@@ -9,7 +9,7 @@ namespace qqsfpm {
 // Orders rows by the text form of a role's value (or of its sub-key entry) with locale-aware
 // collation. In numeric mode runs of digits compare by their value ("ch2" before "ch10"), and two
 // texts that are both plain decimal numbers compare as numbers ("470.05" before "470.1").
-class StringSorter : public RoleSorter
+class StringSorter : public qqsfpm::RoleSorter
 {
     Q_OBJECT
     Q_PROPERTY(

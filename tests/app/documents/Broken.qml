@@ -1,0 +1,5 @@
+import QtQuick
+
+// Cannot be created: the type does not exist.
+NoSuchType {
+}

@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import OrvoStyle
+
+// The style as the documents meet it: the group colour list the pickers lay out, the colour
+// bindings, the style's own tool tip (look and timing) and text field, and Universal for every
+// control the style does not draw itself.
+Item {
+    id: root
+
+    width: 400
+    height: 300
+
+    TestCase {
+        id: testCase
+
+        name: "Style"
+        when: windowShown
+
+        function test_groupColors_data() {
+            const expected = ["#00AFEF", "#0069B1", "#ffbf00", "#EE9D16", "#0000FE", "#010080", "#C29200", "#936812", "#934379", "#451E5D", "#88CC7E", "#087829", "#BB0000", "#6B0000", "teal", ""];
+            let rows = [];
+            for (let index = 0; index < expected.length; ++index)
+                rows.push({
+                        "tag": "row " + (index + 1),
+                        "row": index,
+                        "color": expected[index]
+                    });
+            return rows;
+        }
+
+        function test_groupColors(data) {
+            const model = Style.colors.groupColors;
+            compare(model.count, 16);
+            // Read through the role name the pickers use.
+            compare(model.get(data.row)[Style.groupListColorKey], data.color);
+        }
+
+        function test_boundColors() {
+            compare(Style.colors.textColor, "#ffffff");
+            compare(Style.colors.iconColor, "#ffffff");
+            compare(Style.colors.hoverColor, "#00AFEF");
+            compare(Style.colors.textColor, Style.colors.foregroundColor);
+            compare(Style.colors.hoverColor, Style.colors.highlightColor);
+        }
+
+        // Started without "--no-shadow", the shadows are drawn.
+        function test_dropShadowWithoutOption() {
+            verify(Style.dropShadowEnabled);
+        }
+
+        function test_iconsAreOneCharacter_data() {
+            const icons = Style.icons;
+            let rows = [];
+            for (const name in icons) {
+                if (typeof icons[name] === "string" && name !== "objectName")
+                    rows.push({
+                            "tag": name,
+                            "glyph": icons[name]
+                        });
+            }
+            return rows;
+        }
+
+        function test_iconsAreOneCharacter(data) {
+            compare(data.glyph.length, 1);
+        }
+
+        Component {
+            id: buttonComponent
+
+            Button {
+                text: "Press"
+                hoverEnabled: true
+                ToolTip.text: "Channel <b>1</b>"
+                ToolTip.visible: hovered
+                ToolTip.delay: Style.tooltip.delay
+                ToolTip.timeout: Style.tooltip.timeout
+            }
+        }
+
+        function test_toolTipLookAndTiming() {
+            const button = createTemporaryObject(buttonComponent, root, {
+                    "x": 50,
+                    "y": 50
+                });
+            verify(button);
+            mouseMove(root, 1, 1);
+            mouseMove(button, button.width / 2, button.height / 2);
+            // The delay runs from the hover on; a busy machine can only make the times longer, so
+            // only their lower bounds are checked (less the polling step of tryVerify).
+            const hovered = Date.now();
+            verify(button.hovered, "the pointer rests on the button");
+            const toolTip = button.ToolTip.toolTip;
+            verify(toolTip);
+            verify(!toolTip.visible);
+            tryVerify(() => toolTip.visible, 3000);
+            const shown = Date.now();
+            verify(shown - hovered >= 240, "shown after " + (shown - hovered) + " ms, before the delay of 250 ms");
+            compare(toolTip.background.objectName, "styleToolTipBackground");
+            compare(toolTip.background.color, Qt.color(Style.colors.backgroudColor));
+            compare(toolTip.background.border.color, Qt.color(Style.colors.brandColor));
+            compare(toolTip.background.border.width, 1);
+            compare(toolTip.background.radius, 5);
+            const content = toolTip.contentItem;
+            compare(content.objectName, "styleToolTipText");
+            compare(content.text, "Channel <b>1</b>");
+            compare(content.textFormat, Text.PlainText);
+            compare(content.font.family, "Open Sans");
+            compare(content.font.pixelSize, 15);
+            compare(content.color, Qt.color("#ffffff"));
+            compare(content.leftPadding, 5);
+            compare(content.rightPadding, 5);
+            compare(content.verticalAlignment, Text.AlignVCenter);
+            tryVerify(() => !toolTip.visible, 8000);
+            const hidden = Date.now();
+            verify(hidden - shown >= 4900, "hidden after " + (hidden - shown) + " ms, before the time-out of 5000 ms");
+        }
+
+        Component {
+            id: fieldComponent
+
+            TextField {
+                placeholderText: "Name"
+            }
+        }
+
+        function test_textFieldPlaceholder() {
+            const field = createTemporaryObject(fieldComponent, root);
+            verify(field);
+            compare(field.placeholderTextColor, Qt.color("#888888"));
+        }
+
+        Component {
+            id: universalButtonComponent
+
+            Button {
+                text: "Universal"
+            }
+        }
+
+        // The controls the style does not draw come from Universal: its button pads 8 around and
+        // 4 above and below, the Basic one 8 and 6.
+        function test_fallbackIsUniversal() {
+            const button = createTemporaryObject(universalButtonComponent, root);
+            verify(button);
+            compare(button.leftPadding, 8);
+            compare(button.topPadding, 4);
+        }
+    }
+}

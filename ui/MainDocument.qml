@@ -1,0 +1,4 @@
+// "qrc:/Main": the main window of the application's module.
+import Sonavik
+
+Main {}

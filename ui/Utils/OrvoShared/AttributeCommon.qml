@@ -1,0 +1,81 @@
+pragma Singleton
+import QtQml
+
+// The attribute-map protocol on the QML side. An attribute map is the sub-item map of one
+// attribute of the core's attribute tree, as a store model role, a store attribute or a live-data
+// entry hands it to QML. A configuration attribute shows the value the user asked for while that
+// request is pending, so every control shows what was asked until the device confirms it or the
+// request times out.
+//
+// Stateless: constants and functions only. No function throws; an argument that is not a valid
+// attribute map (undefined or null) gives undefined, or false for the test.
+QtObject {
+    readonly property string typeConfig: "config"
+    readonly property string typeStatus: "status"
+    readonly property string typeProperty: "property"
+
+    readonly property string attributeTypeSubKey: "attributeType"
+    readonly property string valueSubKey: "value"
+    readonly property string requestedValueSubKey: "requestedValue"
+    readonly property string lengthMaxSubKey: "lengthMax"
+    readonly property string valueMaxSubKey: "valueMax"
+    readonly property string valueMinSubKey: "valueMin"
+    readonly property string valueStepSubKey: "valueStep"
+    readonly property string valueTypeSubKey: "valueType"
+
+    // An attribute map that has no value.
+    readonly property var attributeDefault: ({
+            "value": undefined,
+            "requestedValue": undefined
+        })
+
+    // The validity rule of every document (the same as Utils.isValueValid): kept here so that this
+    // singleton does not depend on the other one.
+    function isValid(value) {
+        return value !== undefined && value !== null;
+    }
+
+    function subItem(attribute, subKey) {
+        return isValid(attribute) ? attribute[subKey] : undefined;
+    }
+
+    // A request is pending while a requested value is recorded that differs, without type
+    // conversion, from the value the device reported.
+    function isRequestPending(attribute) {
+        if (!isValid(attribute))
+            return false;
+        const requested = attribute[requestedValueSubKey];
+        return isValid(requested) && requested !== attribute[valueSubKey];
+    }
+
+    // The value to show: the requested one while a request of a configuration attribute is
+    // pending, unless fUseRequested is exactly false (states that must follow only what the device
+    // reported). fUseRequested defaults to true.
+    function getValue(attribute, fUseRequested) {
+        if (!isValid(attribute))
+            return undefined;
+        if (fUseRequested === false || attribute[attributeTypeSubKey] !== typeConfig)
+            return attribute[valueSubKey];
+        return isRequestPending(attribute) ? attribute[requestedValueSubKey] : attribute[valueSubKey];
+    }
+
+    function getRequestedValue(attribute) {
+        return subItem(attribute, requestedValueSubKey);
+    }
+
+    function getValueMax(attribute) {
+        return subItem(attribute, valueMaxSubKey);
+    }
+
+    function getValueMin(attribute) {
+        return subItem(attribute, valueMinSubKey);
+    }
+
+    function getValueStep(attribute) {
+        return subItem(attribute, valueStepSubKey);
+    }
+
+    function getLengthMax(attribute) {
+        return subItem(attribute, lengthMaxSubKey);
+    }
+}
