@@ -202,20 +202,31 @@ bool PlainDecode(const QByteArray &data, PlainRecord &record)
     return true;
 }
 
-QStringList SixtyKeys()
+// Every key of a transmitter's tree (88), and the 60 of them that a heartbeat writes.
+QStringList AllKeys()
 {
-    QStringList keys = ZeltTransmitter::GetDefaultAttributesMap(kFamily)->GetMap().keys();
-    keys = keys.mid(0, 60);
-    return keys;
+    return ZeltTransmitter::GetDefaultAttributesMap(kFamily)->GetMap().keys();
 }
 
-// 60 keys into a QVariantMap: the floor of writing one heartbeat into a keyed store.
-QVariantMap PlainSixtyKeys(const QStringList &keys, int n)
+QStringList SixtyKeys()
 {
-    QVariantMap map;
+    return AllKeys().mid(0, 60);
+}
+
+// A keyed store of every key of a transmitter, kept from one heartbeat to the next.
+QVariantMap PlainStore()
+{
+    QVariantMap store;
+    for (const QString &key : AllKeys())
+        store.insert(key, QVariant(0));
+    return store;
+}
+
+// 60 inserts into the persistent store: the floor of writing one heartbeat into a keyed store.
+void PlainSixtyInserts(QVariantMap &store, const QStringList &keys, int n)
+{
     for (int i = 0; i < keys.size(); ++i)
-        map.insert(keys.at(i), QVariant(n + i));
-    return map;
+        store.insert(keys.at(i), QVariant(n + i));
 }
 
 // A minimal list model: rows of QVariantMap, a role per key, one dataChanged per row update.
@@ -240,6 +251,20 @@ public:
     }
     QHash<int, QByteArray> roleNames() const override { return m_roleNames; }
 
+    // The row takes the values of the keys from the store, with one dataChanged for all of them.
+    void UpdateFrom(int row, const QVariantMap &store, const QStringList &keys)
+    {
+        QVariantMap &target = m_rows[row];
+        if (m_keyRoles.size() != keys.size()) {
+            m_keyRoles.clear();
+            for (const QString &key : keys)
+                m_keyRoles.append(m_roles.value(key));
+        }
+        for (const QString &key : keys)
+            target.insert(key, store.value(key));
+        emit dataChanged(index(row), index(row), m_keyRoles);
+    }
+
     void Update(int row, const QVariantMap &values)
     {
         QVariantMap &target = m_rows[row];
@@ -255,6 +280,7 @@ public:
 private:
     QHash<QString, int> m_roles;
     QHash<int, QByteArray> m_roleNames;
+    QList<int> m_keyRoles;
     QList<QVariantMap> m_rows;
 };
 
@@ -343,9 +369,12 @@ BENCHMARK(BM_TreeWrites_CounterOnly)->Unit(benchmark::kMicrosecond);
 void BM_TreeWrites_Baseline60Keys(benchmark::State &state)
 {
     const QStringList keys = SixtyKeys();
+    QVariantMap store = PlainStore();
     int n = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PlainSixtyKeys(keys, ++n));
+    for (auto _ : state) {
+        PlainSixtyInserts(store, keys, ++n);
+        benchmark::DoNotOptimize(store);
+    }
 }
 BENCHMARK(BM_TreeWrites_Baseline60Keys)->Unit(benchmark::kMicrosecond);
 
@@ -584,20 +613,25 @@ void BM_WholePath_CounterOnly(benchmark::State &state)
 }
 BENCHMARK(BM_WholePath_CounterOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-// The baselines of the three stages in a row, with one clock read, as plain Qt would do the work.
+// The baselines of the three stages in a row, as plain Qt would do the work without waste: the
+// frame's CRC and decode, one clock read, 60 inserts into a persistent store of the 88 keys (one of
+// them the time), and a minimal list-model row taking the same 60 values with one dataChanged.
 void BM_WholePath_Baseline(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     const auto relays = MakeRelays(TransmitterIdOf(0), true);
     const QStringList keys = SixtyKeys();
+    const QStringList allButTheTime = keys.mid(1);
+    QVariantMap store = PlainStore();
     PlainListModel model(keys, rows);
     size_t i = 0;
     for (auto _ : state) {
         PlainRecord record;
         PlainDecode(relays[i++ % relays.size()]->data, record);
-        QVariantMap values = PlainSixtyKeys(keys, record.words[0] + int(i));
-        values.insert(keys.at(0), QDateTime::currentDateTimeUtc());
-        model.Update(rows / 2, values);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        PlainSixtyInserts(store, allButTheTime, record.words[0] + int(i));
+        store.insert(keys.at(0), now);
+        model.UpdateFrom(rows / 2, store, keys);
     }
 }
 BENCHMARK(BM_WholePath_Baseline)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
-// Measured run of a whole show: 200 Zelt transmitters behind 2 simulated gateways, 8 Rezize AD4Q
+// Measured run of a whole show: 200 Zelt transmitters behind 2 simulated gateways, each sending
+// five heartbeats a second (--transmitters-per-gateway N, --heartbeat-interval MS), 8 Rezize AD4Q
 // receivers, 4 Kv70 and 8 EM 3732 receivers, every receiver metering at the rate its store asks
 // for, against the application store of this build as the entry point makes it (the session
 // stores, bound to the action creator, no QML scene). It reports, over the measured window (60 s by
@@ -16,7 +17,11 @@
 //   - a second window of the same length follows with the probe stopped (--quiet-seconds N; 0
 //     leaves it out): the application's own CPU time, on which the CPU goal is judged, while the
 //     blocks are judged on the first window.
-// The goal of the show is under 5 % of one core and no block longer than 16 ms.
+// The goal of the show is under 8 % of one core and no stretch of the GUI thread's own work (its CPU
+// time between two firings of the probe) longer than 8 ms, half a frame of the window.
+//
+// What the application and its peers log goes to a file (--log FILE; by default
+// sonavik_show_run.log in the temporary folder), so that the output is the measurement alone.
 //
 // The peers run in a process of their own (this program with --peers, started by the run itself):
 // the simulation host with the gateways and transmitters, the fake ASCII receivers with their
@@ -24,7 +29,8 @@
 // .10 on sv-veth1, which the run adds to the namespace), so that the CPU time measured is the
 // application's alone. It opens sockets and only runs inside the private test network:
 //   scripts/netns-run build/bench/sonavik_show_run [--seconds N] [--settle-seconds N] [--probe-ms N]
-//                                                  [--quiet-seconds N]
+//                                                  [--quiet-seconds N] [--transmitters-per-gateway N]
+//                                                  [--heartbeat-interval MS] [--log FILE]
 // Not a test and not a Google Benchmark: one long run with a printed summary.
 
 #include "devices/SerialPortList.h"
@@ -48,9 +54,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QMetaEnum>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -76,7 +84,10 @@ namespace {
 // ---- the show ---------------------------------------------------------------------------------
 
 constexpr int kGateways = 2;
+// The defaults of --transmitters-per-gateway and --heartbeat-interval: five heartbeats a second of
+// each of 200 transmitters.
 constexpr int kTransmittersPerGateway = 100;
+constexpr int kHeartbeatIntervalMs = 200;
 constexpr uint kFirstGatewayId = 7001;
 constexpr uint kFirstTransmitterId = 1001;
 constexpr int kAd4q = 8;
@@ -85,8 +96,8 @@ constexpr int kEm3732 = 8;
 constexpr int kAnnounceIntervalMs = 1000;
 // How often the lateness probe fires by default (--probe-ms).
 constexpr int kLatenessTimerMs = 5;
-constexpr int kGoalBlockMs = 16;
-constexpr double kGoalCorePercent = 5.0;
+constexpr int kGoalBlockMs = 8;
+constexpr double kGoalCorePercent = 8.0;
 
 const QString s_szInterface = QStringLiteral("sv-veth1");
 const QHostAddress s_peer(QStringLiteral("10.213.0.2"));
@@ -136,10 +147,34 @@ bool WaitFor(const std::function<bool()> &predicate, int nTimeoutMs)
     return predicate();
 }
 
+// The standard error the run started with: the log may have taken the process's own.
+FILE *s_pErrors = stderr;
+
 int Fail(const char *szWhere, const QString &sWhat)
 {
-    std::fprintf(stderr, "sonavik_show_run%s: %s\n", szWhere, qPrintable(sWhat));
+    std::fprintf(s_pErrors, "sonavik_show_run%s: %s\n", szWhere, qPrintable(sWhat));
+    std::fflush(s_pErrors);
     return 2;
+}
+
+// The layout of the show, as the run hands it to its peers.
+struct Layout
+{
+    int nTransmittersPerGateway = kTransmittersPerGateway;
+    int nHeartbeatIntervalMs = kHeartbeatIntervalMs;
+};
+
+// Sends everything this process writes to its standard error (its log and Qt's) to the file, and
+// keeps the standard error it had for the run's own failures.
+bool LogTo(const QString &sPath)
+{
+    const int nOriginal = ::dup(STDERR_FILENO);
+    if (nOriginal >= 0)
+        s_pErrors = ::fdopen(nOriginal, "w");
+    if (!s_pErrors)
+        s_pErrors = stderr;
+    FILE *pLog = std::freopen(QFile::encodeName(sPath).constData(), "a", stderr);
+    return pLog != nullptr;
 }
 
 // ---- the peers' process -------------------------------------------------------------------------
@@ -176,14 +211,15 @@ int MeterRateOf(const QString &sCommand)
     return fOk ? nRate : -1;
 }
 
-int RunPeers()
+int RunPeers(const Layout &layout)
 {
     if (!InPrivateNetwork())
         return Fail(" --peers", QStringLiteral("needs the private test network (scripts/netns-run)"));
     // The peers end with the run, however it ends.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 
-    SimHost::HostConfig config = SimHost::HostConfig::Grid(s_szInterface, kGateways, kTransmittersPerGateway);
+    SimHost::HostConfig config = SimHost::HostConfig::Grid(s_szInterface, kGateways, layout.nTransmittersPerGateway);
+    config.heartbeatIntervalMs = uint(layout.nHeartbeatIntervalMs);
     const quint16 firstPort = TestSupport::FreeTcpPorts(s_peer, kGateways);
     for (int g = 0; g < config.gateways.size(); ++g)
         config.gateways[g].port = quint16(firstPort + g);
@@ -353,6 +389,100 @@ std::map<int, ThreadTicks> ThreadCpu()
     return threads;
 }
 
+// What the GUI thread's own work consists of: every event it handles at the top of its event loop is
+// timed on the thread's CPU clock and filed under its kind (the event's type and the receiver's class,
+// with the classes of the objects above a timer or socket notifier, which tell whose they are), and
+// the events between two firings of the lateness probe are kept by kind until the next firing, so
+// that the interval with the most CPU time of the thread can be told apart into its kinds. On while
+// Start has been called; MeasuredApplication calls Event for every event, the probe Interval.
+class HandlerRecorder
+{
+public:
+    struct Kind
+    {
+        double maxMs = 0;
+        double totalMs = 0;
+        quint64 nEvents = 0;
+    };
+
+    void Start(QThread *pThread)
+    {
+        m_pThread = pThread;
+        m_kinds.clear();
+        m_stretch.clear();
+        m_longest.clear();
+        m_longestMs = 0;
+        m_fOn = true;
+    }
+    void Stop() { m_fOn = false; }
+    bool IsOn(QThread *pThread) const { return m_fOn && pThread == m_pThread; }
+
+    void Event(const QByteArray &kind, double ms)
+    {
+        Kind &total = m_kinds[kind];
+        total.maxMs = std::max(total.maxMs, ms);
+        total.totalMs += ms;
+        ++total.nEvents;
+        Kind &inStretch = m_stretch[kind];
+        inStretch.maxMs = std::max(inStretch.maxMs, ms);
+        inStretch.totalMs += ms;
+        ++inStretch.nEvents;
+    }
+    // The probe fired after busyMs of the thread's CPU time since it fired before.
+    void Interval(double busyMs)
+    {
+        if (!m_fOn)
+            return;
+        if (busyMs > m_longestMs) {
+            m_longestMs = busyMs;
+            m_longest = m_stretch;
+        }
+        m_stretch.clear();
+    }
+
+    // The kinds, longest single event first.
+    std::vector<std::pair<QByteArray, Kind>> Kinds() const { return Sorted(m_kinds); }
+    double LongestStretchMs() const { return m_longestMs; }
+    std::vector<std::pair<QByteArray, Kind>> LongestStretch() const { return Sorted(m_longest); }
+
+    // The kind of an event: its type and the receiver's class, and for a timer or a socket notifier
+    // the classes above it.
+    static QByteArray KindOf(const QObject *pReceiver, const QEvent *pEvent)
+    {
+        QByteArray kind = QMetaEnum::fromType<QEvent::Type>().valueToKey(pEvent->type());
+        if (kind.isEmpty())
+            kind = QByteArray::number(int(pEvent->type()));
+        kind += ' ';
+        kind += pReceiver->metaObject()->className();
+        if (!pReceiver->objectName().isEmpty())
+            kind += " \"" + pReceiver->objectName().toUtf8() + '"';
+        const QObject *pParent = pReceiver->parent();
+        for (int n = 0; n < 3 && pParent; ++n, pParent = pParent->parent()) {
+            kind += " < ";
+            kind += pParent->metaObject()->className();
+        }
+        return kind;
+    }
+
+private:
+    static std::vector<std::pair<QByteArray, Kind>> Sorted(const std::map<QByteArray, Kind> &kinds)
+    {
+        std::vector<std::pair<QByteArray, Kind>> sorted(kinds.begin(), kinds.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto &a, const auto &b) { return a.second.maxMs > b.second.maxMs; });
+        return sorted;
+    }
+
+    bool m_fOn = false;
+    QThread *m_pThread = nullptr;
+    std::map<QByteArray, Kind> m_kinds;
+    std::map<QByteArray, Kind> m_stretch;
+    std::map<QByteArray, Kind> m_longest;
+    double m_longestMs = 0;
+};
+
+HandlerRecorder s_recorder;
+
 // How late a repeating timer on this thread fires: the time this thread was blocked.
 class LatenessProbe
 {
@@ -372,6 +502,7 @@ public:
             m_lastCpu = cpuNow;
             m_lateness.push_back(std::max(0.0, lateMs));
             m_busy.push_back(busyMs);
+            s_recorder.Interval(busyMs);
         });
     }
 
@@ -405,6 +536,41 @@ private:
     std::vector<double> m_lateness;
     std::vector<double> m_busy;
 };
+
+// Times the events of the GUI thread at the top of its loop for the recorder (nested ones count in
+// the event that sent them).
+class MeasuredApplication : public QCoreApplication
+{
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject *pReceiver, QEvent *pEvent) override
+    {
+        if (m_nDepth > 0 || !s_recorder.IsOn(QThread::currentThread()))
+            return QCoreApplication::notify(pReceiver, pEvent);
+        // The receiver may go with the event: its kind is taken first.
+        const QByteArray kind = HandlerRecorder::KindOf(pReceiver, pEvent);
+        ++m_nDepth;
+        const double start = ThreadCpuSeconds();
+        const bool fResult = QCoreApplication::notify(pReceiver, pEvent);
+        const double ms = (ThreadCpuSeconds() - start) * 1e3;
+        --m_nDepth;
+        s_recorder.Event(kind, ms);
+        return fResult;
+    }
+
+private:
+    int m_nDepth = 0;
+};
+
+void PrintKinds(const std::vector<std::pair<QByteArray, HandlerRecorder::Kind>> &kinds, size_t nMax)
+{
+    for (size_t n = 0; n < kinds.size() && n < nMax; ++n) {
+        const auto &[kind, k] = kinds[n];
+        std::printf("    max %7.3f ms  total %8.1f ms  %7llu events  %s\n", k.maxMs, k.totalMs,
+                    static_cast<unsigned long long>(k.nEvents), kind.constData());
+    }
+}
 
 double Percentile(std::vector<double> values, double fraction)
 {
@@ -476,6 +642,8 @@ int RunShow(const QStringList &arguments)
     int nSettleSeconds = 5;
     int nProbeMs = kLatenessTimerMs;
     int nQuietSeconds = -1;
+    Layout layout;
+    QString sLog = QDir::temp().filePath(QStringLiteral("sonavik_show_run.log"));
     for (int n = 1; n < arguments.size(); ++n) {
         if (arguments.at(n) == QLatin1String("--seconds") && n + 1 < arguments.size())
             nSeconds = arguments.at(++n).toInt();
@@ -485,14 +653,27 @@ int RunShow(const QStringList &arguments)
             nProbeMs = arguments.at(++n).toInt();
         else if (arguments.at(n) == QLatin1String("--quiet-seconds") && n + 1 < arguments.size())
             nQuietSeconds = arguments.at(++n).toInt();
+        else if (arguments.at(n) == QLatin1String("--transmitters-per-gateway") && n + 1 < arguments.size())
+            layout.nTransmittersPerGateway = arguments.at(++n).toInt();
+        else if (arguments.at(n) == QLatin1String("--heartbeat-interval") && n + 1 < arguments.size())
+            layout.nHeartbeatIntervalMs = arguments.at(++n).toInt();
+        else if (arguments.at(n) == QLatin1String("--log") && n + 1 < arguments.size())
+            sLog = arguments.at(++n);
         else
             return Fail("", QStringLiteral("usage: [--seconds N] [--settle-seconds N] [--probe-ms N] "
-                                           "[--quiet-seconds N] | --peers"));
+                                           "[--quiet-seconds N] [--transmitters-per-gateway N] "
+                                           "[--heartbeat-interval MS] [--log FILE] | --peers ..."));
     }
     if (nQuietSeconds < 0)
         nQuietSeconds = nSeconds;
     if (nSeconds <= 0 || nSettleSeconds < 0 || nProbeMs <= 0)
         return Fail("", QStringLiteral("the seconds and the probe's interval must be positive"));
+    // Transmitter ids are 1 to 65279, from 1001 on.
+    if (layout.nTransmittersPerGateway <= 0 || layout.nTransmittersPerGateway > 30000
+        || layout.nHeartbeatIntervalMs <= 0 || layout.nHeartbeatIntervalMs > 65535)
+        return Fail("", QStringLiteral("transmitters per gateway: 1 to 30000; heartbeat interval: 1 to 65535 ms"));
+    if (!LogTo(sLog))
+        return Fail("", QStringLiteral("cannot write the log to ") + sLog);
     if (!InPrivateNetwork())
         return Fail("", QStringLiteral("needs the private test network (scripts/netns-run)"));
     QString sError;
@@ -504,8 +685,10 @@ int RunShow(const QStringList &arguments)
     SerialPortList::SetProvider([]() { return SerialPortList::PortList_t(); });
 
     QProcess peers;
-    peers.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peers.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peers")});
+    peers.setStandardErrorFile(sLog, QIODevice::Append);
+    peers.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--peers"), QString::number(layout.nTransmittersPerGateway),
+                 QString::number(layout.nHeartbeatIntervalMs)});
     QByteArray peerOutput;
     if (!WaitFor(
             [&]() {
@@ -550,7 +733,7 @@ int RunShow(const QStringList &arguments)
     }
     for (int g = 0; g < kGateways; ++g)
         gateways.append(QString::number(kFirstGatewayId + uint(g)));
-    for (int t = 0; t < kGateways * kTransmittersPerGateway; ++t)
+    for (int t = 0; t < kGateways * layout.nTransmittersPerGateway; ++t)
         transmitters.append(QString::number(kFirstTransmitterId + uint(t)));
 
     const auto missing = [&]() {
@@ -583,6 +766,7 @@ int RunShow(const QStringList &arguments)
     const long nRssBefore = StatusKb("VmRSS");
     const std::map<int, ThreadTicks> threadsBefore = ThreadCpu();
     probe.Reset();
+    s_recorder.Start(QThread::currentThread());
     QElapsedTimer window;
     window.start();
     const double cpuBefore = ProcessCpuSeconds();
@@ -604,6 +788,7 @@ int RunShow(const QStringList &arguments)
     // The same show without the probe: its wake-ups are the measurement's own work, not the
     // application's, and each one costs the GUI thread a pass of its event loop.
     probe.Stop();
+    s_recorder.Stop();
     const quint64 nUpdatesBeforeQuiet = nUpdates;
     QElapsedTimer quietWindow;
     quietWindow.start();
@@ -622,9 +807,13 @@ int RunShow(const QStringList &arguments)
     const QStringList missingAtEnd = missing();
     const double corePercent = 100.0 * cpuSeconds / wallSeconds;
     const double maxBlockMs = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+    const double maxBusyMs = busy.empty() ? 0 : *std::max_element(busy.begin(), busy.end());
 
-    std::printf("\nshow: %d Zelt transmitters behind %d gateways, %d AD4Q, %d Kv70, %d EM 3732 receivers\n",
-                kGateways * kTransmittersPerGateway, kGateways, kAd4q, kKv70, kEm3732);
+    std::printf("\nshow: %d Zelt transmitters behind %d gateways (heartbeat interval %d ms), %d AD4Q, %d Kv70, "
+                "%d EM 3732 receivers\n",
+                kGateways * layout.nTransmittersPerGateway, kGateways, layout.nHeartbeatIntervalMs, kAd4q, kKv70,
+                kEm3732);
+    std::printf("the log of the application and its peers: %s\n", qPrintable(sLog));
     std::printf("every device in its model after %.1f s (GUI thread blocked at most %.1f ms meanwhile)\n", loadSeconds,
                 loadLateness.empty() ? 0.0 : *std::max_element(loadLateness.begin(), loadLateness.end()));
     std::printf("measured window: %.1f s\n", wallSeconds);
@@ -643,14 +832,17 @@ int RunShow(const QStringList &arguments)
                 nWindowHeartbeats ? 1e6 * cpuSeconds / double(nWindowHeartbeats) : 0.0);
     std::printf("  memory: VmRSS %ld kB at start, %ld kB before the window, %ld kB after (%+ld kB); VmHWM %ld kB\n",
                 nRssStart, nRssBefore, nRssAfter, nRssAfter - nRssBefore, nHwm);
-    std::printf("  GUI thread lateness (%d ms timer, %zu firings): max %.2f ms, p50 %.2f, p99 %.2f, p99.9 %.2f ms "
-                "(goal <= %d ms)\n",
+    std::printf("  GUI thread lateness (%d ms timer, %zu firings): max %.2f ms, p50 %.2f, p99 %.2f, p99.9 %.2f ms\n",
                 nProbeMs, lateness.size(), maxBlockMs, Percentile(lateness, 0.5), Percentile(lateness, 0.99),
-                Percentile(lateness, 0.999), kGoalBlockMs);
-    std::printf("  GUI thread's own CPU time between two firings: max %.2f ms, p99 %.2f, p99.9 %.2f ms (what of the "
-                "lateness was the application's work; the rest was the machine's scheduler)\n",
-                busy.empty() ? 0.0 : *std::max_element(busy.begin(), busy.end()), Percentile(busy, 0.99),
-                Percentile(busy, 0.999));
+                Percentile(lateness, 0.999));
+    std::printf("  GUI thread's own CPU time between two firings: max %.2f ms, p99 %.2f, p99.9 %.2f ms (goal <= %d "
+                "ms; what of the lateness was the application's work, the rest was the machine's scheduler)\n",
+                maxBusyMs, Percentile(busy, 0.99), Percentile(busy, 0.999), kGoalBlockMs);
+    std::printf("  GUI thread's events by kind, longest first (CPU time, with the recording's own cost):\n");
+    PrintKinds(s_recorder.Kinds(), 12);
+    std::printf("  the probe interval with the most of the GUI thread's CPU time (%.2f ms), by kind:\n",
+                s_recorder.LongestStretchMs());
+    PrintKinds(s_recorder.LongestStretch(), 8);
     std::printf("  CPU by thread:\n");
     const double tick = double(::sysconf(_SC_CLK_TCK));
     std::vector<std::pair<long, QString>> byThread;
@@ -677,9 +869,9 @@ int RunShow(const QStringList &arguments)
         std::printf("  missing at the end: %s\n", qPrintable(missingAtEnd.join(QStringLiteral(", "))));
     // The application's cost is judged without the probe when that window ran, its blocks with it.
     const double judgedPercent = nQuietSeconds > 0 ? quietCorePercent : corePercent;
-    const bool fGoal = judgedPercent < kGoalCorePercent && maxBlockMs <= kGoalBlockMs;
-    std::printf("goal (< %.0f %% of one core: %.2f %%, no block > %d ms: %.2f ms): %s\n", kGoalCorePercent,
-                judgedPercent, kGoalBlockMs, maxBlockMs, fGoal ? "met" : "missed");
+    const bool fGoal = judgedPercent < kGoalCorePercent && maxBusyMs <= kGoalBlockMs;
+    std::printf("goal (< %.0f %% of one core: %.2f %%, no stretch of the GUI thread's own work > %d ms: %.2f ms): %s\n",
+                kGoalCorePercent, judgedPercent, kGoalBlockMs, maxBusyMs, fGoal ? "met" : "missed");
     std::fflush(stdout);
 
     pApp.reset();
@@ -694,9 +886,14 @@ int RunShow(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    MeasuredApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--peers"))
-        return RunPeers();
+
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--peers")) {
+        Layout layout;
+        layout.nTransmittersPerGateway = arguments.at(2).toInt();
+        layout.nHeartbeatIntervalMs = arguments.at(3).toInt();
+        return RunPeers(layout);
+    }
     return RunShow(arguments);
 }

@@ -190,7 +190,7 @@ bool DeviceController::IsConnectorKnown(const Connector::Ptr_t &pConnector) cons
     return m_pKnownConnectors->contains(sConnectorId, Qt::CaseSensitive);
 }
 
-void DeviceController::AddNewDevice(const Connector::Ptr_t &pConnector)
+void DeviceController::AddNewDevice(const Connector::Ptr_t &pConnector, int nPriority)
 {
     const QString sConnectorId = pConnector->GetId();
     if (Utils::GetAboutToQuitFlag()) {
@@ -199,7 +199,7 @@ void DeviceController::AddNewDevice(const Connector::Ptr_t &pConnector)
     }
     m_pKnownConnectors->append(sConnectorId);
     // The task reaches the controller only while it exists: Controller<Family> waits for the pool.
-    m_pThreadPool->start(new CreationTask(this, &DeviceController::RunCreation, pConnector));
+    m_pThreadPool->start(new CreationTask(this, &DeviceController::RunCreation, pConnector), nPriority);
 }
 
 void DeviceController::RunCreation(Connector::Ptr_t pConnector)

@@ -129,7 +129,9 @@ Q_SIGNALS:
 
 protected:
     bool IsConnectorKnown(const Connector::Ptr_t &pConnector) const;
-    void AddNewDevice(const Connector::Ptr_t &pConnector);
+    // Orders the device's creation on the pool. Among creations still waiting for a pool thread, one
+    // of a higher priority starts first (equal ones in order).
+    void AddNewDevice(const Connector::Ptr_t &pConnector, int nPriority = 0);
     void RemoveDevice(const QString &sDeviceId, bool fForce);
     // The device under that id, or null. Reads the map without the lock (controller's thread).
     Device::Ptr_t FindDevice(const QString &sDeviceId) const;

@@ -11,7 +11,9 @@
 #include "stores/AppActionTypes.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJSEngine>
+#include <QThread>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -154,28 +156,72 @@ TransmitterStore::~TransmitterStore()
     disconnect(m_pGatewayController.data(), nullptr, this, nullptr);
     for (const auto &pController : std::as_const(m_transmitterControllers))
         disconnect(pController.data(), nullptr, this, nullptr);
+    m_pendingEvents.clear();
+}
+
+void TransmitterStore::Pace(std::function<void()> fnEvent)
+{
+    m_pendingEvents.push_back(std::move(fnEvent));
+    if (m_fSlicePosted)
+        return;
+    m_fSlicePosted = true;
+    QMetaObject::invokeMethod(this, &TransmitterStore::TakeEventSlice, Qt::QueuedConnection);
+}
+
+void TransmitterStore::TakeEventSlice()
+{
+    m_fSlicePosted = false;
+    QElapsedTimer slice;
+    slice.start();
+    // At least one event a slice, however long it takes.
+    while (!m_pendingEvents.empty()) {
+        const std::function<void()> fnEvent = std::move(m_pendingEvents.front());
+        m_pendingEvents.pop_front();
+        fnEvent();
+        if (slice.nsecsElapsed() >= qint64(s_nEventSliceUs) * 1000)
+            break;
+    }
+    // The rest in a later slice: an event posted now runs after what the loop has waiting already
+    // (timers, sockets and the events posted before it).
+    if (!m_pendingEvents.empty() && !m_fSlicePosted) {
+        m_fSlicePosted = true;
+        QMetaObject::invokeMethod(this, &TransmitterStore::TakeEventSlice, Qt::QueuedConnection);
+    }
+}
+
+template <typename Sender, typename... Arguments>
+void TransmitterStore::ConnectPaced(Sender *pSender, void (Sender::*signal)(Arguments...),
+                                    void (TransmitterStore::*slot)(Arguments...))
+{
+    connect(pSender, signal, this, [this, slot](Arguments... arguments) {
+        // The arguments are copied into the queue, as a queued connection copies them.
+        auto fnEvent = [this, slot, arguments...]() { (this->*slot)(arguments...); };
+        if (QThread::currentThread() == thread())
+            Pace(std::move(fnEvent));
+        else
+            QMetaObject::invokeMethod(
+                this, [this, fnEvent]() { Pace(fnEvent); }, Qt::QueuedConnection);
+    });
 }
 
 void TransmitterStore::ConnectControllers()
 {
-    Zelt::GatewayController *pGateways = m_pGatewayController.data();
-    connect(pGateways, &DeviceController::DeviceAdded, this, &TransmitterStore::OnGatewayDeviceAdded,
-            Qt::QueuedConnection);
-    connect(pGateways, &DeviceController::DeviceRemoved, this, &TransmitterStore::OnGatewayDeviceRemoved,
-            Qt::QueuedConnection);
-    connect(pGateways, &DeviceController::AttributesUpdated, this, &TransmitterStore::OnGatewayAttributeUpdated,
-            Qt::QueuedConnection);
-    connect(pGateways, &DeviceController::DevicePayloadAvailable, this,
-            &TransmitterStore::OnZeltDataPacketFromGatewayAvailable, Qt::QueuedConnection);
+    DeviceController *pGateways = m_pGatewayController.data();
+    ConnectPaced(pGateways, &DeviceController::DeviceAdded, &TransmitterStore::OnGatewayDeviceAdded);
+    ConnectPaced(pGateways, &DeviceController::DeviceRemoved, &TransmitterStore::OnGatewayDeviceRemoved);
+    ConnectPaced(pGateways, &DeviceController::AttributesUpdated, &TransmitterStore::OnGatewayAttributeUpdated);
+    ConnectPaced(pGateways, &DeviceController::DevicePayloadAvailable,
+                 &TransmitterStore::OnZeltDataPacketFromGatewayAvailable);
 
     ConnectTransmitterController(m_pZeltTransmitterController);
-    connect(m_pZeltTransmitterController.data(), &DeviceController::DevicePayloadAvailable, this,
-            &TransmitterStore::OnZeltDataPacketFromTransmitterAvailable, Qt::QueuedConnection);
+    ConnectPaced(static_cast<DeviceController *>(m_pZeltTransmitterController.data()),
+                 &DeviceController::DevicePayloadAvailable,
+                 &TransmitterStore::OnZeltDataPacketFromTransmitterAvailable);
 
     if (m_pRezizeTransmitterController) {
         ConnectTransmitterController(m_pRezizeTransmitterController);
-        connect(m_pRezizeTransmitterController.data(), &DeviceController::DevicePayloadAvailable, this,
-                &TransmitterStore::PayloadFromStore, Qt::QueuedConnection);
+        ConnectPaced(static_cast<DeviceController *>(m_pRezizeTransmitterController.data()),
+                     &DeviceController::DevicePayloadAvailable, &TransmitterStore::PayloadFromStore);
     }
     connect(this, &TransmitterStore::PayloadToStore, this, &TransmitterStore::OnRezizeDataPacketFromGatewayAvailable,
             Qt::QueuedConnection);
@@ -188,12 +234,9 @@ void TransmitterStore::ConnectControllers()
 void TransmitterStore::ConnectTransmitterController(const QSharedPointer<Orvo::TransmitterController> &pController)
 {
     DeviceController *pSender = pController.data();
-    connect(pSender, &DeviceController::DeviceAdded, this, &TransmitterStore::OnTransmitterDeviceAdded,
-            Qt::QueuedConnection);
-    connect(pSender, &DeviceController::DeviceRemoved, this, &TransmitterStore::OnTransmitterDeviceRemoved,
-            Qt::QueuedConnection);
-    connect(pSender, &DeviceController::AttributesUpdated, this, &TransmitterStore::OnTransmitterDeviceAttributeUpdated,
-            Qt::QueuedConnection);
+    ConnectPaced(pSender, &DeviceController::DeviceAdded, &TransmitterStore::OnTransmitterDeviceAdded);
+    ConnectPaced(pSender, &DeviceController::DeviceRemoved, &TransmitterStore::OnTransmitterDeviceRemoved);
+    ConnectPaced(pSender, &DeviceController::AttributesUpdated, &TransmitterStore::OnTransmitterDeviceAttributeUpdated);
     // Repeated at once, so the channel store hears of a device before its row changes.
     connect(pSender, &DeviceController::DeviceAdded, this, &TransmitterStore::TransmitterDeviceAdded);
     connect(pSender, &DeviceController::DeviceRemoved, this, &TransmitterStore::TransmitterDeviceRemoved);

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 
 namespace Orvo {
@@ -56,6 +57,12 @@ class GatewayController;
 // program's is CreateRezizeTransmitterController); without one the store serves no Rezize family. Everything runs on
 // the GUI thread, the controllers' device events arrive queued; failures are logged as warnings and reported as false,
 // invalid or empty.
+//
+// Pacing: the controllers' device events (devices added and removed, attribute updates, payloads)
+// wait in one queue of the store, in the order they came, and are taken a slice of at most
+// s_nEventSliceUs at a time, each slice one event of the GUI thread's loop: a backlog of
+// thousands of heartbeats (after the thread was held up) is worked off between the window's frames
+// instead of in one go.
 class TransmitterStore : public Store, public TransmitterLookup
 {
     Q_OBJECT
@@ -207,6 +214,15 @@ private Q_SLOTS:
     void OnZeltTransmitterHeartBeat(const QString &sDeviceId);
 
 private:
+    // The longest the store works off its queue of device events in one go.
+    static constexpr int s_nEventSliceUs = 2000;
+    // Queues a device event and, when none is posted, the slice that takes it.
+    void Pace(std::function<void()> fnEvent);
+    void TakeEventSlice();
+    template <typename Sender, typename... Arguments>
+    void ConnectPaced(Sender *pSender, void (Sender::*signal)(Arguments...),
+                      void (TransmitterStore::*slot)(Arguments...));
+
     void ConnectControllers();
     void ConnectTransmitterController(const QSharedPointer<Orvo::TransmitterController> &pController);
     // The broadcast rules of a Zelt setting to a group or every transmitter; false when refused.
@@ -230,6 +246,9 @@ private:
     QTimer m_broadcastCountdownTimer;
     UiModelObjectVault *m_pTransmitterLiveDataVault = nullptr;
     UiModelObjectVault *m_pGatewayLiveDataVault = nullptr;
+    // The device events not yet taken, oldest first, and whether a slice is posted.
+    std::deque<std::function<void()>> m_pendingEvents;
+    bool m_fSlicePosted = false;
 };
 
 } // namespace Orvo

@@ -10,6 +10,7 @@
 #include "stores/SonavikOptions.h"
 
 #include "lib/quickflux/quickflux.h"
+#include "lib/sortfilterproxymodel/QmlTypes.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -97,6 +98,9 @@ int RunSonavik(int argc, char *argv[], const QUrl &mainDocument)
     LoadApplicationFonts();
     AppActionTypes actionTypes;
     registerQuickFluxQmlTypes();
+    // The sorting module is a static library: its types are registered by a call, since nothing
+    // else keeps its generated registration in the program.
+    qqsfpm::RegisterQmlTypes();
 
     // 12-14
     QQmlApplicationEngine engine;

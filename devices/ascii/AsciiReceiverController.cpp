@@ -5,6 +5,9 @@
 #include "devices/ReceiverDevice.h"
 #include "devices/UdpConnector.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Orvo {
 namespace Rezize {
 
@@ -65,7 +68,42 @@ void AsciiReceiverController::OnConnectorFound(const Connector::Ptr_t &pConnecto
         if (!pFound)
             return;
     }
-    DeviceController::OnConnectorFound(pFound, pPayload);
+    if (!pFound || IsConnectorKnown(pFound))
+        return;
+    int nPriority = m_nNextPriority;
+    if (const auto it = m_failures.constFind(pFound->GetId()); it != m_failures.constEnd()) {
+        // Its back-off is not over yet: this heartbeat is not followed.
+        if (!it->retryAt.hasExpired())
+            return;
+        nPriority = 0;
+    } else if (m_nNextPriority < std::numeric_limits<int>::max()) {
+        ++m_nNextPriority;
+    }
+    AddNewDevice(pFound, nPriority);
+}
+
+void AsciiReceiverController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
+{
+    if (pDevice)
+        m_failures.remove(pDevice->GetConnectorId());
+    DeviceController::OnDeviceInitialized(pDevice);
+}
+
+void AsciiReceiverController::OnDeviceInitializationFailure(const Device::Ptr_t &pDevice)
+{
+    if (pDevice) {
+        if (m_failures.size() >= s_nMaxFailures) {
+            m_failures.removeIf([](const QHash<QString, Failure_t>::iterator it) { return it->retryAt.hasExpired(); });
+        }
+        Failure_t &failure = m_failures[pDevice->GetConnectorId()];
+        failure.nFailures = std::min(failure.nFailures + 1, 31);
+        const qint64 nBackOffMs =
+            std::min<qint64>(qint64(s_nFirstRetryMs) << std::min(failure.nFailures - 1, 16), s_nLongestRetryMs);
+        failure.retryAt = QDeadlineTimer(nBackOffMs);
+        Utils::LogDebug({QStringLiteral("Receiver failed to load, next attempt not before"),
+                         QStringLiteral("%1 ms").arg(nBackOffMs), GetFamily(), pDevice->GetConnectorId()});
+    }
+    DeviceController::OnDeviceInitializationFailure(pDevice);
 }
 
 } // namespace Rezize

@@ -4,6 +4,9 @@
 #include "devices/TcpSocketConnector.h"
 #include "devices/UdpScanner.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
+
 namespace Orvo {
 namespace Rezize {
 
@@ -14,6 +17,13 @@ namespace Rezize {
 // from which the base creates and loads one receiver on its pool. Datagrams of other devices and
 // heartbeats of other families end there, silently. A connector of another protocol goes on
 // unchanged. A payload that names no receiver is logged and dropped, never spread to every receiver.
+//
+// Anyone on the network can announce a receiver, and a load that gets no answer holds a pool thread
+// until it gives up. So an announcer whose load failed is tried again no sooner than a back-off after
+// the failure (s_nFirstRetryMs, doubled with each further failure up to s_nLongestRetryMs), and a
+// creation that waits for a pool thread starts before those of announcers heard earlier, and every
+// first attempt before any retry: a receiver switched on after a flood of announcers that never
+// answer is loaded as soon as a pool thread is free. A receiver that loads is forgotten as a failure.
 //
 // Ownership: the scanner is a member, with the controller as its QObject parent for thread affinity
 // only; devices are owned by the base's device map. Thread: the controller and its scanner live on
@@ -37,9 +47,15 @@ public:
     // The scanner, for the tests of the discovery path.
     const UdpScanner &GetScanner() const { return m_scanner; }
 
+    // The back-off after an announcer's first failed load, and the longest one.
+    static constexpr int s_nFirstRetryMs = 1000;
+    static constexpr int s_nLongestRetryMs = 64000;
+
 protected Q_SLOTS:
     void OnConnectorFound(const Orvo::Connector::Ptr_t &pConnector,
                           const Orvo::ExternalDevicePayload::Ptr_t &pPayload) override;
+    void OnDeviceInitialized(const Orvo::Device::Ptr_t &pDevice) override;
+    void OnDeviceInitializationFailure(const Orvo::Device::Ptr_t &pDevice) override;
 
 protected:
     // The family's TCP connector for a heartbeat reported by the scanner; null for a datagram that is
@@ -48,7 +64,20 @@ protected:
                                                                  const ExternalDevicePayload::Ptr_t &pPayload) = 0;
 
 private:
+    // An announcer whose last load failed: how often in a row, and when it may be tried again.
+    struct Failure_t
+    {
+        int nFailures = 0;
+        QDeadlineTimer retryAt;
+    };
+    // Failed announcers by connector id; on the controller's thread only. Bounded: past
+    // s_nMaxFailures the records whose back-off is over are dropped.
+    static constexpr qsizetype s_nMaxFailures = 4096;
+
     UdpScanner m_scanner;
+    QHash<QString, Failure_t> m_failures;
+    // The priority of the next first attempt: later announcers start first, retries (priority 0) last.
+    int m_nNextPriority = 1;
 };
 
 } // namespace Rezize

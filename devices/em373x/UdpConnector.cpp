@@ -19,9 +19,10 @@ namespace {
 
 using Item = UdpConnector::Attributes::Item;
 
-// Datagrams read in one go; the rest follow one event-loop pass later, so that a flood of datagrams
-// cannot hold the socket's thread.
-constexpr int nDatagramsPerPass = 256;
+// Datagrams read on one notification at most, as many as four full connector queues: a flood
+// cannot hold the socket's thread, and what is left keeps the socket readable, so that Qt notifies
+// again on the next pass of the event loop.
+constexpr qsizetype nDatagramsPerNotification = 4 * Orvo::UdpConnector::nMaxQueuedDatagrams;
 
 struct SharedState_t
 {
@@ -32,8 +33,6 @@ struct SharedState_t
     QUdpSocket *pSocket = nullptr;
     std::atomic<bool> fBound{false};
     std::atomic<quint16> port{0};
-    // Whether a further reading pass is queued; on the socket's thread only.
-    bool fPassQueued = false;
     // The texts of the last IPv4 senders, so that a datagram of a known receiver needs no new text of
     // its address; on the socket's thread only.
     struct SenderText_t
@@ -196,16 +195,11 @@ void UdpConnector::OnPendingData()
     QUdpSocket *pSocket = shared.pSocket;
     if (!pSocket)
         return;
-    shared.fPassQueued = false;
-
-    for (int nRead = 0; pSocket->hasPendingDatagrams(); ++nRead) {
-        if (nRead == nDatagramsPerPass) {
-            if (!shared.fPassQueued) {
-                shared.fPassQueued = true;
-                QMetaObject::invokeMethod(pSocket, &UdpConnector::OnPendingData, Qt::QueuedConnection);
-            }
-            return;
-        }
+    // Read only here, on Qt's notification, never on a pass of one's own: a pass that empties the
+    // socket between two notifications makes Qt's next notification find nothing, and Qt then stops
+    // watching the socket for good. Each datagram taken re-arms Qt's notifier; the connectors' queues
+    // bound what is kept and count what they drop.
+    for (qsizetype nRead = 0; nRead < nDatagramsPerNotification && pSocket->hasPendingDatagrams(); ++nRead) {
         const QNetworkDatagram datagram = pSocket->receiveDatagram();
         if (!datagram.isValid())
             return;

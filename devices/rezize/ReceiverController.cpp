@@ -33,7 +33,7 @@ void ReceiverController::CreateDevice(const Connector::Ptr_t &pConnector)
 
 void ReceiverController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
 {
-    DeviceController::OnDeviceInitialized(pDevice);
+    AsciiReceiverController::OnDeviceInitialized(pDevice);
     const QSharedPointer<ReceiverDevice> pReceiver = pDevice.dynamicCast<ReceiverDevice>();
     if (!pReceiver) {
         Utils::LogWarning({QStringLiteral("Initialized device is not an Rezize receiver"), GetFamily(),

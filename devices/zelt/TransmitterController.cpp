@@ -19,7 +19,7 @@ constexpr uint8_t kDefaultBroadcastExpireTime = 10;
 
 } // namespace
 
-TransmitterController::TransmitterController() = default;
+TransmitterController::TransmitterController() : m_pRangeQueue(RangeExpiryQueue::Ptr_t::create()) {}
 
 TransmitterController::~TransmitterController() = default;
 
@@ -116,7 +116,11 @@ void TransmitterController::CreateDevice(const Connector::Ptr_t &pConnector)
     const QSharedPointer<DummyConnector> pDummy = pConnector.dynamicCast<DummyConnector>();
     if (!pDummy)
         return;
-    InitializeDevice(Device::Ptr_t(new TransmitterDevice(pDummy)));
+    auto *pDevice = new TransmitterDevice(pDummy);
+    // Only kept on the pool thread; the device uses it on the controller's thread, from its first
+    // heartbeat on.
+    pDevice->SetRangeQueue(m_pRangeQueue);
+    InitializeDevice(Device::Ptr_t(pDevice));
 }
 
 } // namespace Zelt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/TransmitterController.h"
+#include "devices/zelt/RangeExpiryQueue.h"
 
 #include <QHash>
 #include <QList>
@@ -24,7 +25,8 @@ namespace Zelt {
 // and lives on the thread that made it (the GUI thread), where RequestSendDevicePayload and
 // RequestSetConfig run; devices are created on its pool and join the map on its thread. The map only
 // grows while the application runs: transmitter devices never fail the keep-alive check and leave at
-// quit.
+// quit. The range flags of all its transmitters fall on one expiry queue, which the controller makes
+// on its thread and shares with every device it makes.
 class TransmitterController : public Orvo::TransmitterController
 {
     Q_OBJECT
@@ -56,6 +58,7 @@ protected:
 private:
     // The relays for transmitters being made, by transmitter id; used on the controller's thread only.
     QHash<QString, QList<DevicePayload::Ptr_t>> m_heldRelays;
+    const RangeExpiryQueue::Ptr_t m_pRangeQueue;
 };
 
 } // namespace Zelt

@@ -59,22 +59,25 @@ TransmitterDevice::Now_t SystemClock()
 TransmitterDevice::TransmitterDevice(const QSharedPointer<DummyConnector> &pConnector)
     : Orvo::TransmitterDevice(Item::Family::sZeltTransmitter, pConnector ? pConnector->GetId() : QString()),
       m_pConnector(QSharedPointer<DummyConnector>::create(GetId())),
-      m_pRangeTimer(new QTimer(this)),
-      m_pRangeRearmTimer(new QTimer(this)),
+      m_rangeEntry([this]() { OnRangeTimeout(); }),
       m_mapping(*GetAttributes()),
       m_clock(&SystemClock)
+{}
+
+TransmitterDevice::~TransmitterDevice()
 {
-    m_pRangeTimer->setObjectName(sRangeTimerName);
-    m_pRangeTimer->setSingleShot(true);
-    m_pRangeTimer->setTimerType(Qt::PreciseTimer);
-    m_pRangeTimer->setInterval(s_nRangeTimeoutMs);
-    connect(m_pRangeTimer, &QTimer::timeout, this, &TransmitterDevice::OnRangeTimeout);
-    m_pRangeRearmTimer->setSingleShot(true);
-    m_pRangeRearmTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_pRangeRearmTimer, &QTimer::timeout, this, &TransmitterDevice::OnRangeTimeout);
+    if (m_pRangeQueue)
+        m_pRangeQueue->Cancel(m_rangeEntry);
 }
 
-TransmitterDevice::~TransmitterDevice() = default;
+void TransmitterDevice::SetRangeQueue(const RangeExpiryQueue::Ptr_t &pQueue)
+{
+    if (m_pRangeQueue == pQueue)
+        return;
+    if (m_pRangeQueue)
+        m_pRangeQueue->Cancel(m_rangeEntry);
+    m_pRangeQueue = pQueue;
+}
 
 bool TransmitterDevice::Init()
 {
@@ -395,11 +398,15 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
         return false;
 
     // Every heartbeat of a supported product keeps the transmitter in range, an accepted one or not.
-    // Its time is taken before the timer is armed, so that the timer never expires before the
+    // Its time is taken before the entry is queued, so that the entry never expires before the
     // interval from it is over.
-    m_lastRangeHeartbeat.start();
-    if (!m_pRangeTimer->isActive() && !m_pRangeRearmTimer->isActive())
-        m_pRangeTimer->start();
+    m_nLastRangeHeartbeatNs = RangeExpiryQueue::NowNs();
+    if (!m_rangeEntry.IsScheduled()) {
+        // Made here, on the device's own thread, when no controller gave one.
+        if (!m_pRangeQueue)
+            m_pRangeQueue = RangeExpiryQueue::Ptr_t::create();
+        m_pRangeQueue->Schedule(m_rangeEntry, m_nLastRangeHeartbeatNs + int64_t(m_nRangeIntervalMs) * 1000000);
+    }
 
     // A copy relayed by another gateway carries the same counter, a late copy one or two less. A
     // counter at least three below the last one means that it wrapped or the transmitter restarted.
@@ -449,14 +456,14 @@ const QString &TransmitterDevice::Family()
 
 qint64 TransmitterDevice::RangeRestNs() const
 {
-    if (!m_lastRangeHeartbeat.isValid())
+    if (m_nLastRangeHeartbeatNs == 0)
         return 0;
-    return qint64(m_pRangeTimer->interval()) * 1000000 - m_lastRangeHeartbeat.nsecsElapsed();
+    return qint64(m_nRangeIntervalMs) * 1000000 - (RangeExpiryQueue::NowNs() - m_nLastRangeHeartbeatNs);
 }
 
 int TransmitterDevice::RangeTimeLeftMs() const
 {
-    if (!m_pRangeTimer->isActive() && !m_pRangeRearmTimer->isActive())
+    if (!m_rangeEntry.IsScheduled())
         return -1;
     const qint64 nRestNs = RangeRestNs();
     return nRestNs <= 0 ? 0 : int((nRestNs + 999999) / 1000000);
@@ -464,11 +471,10 @@ int TransmitterDevice::RangeTimeLeftMs() const
 
 void TransmitterDevice::OnRangeTimeout()
 {
-    // The interval is read from the range timer each time, so a changed one counts from now on.
+    // The interval is read each time, so a changed one counts from now on.
     const qint64 nRestNs = RangeRestNs();
     if (nRestNs > 0) {
-        // Rounded up: a timer of whole milliseconds never lets the flags fall early.
-        m_pRangeRearmTimer->start(int((nRestNs + 999999) / 1000000));
+        m_pRangeQueue->Schedule(m_rangeEntry, RangeExpiryQueue::NowNs() + nRestNs);
         return;
     }
     Orvo::Attributes &tree = *GetAttributes();
@@ -519,11 +525,15 @@ void TransmitterDevice::SendSetConfigToGateway(const QString &key, const QVarian
         // of the other four.
         const auto uiValue = [&](const QString &uiKey) { return uiKey == key ? value : tree.GetValue(uiKey); };
         uint32_t mask = 0;
+        const uint8_t uiType = Wire::ToU8(tree.GetValue(Item::sUiType));
+        if (uiType == TransmitterDevicePayload::NoUiType) {
+            Utils::LogDebug({QStringLiteral("ZELT Transmitter has no UI settings"), key, GetId()});
+            return;
+        }
         if (!TransmitterDevicePayload::Packet::Payload::BuildUiConfigFeatureMask(
-                Wire::ToU8(tree.GetValue(Item::sUiType)), uiValue(Item::sOnOffButtonMode),
-                uiValue(Item::sHeartbeatLedEnabled), uiValue(Item::sStatLedBrightness), uiValue(Item::sAudioLedsMode),
-                uiValue(Item::sAuxButtonMode), mask))
-            return; // a transmitter without these settings: the codec has logged the UI type
+                uiType, uiValue(Item::sOnOffButtonMode), uiValue(Item::sHeartbeatLedEnabled),
+                uiValue(Item::sStatLedBrightness), uiValue(Item::sAudioLedsMode), uiValue(Item::sAuxButtonMode), mask))
+            return; // an unknown UI type: the codec has logged it
         frame = TransmitterPacketBuilder::BuildConfigSetFramePacket(Item::sUiFeatureBitmask, QVariant(uint(mask)),
                                                                     product, 0, destination, GetNextTransactionId(),
                                                                     linkId, fSecured);

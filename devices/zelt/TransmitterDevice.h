@@ -4,12 +4,11 @@
 #include "devices/TransmitterDevice.h"
 #include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/HeartbeatMapping.h"
+#include "devices/zelt/RangeExpiryQueue.h"
 #include "devices/zelt/TransmitterDevicePayload.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -26,15 +25,18 @@ namespace Zelt {
 // gateways relay of one heartbeat, maps each new heartbeat into its tree (HeartbeatMapping) and emits
 // the changes once. "inControlRange" and "inMonitorRange" fall one range interval (10,000 ms) after
 // the last heartbeat of a supported product, accepted or not: a heartbeat only notes its time on a
-// steady clock and arms the range timer when it is idle, and an expiry that finds a later heartbeat
-// waits for the rest of the interval from that one (so a heartbeat costs no timer restart).
+// steady clock and queues the device's range entry when it is not queued, and an expiry that finds a
+// later heartbeat queues it again for the rest of the interval from that one (so a heartbeat costs
+// no timer restart). The entries of all the transmitters of a controller share the controller's one
+// range expiry queue (SetRangeQueue); a device without one makes its own at its first heartbeat.
 // Configuration requests and commands become unicast frames; the static builders make the group and
 // broadcast payloads of the controller.
 //
 // Ownership and thread: the controller's device map owns the device (shared pointer); the device
-// owns its dummy connector (shared pointer, id = device id) and its tree; the range timer and its
-// re-arm timer are plain QObject children. It is created on a pool thread of the controller and lives on the
-// controller's thread from its initialisation on; every slot and the timer run there. Failure: bad relays, frames and
+// owns its dummy connector (shared pointer, id = device id) and its tree, and shares the range expiry
+// queue, from which it takes its entry out before it goes. It is created on a pool thread of the
+// controller and lives on the controller's thread from its initialisation on; every slot and the
+// queue run there. Failure: bad relays, frames and
 // heartbeats are logged (debug) and dropped without changing anything; a frame that its builder refuses is never sent
 // (debug line), so a gateway never gets an empty payload.
 class TransmitterDevice : public Orvo::TransmitterDevice
@@ -77,9 +79,6 @@ public:
     static constexpr qint64 s_nRssiExpiryMs = 10000;
     // Without a heartbeat for this long, the transmitter is out of range.
     static constexpr int s_nRangeTimeoutMs = 10000;
-    // The object name of the range timer, single-shot, whose interval is the range interval (tests
-    // shorten it).
-    inline static const QString sRangeTimerName = QStringLiteral("rangeTimer");
 
     // The connector only supplies the id; the device makes its own dummy connector with that id.
     explicit TransmitterDevice(const QSharedPointer<DummyConnector> &pConnector);
@@ -118,18 +117,24 @@ public:
     // due): the range interval less the time since the last heartbeat, -1 when no heartbeat keeps them
     // up.
     int RangeTimeLeftMs() const;
+    // The range interval (s_nRangeTimeoutMs; tests shorten it); a changed one counts from the next
+    // expiry on.
+    int RangeIntervalMs() const { return m_nRangeIntervalMs; }
+    void SetRangeIntervalMs(int nIntervalMs) { m_nRangeIntervalMs = nIntervalMs; }
+    // The queue that the device's range entry joins; set before the first heartbeat (by the
+    // controller, while it makes the device).
+    void SetRangeQueue(const RangeExpiryQueue::Ptr_t &pQueue);
 
 protected Q_SLOTS:
     void SetConfig(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override;
     void SendCommand(const Orvo::AttributeItem::ItemViewList_t &itemViewList) override;
     void ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload) override;
 
-private Q_SLOTS:
-    // The range timer or the re-arm timer expired: the flags fall unless a heartbeat came since, which
-    // re-arms the re-arm timer for the rest of the interval from that heartbeat.
+private:
+    // The range entry expired: the flags fall unless a heartbeat came since, which queues the entry
+    // again for the rest of the interval from that heartbeat.
     void OnRangeTimeout();
 
-private:
     // Writes the relaying gateway's entry of "rssiList", prunes the list and writes the best reading,
     // without emitting: the views of what the best reading changed are appended to rssiViews.
     void UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now,
@@ -153,12 +158,13 @@ private:
 
     const QSharedPointer<DummyConnector> m_pConnector;
     uint16_t m_wLastHeartbeatCounter = 0;
-    // QObject children of the device: they move with it to the controller's thread. The range timer
-    // keeps the interval; the re-arm timer waits for the rest of it after a later heartbeat.
-    QTimer *const m_pRangeTimer;
-    QTimer *const m_pRangeRearmTimer;
-    // The last heartbeat of a supported product, on the steady clock (invalid before the first).
-    QElapsedTimer m_lastRangeHeartbeat;
+    // The shared queue of the range entries, and this device's entry in it (queued while a heartbeat
+    // keeps the flags up).
+    RangeExpiryQueue::Ptr_t m_pRangeQueue;
+    RangeExpiryQueue::Entry m_rangeEntry;
+    int m_nRangeIntervalMs = s_nRangeTimeoutMs;
+    // The last heartbeat of a supported product, on the queue's steady clock (0 before the first).
+    int64_t m_nLastRangeHeartbeatNs = 0;
     // The nanoseconds left of the range interval from the last heartbeat (<= 0 when it is over).
     qint64 RangeRestNs() const;
     HeartbeatMapping m_mapping;

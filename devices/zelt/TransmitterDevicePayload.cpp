@@ -188,7 +188,9 @@ bool BuildUiFeatureMask(uint8_t uiType, const QVariant &onOffButtonMode, const Q
                         const QVariant &auxButtonMode, uint32_t &mask)
 {
     mask = 0;
-    if (uiType == NoUiType || uiType > PushMicrophoneUi) {
+    if (uiType == NoUiType)
+        return false;
+    if (uiType > PushMicrophoneUi) {
         Utils::LogDebug({QStringLiteral("Unknown UI Type"), QString::number(uiType)});
         return false;
     }

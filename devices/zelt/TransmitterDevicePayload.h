@@ -70,6 +70,9 @@ enum ProductId_e : uint8_t
     Product98 = 98, // 84-byte heartbeat, no model name
 };
 
+// UI type 0 is a transmitter without UI settings (the 85-byte layout carries none): its mask is 0
+// both ways, it is read as the reset values and there is nothing to build; only a type above 3 is
+// unknown (a debug line).
 enum UiType_e : uint8_t
 {
     NoUiType = 0,
@@ -430,7 +433,8 @@ static_assert(sizeof(RawHv320Heartbeat_t) == 85 && alignof(RawHv320Heartbeat_t) 
 
 // ---- UI feature bit mask (bits 0-10 of a 32-bit word) ----
 
-// Builds the mask; false (mask 0, debug line) for UI type 0 or a type above 3.
+// Builds the mask; false with mask 0 for UI type 0 (nothing to build) and for a type above 3 (with a
+// debug line).
 bool BuildUiFeatureMask(uint8_t uiType, const QVariant &onOffButtonMode, const QVariant &heartbeatLedEnabled,
                         const QVariant &statusLedBrightnessSupported, const QVariant &statusLedBrightness,
                         const QVariant &audioLedsSupported, const QVariant &audioLedsMode,

@@ -29,6 +29,12 @@ public:
     // -1, 0 or 1; 0 also for values that cannot be ordered.
     static int compareVariants(const QVariant &left, const QVariant &right);
 
+    // A number held as a number (an integer or floating-point type; not a text, not a boolean).
+    static bool isNumber(const QVariant &value);
+    // Two numbers by value across signed, unsigned and floating-point types: -1, 0 or 1 in *order;
+    // false when either is NaN, which orders against nothing.
+    static bool compareNumbers(const QVariant &left, const QVariant &right, int *order);
+
 Q_SIGNALS:
     void roleNameChanged();
     void subKeyChanged();

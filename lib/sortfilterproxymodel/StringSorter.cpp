@@ -65,6 +65,32 @@ int CompareMagnitudes(const DecimalText &left, const DecimalText &right)
     return fractionOrder < 0 ? -1 : (fractionOrder > 0 ? 1 : 0);
 }
 
+int Sign(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+// The run of digits, or of other characters, that starts at position i.
+QStringView RunAt(const QString &text, qsizetype i)
+{
+    const bool digits = IsAsciiDigit(text.at(i));
+    qsizetype end = i + 1;
+    while (end < text.size() && IsAsciiDigit(text.at(end)) == digits)
+        ++end;
+    return QStringView(text).mid(i, end - i);
+}
+
+int CompareDigitValues(QStringView left, QStringView right)
+{
+    while (!left.isEmpty() && left.front() == QLatin1Char('0'))
+        left = left.mid(1);
+    while (!right.isEmpty() && right.front() == QLatin1Char('0'))
+        right = right.mid(1);
+    if (left.size() != right.size())
+        return left.size() < right.size() ? -1 : 1;
+    return Sign(left.compare(right));
+}
+
 } // namespace
 
 StringSorter::StringSorter(QObject *parent) : RoleSorter(parent)
@@ -144,18 +170,53 @@ bool StringSorter::compareDecimalTexts(const QString &left, const QString &right
     return true;
 }
 
+int StringSorter::compareDigitRuns(const QString &left, const QString &right, const QCollator &collator)
+{
+    qsizetype l = 0;
+    qsizetype r = 0;
+    while (l < left.size() && r < right.size()) {
+        const QStringView leftRun = RunAt(left, l);
+        const QStringView rightRun = RunAt(right, r);
+        const bool leftDigits = IsAsciiDigit(leftRun.front());
+        const bool rightDigits = IsAsciiDigit(rightRun.front());
+        const int order = leftDigits && rightDigits ? CompareDigitValues(leftRun, rightRun)
+                                                    : Sign(collator.compare(leftRun, rightRun));
+        if (order != 0)
+            return order;
+        l += leftRun.size();
+        r += rightRun.size();
+    }
+    if (l < left.size() || r < right.size())
+        return l < left.size() ? 1 : -1;
+    return Sign(collator.compare(left, right));
+}
+
+bool StringSorter::collatorHasNumericMode(const QCollator &collator)
+{
+    return collator.compare(QStringLiteral("2"), QStringLiteral("10")) < 0
+           && collator.compare(QStringLiteral("ch2"), QStringLiteral("ch10")) < 0;
+}
+
 void StringSorter::updateCollator()
 {
     m_collator = QCollator(collationLocale());
     m_collator.setCaseSensitivity(m_caseSensitivity);
     m_collator.setIgnorePunctuation(m_ignorePunctuation);
     m_collator.setNumericMode(m_numericMode);
+    m_collatorNumeric = m_numericMode && collatorHasNumericMode(m_collator);
 }
 
 int StringSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                           const SortFilterProxyModel &proxyModel) const
 {
     const QPair<QVariant, QVariant> values = sourceData(sourceLeft, sourceRight, proxyModel);
+    if (m_numericMode && isNumber(values.first) && isNumber(values.second)) {
+        // Frequencies and counts held as numbers: their text forms ("470.1", "1e+21") are no
+        // guide to their order. Equal numbers tie; NaN goes on to the texts.
+        int order = 0;
+        if (compareNumbers(values.first, values.second, &order))
+            return order;
+    }
     const QString left = values.first.toString();
     const QString right = values.second.toString();
     if (m_numericMode) {
@@ -165,9 +226,10 @@ int StringSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sour
         int order = 0;
         if (compareDecimalTexts(left, right, &order) && order != 0)
             return order;
+        if (!m_collatorNumeric)
+            return compareDigitRuns(left, right, m_collator);
     }
-    const int order = m_collator.compare(left, right);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return Sign(m_collator.compare(left, right));
 }
 
 } // namespace qqsfpm

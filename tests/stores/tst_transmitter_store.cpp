@@ -319,6 +319,34 @@ private Q_SLOTS:
         QCOMPARE(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(), QStringLiteral("Renamed"));
     }
 
+    // A backlog of device events, as after the GUI thread was held up: the store takes them a slice
+    // at a time, each slice an event of the loop of its own, and in the order they came.
+    void aBacklogOfDeviceEventsIsTakenInSlicesInOrder()
+    {
+        FakeZeltGateway *pGateway = m_pGateways->Add(77);
+        QVERIFY(pGateway);
+        QVERIFY(m_pGateways->HearUntilRow(*pGateway, 10));
+        auto pZelt = Tx().GetTransmitterController("zeltTransmitter");
+        QSListModel *pModel = Tx().GetTxConnectedModel();
+        QVariantMap nameMap = pZelt->GetAttributes(FakeGateways::kTransmitter)->GetSubItemMap(TxItem::sName);
+        QSignalSpy changed(pModel, &QAbstractItemModel::dataChanged);
+        constexpr int nEvents = 20000;
+        for (int n = 1; n <= nEvents; ++n) {
+            nameMap.insert(SubItem::sValue, QString::number(n));
+            emit pZelt->AttributesUpdated("zeltTransmitter", FakeGateways::kTransmitter,
+                                          {AttributeItem::ItemView_t(TxItem::sName, nameMap)});
+        }
+        // One pass over what is posted to the store takes one slice: some of the events, far from all.
+        Deliver();
+        QVERIFY(changed.count() > 0);
+        QVERIFY2(changed.count() < nEvents / 2, qPrintable(QString::number(changed.count())));
+        const QString sAfterOneSlice = RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString();
+        QCOMPARE(sAfterOneSlice, QString::number(changed.count()));
+        QTRY_COMPARE_WITH_TIMEOUT(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(),
+                                  QString::number(nEvents), kWaitMs);
+        QCOMPARE(changed.count(), nEvents);
+    }
+
     void anUpdateInsideAMissingListOrOfAMissingRowIsWarned()
     {
         QVERIFY(AddSlot("rx1", kSlot1, "Guitar"));

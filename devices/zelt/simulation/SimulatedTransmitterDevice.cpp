@@ -170,10 +170,12 @@ int SimulatedTransmitterDevice::GenerateHeartbeatPeriod()
     const QSharedPointer<DeviceAttributes> pTree = GetAttributes();
     pTree->SetValue(Item::sHeartbeatCounter,
                     uint(Wire::ToU16(pTree->GetValue(Item::sHeartbeatCounter)) + 1u) & 0xFFFFu);
-    // In signed arithmetic: an interval below the jitter must not wrap around to a huge or negative
-    // period (the timer would stop). The interval is a 16-bit field of the heartbeat.
+    // Never below the shortest period, also for an interval of 0 (a timer of 0 ms would fire at every
+    // pass of the event loop). The interval is a 16-bit field of the heartbeat.
     const int interval = Wire::ToU16(pTree->GetValue(Item::sSleepWakeInterval));
-    return Utils::Random(qMax(interval - nHeartbeatJitterMs, nMinHeartbeatPeriodMs), interval + nHeartbeatJitterMs);
+    const int jitter = interval / nHeartbeatJitterDivisor;
+    return Utils::Random(qMax(interval - jitter, nMinHeartbeatPeriodMs),
+                         qMax(interval + jitter, nMinHeartbeatPeriodMs));
 }
 
 void SimulatedTransmitterDevice::UpdateMcuTemperature()

@@ -16,8 +16,8 @@ namespace Orvo {
 namespace Zelt {
 
 // A simulated Zelt transmitter (family "zeltSimulatedTransmitter"): it sends a heartbeat frame at its
-// sleep/wake interval with a jitter of ±500 ms, its MCU temperature drifting by at most 5 degrees per
-// heartbeat and its battery running down to 5 % and charging back to 95 %. Every frame leaves as a
+// sleep/wake interval with a jitter of a third of it (on average at the interval), its MCU temperature drifting by at
+// most 5 degrees per heartbeat and its battery running down to 5 % and charging back to 95 %. Every frame leaves as a
 // device payload of type 3 (source id = the device id, no destination: it reaches every simulated
 // gateway the controller is paired with), which a simulated gateway passes to the application.
 //
@@ -58,8 +58,9 @@ public:
     // simulated gateways (between the real devices the same number is a frame for a gateway to load).
     static constexpr DevicePayload::Type_e nFramePayloadType = DevicePayload::Unicast;
 
-    // A heartbeat period lies within the interval ± this.
-    static constexpr int nHeartbeatJitterMs = 500;
+    // A heartbeat period lies within the interval ± the interval divided by this (± 500 ms at the
+    // default 1500 ms), so that the heartbeats come at the interval on average, whatever it is.
+    static constexpr int nHeartbeatJitterDivisor = 3;
     // The shortest heartbeat period, whatever the interval says.
     static constexpr int nMinHeartbeatPeriodMs = 1;
     // The MCU temperature moves by at most this from one heartbeat to the next.

@@ -231,6 +231,64 @@ private Q_SLOTS:
         QVERIFY(WaitFor([&]() { return reader.received.size() == nDatagrams + 1; }));
     }
 
+    // A burst larger than one notification's reading, up to far more than the socket's buffer holds:
+    // whatever the queues and the system dropped, the socket keeps hearing afterwards.
+    void theSocketHearsAfterABurst_data()
+    {
+        QTest::addColumn<int>("burst");
+        QTest::newRow("257") << 257;
+        QTest::newRow("600") << 600;
+        QTest::newRow("10000") << 10000;
+    }
+    void theSocketHearsAfterABurst()
+    {
+        QFETCH(int, burst);
+        const auto pConnector = MakeConnector(kFirst);
+        QVERIFY(pConnector->Init());
+        // One read per signal, as the device reads.
+        QList<QByteArray> received;
+        connect(pConnector.data(), &Connector::IncomingData, this, [&]() {
+            QByteArray data;
+            if (pConnector->Read(data) && !data.isEmpty())
+                received.append(data);
+        });
+        Sender sender(kFirst);
+        // Whether the socket goes deaf depends on how the reading falls between Qt's notifications:
+        // a few bursts in a row.
+        for (int nRound = 0; nRound < 4; ++nRound) {
+            received.clear();
+            // From another thread, so that datagrams arrive while the socket is being read.
+            std::unique_ptr<QThread> pBurst(QThread::create([burst]() {
+                Sender burstSender(kFirst);
+                for (int i = 0; i < burst; ++i)
+                    burstSender.Send(QByteArray("burst ") + QByteArray::number(i));
+            }));
+            pBurst->start();
+            while (!pBurst->wait(QDeadlineTimer(5)))
+                QCoreApplication::processEvents();
+            // Until the burst has settled: nothing more for a while.
+            qsizetype settled = -1;
+            WaitFor(
+                [&]() {
+                    if (received.size() == settled)
+                        return true;
+                    settled = received.size();
+                    ConnectorTest::Spin(200);
+                    return false;
+                },
+                20000);
+            QVERIFY(!received.isEmpty());
+            // What the connector's queue dropped is counted, never more than was sent.
+            QVERIFY(quint64(received.size()) + pConnector->GetDroppedDatagramCount() <= quint64(burst) * (nRound + 1));
+
+            for (const QByteArray &datagram : {QByteArray("after 1"), QByteArray("after 2"), QByteArray("after 3")}) {
+                sender.Send(datagram);
+                // One at a time, so that none of them can be lost to a full socket buffer.
+                QVERIFY2(WaitFor([&]() { return received.contains(datagram); }), datagram.constData());
+            }
+        }
+    }
+
     void nothingAfterClose()
     {
         const auto pConnector = MakeConnector(kFirst);

@@ -8,7 +8,10 @@
 #include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void TransmitterRequestsAreAnsweredThroughTheController();
     void LinkLostAfterLoadingRemovesTheReceiver();
     void LinkLostDuringLoadingLeavesNoReceiver();
+    void AReceiverAfterAFloodOfMuteAnnouncersIsLoaded();
+    void AMuteAnnouncerIsTriedAgainOnlyAfterABackOff();
     void ConnectorOfAnotherKindIsLoggedAndForgotten();
     void InitialisedDeviceOfAnotherKindIsLoggedAndIgnored();
 
@@ -228,6 +233,88 @@ void TestReceiverController::LinkLostDuringLoadingLeavesNoReceiver()
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nLoadTimeoutMs);
     repeat.stop();
     QCOMPARE(pAnnounced->nConnections, 2);
+}
+
+void TestReceiverController::AReceiverAfterAFloodOfMuteAnnouncersIsLoaded()
+{
+    // A thousand announcers behind one server that takes every link and never answers: each of their
+    // loads holds a pool thread until it gives up. They go on announcing themselves once a second.
+    QTcpServer mute;
+    QVERIFY(mute.listen(Peer()));
+    int nMuteLinks = 0;
+    connect(&mute, &QTcpServer::newConnection, [&]() {
+        while (QTcpSocket *pLink = mute.nextPendingConnection()) {
+            ++nMuteLinks;
+            connect(pLink, &QTcpSocket::disconnected, pLink, &QObject::deleteLater);
+        }
+    });
+    FakeHeartbeatSender flood;
+    QVERIFY(flood.Bind(Peer(), mute.serverPort()));
+    constexpr int nMuteAnnouncers = 1000;
+    const auto announceTheFlood = [&]() {
+        for (int i = 0; i < nMuteAnnouncers; ++i)
+            flood.Send(FakeHeartbeatSender::Heartbeat(QStringLiteral("mute-%1").arg(i), QStringLiteral("AD4D"),
+                                                      SomeSettings()));
+    };
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    QTimer floodAgain;
+    connect(&floodAgain, &QTimer::timeout, announceTheFlood);
+    announceTheFlood();
+    floodAgain.start(1000);
+    // The first loads have failed; the flood fills the pool.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        catcher.Contains(QtWarningMsg, QStringLiteral("Failed to initialize device - rezizeReceiver")),
+        s_nLoadTimeoutMs);
+
+    // A receiver switched on now, announcing itself once a second, is loaded long before the flood
+    // has had its turn (at a thread per give-up time, that takes minutes).
+    const std::unique_ptr<Announced_t> pReal = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
+    QVERIFY(pReal);
+    const QByteArray heartbeat =
+        FakeHeartbeatSender::Heartbeat(QStringLiteral("real"), QStringLiteral("AD4D"), SomeSettings());
+    QTimer realAgain;
+    connect(&realAgain, &QTimer::timeout, [&]() { pReal->pSender->Send(heartbeat); });
+    QVERIFY(pReal->pSender->Send(heartbeat));
+    realAgain.start(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_pController->GetDeviceIds().contains(QStringLiteral("real")), s_nLoadTimeoutMs);
+    floodAgain.stop();
+    realAgain.stop();
+    QCOMPARE(m_pController->GetDeviceIds(), QStringList{"real"});
+    QCOMPARE(pReal->nConnections, 1);
+    QVERIFY(nMuteLinks > 0);
+}
+
+void TestReceiverController::AMuteAnnouncerIsTriedAgainOnlyAfterABackOff()
+{
+    // Every load of it gives up after a second at the earliest; it announces itself ten times a
+    // second. Tried again at once, it would see a fourth link within 3.5 s; after a back-off of one
+    // second, and then two, it sees two at most.
+    QTcpServer mute;
+    QVERIFY(mute.listen(Peer()));
+    int nLinks = 0;
+    connect(&mute, &QTcpServer::newConnection, [&]() {
+        while (QTcpSocket *pLink = mute.nextPendingConnection()) {
+            ++nLinks;
+            connect(pLink, &QTcpSocket::disconnected, pLink, &QObject::deleteLater);
+        }
+    });
+    FakeHeartbeatSender sender;
+    QVERIFY(sender.Bind(Peer(), mute.serverPort()));
+    const QByteArray heartbeat =
+        FakeHeartbeatSender::Heartbeat(QStringLiteral("mute"), QStringLiteral("AD4D"), SomeSettings());
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    QTimer again;
+    connect(&again, &QTimer::timeout, [&]() { sender.Send(heartbeat); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(sender.Send(heartbeat));
+    again.start(100);
+    while (elapsed.elapsed() < 3500)
+        ConnectorTest::Spin(50);
+    again.stop();
+    QVERIFY2(nLinks <= 2, qPrintable(QString::number(nLinks)));
+    QVERIFY(nLinks >= 1);
+    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
 }
 
 void TestReceiverController::ConnectorOfAnotherKindIsLoggedAndForgotten()

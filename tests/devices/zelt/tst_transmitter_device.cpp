@@ -3,6 +3,7 @@
 #include "core/MapAttributeItem.h"
 #include "core/ModelUtils.h"
 #include "core/QSListModel.h"
+#include "devices/zelt/RangeExpiryQueue.h"
 #include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/MessageCatcher.h"
@@ -14,6 +15,9 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using namespace Orvo;
 using namespace TestSupport;
@@ -79,7 +83,7 @@ struct Transmitter
     }
     QStringList RssiGateways() const { return pDevice->GetAttributes()->GetIdsList(Item::sRssiList); }
     DevicePayload::Ptr_t Payload(int index) const { return payloads.at(index).at(0).value<DevicePayload::Ptr_t>(); }
-    QTimer *RangeTimer() const { return pDevice->findChild<QTimer *>(ZeltTransmitter::sRangeTimerName); }
+    bool RangeQueued() const { return pDevice->RangeTimeLeftMs() >= 0; }
 
     QSharedPointer<ZeltTransmitter> pDevice;
     QSignalSpy payloads;
@@ -107,9 +111,8 @@ private Q_SLOTS:
         QVERIFY(transmitter.pDevice->Init());
         QVERIFY(transmitter.pDevice->IsConnected());
         QVERIFY(!transmitter.pDevice->IsUpdateable());
-        QVERIFY(transmitter.RangeTimer());
-        QVERIFY(transmitter.RangeTimer()->isSingleShot());
-        QCOMPARE(transmitter.RangeTimer()->interval(), 10000);
+        QCOMPARE(transmitter.pDevice->RangeIntervalMs(), 10000);
+        QVERIFY(!transmitter.RangeQueued());
     }
 
     void broadcastGroupIds_data()
@@ -389,13 +392,13 @@ private Q_SLOTS:
     {
         Transmitter transmitter;
         QCOMPARE(transmitter.pDevice->RangeTimeLeftMs(), -1);
-        transmitter.RangeTimer()->setInterval(50);
+        transmitter.pDevice->SetRangeIntervalMs(50);
         QElapsedTimer sinceBefore;
         sinceBefore.start();
         transmitter.Relay(TypicalHeartbeat(3, 10));
         COMPARE_VALUE(transmitter.Value(Item::sInControlRange), true);
         COMPARE_VALUE(transmitter.Value(Item::sInMonitorRange), true);
-        QVERIFY(transmitter.RangeTimer()->isActive());
+        QVERIFY(transmitter.RangeQueued());
         QVERIFY(transmitter.pDevice->RangeTimeLeftMs() > 0);
         QVERIFY(transmitter.pDevice->RangeTimeLeftMs() <= 50);
         QTRY_VERIFY_WITH_TIMEOUT(!transmitter.Value(Item::sInControlRange).toBool(), 10000);
@@ -403,9 +406,9 @@ private Q_SLOTS:
         COMPARE_VALUE(transmitter.Value(Item::sInControlRange), false);
         COMPARE_VALUE(transmitter.Value(Item::sInMonitorRange), false);
         QCOMPARE(transmitter.pDevice->RangeTimeLeftMs(), -1);
-        QCOMPARE(transmitter.RangeTimer()->interval(), 50);
+        QCOMPARE(transmitter.pDevice->RangeIntervalMs(), 50);
         // The next heartbeat brings them back.
-        transmitter.RangeTimer()->setInterval(10000);
+        transmitter.pDevice->SetRangeIntervalMs(10000);
         transmitter.Relay(TypicalHeartbeat(3, 11));
         COMPARE_VALUE(transmitter.Value(Item::sInControlRange), true);
         COMPARE_VALUE(transmitter.Value(Item::sInMonitorRange), true);
@@ -416,7 +419,7 @@ private Q_SLOTS:
     {
         Transmitter transmitter;
         transmitter.Relay(TypicalHeartbeat(3, 10));
-        QVERIFY(transmitter.RangeTimer()->isActive());
+        QVERIFY(transmitter.RangeQueued());
         QVERIFY(transmitter.pDevice->RangeTimeLeftMs() > 9500);
         QDeadlineTimer deadline(10000);
         while (transmitter.pDevice->RangeTimeLeftMs() > 9500 && !deadline.hasExpired())
@@ -425,7 +428,7 @@ private Q_SLOTS:
         transmitter.Relay(TypicalHeartbeat(3, 10), "G2");
         QCOMPARE(transmitter.HeartbeatUpdates(), 1);
         QVERIFY(transmitter.pDevice->RangeTimeLeftMs() > 9500);
-        QCOMPARE(transmitter.RangeTimer()->interval(), 10000);
+        QCOMPARE(transmitter.pDevice->RangeIntervalMs(), 10000);
     }
 
     // Heartbeats far more often than the interval, for several intervals: the flags stay up as long
@@ -442,7 +445,7 @@ private Q_SLOTS:
         QFETCH(bool, lastIsCopy);
         constexpr int nIntervalMs = 60;
         Transmitter transmitter;
-        transmitter.RangeTimer()->setInterval(nIntervalMs);
+        transmitter.pDevice->SetRangeIntervalMs(nIntervalMs);
         const auto flagsUp = [&transmitter]() {
             return transmitter.Value(Item::sInControlRange).toBool()
                    && transmitter.Value(Item::sInMonitorRange).toBool();
@@ -472,7 +475,7 @@ private Q_SLOTS:
                 QTest::qWait(1);
                 QVERIFY2(flagsUp() || sinceLast.elapsed() >= nIntervalMs, "the flags fell before the interval");
             }
-            QCOMPARE(transmitter.RangeTimer()->interval(), nIntervalMs);
+            QCOMPARE(transmitter.pDevice->RangeIntervalMs(), nIntervalMs);
         }
         if (lastIsCopy) {
             sinceLast.start();
@@ -489,8 +492,52 @@ private Q_SLOTS:
         QVERIFY(!transmitter.Value(Item::sInMonitorRange).toBool());
         QVERIFY(sinceLast.elapsed() >= nIntervalMs);
         QCOMPARE(transmitter.pDevice->RangeTimeLeftMs(), -1);
-        QCOMPARE(transmitter.RangeTimer()->interval(), nIntervalMs);
-        QVERIFY(transmitter.RangeTimer()->isSingleShot());
+        QCOMPARE(transmitter.pDevice->RangeIntervalMs(), nIntervalMs);
+    }
+
+    // The transmitters of a controller share one expiry queue: each one's flags fall one interval
+    // after its own last heartbeat, in the order of those, and one that goes leaves the queue.
+    void transmittersOnOneQueueFallEachOneIntervalAfterItsLast()
+    {
+        const auto pQueue = Zelt::RangeExpiryQueue::Ptr_t::create();
+        constexpr int nIntervalMs = 80;
+        constexpr int nTransmitters = 3;
+        std::vector<std::unique_ptr<Transmitter>> transmitters;
+        std::vector<QElapsedTimer> sinceLast(nTransmitters);
+        for (int n = 0; n < nTransmitters; ++n) {
+            transmitters.push_back(std::make_unique<Transmitter>(QString::number(4660 + n)));
+            transmitters.back()->pDevice->SetRangeQueue(pQueue);
+            transmitters.back()->pDevice->SetRangeIntervalMs(nIntervalMs);
+        }
+        for (int n = 0; n < nTransmitters; ++n) {
+            sinceLast[n].start();
+            transmitters[n]->Relay(TypicalHeartbeat(3, 10));
+            QVERIFY(transmitters[n]->Value(Item::sInControlRange).toBool());
+            QTest::qWait(20);
+        }
+        QCOMPARE(pQueue->Size(), nTransmitters);
+        {
+            Transmitter gone(QStringLiteral("4700"));
+            gone.pDevice->SetRangeQueue(pQueue);
+            gone.Relay(TypicalHeartbeat(3, 10));
+            QCOMPARE(pQueue->Size(), nTransmitters + 1);
+        }
+        QCOMPARE(pQueue->Size(), nTransmitters);
+
+        QList<int> fallen;
+        const QDeadlineTimer deadline(10000);
+        while (fallen.size() < nTransmitters && !deadline.hasExpired()) {
+            for (int n = 0; n < nTransmitters; ++n) {
+                if (fallen.contains(n) || transmitters[n]->Value(Item::sInControlRange).toBool())
+                    continue;
+                QVERIFY2(sinceLast[n].elapsed() >= nIntervalMs, "the flags fell before the interval");
+                QVERIFY(!transmitters[n]->Value(Item::sInMonitorRange).toBool());
+                fallen.append(n);
+            }
+            QTest::qWait(1);
+        }
+        QCOMPARE(fallen, (QList<int>{0, 1, 2}));
+        QCOMPARE(pQueue->Size(), 0);
     }
 
     void rejectedInput_data()
@@ -524,7 +571,7 @@ private Q_SLOTS:
         ExpectLog(QtDebugMsg, message);
         transmitter.pDevice->RequestSendDevicePayload(pPayload);
         QCOMPARE(transmitter.HeartbeatUpdates(), 0);
-        QVERIFY(!transmitter.RangeTimer()->isActive());
+        QVERIFY(!transmitter.RangeQueued());
         // A relay that was read records its RSSI whatever its frame; nothing else changes.
         QVariantMap after = transmitter.pDevice->GetAttributes()->GetMap();
         if (message.contains("frame packet") || message.contains("product id")) {
@@ -652,7 +699,7 @@ private Q_SLOTS:
     {
         Transmitter transmitter;
         transmitter.Relay(TypicalHeartbeat(1, 10)); // the 85-byte layout: UI type 0
-        ExpectLog(QtDebugMsg, QStringLiteral("[DBG] Unknown UI Type - 0"));
+        ExpectLog(QtDebugMsg, QStringLiteral("[DBG] ZELT Transmitter has no UI settings - onOffButtonMode - 4660"));
         transmitter.Configure({{Item::sOnOffButtonMode, 1}});
         QCOMPARE(transmitter.payloads.count(), 0);
     }

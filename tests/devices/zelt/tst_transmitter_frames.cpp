@@ -5,9 +5,12 @@
 
 #include "core/Utils.h"
 
+#include "tests/support/MessageCatcher.h"
 #include "tests/support/WireTestData.h"
 
 #include <QtTest>
+
+#include <optional>
 
 using namespace Orvo;
 using namespace TestSupport;
@@ -626,7 +629,8 @@ private Q_SLOTS:
         QTest::newRow("type 1 leaves the aux bits") << 1 << true << 0x75Fu - 0x700u;
         QTest::newRow("type 2") << 2 << true << 0x75Fu;
         QTest::newRow("type 3") << 3 << true << 0x75Fu;
-        QTest::newRow("type 0 refused") << 0 << false << 0u;
+        // A transmitter without UI settings: nothing to build, and nothing unknown about it.
+        QTest::newRow("type 0: nothing to build") << 0 << false << 0u;
         QTest::newRow("type 9 refused") << 9 << false << 0u;
     }
     void buildUiFeatureMask()
@@ -634,16 +638,23 @@ private Q_SLOTS:
         QFETCH(int, uiType);
         QFETCH(bool, result);
         QFETCH(uint, mask);
-        if (!result)
+        const bool fUnknown = uiType > 3;
+        // A known type logs nothing.
+        std::optional<MessageCatcher> catcher;
+        if (!fUnknown)
+            catcher.emplace();
+        if (fUnknown)
             ExpectLog(QtDebugMsg, QStringLiteral("[DBG] Unknown UI Type - %1").arg(uiType));
         uint32_t built = 0xDEAD;
         QCOMPARE(BuildUiFeatureMask(uint8_t(uiType), 3, true, false, 1, false, 3, 7, built), result);
         QCOMPARE(built, uint32_t(mask));
         // The configuration form never sets the two supported flags.
-        if (!result)
+        if (fUnknown)
             ExpectLog(QtDebugMsg, QStringLiteral("[DBG] Unknown UI Type - %1").arg(uiType));
         QCOMPARE(BuildUiConfigFeatureMask(uint8_t(uiType), 3, true, 1, 3, 7, built), result);
         QCOMPARE(built, uint32_t(mask) & ~0xA0u);
+        if (catcher)
+            QCOMPARE(catcher->Count(), 0);
     }
 };
 

@@ -104,6 +104,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("order");
 
         QTest::newRow("numbers across types") << QVariant(2u) << QVariant(2.5) << -1;
+        // QVariant's own comparison reads -3 as a huge unsigned number here.
+        QTest::newRow("unsigned against negative") << QVariant(2u) << QVariant(-3) << 1;
+        QTest::newRow("large unsigned against signed") << QVariant(qulonglong(1) << 63) << QVariant(qlonglong(5)) << 1;
+        QTest::newRow("not a number orders against nothing") << QVariant(qQNaN()) << QVariant(1.0) << 0;
         QTest::newRow("texts by character") << QVariant("b") << QVariant("a") << 1;
         // Texts are ordered ignoring case, as the library does.
         QTest::newRow("mixed case") << QVariant("a") << QVariant("B") << -1;

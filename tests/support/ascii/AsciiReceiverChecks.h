@@ -6,6 +6,7 @@
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/MessageCatcher.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QtTest>
@@ -115,21 +116,35 @@ inline void CheckLinkLossRemovesTheReceiver(Orvo::Rezize::AsciiReceiverControlle
 }
 
 // Only the scanner's UDP connectors are converted; any other kind goes on to the device, whose Init
-// fails (logged with sRefusal), so the base forgets it and a later find of the same id tries again.
+// fails (logged with sRefusal), so the base forgets it: a find of the same id within the back-off is
+// not followed, a later one tries again.
 inline void CheckConnectorOfAnotherKindIsForgotten(Orvo::Rezize::AsciiReceiverController &controller,
                                                    const QString &sRefusal)
 {
     MessageCatcher catcher(MessageCatcher::PassOn::AllButWarnings);
     const Orvo::Connector::Ptr_t pDummy = QSharedPointer<Orvo::DummyConnector>::create(QStringLiteral("odd"));
-    for (int nAttempt = 1; nAttempt <= 2; ++nAttempt) {
-        QVERIFY(QMetaObject::invokeMethod(
+    const auto find = [&]() {
+        return QMetaObject::invokeMethod(
             &controller, "OnConnectorFound", Q_ARG(Orvo::Connector::Ptr_t, pDummy),
-            Q_ARG(Orvo::ExternalDevicePayload::Ptr_t, Orvo::ExternalDevicePayload::Ptr_t::create())));
-        QTRY_COMPARE(catcher.Count({QStringLiteral("Failed to initialize device - ") + controller.GetFamily()}),
-                     nAttempt);
+            Q_ARG(Orvo::ExternalDevicePayload::Ptr_t, Orvo::ExternalDevicePayload::Ptr_t::create()));
+    };
+    const QString sFailed = QStringLiteral("Failed to initialize device - ") + controller.GetFamily();
+    QElapsedTimer sinceFailure;
+    for (int nAttempt = 1; nAttempt <= 2; ++nAttempt) {
+        QVERIFY(find());
+        QTRY_COMPARE(catcher.Count({sFailed}), nAttempt);
         QTRY_COMPARE(catcher.Count({sRefusal, QStringLiteral("odd")}), nAttempt);
-        // The failure reaches the controller's thread before the next attempt.
+        // The failure reaches the controller's thread before the next find.
         ConnectorTest::Spin(50);
+        sinceFailure.start();
+        if (nAttempt == 1) {
+            QVERIFY(find());
+            ConnectorTest::Spin(50);
+            if (sinceFailure.elapsed() < Orvo::Rezize::AsciiReceiverController::s_nFirstRetryMs)
+                QCOMPARE(catcher.Count({sFailed}), 1);
+            while (sinceFailure.elapsed() <= Orvo::Rezize::AsciiReceiverController::s_nFirstRetryMs)
+                ConnectorTest::Spin(20);
+        }
     }
     QCOMPARE(controller.GetDeviceIds(), QStringList());
 }

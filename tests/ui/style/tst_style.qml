@@ -95,8 +95,18 @@ Item {
             const toolTip = button.ToolTip.toolTip;
             verify(toolTip);
             verify(!toolTip.visible);
+            // The moments are taken when the visibility changes, not when a poll notices it, so
+            // that a slow poll on a busy machine cannot shorten what is measured.
+            let shown = 0;
+            let hidden = 0;
+            const noteVisibility = () => {
+                if (toolTip.visible)
+                    shown = Date.now();
+                else if (shown > 0)
+                    hidden = Date.now();
+            };
+            toolTip.visibleChanged.connect(noteVisibility);
             tryVerify(() => toolTip.visible, 3000);
-            const shown = Date.now();
             verify(shown - hovered >= 240, "shown after " + (shown - hovered) + " ms, before the delay of 250 ms");
             compare(toolTip.background.objectName, "styleToolTipBackground");
             compare(toolTip.background.color, Qt.color(Style.colors.backgroudColor));
@@ -114,7 +124,7 @@ Item {
             compare(content.rightPadding, 5);
             compare(content.verticalAlignment, Text.AlignVCenter);
             tryVerify(() => !toolTip.visible, 8000);
-            const hidden = Date.now();
+            toolTip.visibleChanged.disconnect(noteVisibility);
             verify(hidden - shown >= 4900, "hidden after " + (hidden - shown) + " ms, before the time-out of 5000 ms");
         }
 

@@ -11,6 +11,7 @@
 #include "lib/valuecompare/ValueCompare.h"
 
 #include "tests/support/ConnectorTestSupport.h"
+#include "tests/support/MessageCatcher.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
 #include <QSignalSpy>
@@ -153,17 +154,30 @@ private Q_SLOTS:
         QCOMPARE(int(Read(pDevice->BuildHeartbeatFramePacket()).sourceId), sourceId);
     }
 
+    void aHeartbeatWithoutUiTypeLogsNothing()
+    {
+        // The default UI type 0 is a transmitter without UI settings: nothing unknown to report at
+        // every heartbeat.
+        const auto pDevice = MakeTransmitter(QStringLiteral("1"));
+        QVERIFY(Utils::IsSameValue(pDevice->GetValue(Item::sUiType), 0));
+        TestSupport::MessageCatcher catcher;
+        QVERIFY(!pDevice->BuildHeartbeatFramePacket().isEmpty());
+        QCOMPARE(catcher.Count({QStringLiteral("Unknown UI Type")}), 0);
+    }
+
     void heartbeatPeriodWithinTheJitter_data()
     {
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("lowest");
         QTest::addColumn<int>("highest");
+        // The jitter is a third of the interval, so that the heartbeats keep their interval on average.
         QTest::newRow("default") << 1500 << 1000 << 2000;
-        QTest::newRow("exactly the jitter") << 500 << 1 << 1000;
-        // Below the jitter the lower bound would be negative; unsigned it wrapped to a huge period.
-        QTest::newRow("below the jitter") << 200 << 1 << 700;
-        QTest::newRow("zero") << 0 << 1 << 500;
-        QTest::newRow("largest") << 65535 << 65035 << 66035;
+        QTest::newRow("500 ms") << 500 << 334 << 666;
+        // Five heartbeats a second, as in a show.
+        QTest::newRow("200 ms") << 200 << 134 << 266;
+        QTest::newRow("too short for a jitter") << 2 << 2 << 2;
+        QTest::newRow("zero") << 0 << 1 << 1;
+        QTest::newRow("largest") << 65535 << 43690 << 87380;
     }
 
     void heartbeatPeriodWithinTheJitter()
@@ -173,10 +187,15 @@ private Q_SLOTS:
         QFETCH(int, highest);
         const auto pDevice = MakeTransmitter(QStringLiteral("1"), {{QStringLiteral("sleepWakeInterval"), interval}});
         QVERIFY(Utils::IsSameValue(pDevice->GetValue(Item::sSleepWakeInterval), interval));
+        qint64 nSum = 0;
         for (int i = 0; i < 400; ++i) {
             const int period = pDevice->GenerateHeartbeatPeriod();
             QVERIFY2(period >= lowest && period <= highest, qPrintable(QString::number(period)));
+            nSum += period;
         }
+        // On average the interval (within a twentieth of it, far beyond the spread of 400 draws).
+        if (interval >= 100)
+            QVERIFY2(qAbs(nSum / 400 - interval) <= interval / 20, qPrintable(QString::number(nSum / 400)));
         // The counter went round 400 times and wraps in 16 bits.
         pDevice->GetAttributes()->SetValue(Item::sHeartbeatCounter, 65535);
         pDevice->GenerateHeartbeatPeriod();

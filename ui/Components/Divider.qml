@@ -1,0 +1,9 @@
+import QtQuick
+
+// A horizontal line; its user or a layout gives the width.
+Rectangle {
+    property int lineWeight: 1
+
+    implicitHeight: lineWeight
+    color: "grey"
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import OrvoStyle
+
+// A frameless button that shows one icon-font glyph; the glyph's colour shows rest, hover,
+// keyboard focus and disabled states. Its users set the font family, pixel size and glyph.
+Button {
+    id: control
+
+    property alias contentTextItem: glyph
+    property string color: Style.colors.iconColor
+    property string hoverColor: Style.colors.hoverColor
+    property string disabledColor: Style.colors.componentDisabledColor
+    property string toolTip: ""
+
+    hoverEnabled: true
+    // The glyph fills the button: no inner margin, so the button is exactly the glyph's size.
+    padding: 0
+    verticalPadding: 0
+    implicitWidth: glyph.implicitWidth
+    implicitHeight: glyph.implicitHeight
+
+    ToolTip.visible: hovered && toolTip !== ""
+    ToolTip.text: toolTip
+    ToolTip.delay: Style.tooltip.delay
+    ToolTip.timeout: Style.tooltip.timeout
+
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    contentItem: glyph
+
+    Text {
+        id: glyph
+        objectName: "orvoIconButtonGlyph"
+        text: control.text
+        textFormat: Text.PlainText
+        font: control.font
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: !control.enabled ? control.disabledColor
+                                : (control.hovered || control.visualFocus) ? control.hoverColor : control.color
+    }
+
+    background: Rectangle {
+        objectName: "orvoIconButtonBackground"
+        color: "transparent"
+    }
+
+    MouseArea {
+        objectName: "orvoIconButtonCursorArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        cursorShape: Qt.PointingHandCursor
+    }
+}
