@@ -105,7 +105,17 @@ SONAVIK_FUZZ_TARGET(input, size)
     FUZZ_CHECK(sWholePending == sSplitPending);
     for (const QString &report : whole) {
         FUZZ_CHECK(report.endsWith(QLatin1Char('>')));
-        FUZZ_CHECK(report.indexOf(QLatin1Char('>')) == report.size() - 1);
+        // Every ">" before the last stands inside a "{" of the report.
+        bool fInBraces = false;
+        for (qsizetype i = 0; i + 1 < report.size(); ++i) {
+            const QChar c = report.at(i);
+            if (c == QLatin1Char('{'))
+                fInBraces = true;
+            else if (c == QLatin1Char('}'))
+                fInBraces = false;
+            else if (c == QLatin1Char('>'))
+                FUZZ_CHECK(fInBraces);
+        }
         FUZZ_CHECK(report.size() <= Rezize::AsciiProtocol::ReportFramer::s_nMaxReportLength + 1);
         Rezize::AsciiProtocol::Report_t parsed;
         if (Rezize::AsciiProtocol::ParseReport(report, parsed)) {

@@ -55,12 +55,14 @@ SONAVIK_FUZZ_TARGET(input, size)
     const QByteArray valueBytes = input.mid(3);
     const QString value = QString::fromLatin1(valueBytes);
 
-    // The parser alone: one of the four layouts, all of its views or none.
+    // The parser alone: one of the four layouts, all of its views or none. White space around the
+    // fields is no field.
     Views views;
-    RezizeReceiver::ParseSamplePayload(sChannel, value, views);
-    const qsizetype nFields = value.split(QLatin1Char(' ')).size();
+    const bool fParsed = RezizeReceiver::ParseSamplePayload(sChannel, value, views);
+    const qsizetype nFields = value.trimmed().split(QLatin1Char(' ')).size();
     const qsizetype nExpected = nFields == 9 ? 9 : nFields == 13 ? 13 : nFields == 14 ? 14 : nFields == 22 ? 22 : 0;
     FUZZ_CHECK(views.size() == nExpected);
+    FUZZ_CHECK(fParsed == (nExpected != 0));
     for (const AttributeItem::ItemView_t &view : views) {
         FUZZ_CHECK(!view.path.isEmpty() && view.path.size() <= 2);
         FUZZ_CHECK(view.path.first().second == sChannel);
@@ -77,7 +79,8 @@ SONAVIK_FUZZ_TARGET(input, size)
     const qsizetype nSplit = RezizeFuzz::SplitPoint(input, 1, stream.size());
     const Views once = ParseStream({stream});
     FUZZ_CHECK(SameViews(once, ParseStream({stream.left(nSplit), stream.mid(nSplit)})));
-    if (!valueBytes.contains('>'))
+    // A ">" (or a "{" that holds the report's end) in the value frames the stream otherwise.
+    if (!valueBytes.contains('>') && !valueBytes.contains('{'))
         FUZZ_CHECK(SameViews(once, views));
 
     if (RezizeFuzz::ScaleRequested(input)) {

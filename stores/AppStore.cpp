@@ -417,7 +417,16 @@ bool AppStore::LoadToHydrators(const QString &sPath, const Hydrators_t &hydrator
         qWarning() << QStringLiteral("Failed to open file") << ": " << sPath;
         return false;
     }
-    const QByteArray content = file.readAll();
+    // Never more than the limit is read, whatever size the file claims (a special file claims none).
+    if (file.size() > s_nMaxFileSize) {
+        qWarning() << QStringLiteral("File is too large to load") << ": " << sPath << file.size() << s_nMaxFileSize;
+        return false;
+    }
+    const QByteArray content = file.read(s_nMaxFileSize + 1);
+    if (content.size() > s_nMaxFileSize) {
+        qWarning() << QStringLiteral("File is too large to load") << ": " << sPath << content.size() << s_nMaxFileSize;
+        return false;
+    }
     if (content.isEmpty()) {
         qInfo() << QStringLiteral("File is empty") << ": " << sPath;
         return true;
@@ -431,9 +440,27 @@ bool AppStore::LoadToHydrators(const QString &sPath, const Hydrators_t &hydrator
         return false;
     }
 
-    // An array holds no store: every hydrator is reset. JSON nulls arrive as invalid values, the
-    // form in which the stores take them.
+    // Only a file of this kind replaces what the stores hold: another JSON text (the other kind of
+    // file, any other object, an array) would reset every store and become the file the next save
+    // overwrites. Such a file holds none of the store ids, or something other than an object under
+    // one of them. JSON nulls arrive as invalid values, and are no object either.
     const QVariantMap map = document.typeId() == QMetaType::QVariantMap ? document.toMap() : QVariantMap();
+    bool fHoldsAStore = false;
+    for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it) {
+        const auto found = map.constFind(it.key());
+        if (found == map.cend())
+            continue;
+        if (found->typeId() != QMetaType::QVariantMap) {
+            qWarning() << QStringLiteral("File is not of this kind, its entry is no object") << ": " << sPath
+                       << it.key();
+            return false;
+        }
+        fHoldsAStore = true;
+    }
+    if (!fHoldsAStore) {
+        qWarning() << QStringLiteral("File is not of this kind, it holds none of its stores") << ": " << sPath;
+        return false;
+    }
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it) {
         const auto found = map.constFind(it.key());
         it.value()->Rehydrate(found != map.cend() ? *found : QVariant(QVariantMap()));
@@ -537,7 +564,6 @@ bool AppStore::StartAppUpdate()
 void AppStore::OnDispatched(const QString &szType, const QJSValue &message)
 {
     using ActionMessage::Has;
-    using ActionMessage::Key;
     using ActionMessage::Text;
     const QString szFileUrl = QStringLiteral("fileUrlString");
 
@@ -573,10 +599,10 @@ void AppStore::OnDispatched(const QString &szType, const QJSValue &message)
     } else if (szType == AppActionTypes::NewSession) {
         NewSession();
     } else if (szType == AppActionTypes::SetStoreConfigRequest) {
-        if (!Has(message, {Key::szStoreId}) || Text(message, Key::szStoreId) != s_szStoreId)
-            return;
-        if (Has(message, {Key::szItem, Key::szValue}))
-            RequestSetConfig(Text(message, Key::szItem), ActionMessage::Value(message, Key::szValue));
+        ActionMessage::StoreConfigRequest_t request;
+        if (ActionMessage::ReadStoreConfigRequest(message, s_szStoreId, ActionMessage::StoreConfigKeys_e::ItemAndValue,
+                                                  request))
+            RequestSetConfig(request.szItem, request.value);
     } else if (szType == AppActionTypes::CloseApplication) {
         emit closing(0);
     } else if (szType == AppActionTypes::IncreaseScaleFactor) {

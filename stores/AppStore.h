@@ -29,7 +29,10 @@ namespace Orvo {
 // Both files are compact JSON objects with one member per registered hydrator, keyed by store id, in
 // key order. Writes go through a temporary file that replaces the old one only when the whole write
 // succeeded, so a failed save leaves the previous file as it was; reads of a missing, empty or
-// damaged file leave the stores as they are and report it.
+// damaged file leave the stores as they are and report it. So does a read of a file larger than
+// s_nMaxFileSize, and of a JSON file that is not one of these files: one that holds none of the
+// registry's store ids, or whose entry for a store is not an object (a file that lacks some stores
+// still loads, those stores taking their defaults).
 //
 // The settings: "sessionFileName" (the active session file), "themeName", "scaleFactor" (the zoom of
 // the channel grid, within bounds the command line may set) and "advancedGroupControl". The update
@@ -71,6 +74,10 @@ public:
     inline static const QString s_szAppDataFileBaseName = QStringLiteral("SVDataFile");
     inline static const QString s_szAppDataFileExtension = QStringLiteral("svd");
     inline static const QString s_szSessionFileExtension = QStringLiteral("svs");
+    // The largest session or application-data file that is read: a show of 1000 channels saves to
+    // under 1 MB, and a larger file would hold the GUI thread and take memory many times its size
+    // before it failed or loaded.
+    static constexpr qint64 s_nMaxFileSize = 32 * 1024 * 1024;
 
     // The default bounds and step of "scaleFactor", and its first value.
     static constexpr double s_dDefaultScaleFactor = 1.4;

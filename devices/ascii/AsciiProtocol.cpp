@@ -39,10 +39,10 @@ const QString s_sFunctionStart = QStringLiteral("(acn-fctn=");
 
 bool ParseReport(const QString &packet, Report_t &report)
 {
-    // Every form of the pattern ends with a blank before ">", and a report's only ">" is its last
-    // character, so a packet that does not end with " >" cannot match. Checking it first keeps the
-    // search linear: without it, the pattern would scan to the end and back from every "< REP " of a
-    // long packet before failing.
+    // Every form of the pattern ends with a blank before ">", and a report ends with its only ">"
+    // outside braces, so a packet that does not end with " >" cannot match. Checking it first keeps
+    // the search linear: without it, the pattern would scan to the end and back from every "< REP "
+    // of a long packet before failing.
     if (!packet.endsWith(QLatin1String(" >")))
         return false;
     const QRegularExpressionMatch match = ReportExpression().match(packet);
@@ -126,58 +126,60 @@ QStringList ReportFramer::Feed(const QByteArray &bytes)
     QStringList reports;
     const QString text = QString::fromLatin1(bytes);
     const QStringView view(text);
+    // Where the current report's text starts in this read (its earlier part is the pending tail).
     qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = text.indexOf(QLatin1Char('>'), start);
-        // Every character is scanned once, by the search that finds the next ">" or the end.
-        m_nWork += static_cast<quint64>((end < 0 ? text.size() : end + 1) - start);
-        if (end < 0)
-            break;
-        const QStringView piece = view.mid(start, end - start);
-        start = end + 1;
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const QChar c = view.at(i);
+        // Every character is scanned once here.
+        ++m_nWork;
         if (m_fDiscarding) {
             // The overlong report ends here; the warning was given when it ran over.
-            m_fDiscarding = false;
+            if (c == QLatin1Char('>')) {
+                m_fDiscarding = false;
+                start = i + 1;
+            }
             continue;
         }
-        if (m_sPending.size() + piece.size() > s_nMaxReportLength) {
+        if (c == QLatin1Char('>') && !m_fInBraces) {
+            const QStringView piece = view.mid(start, i - start);
+            start = i + 1;
+            if (m_sPending.isEmpty() && piece.isEmpty())
+                continue;
+            QString report;
+            report.reserve(m_sPending.size() + piece.size() + 1);
+            report.append(m_sPending).append(piece).append(QLatin1Char('>'));
+            m_nWork += static_cast<quint64>(report.size());
+            m_sPending.clear();
+            reports.append(report);
+            continue;
+        }
+        if (c == QLatin1Char('{'))
+            m_fInBraces = true;
+        else if (c == QLatin1Char('}'))
+            m_fInBraces = false;
+        // Decided at the character that runs over, so that the outcome does not depend on where the
+        // reads split the stream.
+        if (m_sPending.size() + (i + 1 - start) > s_nMaxReportLength) {
             qWarning() << m_sOwner << ": "
                        << "Dropped a report longer than" << s_nMaxReportLength << "characters";
             m_sPending.clear();
-            continue;
+            m_fDiscarding = true;
+            // The next ">" ends the overlong report, whatever braces it left open.
+            m_fInBraces = false;
         }
-        if (m_sPending.isEmpty() && piece.isEmpty())
-            continue;
-        QString report;
-        report.reserve(m_sPending.size() + piece.size() + 1);
-        report.append(m_sPending).append(piece).append(QLatin1Char('>'));
-        m_nWork += static_cast<quint64>(report.size());
-        m_sPending.clear();
-        reports.append(report);
     }
-    Keep(view.mid(start));
+    if (!m_fDiscarding && start < view.size()) {
+        m_sPending.append(view.mid(start));
+        m_nWork += static_cast<quint64>(view.size() - start);
+    }
     return reports;
-}
-
-void ReportFramer::Keep(QStringView text)
-{
-    if (m_fDiscarding || text.isEmpty())
-        return;
-    if (m_sPending.size() + text.size() > s_nMaxReportLength) {
-        qWarning() << m_sOwner << ": "
-                   << "Dropped a report longer than" << s_nMaxReportLength << "characters";
-        m_sPending.clear();
-        m_fDiscarding = true;
-        return;
-    }
-    m_sPending.append(text);
-    m_nWork += static_cast<quint64>(text.size());
 }
 
 void ReportFramer::Reset()
 {
     m_sPending.clear();
     m_fDiscarding = false;
+    m_fInBraces = false;
 }
 
 bool ParseHeartbeat(const QString &text, const QString &sFunctionPrefix, QString &sCid)
@@ -225,11 +227,12 @@ QSharedPointer<TcpSocketConnector> BuildTcpConnectorFromHeartbeat(const Connecto
 }
 
 bool RequestAndWait(const MapAttributeItem::Ptr_t &pItem, const std::function<void()> &fnRequest,
-                    const std::function<bool()> &fnLinkUp)
+                    const std::function<bool()> &fnLinkUp, const std::function<bool()> &fnRefused)
 {
     fnRequest();
     int nPolls = 0;
     bool fLinkLost = false;
+    bool fRefused = false;
     const bool fHolds = Utils::WaitForCondition(s_nLoadPollMs, s_nLoadTimeoutMs, [&]() {
         ++nPolls;
         if (pItem && !pItem->GetValue().isNull())
@@ -239,11 +242,16 @@ bool RequestAndWait(const MapAttributeItem::Ptr_t &pItem, const std::function<vo
             fLinkLost = true;
             return true;
         }
+        // So does a request the receiver refused, for a caller that can do without the item.
+        if (fnRefused && fnRefused()) {
+            fRefused = true;
+            return true;
+        }
         if (pItem && nPolls % s_nRepeatEveryPolls == 0)
             fnRequest();
         return false;
     });
-    return fHolds && !fLinkLost;
+    return fHolds && !fLinkLost && !fRefused;
 }
 
 } // namespace AsciiProtocol

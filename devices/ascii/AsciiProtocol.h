@@ -84,8 +84,8 @@ struct Report_t
 };
 
 // Matches the report pattern anywhere in packet (text before "<" is skipped). The packet is one
-// report as ReportFramer hands it out: its only ">" is its last character. Work is linear in the
-// packet's length.
+// report as ReportFramer hands it out: it ends with ">", and any other ">" in it stands inside a "{"
+// of its value. Work is linear in the packet's length.
 bool ParseReport(const QString &packet, Report_t &report);
 
 // Splits a channel report's value with the channel value pattern: sIndex is the leading digit when
@@ -111,9 +111,12 @@ QString FormatCommand(const QString &sTemplate, const QStringList &arguments);
 
 // The stream framing of a receiver connection. The receiver's reports arrive over a byte stream, so a
 // read can end in the middle of a report: the unterminated tail is kept and completed by the next
-// read. A report (the text between two ">") longer than s_nMaxReportLength is dropped whole with one
-// warning, wherever the reads split it, so that a peer that never sends ">" cannot make the buffer
-// grow without bound. White space after the last ">" is kept and counts as nothing.
+// read. A report ends at the first ">" that stands outside braces: receivers send names that hold
+// ">" ("{Mic >1}"), so while a "{" of the current report is open (until its "}"), ">" belongs to the
+// value. A report longer than s_nMaxReportLength is dropped whole with one warning, wherever the
+// reads split it, and the framing then resumes at the next ">" whatever braces came before it, so
+// that a peer that never sends ">" (or never closes a "{") cannot make the buffer grow without
+// bound. White space after the last ">" is kept and counts as nothing.
 //
 // Owned by one device and used on its thread only. Work is linear in the bytes fed.
 class ReportFramer
@@ -136,13 +139,12 @@ public:
     quint64 Work() const { return m_nWork; }
 
 private:
-    // Appends text (which holds no ">") to the tail, or discards it while an overlong report runs.
-    void Keep(QStringView text);
-
     QString m_sOwner;
     QString m_sPending;
-    // True from the moment the tail ran over the limit until the next ">".
+    // True from the moment the current report ran over the limit until the next ">".
     bool m_fDiscarding = false;
+    // True while a "{" of the current report is open.
+    bool m_fInBraces = false;
     quint64 m_nWork = 0;
 };
 
@@ -162,10 +164,11 @@ QSharedPointer<TcpSocketConnector> BuildTcpConnectorFromHeartbeat(const Connecto
 // One item of a load: sends the request, then polls the item every s_nLoadPollMs in a local event
 // loop of the calling thread (so that the answer is read and parsed meanwhile) until its value is
 // not null, sending the request again every s_nRepeatEveryPolls polls. False after s_nLoadTimeoutMs,
-// when the process is about to quit, or as soon as fnLinkUp says the link is gone. A null item never
-// holds and is not requested again.
+// when the process is about to quit, as soon as fnLinkUp says the link is gone, or as soon as
+// fnRefused (when given) says the receiver refused the request. A null item never holds and is not
+// requested again.
 bool RequestAndWait(const MapAttributeItem::Ptr_t &pItem, const std::function<void()> &fnRequest,
-                    const std::function<bool()> &fnLinkUp);
+                    const std::function<bool()> &fnLinkUp, const std::function<bool()> &fnRefused = {});
 
 } // namespace AsciiProtocol
 } // namespace Rezize

@@ -11,7 +11,7 @@ namespace Rezize {
 using DeviceItem = Orvo::ReceiverDevice::Attributes::Item::DeviceItem;
 
 AsciiReceiverDevice::AsciiReceiverDevice(const QString &sFamily, const QString &sName,
-                                         const Connector::Ptr_t &pConnector)
+                                         const Connector::Ptr_t &pConnector, unsigned nDeviceIdLength)
     : Orvo::ReceiverDevice(sFamily, pConnector ? pConnector->GetId() : QString()), m_sName(sName), m_framer(sFamily)
 {
     if (pConnector) {
@@ -22,7 +22,8 @@ AsciiReceiverDevice::AsciiReceiverDevice(const QString &sFamily, const QString &
     } else {
         Utils::LogWarning({m_sName + QStringLiteral(" created without connector")});
     }
-    GetAttributes()->SetSubItemValue(DeviceItem::s_sDeviceId, MapAttributeItem::Item::SubItem::sLengthMax, 8u);
+    GetAttributes()->SetSubItemValue(DeviceItem::s_sDeviceId, MapAttributeItem::Item::SubItem::sLengthMax,
+                                     nDeviceIdLength);
 
     if (m_pConnector) {
         connect(m_pConnector.data(), &Connector::IncomingData, this, &AsciiReceiverDevice::OnIncomingData);
@@ -159,6 +160,39 @@ bool AsciiReceiverDevice::WaitForInit(const MapAttributeItem::Ptr_t &pItem, cons
 void AsciiReceiverDevice::WarnFamily(const QString &sMessage) const
 {
     qWarning() << GetFamily() << ": " << sMessage;
+}
+
+bool AsciiReceiverDevice::AdmitComplaint(const QString &sKind, QString &sNote)
+{
+    quint64 nDropped = 0;
+    if (!m_complaints.Admit(sKind, nDropped))
+        return false;
+    sNote = Utils::LogRateLimiter::DroppedNote(nDropped);
+    return true;
+}
+
+void AsciiReceiverDevice::WarnMalformed(const QString &sMessage)
+{
+    QString sNote;
+    if (!AdmitComplaint(sMessage, sNote))
+        return;
+    if (sNote.isEmpty())
+        qWarning() << GetFamily() << ": " << sMessage;
+    else
+        qWarning() << GetFamily() << ": " << sMessage << sNote;
+}
+
+void AsciiReceiverDevice::OnErrorReport()
+{
+    ++m_nErrorReports;
+    const QString sMessage = QStringLiteral("Error feedback from");
+    QString sNote;
+    if (!AdmitComplaint(sMessage, sNote))
+        return;
+    if (sNote.isEmpty())
+        qWarning() << GetFamily() << ": " << sMessage << GetId();
+    else
+        qWarning() << GetFamily() << ": " << sMessage << GetId() << sNote;
 }
 
 QStringList AsciiReceiverDevice::FramePackets(const QByteArray &bytes)

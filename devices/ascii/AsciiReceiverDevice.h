@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LogRateLimiter.h"
+#include "core/Utils.h"
 #include "devices/ascii/AsciiProtocol.h"
 #include "devices/ReceiverDevice.h"
 #include "devices/TcpSocketConnector.h"
@@ -10,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 namespace Orvo {
 namespace Rezize {
@@ -24,28 +28,35 @@ namespace Rezize {
 // controller moves the connector to its thread together with the device). Thread: created and loaded
 // on a pool thread of its controller; afterwards it lives on the controller's thread. Nothing here is
 // locked. Failure: a missing connector makes every operation that needs it fail (logged) instead of
-// crashing; a write that fails is reported by the sending operation's result.
+// crashing; a write that fails is reported by the sending operation's result. Complaints about
+// malformed or refused reports are rate-limited per kind (the first, then at most one a minute with
+// the number dropped meanwhile), so that a flood from the receiver cannot flood the log.
 class AsciiReceiverDevice : public Orvo::ReceiverDevice
 {
     Q_OBJECT
 
 public:
-    // sName starts the device's log lines ("Rezize Receiver"). Takes the connector's id as the device
-    // id and works on a TCP socket connector of its own made from it (same attributes, a socket of its
-    // own). A null connector gives a device without connector (and a warning); one that is not a TCP
-    // socket connector gives one whose Init fails.
-    AsciiReceiverDevice(const QString &sFamily, const QString &sName, const Connector::Ptr_t &pConnector);
+    // sName starts the device's log lines ("Rezize Receiver"); nDeviceIdLength is the "lengthMax" of
+    // the receiver's "deviceId" (the characters its DEVICE_ID holds). Takes the connector's id as the
+    // device id and works on a TCP socket connector of its own made from it (same attributes, a socket
+    // of its own). A null connector gives a device without connector (and a warning); one that is not
+    // a TCP socket connector gives one whose Init fails.
+    AsciiReceiverDevice(const QString &sFamily, const QString &sName, const Connector::Ptr_t &pConnector,
+                        unsigned nDeviceIdLength);
     ~AsciiReceiverDevice() override;
 
     // One row of a family's item table: the generic key of the item in the tree, the key of a linked
     // transmitter's attribute that mirrors it (empty when none does), whether it describes the second
-    // frequency, and whether it is requested while the receiver loads.
+    // frequency, whether it is requested while the receiver loads, and whether the load can do
+    // without it (receivers in the field refuse or ignore some items, such as the metering items that
+    // every SAMPLE brings anyway).
     struct ItemMapping_t
     {
         QString sAttributeKey;
         QString sTransmitterKey;
         bool fSecondFrequency = false;
         bool fLoadOnInit = false;
+        bool fOptionalAtLoad = false;
     };
     // Protocol item name -> row, iterated in ascending (code-unit) order of the item name.
     using ItemMap_t = QMap<QString, ItemMapping_t>;
@@ -74,7 +85,9 @@ public:
     // One table of a load, in the table's order: every row that fnTake accepts is requested with
     // fnSend(protocol item) and waited for (AsciiProtocol::RequestAndWait, which ends at once when the
     // link goes). False at the first row that is not answered; its protocol item is then in
-    // sFailedItem. A null element holds no item, so its first row fails.
+    // sFailedItem. A row that is optional at load is skipped, with a debug line, when the receiver
+    // answers it with an error report (at once) or not at all (after the wait); the link going still
+    // fails the load. A null element holds no item, so its first row fails.
     template <typename ItemMap, typename Take, typename Send>
     bool LoadItems(const NestedMapAttributeItem::Ptr_t &pElement, const ItemMap &table, const Take &fnTake,
                    const Send &fnSend, QString &sFailedItem)
@@ -83,10 +96,19 @@ public:
             if (!fnTake(it.value()))
                 continue;
             const QString &sItem = it.key();
+            const bool fOptional = it.value().fOptionalAtLoad;
             const MapAttributeItem::Ptr_t pItem = pElement ? pElement->GetMapItem(it.value().sAttributeKey) : nullptr;
+            const quint64 nErrorsBefore = m_nErrorReports;
+            std::function<bool()> fnRefused;
+            if (fOptional)
+                fnRefused = [this, nErrorsBefore]() { return m_nErrorReports != nErrorsBefore; };
             if (AsciiProtocol::RequestAndWait(
-                    pItem, [&]() { fnSend(sItem); }, [this]() { return IsLinkUp(); }))
+                    pItem, [&]() { fnSend(sItem); }, [this]() { return IsLinkUp(); }, fnRefused))
                 continue;
+            if (fOptional && pItem && IsLinkUp()) {
+                Utils::LogDebug({m_sName + QStringLiteral(" loads without an item it did not get"), GetId(), sItem});
+                continue;
+            }
             sFailedItem = sItem;
             return false;
         }
@@ -106,6 +128,15 @@ protected Q_SLOTS:
 protected:
     // A family warning on the Qt message stream: the family id, ": " and the message.
     void WarnFamily(const QString &sMessage) const;
+    // The same for a complaint about what the receiver sent (a malformed report, an unknown item),
+    // rate-limited per message: a line after dropped ones ends with their number.
+    void WarnMalformed(const QString &sMessage);
+    // An error report ("< REP ERR >"): counted, for a load that waits on an optional item, and
+    // warned of as "Error feedback from" with the device id, rate-limited like WarnMalformed.
+    void OnErrorReport();
+    // Whether a complaint of the kind sKind is to be logged now (see Utils::LogRateLimiter); the note
+    // to append when some were dropped is in sNote.
+    bool AdmitComplaint(const QString &sKind, QString &sNote);
     // Writes one command; false (and nothing written) without a connector.
     bool WriteCommand(const QString &sCommand);
     bool IsLinkUp() const;
@@ -144,6 +175,8 @@ private:
     const QString m_sName;
     AsciiProtocol::ReportFramer m_framer;
     AttributeItem::ItemViewList_t m_spareBatch;
+    Utils::LogRateLimiter m_complaints;
+    quint64 m_nErrorReports = 0;
 };
 
 // The protocol item of the first row (in item order) whose attribute key (or transmitter key, with

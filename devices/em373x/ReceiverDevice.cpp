@@ -360,19 +360,29 @@ void ReceiverDevice::ParsePacket(const QByteArray &packet)
     emit AttributesUpdated(GetFamily(), GetId(), changes);
 }
 
+void ReceiverDevice::WarnMalformed(QStringList parts)
+{
+    quint64 nDropped = 0;
+    if (!m_complaints.Admit(parts.first(), nDropped))
+        return;
+    if (nDropped != 0)
+        parts.append(Utils::LogRateLimiter::DroppedNote(nDropped));
+    Utils::LogWarning(parts);
+}
+
 void ReceiverDevice::ParseConfigPacket(const QByteArray &payload, const QString &channel, ItemViewList_t &changes)
 {
     Config_t config;
     if (payload.size() != Constants_t::nConfigPayloadLength || !Config_t::FromByteArray(payload, config)) {
-        Utils::LogWarning({QStringLiteral("Invalid packet payload"), GetId(), QString::number(payload.size()),
-                           QString::number(Constants_t::nConfigPayloadLength)});
+        WarnMalformed({QStringLiteral("Invalid packet payload"), GetId(), QString::number(payload.size()),
+                       QString::number(Constants_t::nConfigPayloadLength)});
         return;
     }
     const uint squelchIndex = config.squelchIndex < Constants_t::nSquelchIndexOffset
                                   ? 0
                                   : uint(config.squelchIndex) - Constants_t::nSquelchIndexOffset;
     if (squelchIndex >= uint(Constants_t::SquelchAvailableList.size())) {
-        Utils::LogWarning({QStringLiteral("Invalid Sennheiser EM373x squelch item"), QString::number(squelchIndex)});
+        WarnMalformed({QStringLiteral("Invalid Sennheiser EM373x squelch item"), QString::number(squelchIndex)});
         return;
     }
 
@@ -398,7 +408,7 @@ void ReceiverDevice::ParseStreamPacket(const QByteArray &payload, const QString 
 {
     Stream_t stream;
     if (payload.size() != Constants_t::nStreamPayloadLength || !Stream_t::FromByteArray(payload, stream)) {
-        Utils::LogWarning({QStringLiteral("Invalid packet payload"), GetId()});
+        WarnMalformed({QStringLiteral("Invalid packet payload"), GetId()});
         return;
     }
     const QStringList antennas = GetAllAntennas();

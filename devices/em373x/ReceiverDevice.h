@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LogRateLimiter.h"
 #include "devices/em373x/UdpConnector.h"
 #include "devices/ExternalDevicePayload.h"
 #include "devices/ReceiverDevice.h"
@@ -30,7 +31,8 @@ namespace Em373x {
 // Ownership: the device owns its connector by shared pointer; the connector has the device as
 // QObject parent for thread affinity only, so that both move to the controller's thread together. Everything after
 // construction runs on the device's thread. Faults of the receiver (short, foreign or malformed packets) are logged and
-// change nothing.
+// change nothing; the warnings of malformed packets are rate-limited per kind (the first, then at most one a minute
+// with the number dropped meanwhile), so that a flood of them cannot flood the log.
 class ReceiverDevice : public Orvo::ReceiverDevice
 {
     Q_OBJECT
@@ -140,6 +142,8 @@ private:
     QVariant ValidatedRequest(const AttributeItem::NestedItems_t &path, const QString &key,
                               const QVariant &value) const;
     void WriteFrequency(const QString &channel, const QVariant &value);
+    // Utils::LogWarning of a complaint about a packet, rate-limited by its first part.
+    void WarnMalformed(QStringList parts);
 
     const QSharedPointer<Em373x::UdpConnector> m_pConnector;
     const quint32 m_requesterId;
@@ -147,6 +151,7 @@ private:
     // Expired until loading succeeds; on the device's thread only.
     QDeadlineTimer m_aliveDeadline;
     bool m_fLoaded = false;
+    Utils::LogRateLimiter m_complaints;
 };
 
 } // namespace Em373x

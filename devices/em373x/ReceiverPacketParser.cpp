@@ -1,5 +1,6 @@
 #include "devices/em373x/ReceiverPacketParser.h"
 
+#include "core/LogRateLimiter.h"
 #include "core/Utils.h"
 
 #include <QHostAddress>
@@ -51,6 +52,14 @@ bool WalkRecord(const QByteArray &answer, qsizetype searchFrom, Record_t &record
     return true;
 }
 
+// Every host on the network may send mDNS answers, as fast as it likes: a flood of malformed ones
+// gets one line a minute, which says how many were not logged.
+Utils::LogRateLimiter &MalformedAnswerLog()
+{
+    static Utils::LogRateLimiter limiter;
+    return limiter;
+}
+
 // The strings of a TXT record: each a length octet and that many bytes. A string that claims more
 // bytes than the record holds ends the walk unread.
 void ReadTxtStrings(const QByteArray &answer, const Record_t &record, QString &deviceId, QString &model,
@@ -61,8 +70,14 @@ void ReadTxtStrings(const QByteArray &answer, const Record_t &record, QString &d
         const qsizetype length = Wire::ByteAt(answer, position);
         ++position;
         if (position + length > record.end) {
-            Utils::LogDebug({QStringLiteral("Truncated EM373x mDNS TXT string"), QString::number(length),
-                             QString::number(record.end - position)});
+            const QString sMessage = QStringLiteral("Truncated EM373x mDNS TXT string");
+            quint64 nDropped = 0;
+            if (MalformedAnswerLog().Admit(sMessage, nDropped)) {
+                QStringList parts{sMessage, QString::number(length), QString::number(record.end - position)};
+                if (nDropped != 0)
+                    parts.append(Utils::LogRateLimiter::DroppedNote(nDropped));
+                Utils::LogDebug(parts);
+            }
             return;
         }
         const QByteArray bytes = answer.mid(position, length);

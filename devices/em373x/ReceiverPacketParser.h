@@ -13,7 +13,8 @@ namespace Em373x {
 // Reads what EM 3732 receivers send: the mDNS answers of discovery and the packet frame of their
 // UDP packets. Input is untrusted: every field is checked to lie inside the bytes before it is
 // read, and a malformed input is refused (false or an empty result), never read past its end. The
-// work is linear in the input. Stateless; callable from any thread.
+// work is linear in the input. Callable from any thread; the only state is the rate limit of the
+// line that tells of a truncated TXT string (one a minute, Utils::LogRateLimiter, under its lock).
 class ReceiverPacketParser
 {
 public:

@@ -31,6 +31,14 @@ Row NotLoaded(const QString &sAttributeKey)
 {
     return Row{sAttributeKey, QString(), false, false};
 }
+// Requested at load, but a receiver that refuses it (or does not answer it) still loads.
+Row Optional(const QString &sAttributeKey)
+{
+    return Row{sAttributeKey, QString(), false, true, true};
+}
+
+// The receiver's DEVICE_ID holds this many characters.
+constexpr unsigned s_nDeviceIdLength = 8;
 
 AttributeItem::NestedItems_t ChannelPath(const QString &sChannel)
 {
@@ -56,12 +64,15 @@ const ReceiverDevice::ItemMap_t ReceiverDevice::s_channelItemMap{
     {RxChannel::s_sChannelName, Load(ChannelItem::s_sChannelName)},
     {RxChannel::s_sFlash, NotLoaded(ChannelItem::s_sFlash)},
     {RxChannel::s_sFrequency, Load(ChannelItem::s_sFrequency)},
-    {RxChannel::s_sGroupChannel, Load(ChannelItem::s_sGroupChannel)},
+    // Receivers in the field report the group and channel as GROUP_CHAN: both spellings are read, and
+    // neither is needed to load.
+    {RxChannel::s_sGroupChan, NotLoaded(ChannelItem::s_sGroupChannel)},
+    {RxChannel::s_sGroupChannel, Optional(ChannelItem::s_sGroupChannel)},
     {RxChannel::s_sMeterRate, Load(ChannelItem::s_sMeterRate)},
 };
 
 ReceiverDevice::ReceiverDevice(const Connector::Ptr_t &pConnector)
-    : Rezize::AsciiReceiverDevice(Item::Family::sKv70SlxdReceiver, s_sName, pConnector)
+    : Rezize::AsciiReceiverDevice(Item::Family::sKv70SlxdReceiver, s_sName, pConnector, s_nDeviceIdLength)
 {}
 
 ReceiverDevice::~ReceiverDevice() = default;
@@ -180,16 +191,16 @@ void ReceiverDevice::ParsePacketPayload(const QString &packet, AttributeItem::It
 {
     Ascii::Report_t report;
     if (!Ascii::ParseReport(packet, report)) {
-        WarnFamily(QStringLiteral("Received invalid packet"));
+        WarnMalformed(QStringLiteral("Received invalid packet"));
         return;
     }
     if (report.sKind == Ascii::s_sSample) {
-        ParseSamplePayload(report.sChannel, report.sValue, attributeUpdates);
+        if (!ParseSamplePayload(report.sChannel, report.sValue, attributeUpdates))
+            WarnMalformed(QStringLiteral("Invalid sample payload"));
         return;
     }
     if (report.sItem == Ascii::s_sErr) {
-        qWarning() << Item::Family::sKv70SlxdReceiver << ": "
-                   << "Error feedback from" << GetId();
+        OnErrorReport();
         return;
     }
     if (!report.sChannel.isEmpty())
@@ -203,7 +214,14 @@ void ReceiverDevice::ParseDevicePayload(const QString &sItem, const QString &val
 {
     const auto it = s_deviceItemMap.constFind(sItem);
     if (it == s_deviceItemMap.cend()) {
-        qWarning() << Item::Family::sKv70SlxdReceiver << "Invalid KV70 SLXD device item.";
+        const QString sMessage = QStringLiteral("Invalid KV70 SLXD device item.");
+        QString sNote;
+        if (!AdmitComplaint(sMessage, sNote))
+            return;
+        if (sNote.isEmpty())
+            qWarning() << Item::Family::sKv70SlxdReceiver << sMessage;
+        else
+            qWarning() << Item::Family::sKv70SlxdReceiver << sMessage << sNote;
         return;
     }
     QString sText = RemovePacketPayloadTags(value);
@@ -233,7 +251,7 @@ void ReceiverDevice::ParseChannelPayload(const QString &sItem, const QString &sC
     Ascii::SplitChannelValue(value, sIndex, sRest);
     // The Kv70 has no antenna or slot items: a value that starts with an index names none of its items.
     if (!sIndex.isEmpty()) {
-        WarnFamily(QStringLiteral("Item is invalid to get/set from"));
+        WarnMalformed(QStringLiteral("Item is invalid to get/set from"));
         return;
     }
     const auto it = s_channelItemMap.constFind(sItem);
@@ -246,15 +264,13 @@ void ReceiverDevice::ParseChannelPayload(const QString &sItem, const QString &sC
     attributeUpdates.append(AttributeItem::ItemView_t(ChannelPath(sChannel), it.value().sAttributeKey, v));
 }
 
-void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &value,
+bool ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &value,
                                         AttributeItem::ItemViewList_t &attributeUpdates)
 {
-    const QList<QStringView> fields = QStringView(value).split(Ascii::s_cSampleSeparator, Qt::KeepEmptyParts);
-    if (fields.size() != s_nSampleFields) {
-        qWarning() << Item::Family::sKv70SlxdReceiver << ": "
-                   << "Invalid sample payload";
-        return;
-    }
+    // White space around the fields (a second blank before ">") is no field.
+    const QList<QStringView> fields = QStringView(value).trimmed().split(Ascii::s_cSampleSeparator, Qt::KeepEmptyParts);
+    if (fields.size() != s_nSampleFields)
+        return false;
     const AttributeItem::NestedItems_t channel = ChannelPath(sChannel);
     const AttributeItem::NestedItems_t antenna{{DeviceItem::s_sChannels, sChannel},
                                                {ChannelItem::s_sAntennas, Item::AntennaIds::sAntenna1}};
@@ -264,6 +280,7 @@ void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &
                                                       QVariant(Ascii::SampleLevelValue(fields.at(1)))));
     attributeUpdates.append(
         AttributeItem::ItemView_t(antenna, AntennaItem::s_sRssi, QVariant(Ascii::SampleLevelValue(fields.at(2)))));
+    return true;
 }
 
 QString ReceiverDevice::RemovePacketPayloadTags(const QString &text)

@@ -82,6 +82,8 @@ public:
             inline static const QString s_sFrequency = QStringLiteral("FREQUENCY");
             inline static const QString s_sFrequency2 = QStringLiteral("FREQUENCY2");
             inline static const QString s_sGroupChannel = QStringLiteral("GROUP_CHANNEL");
+            // The spelling of GROUP_CHANNEL that receivers in the field report.
+            inline static const QString s_sGroupChan = QStringLiteral("GROUP_CHAN");
             inline static const QString s_sUnregisteredTxStatus = QStringLiteral("UNREGISTERED_TX_STATUS");
             inline static const QString s_sAudioLevelPeak = QStringLiteral("AUDIO_LEVEL_PEAK");
             inline static const QString s_sAudioLevelRms = QStringLiteral("AUDIO_LEVEL_RMS");
@@ -127,7 +129,9 @@ public:
     void ParseChannelPayload(const QString &sItem, const QString &sChannel, const QString &value,
                              AttributeItem::ItemViewList_t &attributeUpdates);
     // One SAMPLE report's value: peak level, RMS level and the RF level of antenna "1".
-    static void ParseSamplePayload(const QString &sChannel, const QString &value,
+    // False, with nothing appended, for a value of another field count (white space around the
+    // fields does not count); the caller warns of it.
+    static bool ParseSamplePayload(const QString &sChannel, const QString &value,
                                    AttributeItem::ItemViewList_t &attributeUpdates);
     static QString RemovePacketPayloadTags(const QString &text);
     // Reads a configuration path: empty, or ("channels", a valid channel id) first.

@@ -36,6 +36,15 @@ Row NotLoaded(const QString &sAttributeKey)
 {
     return Row{sAttributeKey, QString(), false, false};
 }
+// A metering item: every SAMPLE brings it, so a receiver that refuses it (or does not answer it) at
+// load still loads.
+Row Metering(const QString &sAttributeKey)
+{
+    return Row{sAttributeKey, QString(), false, true, true};
+}
+
+// The receiver's DEVICE_ID holds this many characters.
+constexpr unsigned s_nDeviceIdLength = 31;
 
 AttributeItem::NestedItems_t ChannelPath(const QString &sChannel)
 {
@@ -74,12 +83,12 @@ const ReceiverDevice::ItemMap_t ReceiverDevice::s_channelItemMap{
     {RxChannel::s_sGroupChannel2, Second(ChannelItem::s_sGroupChannel2)},
     {RxChannel::s_sInterferenceStatus, Load(ChannelItem::s_sInterferenceStatus)},
     {RxChannel::s_sInterferenceStatus2, Second(ChannelItem::s_sInterferenceStatus2)},
-    {RxChannel::s_sAntennaStatus, Load(ChannelItem::s_sAntennaStatus)},
+    {RxChannel::s_sAntennaStatus, Metering(ChannelItem::s_sAntennaStatus)},
     {RxChannel::s_sAntennaStatusF2, Second(ChannelItem::s_sAntennaStatusF2)},
-    {RxChannel::s_sAudioLedBitmap, Load(ChannelItem::s_sAudioLedBitmap)},
-    {RxChannel::s_sAudioLevelPeak, Load(ChannelItem::s_sAudioLevelPeak)},
-    {RxChannel::s_sAudioLevelRms, Load(ChannelItem::s_sAudioLevelRms)},
-    {RxChannel::s_sChannelQuality, Load(ChannelItem::s_sChannelQuality)},
+    {RxChannel::s_sAudioLedBitmap, Metering(ChannelItem::s_sAudioLedBitmap)},
+    {RxChannel::s_sAudioLevelPeak, Metering(ChannelItem::s_sAudioLevelPeak)},
+    {RxChannel::s_sAudioLevelRms, Metering(ChannelItem::s_sAudioLevelRms)},
+    {RxChannel::s_sChannelQuality, Metering(ChannelItem::s_sChannelQuality)},
     {RxChannel::s_sTxBatteryBars, Load(ChannelItem::s_sTxBatteryBars, Tx::sBatteryBars)},
     {RxChannel::s_sTxBatteryChargePercent, Load(ChannelItem::s_sTxBatteryChargePercent, Tx::sBatteryStateOfCharge)},
     {RxChannel::s_sTxBatteryCycleCount, Load(ChannelItem::s_sTxBatteryCycleCount, Tx::sBatteryCycleCount)},
@@ -101,8 +110,8 @@ const ReceiverDevice::ItemMap_t ReceiverDevice::s_channelItemMap{
 };
 
 const ReceiverDevice::ItemMap_t ReceiverDevice::s_antennaItemMap{
-    {RxAntenna::s_sRssi, Load(AntennaItem::s_sRssi)},
-    {RxAntenna::s_sRssiLedBitmap, Load(AntennaItem::s_sRssiLedBitmap)},
+    {RxAntenna::s_sRssi, Metering(AntennaItem::s_sRssi)},
+    {RxAntenna::s_sRssiLedBitmap, Metering(AntennaItem::s_sRssiLedBitmap)},
     {RxAntenna::s_sRssiF2, Second(AntennaItem::s_sRssiF2)},
     {RxAntenna::s_sRssiLedBitmapF2, Second(AntennaItem::s_sRssiLedBitmapF2)},
 };
@@ -127,7 +136,8 @@ const ReceiverDevice::ItemMap_t ReceiverDevice::s_slotItemMap{
 };
 
 ReceiverDevice::ReceiverDevice(const Connector::Ptr_t &pConnector)
-    : AsciiReceiverDevice(Item::Family::sRezizeReceiver, QStringLiteral("Rezize Receiver"), pConnector)
+    : AsciiReceiverDevice(Item::Family::sRezizeReceiver, QStringLiteral("Rezize Receiver"), pConnector,
+                          s_nDeviceIdLength)
 {}
 
 ReceiverDevice::~ReceiverDevice() = default;
@@ -178,16 +188,16 @@ void ReceiverDevice::ParsePacketPayload(const QString &packet, AttributeItem::It
 {
     AsciiProtocol::Report_t report;
     if (!AsciiProtocol::ParseReport(packet, report)) {
-        WarnFamily(QStringLiteral("Received invalid packet"));
+        WarnMalformed(QStringLiteral("Received invalid packet"));
         return;
     }
     if (report.sKind == AsciiProtocol::s_sSample) {
-        ParseSamplePayload(report.sChannel, report.sValue, attributeUpdates);
+        if (!ParseSamplePayload(report.sChannel, report.sValue, attributeUpdates))
+            WarnMalformed(QStringLiteral("Invalid sample payload"));
         return;
     }
     if (report.sItem == AsciiProtocol::s_sErr) {
-        qWarning() << Item::Family::sRezizeReceiver << ": "
-                   << "Error feedback from" << GetId();
+        OnErrorReport();
         return;
     }
     if (!report.sChannel.isEmpty())
@@ -202,7 +212,14 @@ void ReceiverDevice::ParseDevicePayload(const QString &sItem, const QString &val
 {
     const auto it = s_deviceItemMap.constFind(sItem);
     if (it == s_deviceItemMap.cend()) {
-        qWarning() << Item::Family::sRezizeReceiver << "Invalid Rezize device item.";
+        const QString sMessage = QStringLiteral("Invalid Rezize device item.");
+        QString sNote;
+        if (!AdmitComplaint(sMessage, sNote))
+            return;
+        if (sNote.isEmpty())
+            qWarning() << Item::Family::sRezizeReceiver << sMessage;
+        else
+            qWarning() << Item::Family::sRezizeReceiver << sMessage << sNote;
         return;
     }
     const QString sText = RemovePacketPayloadTags(value);
@@ -248,7 +265,7 @@ void ReceiverDevice::ParseChannelPayload(const QString &sItem, const QString &sC
         }
         const auto slot = s_slotItemMap.constFind(sItem);
         if (slot == s_slotItemMap.cend()) {
-            WarnFamily(QStringLiteral("Item is invalid to get/set from"));
+            WarnMalformed(QStringLiteral("Item is invalid to get/set from"));
             return;
         }
         path.append({ChannelItem::s_sSlots, sIndex});
@@ -291,17 +308,17 @@ void ReceiverDevice::ParseChannelPayload(const QString &sItem, const QString &sC
         transmitterUpdates.append(AttributeItem::ItemView_t(path, row.sTransmitterKey, v));
 }
 
-void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &value,
+bool ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &value,
                                         AttributeItem::ItemViewList_t &attributeUpdates)
 {
     // Views into the value: a text field becomes a string of its own only where a view takes it.
-    const QList<QStringView> fields = QStringView(value).split(AsciiProtocol::s_cSampleSeparator, Qt::KeepEmptyParts);
+    // Receivers in the field send a second blank before ">", which the report leaves at the end of
+    // the value: white space around the fields is no field.
+    const QList<QStringView> fields =
+        QStringView(value).trimmed().split(AsciiProtocol::s_cSampleSeparator, Qt::KeepEmptyParts);
     const qsizetype n = fields.size();
-    if (n != 9 && n != 13 && n != 14 && n != 22) {
-        qWarning() << Item::Family::sRezizeReceiver << ": "
-                   << "Invalid sample payload";
-        return;
-    }
+    if (n != 9 && n != 13 && n != 14 && n != 22)
+        return false;
     const AttributeItem::NestedItems_t channel = ChannelPath(sChannel);
     // A level goes in as the number that the tree's signed-integer attribute makes of its text.
     const auto text = [&](int nField) { return QVariant(fields.at(nField).toString()); };
@@ -340,6 +357,7 @@ void ReceiverDevice::ParseSamplePayload(const QString &sChannel, const QString &
         antenna(Ids::sAntenna3, 18, AntennaItem::s_sRssiLedBitmapF2, AntennaItem::s_sRssiF2);
         antenna(Ids::sAntenna4, 20, AntennaItem::s_sRssiLedBitmapF2, AntennaItem::s_sRssiF2);
     }
+    return true;
 }
 
 QString ReceiverDevice::RemovePacketPayloadTags(const QString &text)

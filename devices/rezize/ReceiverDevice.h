@@ -221,7 +221,9 @@ public:
                              AttributeItem::ItemViewList_t &attributeUpdates,
                              AttributeItem::ItemViewList_t &transmitterUpdates);
     // One SAMPLE report's value: the views of one of the four layouts (9, 13, 14 or 22 fields).
-    static void ParseSamplePayload(const QString &sChannel, const QString &value,
+    // False, with nothing appended, for a value of another field count (white space around the
+    // fields does not count); the caller warns of it.
+    static bool ParseSamplePayload(const QString &sChannel, const QString &value,
                                    AttributeItem::ItemViewList_t &attributeUpdates);
     static QString RemovePacketPayloadTags(const QString &text);
 

@@ -15,9 +15,20 @@ using SubItem = MapAttributeItem::Item::SubItem;
 
 // The receiver's gain and pad numbers are the transmitter's dB values plus this offset.
 constexpr int s_nGainOffset = 12;
-constexpr int s_nMicGainMax = 21;
+// The receiver takes SLOT_OFFSET from 0 to 32, so the mic gain goes from -12 to 20 dB: a request
+// beyond that would never be answered.
+constexpr int s_nMicGainMax = 20;
 constexpr int s_nMicGainMin = -12;
 constexpr int s_nMicGainStep = 1;
+
+// Battery minutes the receivers report while they have no runtime to tell (65535, and 65534 and
+// 65533 while the transmitter still calculates it): no reading, not some 1092 hours.
+bool IsNoBatteryMinutes(const QVariant &value)
+{
+    bool fNumber = false;
+    const qlonglong nMinutes = value.toString().toLongLong(&fNumber, 10);
+    return fNumber && nMinutes >= 65533 && nMinutes <= 65535;
+}
 
 // "powerMode" 0 and 1 and "paPowerSelected" 1 to 3 as the receiver names them.
 const QString s_sRfMute = QStringLiteral("RF_MUTE");
@@ -67,6 +78,9 @@ QVariant FromReceiver(const QString &sKey, const QVariant &value)
 // The tree's value of a transmitter key as the receiver takes it; other values are sent unchanged.
 QVariant ToReceiver(const QString &sKey, const QVariant &value)
 {
+    // Whatever the caller asked for, the receiver gets a mic gain it takes.
+    if (sKey == Item::sAudioMicGain)
+        return qBound(s_nMicGainMin, value.toInt(), s_nMicGainMax) + s_nGainOffset;
     if (IsGainKey(sKey))
         return value.toInt() + s_nGainOffset;
     if (sKey == Item::sPowerMode) {
@@ -239,7 +253,7 @@ void TransmitterDevice::ParseReceiverPayload(const QByteArray &data)
         }
         if (sKey == Item::sShowlinkStatus)
             deferred.insert(s_sShowLinkStatusReceivedValue, value);
-        if (IsNoReading(value))
+        if (IsNoReading(value) || (sKey == Item::sBatteryMinutes && IsNoBatteryMinutes(value)))
             continue;
         if (sKey == Item::sFrequency && !fInRange)
             continue;

@@ -178,7 +178,10 @@ private Q_SLOTS:
     {
         const Run_t run = RunChild({}, QString(), true);
         QVERIFY2(run.fFinished, qPrintable(run.stderrLines.join('\n')));
-        QCOMPARE(run.Lines(QStringLiteral("shown ")), QStringList{QStringLiteral("shown mainWindow")});
+        // A first start shows the quick start beside the main window, each once.
+        QStringList shown = run.Lines(QStringLiteral("shown "));
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("shown mainWindow"), QStringLiteral("shown quickStartWindow")}));
         QCOMPARE(run.Probe(QStringLiteral("exit")), QStringLiteral("0"));
         QCOMPARE(run.nExitCode, 0);
         QCOMPARE(run.Lines(QStringLiteral("destroyed ")),

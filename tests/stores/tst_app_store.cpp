@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -270,8 +271,21 @@ private Q_SLOTS:
         withoutGroup[4] = TestSessionStore::s_szDefaultLabel;
 
         QTest::newRow("a store missing") << QByteArray("without group") << true << 6 << withoutGroup << QString();
-        QTest::newRow("JSON array") << QByteArray("[{\"NoteStore\":{}}]") << true << 6 << defaults << QString();
-        QTest::newRow("none of the ids") << QByteArray("{\"otherStore\":{}}") << true << 6 << defaults << QString();
+        // Valid JSON that is no session: refused, and the open session stays as it is.
+        const QString sNoStore = QStringLiteral("File is not of this kind, it holds none of its stores");
+        const QString sNoObject = QStringLiteral("File is not of this kind, its entry is no object");
+        QTest::newRow("JSON array") << QByteArray("[{\"NoteStore\":{}}]") << false << 0 << custom << sNoStore;
+        QTest::newRow("none of the ids") << QByteArray("{\"otherStore\":{}}") << false << 0 << custom << sNoStore;
+        QTest::newRow("an empty object") << QByteArray("{}") << false << 0 << custom << sNoStore;
+        QTest::newRow("the application-data file")
+            << QByteArray("{\"appStore\":{\"storeId\":{\"value\":\"appStore\"},\"storeVersion\":{\"value\":1}}}")
+            << false << 0 << custom << sNoStore;
+        QTest::newRow("a store entry that is a list") << QByteArray("entry []") << false << 0 << custom << sNoObject;
+        QTest::newRow("a store entry that is null") << QByteArray("entry null") << false << 0 << custom << sNoObject;
+        QTest::newRow("a store entry that is text") << QByteArray("entry \"x\"") << false << 0 << custom << sNoObject;
+        QTest::newRow("larger than the limit")
+            << QByteArray("too large") << false << 0 << custom << QStringLiteral("File is too large to load");
+        QTest::newRow("at the limit") << QByteArray("at the limit") << true << 6 << LabelsWith("saved-") << QString();
         QTest::newRow("invalid JSON") << QByteArray("{\"NoteStore\":") << false << 0 << custom
                                       << QStringLiteral("damaged.svs");
         QTest::newRow("empty file") << QByteArray() << true << 0 << custom << QStringLiteral("File is empty");
@@ -287,14 +301,27 @@ private Q_SLOTS:
 
         auto pStore = MakeStore();
         const QString sPath = SessionPath("damaged.svs");
-        if (content == "without group") {
+        if (content == "without group" || content == "at the limit" || content.startsWith("entry ")) {
             SetLabels(*pStore, "saved-");
             QVERIFY(pStore->SaveSession(sPath));
             QJsonObject object = QJsonDocument::fromJson(TestSupport::ReadFile(sPath)).object();
-            object.remove("groupStore");
-            content = QJsonDocument(object).toJson(QJsonDocument::Compact);
+            if (content == "without group")
+                object.remove("groupStore");
+            if (content.startsWith("entry "))
+                object.insert("groupStore", QJsonDocument::fromJson("[" + content.mid(6) + "]").array().first());
+            const QByteArray saved = QJsonDocument(object).toJson(QJsonDocument::Compact);
+            // A session of exactly the largest size: the saved one, padded with white space.
+            content =
+                content == "at the limit" ? saved + QByteArray(AppStore::s_nMaxFileSize - saved.size(), ' ') : saved;
         }
-        QVERIFY(TestSupport::WriteFile(sPath, content));
+        if (content == "too large") {
+            // Sparse: the size is what counts, before anything is read.
+            QVERIFY(TestSupport::WriteFile(sPath, "{"));
+            QFile file(sPath);
+            QVERIFY(file.resize(AppStore::s_nMaxFileSize + 1));
+        } else {
+            QVERIFY(TestSupport::WriteFile(sPath, content));
+        }
         SetLabels(*pStore, "custom-");
         for (const Kind kind : SessionStoreCreators::CreationOrder())
             pStore->TestStore(kind)->rehydrateCount = 0;
@@ -439,6 +466,70 @@ private Q_SLOTS:
         pStore->ToggleAdvancedGroupControl();
         QCOMPARE(AppDataOnDisk().value("appStore").toMap().value("advancedGroupControl").toMap().value("value"),
                  QVariant(true));
+    }
+
+    // The application-data file read at start-up is refused in the same cases as a session file: the
+    // settings keep their defaults, and the next change writes a proper file.
+    void foreignOrOverlongApplicationDataKeepsTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("a session file") << QByteArray("{\"NoteStore\":{},\"channelStore\":{}}")
+                                        << "File is not of this kind, it holds none of its stores";
+        QTest::newRow("an entry that is no object")
+            << QByteArray("{\"appStore\":[1]}") << "File is not of this kind, its entry is no object";
+        QTest::newRow("larger than the limit") << QByteArray("too large") << "File is too large to load";
+    }
+    void foreignOrOverlongApplicationDataKeepsTheDefaults()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, warning);
+        QDir().mkpath(m_dataHome->OrvoFolder() + "/Sonavik");
+        if (content == "too large") {
+            QVERIFY(TestSupport::WriteFile(AppDataFile(), "{\"appStore\":{}}"));
+            QFile file(AppDataFile());
+            QVERIFY(file.resize(AppStore::s_nMaxFileSize + 1));
+        } else {
+            QVERIFY(TestSupport::WriteFile(AppDataFile(), content));
+        }
+        MessageCatcher catcher;
+        auto pStore = MakeStore();
+        QCOMPARE(catcher.Warnings().size(), 1);
+        QVERIFY2(catcher.Contains({warning, AppDataFile()}), qPrintable(catcher.Messages().join('\n')));
+        QCOMPARE(ScaleFactor(*pStore).value(SubItem::sValue).toDouble(), 1.4);
+        QCOMPARE(pStore->GetSessionFileName(), QString());
+        pStore->ToggleAdvancedGroupControl();
+        QCOMPARE(AppDataOnDisk().value("appStore").toMap().value("advancedGroupControl").toMap().value("value"),
+                 QVariant(true));
+    }
+
+    // The user loads a file that is no session: the open session, its name and its state stay, so
+    // that the next save does not overwrite the foreign file.
+    void loadingAForeignFileKeepsTheOpenSession()
+    {
+        auto pStore = MakeStore();
+        const QString sOpen = SessionPath("open.svs");
+        SetLabels(*pStore, "open-");
+        QVERIFY(pStore->SaveSession(sOpen));
+        pStore->SetSessionFileName(sOpen);
+        SetLabels(*pStore, "edited-");
+        QVERIFY(pStore->IsSessionOutOfDate());
+        pStore->RequestSetConfig(Item::s_szThemeName, "dark");
+        const QByteArray appData = TestSupport::ReadFile(AppDataFile());
+        QVERIFY(!appData.isEmpty());
+
+        MessageCatcher catcher;
+        pStore->dispatch(AppActionTypes::LoadSession,
+                         Message({{"fileUrlString", QUrl::fromLocalFile(AppDataFile()).toString()}}));
+        QVERIFY(catcher.Contains({"File is not of this kind", AppDataFile()}));
+        QCOMPARE(pStore->GetSessionFileName(), sOpen);
+        QCOMPARE(Labels(*pStore), LabelsWith("edited-"));
+        QVERIFY(pStore->IsSessionOutOfDate());
+        pStore->dispatch(AppActionTypes::SaveSession, Message());
+        QCOMPARE(TestSupport::ReadFile(AppDataFile()), appData);
+        pStore->dispatch(AppActionTypes::NewSession, Message());
+        QVERIFY(pStore->LoadSession(sOpen));
+        QCOMPARE(Labels(*pStore), LabelsWith("edited-"));
     }
 
     void startUpLoadsTheLastSession()

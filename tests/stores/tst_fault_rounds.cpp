@@ -842,7 +842,7 @@ private Q_SLOTS:
         m_pMessages.reset();
     }
 
-    void KilledWhileLoadingRunningOrRemoved()
+    void killedWhileLoadingRunningOrRemoved()
     {
         QList<int> rounds;
         bool fOk = false;
@@ -897,7 +897,7 @@ private Q_SLOTS:
 
     // Last, since the quit is for the whole process: the program quits (the application's
     // about-to-quit signal) while peers of every kind load, run and die.
-    void QuitWhilePeersLoadRunAndDie()
+    void quitWhilePeersLoadRunAndDie()
     {
         std::seed_seq sequence{quint32(m_seed), quint32(m_seed >> 32), quint32(kQuitRound)};
         std::mt19937 random(sequence);

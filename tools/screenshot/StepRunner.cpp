@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QKeySequence>
+#include <QMetaMethod>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -18,6 +22,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <array>
 #include <cstdio>
 
 namespace Orvo::Screenshot {
@@ -44,6 +49,52 @@ void Say(const QString &sLine)
 {
     std::fprintf(stderr, "screenshot: %s\n", qPrintable(sLine));
     std::fflush(stderr);
+}
+
+// Emits the action creator's signal of that name with the arguments of a JSON array, each converted
+// to its parameter's type; false (with the reason) when there is no such action, the text is no
+// array, the count differs or an argument does not convert.
+bool SendAction(const QString &sName, const QString &sArguments, QString &sError)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(sArguments.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
+        sError = QStringLiteral("the arguments are no JSON array: ") + sArguments;
+        return false;
+    }
+    const QVariantList arguments = document.array().toVariantList();
+    constexpr int nMaxArguments = 10;
+    AppActionCreator *pActions = AppActionCreator::GetInstance();
+    const QMetaObject *pMeta = pActions->metaObject();
+    for (int i = pMeta->methodOffset(); i < pMeta->methodCount(); ++i) {
+        const QMetaMethod method = pMeta->method(i);
+        if (method.methodType() != QMetaMethod::Signal || QString::fromLatin1(method.name()) != sName)
+            continue;
+        if (method.parameterCount() != arguments.size() || arguments.size() > nMaxArguments) {
+            sError = QStringLiteral("%1 takes %2 arguments").arg(sName).arg(method.parameterCount());
+            return false;
+        }
+        std::array<QVariant, nMaxArguments> values;
+        std::array<QGenericArgument, nMaxArguments> genericArguments;
+        for (int p = 0; p < arguments.size(); ++p) {
+            const QMetaType type = method.parameterMetaType(p);
+            if (type.id() == QMetaType::QVariant) {
+                values[p] = QVariant::fromValue(arguments.at(p));
+            } else {
+                values[p] = arguments.at(p);
+                if (!values[p].convert(type)) {
+                    sError = QStringLiteral("argument %1 of %2 is no %3").arg(p + 1).arg(sName, type.name());
+                    return false;
+                }
+            }
+            genericArguments[p] = QGenericArgument(type.name(), values[p].constData());
+        }
+        return method.invoke(pActions, Qt::DirectConnection, genericArguments[0], genericArguments[1],
+                             genericArguments[2], genericArguments[3], genericArguments[4], genericArguments[5],
+                             genericArguments[6], genericArguments[7], genericArguments[8], genericArguments[9]);
+    }
+    sError = QStringLiteral("no action named ") + sName;
+    return false;
 }
 
 } // namespace
@@ -190,6 +241,10 @@ void StepRunner::Next()
         QTest::keySequence(pWindow, sequence);
     } else if (sVerb == QLatin1String("session")) {
         AppActionCreator::GetInstance()->LoadSession(QUrl::fromLocalFile(sArgument).toString());
+    } else if (sVerb == QLatin1String("action")) {
+        QString sError;
+        if (!SendAction(parts.value(1), parts.mid(2).join(QLatin1Char(' ')), sError))
+            return Fail(sError);
     } else if (sVerb == QLatin1String("shot")) {
         if (!Grab(MainWindow(), sArgument))
             return Fail(QStringLiteral("cannot grab the main window into ") + sArgument);

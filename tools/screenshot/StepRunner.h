@@ -12,6 +12,9 @@
 //   click NAME              a left click at the centre of that item
 //   key SEQUENCE            a key sequence to the active window ("Ctrl+S", "Escape", "a")
 //   session FILE            load a session file (the LoadSession action, as the user does)
+//   action NAME [ARGS]      send an action, its arguments a JSON array in the order of the
+//                           action's parameters ("action ClearFreqInventory []",
+//                           "action RemoveSceneFromInventory [\"scene-1\"]")
 //   shot FILE               the window "mainWindow" (or the active window) as a PNG
 //   shotwindow NAME FILE    the window of that objectName as a PNG
 //   screen FILE             the whole screen, window frames included, as a PNG

@@ -443,6 +443,20 @@ private Q_SLOTS:
         QCOMPARE(Parse(answer).fOk, accepted);
     }
 
+    // Any host may flood the mDNS port with malformed answers: one line tells of them, not one each.
+    void floodOfTruncatedTxtStringsIsLoggedOnce()
+    {
+        const QByteArray answer =
+            AnswerWithAdditional({Record(1, Hex("0A000001")), Record(16, Hex("09") + QByteArray("ID=ab"))});
+        TestSupport::MessageCatcher catcher;
+        for (int i = 0; i < 1000; ++i)
+            Parse(answer);
+        // At most one: an earlier test of this program may have logged the minute's one.
+        QVERIFY2(catcher.Count({QStringLiteral("Truncated EM373x mDNS TXT string")}) <= 1,
+                 qPrintable(QString::number(catcher.Count({QStringLiteral("Truncated EM373x mDNS TXT string")}))));
+        QVERIFY(catcher.Count() <= 1);
+    }
+
     void shortAddressAndServiceRecordsSetNothing()
     {
         // The header's record walk starts one byte into the first record; here the first

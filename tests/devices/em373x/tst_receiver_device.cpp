@@ -358,6 +358,35 @@ private Q_SLOTS:
         QVERIFY(!Value(m_pDevice, ChannelPath("1"), "channelName").isValid());
     }
 
+    // A sender that floods the shared socket with malformed packets: its first is logged, the rest of
+    // the minute's are counted, not written (and flushed) to the log one line each; its good packets
+    // still count.
+    void floodOfMalformedPacketsIsLoggedOnce()
+    {
+        const QSharedPointer<RxDevice> pDevice = MakeDevice("a0b1c2d3e4f5", m_pFake->Address(), m_pFake->Port());
+        QVERIFY(pDevice->Init());
+        MessageCatcher catcher;
+        const QByteArray shortConfig = FakeEm3732::Header(kConfigReport1) + m_pFake->ConfigPayload(1).left(100);
+        const QByteArray shortStream = FakeEm3732::Header(kStreamReport2) + m_pFake->StreamPayload(2).left(10);
+        // In bursts that the socket's buffer holds; every packet that arrives reports its (empty) changes.
+        QSignalSpy updates(pDevice.data(), &Orvo::Device::AttributesUpdated);
+        for (int nBurst = 0; nBurst < 60; ++nBurst) {
+            const qsizetype nBefore = updates.count();
+            for (int i = 0; i < 50; ++i)
+                m_pFake->SendRaw(i % 2 == 0 ? shortConfig : shortStream);
+            QVERIFY(WaitFor([&]() { return updates.count() > nBefore; }));
+        }
+        QVERIFY2(updates.count() >= 100, qPrintable(QString::number(updates.count())));
+        m_pFake->Channel(1).label = "FLOOD1";
+        QVERIFY(WaitFor([&]() {
+            m_pFake->SendConfigReport(1);
+            return Value(pDevice, ChannelPath("1"), "channelName").toString() == QLatin1String("FLOOD1");
+        }));
+        QCOMPARE(catcher.Count({QStringLiteral("Invalid packet payload"), QStringLiteral("a0b1c2d3e4f5")}), 1);
+        QCOMPARE(catcher.Warnings().size(), 1);
+        pDevice->Close();
+    }
+
     void streamReport_data()
     {
         QTest::addColumn<int>("antennaByte");

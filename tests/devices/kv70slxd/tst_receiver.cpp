@@ -1,4 +1,5 @@
 #include "devices/kv70slxd/ReceiverDevice.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/MessageCatcher.h"
@@ -78,24 +79,26 @@ class TestKv70Receiver : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void TablesAndLimits();
-    void LoadsDeviceItemsThenSixItemsForEachChannel();
-    void TreeAfterLoading();
-    void OtherModelLoadsNoChannels();
-    void ModelReportsFollowTheModelRule();
-    void DeviceIdReachesEveryChannel();
-    void GainReportAndSettings();
-    void ChannelNameSettingAndInactiveChannels();
-    void ValueThatCouldEndTheCommandIsRefused();
-    void ReportsThatAreRefusedOrDropped();
-    void SamplesGiveThreeLevels_data();
-    void SamplesGiveThreeLevels();
-    void SamplesWithoutThreeFieldsAreRefused_data();
-    void SamplesWithoutThreeFieldsAreRefused();
-    void ReportSplitAcrossReadsIsCompleted();
-    void SilentItemIsAskedAgainAndFailsTheLoad();
-    void KeepAliveCommandsAndPayloads();
-    void LinkLostClearsTheLiveState();
+    void tablesAndLimits();
+    void loadsDeviceItemsThenSixItemsForEachChannel();
+    void treeAfterLoading();
+    void otherModelLoadsNoChannels();
+    void modelReportsFollowTheModelRule();
+    void deviceIdReachesEveryChannel();
+    void gainReportAndSettings();
+    void channelNameSettingAndInactiveChannels();
+    void valueThatCouldEndTheCommandIsRefused();
+    void reportsThatAreRefusedOrDropped();
+    void samplesGiveThreeLevels_data();
+    void samplesGiveThreeLevels();
+    void samplesWithoutThreeFieldsAreRefused_data();
+    void samplesWithoutThreeFieldsAreRefused();
+    void reportSplitAcrossReadsIsCompleted();
+    void silentItemIsAskedAgainAndFailsTheLoad();
+    void receiversAsTheyAnswerInTheFieldLoad_data();
+    void receiversAsTheyAnswerInTheFieldLoad();
+    void keepAliveCommandsAndPayloads();
+    void linkLostClearsTheLiveState();
 
 private:
     std::unique_ptr<FakeAsciiReceiver> m_pFake;
@@ -114,13 +117,13 @@ void TestKv70Receiver::initTestCase()
     m_pFake->ClearCommands();
 }
 
-void TestKv70Receiver::TablesAndLimits()
+void TestKv70Receiver::tablesAndLimits()
 {
     QCOMPARE(Kv70Device::s_deviceItemMap.keys(),
              (QStringList{"DEVICE_ID", "FLASH", "FW_VER", "LOCK_STATUS", "MODEL", "RF_BAND"}));
     QCOMPARE(Kv70Device::s_channelItemMap.keys(),
              (QStringList{"AUDIO_GAIN", "AUDIO_LEVEL_PEAK", "AUDIO_LEVEL_RMS", "AUDIO_OUT_LVL_SWITCH", "CHAN_NAME",
-                          "FLASH", "FREQUENCY", "GROUP_CHANNEL", "METER_RATE"}));
+                          "FLASH", "FREQUENCY", "GROUP_CHAN", "GROUP_CHANNEL", "METER_RATE"}));
     QCOMPARE(Kv70Slxd::FindProtocolItem(Kv70Device::s_channelItemMap, "audioGain"), QStringLiteral("AUDIO_GAIN"));
     QCOMPARE(Kv70Slxd::FindProtocolItem(Kv70Device::s_deviceItemMap, "deviceModel"), QStringLiteral("MODEL"));
     QCOMPARE(Kv70Slxd::FindProtocolItem(Kv70Device::s_deviceItemMap, "transmissionMode"), QString());
@@ -141,7 +144,7 @@ void TestKv70Receiver::TablesAndLimits()
     QCOMPARE(Kv70Device::GetUdpListenerMulticastPort(), quint16(8427));
 }
 
-void TestKv70Receiver::LoadsDeviceItemsThenSixItemsForEachChannel()
+void TestKv70Receiver::loadsDeviceItemsThenSixItemsForEachChannel()
 {
     QStringList expected{"< GET DEVICE_ID >", "< GET FW_VER >", "< GET LOCK_STATUS >", "< GET MODEL >",
                          "< GET RF_BAND >"};
@@ -153,7 +156,7 @@ void TestKv70Receiver::LoadsDeviceItemsThenSixItemsForEachChannel()
     QCOMPARE(m_load, expected);
 }
 
-void TestKv70Receiver::TreeAfterLoading()
+void TestKv70Receiver::treeAfterLoading()
 {
     TestKv70 &kv70 = *m_pKv70;
     QCOMPARE(kv70.GetFamily(), QStringLiteral("kv70SlxdReceiver"));
@@ -184,7 +187,7 @@ void TestKv70Receiver::TreeAfterLoading()
     QVERIFY(kv70.Value(ChannelPath("2"), "frequency2").isNull());
 }
 
-void TestKv70Receiver::OtherModelLoadsNoChannels()
+void TestKv70Receiver::otherModelLoadsNoChannels()
 {
     TestSupport::FakeReceiverProfile profile = TestSupport::FakeProfiles::Kv70();
     profile.deviceItems.insert("MODEL", "{XYZ}");
@@ -200,7 +203,7 @@ void TestKv70Receiver::OtherModelLoadsNoChannels()
     QCOMPARE(kv70.GetAttributes()->GetIdsList("channels"), QStringList());
 }
 
-void TestKv70Receiver::ModelReportsFollowTheModelRule()
+void TestKv70Receiver::modelReportsFollowTheModelRule()
 {
     TestKv70 kv70;
     kv70.Feed("< REP MODEL {orvo kv70-4} >");
@@ -217,7 +220,7 @@ void TestKv70Receiver::ModelReportsFollowTheModelRule()
     QCOMPARE(kv70.GetAllChannels().size(), 4);
 }
 
-void TestKv70Receiver::DeviceIdReachesEveryChannel()
+void TestKv70Receiver::deviceIdReachesEveryChannel()
 {
     // Before any channel exists only the device takes it; channels made later start from it.
     TestKv70 kv70;
@@ -234,7 +237,7 @@ void TestKv70Receiver::DeviceIdReachesEveryChannel()
         QCOMPARE(kv70.Value(ChannelPath(sChannel), "deviceId").toString(), QStringLiteral("Rack-2"));
 }
 
-void TestKv70Receiver::GainReportAndSettings()
+void TestKv70Receiver::gainReportAndSettings()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -261,7 +264,7 @@ void TestKv70Receiver::GainReportAndSettings()
     QCOMPARE(local.Requested(ChannelPath("3"), "audioGain"), QVariant(-18));
 }
 
-void TestKv70Receiver::ChannelNameSettingAndInactiveChannels()
+void TestKv70Receiver::channelNameSettingAndInactiveChannels()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -287,7 +290,7 @@ void TestKv70Receiver::ChannelNameSettingAndInactiveChannels()
     QCOMPARE(catcher.Count(), 1);
 }
 
-void TestKv70Receiver::ValueThatCouldEndTheCommandIsRefused()
+void TestKv70Receiver::valueThatCouldEndTheCommandIsRefused()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -300,7 +303,7 @@ void TestKv70Receiver::ValueThatCouldEndTheCommandIsRefused()
     QVERIFY(!kv70.Requested(ChannelPath("1"), "channelName").isValid());
 }
 
-void TestKv70Receiver::ReportsThatAreRefusedOrDropped()
+void TestKv70Receiver::reportsThatAreRefusedOrDropped()
 {
     TestKv70 kv70;
     kv70.Build();
@@ -326,7 +329,7 @@ void TestKv70Receiver::ReportsThatAreRefusedOrDropped()
     QCOMPARE(kv70.Value(ChannelPath("1"), "audioLevelPeak"), QVariant(86));
 }
 
-void TestKv70Receiver::SamplesGiveThreeLevels_data()
+void TestKv70Receiver::samplesGiveThreeLevels_data()
 {
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("fields");
@@ -339,9 +342,12 @@ void TestKv70Receiver::SamplesGiveThreeLevels_data()
                                             << "120 120 0" << 0 << 0 << -120;
     QTest::newRow("no number") << "3"
                                << "abc 100 100" << -120 << -20 << -20;
+    // Receivers in the field send two blanks before ">".
+    QTest::newRow("two blanks before the end") << "4"
+                                               << "102 086 095 " << -18 << -34 << -25;
 }
 
-void TestKv70Receiver::SamplesGiveThreeLevels()
+void TestKv70Receiver::samplesGiveThreeLevels()
 {
     QFETCH(QString, channel);
     QFETCH(QString, fields);
@@ -359,7 +365,7 @@ void TestKv70Receiver::SamplesGiveThreeLevels()
     QVERIFY(kv70.Value(AntennaPath(channel, "2"), "rssi").isNull());
 }
 
-void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused_data()
+void TestKv70Receiver::samplesWithoutThreeFieldsAreRefused_data()
 {
     QTest::addColumn<QString>("fields");
     QTest::newRow("two fields") << "102 086";
@@ -367,7 +373,7 @@ void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused_data()
     QTest::newRow("the Rezize layout") << "005 024 100 090 BB 060 080 060 081";
 }
 
-void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused()
+void TestKv70Receiver::samplesWithoutThreeFieldsAreRefused()
 {
     QFETCH(QString, fields);
     TestKv70 kv70;
@@ -379,7 +385,7 @@ void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused()
     QVERIFY(kv70.Value(AntennaPath("1", "1"), "rssi").isNull());
 }
 
-void TestKv70Receiver::ReportSplitAcrossReadsIsCompleted()
+void TestKv70Receiver::reportSplitAcrossReadsIsCompleted()
 {
     // TCP is a byte stream: the second report, cut by the read, is completed by the next one.
     TestKv70 kv70;
@@ -400,7 +406,7 @@ void TestKv70Receiver::ReportSplitAcrossReadsIsCompleted()
     QTRY_COMPARE(m_pKv70->Value(ChannelPath("4"), "channelName").toString(), QStringLiteral("Split"));
 }
 
-void TestKv70Receiver::SilentItemIsAskedAgainAndFailsTheLoad()
+void TestKv70Receiver::silentItemIsAskedAgainAndFailsTheLoad()
 {
     // Answered only once it was asked again (after 40 polls), however slow the machine: it loads.
     FakeAsciiReceiver lateFake(TestSupport::FakeProfiles::Kv70());
@@ -430,17 +436,85 @@ void TestKv70Receiver::SilentItemIsAskedAgainAndFailsTheLoad()
              1);
 
     FakeAsciiReceiver channelFake(TestSupport::FakeProfiles::Kv70());
-    channelFake.SetSilentItem("GROUP_CHANNEL");
+    channelFake.SetSilentItem("FREQUENCY");
     QVERIFY(channelFake.Listen());
     TestKv70 channelKv70(ConnectorTo(channelFake, QStringLiteral("S2")));
     QVERIFY(!channelKv70.Init());
     QCOMPARE(catcher.Count({QStringLiteral("KV70 SLXD Receiver channel attribute failed to load"), QStringLiteral("S2"),
-                            QStringLiteral("GROUP_CHANNEL")}),
+                            QStringLiteral("FREQUENCY")}),
              1);
     QCOMPARE(channelFake.CommandCount("< GET 1 METER_RATE >"), 0);
 }
 
-void TestKv70Receiver::KeepAliveCommandsAndPayloads()
+void TestKv70Receiver::receiversAsTheyAnswerInTheFieldLoad_data()
+{
+    // The profile rows of a Kv70 that answers as receivers in the field do.
+    QTest::addColumn<QVariantMap>("deviceItems"); // raw texts the receiver reports
+    QTest::addColumn<QVariantMap>("channelItems");
+    QTest::addColumn<QVariantMap>("reportedAs"); // item asked for -> the name of its report
+    QTest::addColumn<QStringList>("refused");    // items it answers with "< REP ERR >"
+    QTest::addColumn<QString>("silent");         // an item it never answers
+    // What the loaded tree then holds.
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("GROUP_CHANNEL answered as GROUP_CHAN")
+        << QVariantMap() << QVariantMap{{"GROUP_CHANNEL", "{01,12}"}} << QVariantMap{{"GROUP_CHANNEL", "GROUP_CHAN"}}
+        << QStringList() << QString() << ChannelPath("3") << "groupChannel" << QVariant("01,12");
+    QTest::newRow("GROUP_CHANNEL refused")
+        << QVariantMap() << QVariantMap() << QVariantMap() << QStringList{"GROUP_CHANNEL"} << QString()
+        << ChannelPath("3") << "groupChannel" << QVariant();
+    QTest::newRow("GROUP_CHANNEL not answered") << QVariantMap() << QVariantMap() << QVariantMap() << QStringList()
+                                                << "GROUP_CHANNEL" << ChannelPath("4") << "active" << QVariant(true);
+    QTest::newRow("a name holding >") << QVariantMap() << QVariantMap{{"CHAN_NAME", "{Mic >1}"}} << QVariantMap()
+                                      << QStringList() << QString() << ChannelPath("1") << "channelName"
+                                      << QVariant("Mic >1");
+    QTest::newRow("a device id of 12 characters keeps 8")
+        << QVariantMap{{"DEVICE_ID", "{Stage Left 1}"}} << QVariantMap() << QVariantMap() << QStringList() << QString()
+        << Path() << "deviceId" << QVariant("Stage Le");
+}
+
+void TestKv70Receiver::receiversAsTheyAnswerInTheFieldLoad()
+{
+    QFETCH(QVariantMap, deviceItems);
+    QFETCH(QVariantMap, channelItems);
+    QFETCH(QVariantMap, reportedAs);
+    QFETCH(QStringList, refused);
+    QFETCH(QString, silent);
+    QFETCH(Path, path);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    TestSupport::FakeReceiverProfile profile = TestSupport::FakeProfiles::Kv70();
+    for (auto it = deviceItems.cbegin(); it != deviceItems.cend(); ++it)
+        profile.deviceItems.insert(it.key(), it.value().toString());
+    for (auto it = channelItems.cbegin(); it != channelItems.cend(); ++it)
+        profile.channelItems.insert(it.key(), it.value().toString());
+    for (auto it = reportedAs.cbegin(); it != reportedAs.cend(); ++it)
+        profile.reportedAs.insert(it.key(), it.value().toString());
+    for (const QString &sItem : refused)
+        profile.channelItems.remove(sItem);
+    FakeAsciiReceiver fake(profile);
+    fake.SetSilentItem(silent);
+    QVERIFY(fake.Listen());
+    TestKv70 kv70(ConnectorTo(fake, QStringLiteral("F1")));
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    QVERIFY(kv70.Init());
+    QCOMPARE(kv70.Value({}, "connected"), QVariant(true));
+    for (const QString &sChannel : s_channels)
+        QCOMPARE(kv70.Value(ChannelPath(sChannel), "active"), QVariant(true));
+    QVERIFY2(Utils::IsSameValue(kv70.Value(path, key), value), qPrintable(kv70.Value(path, key).toString()));
+    QCOMPARE(fake.CommandCount("< GET 4 METER_RATE >"), 1);
+
+    // Reports of either spelling reach the group and channel.
+    kv70.Feed("< REP 2 GROUP_CHAN {03,04} >");
+    QCOMPARE(kv70.Value(ChannelPath("2"), "groupChannel").toString(), QStringLiteral("03,04"));
+    kv70.Feed("< REP 2 GROUP_CHANNEL {05,06} >");
+    QCOMPARE(kv70.Value(ChannelPath("2"), "groupChannel").toString(), QStringLiteral("05,06"));
+    kv70.Close();
+}
+
+void TestKv70Receiver::keepAliveCommandsAndPayloads()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -464,7 +538,7 @@ void TestKv70Receiver::KeepAliveCommandsAndPayloads()
     QCOMPARE(m_pFake->Commands().size(), 2);
 }
 
-void TestKv70Receiver::LinkLostClearsTheLiveState()
+void TestKv70Receiver::linkLostClearsTheLiveState()
 {
     TestKv70 &kv70 = *m_pKv70;
     QSignalSpy disconnected(&kv70, &Device::Disconnected);

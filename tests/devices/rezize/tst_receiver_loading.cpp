@@ -1,5 +1,6 @@
 #include "RezizeTestSupport.h"
 
+#include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/MessageCatcher.h"
 
@@ -76,29 +77,31 @@ class TestReceiverLoading : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void Ad4dLoadsItemByItemInTableOrder();
-    void Ad4dTreeAfterLoading();
-    void Ad4qLoadsFourChannelsWithTwoAntennasEach();
-    void Ad4qInQuadversityLoadsChannelsOneAndThree();
-    void ItemAnsweredLateLoadsWithOneRepeat();
-    void SilentDeviceItemEndsTheLoadAfterOneSecond();
-    void SilentChannelItemFailsTheLoad();
-    void LinkLostDuringLoadFailsItAtOnce();
-    void SettingsBecomeSetCommands_data();
-    void SettingsBecomeSetCommands();
-    void SettingsThatSendNothing_data();
-    void SettingsThatSendNothing();
-    void ValueThatCouldEndTheCommandIsRefused_data();
-    void ValueThatCouldEndTheCommandIsRefused();
-    void SecondRequestWhileOneIsPendingStillGoesOut();
-    void InactiveChannelOfAQuadversityReceiverRefusesSettings();
-    void CommandsAreNotSupported();
-    void KeepAliveAsksForTheModelEveryTime();
-    void SamplesAndSplitReportsReachTheTree();
-    void EverySampleLayoutArrivesOverTheLink_data();
-    void EverySampleLayoutArrivesOverTheLink();
-    void GarbageFromTheReceiverIsSurvived();
-    void LinkLostAfterLoading();
+    void ad4dLoadsItemByItemInTableOrder();
+    void ad4dTreeAfterLoading();
+    void ad4qLoadsFourChannelsWithTwoAntennasEach();
+    void ad4qInQuadversityLoadsChannelsOneAndThree();
+    void itemAnsweredLateLoadsWithOneRepeat();
+    void silentDeviceItemEndsTheLoadAfterOneSecond();
+    void silentChannelItemFailsTheLoad();
+    void linkLostDuringLoadFailsItAtOnce();
+    void receiversAsTheyAnswerInTheFieldLoad_data();
+    void receiversAsTheyAnswerInTheFieldLoad();
+    void settingsBecomeSetCommands_data();
+    void settingsBecomeSetCommands();
+    void settingsThatSendNothing_data();
+    void settingsThatSendNothing();
+    void valueThatCouldEndTheCommandIsRefused_data();
+    void valueThatCouldEndTheCommandIsRefused();
+    void secondRequestWhileOneIsPendingStillGoesOut();
+    void inactiveChannelOfAQuadversityReceiverRefusesSettings();
+    void commandsAreNotSupported();
+    void keepAliveAsksForTheModelEveryTime();
+    void samplesAndSplitReportsReachTheTree();
+    void everySampleLayoutArrivesOverTheLink_data();
+    void everySampleLayoutArrivesOverTheLink();
+    void garbageFromTheReceiverIsSurvived();
+    void linkLostAfterLoading();
 
 private:
     Rig_t m_ad4d;
@@ -121,7 +124,7 @@ void TestReceiverLoading::initTestCase()
     m_ad4d.pFake->ClearCommands();
 }
 
-void TestReceiverLoading::Ad4dLoadsItemByItemInTableOrder()
+void TestReceiverLoading::ad4dLoadsItemByItemInTableOrder()
 {
     const QStringList expected = ExpectedLoad({"1", "2"}, {"1", "2"});
     QCOMPARE(m_ad4dLoad.size(), 7 + 2 * (31 + 2 * 2 + 8 * 16));
@@ -142,7 +145,7 @@ void TestReceiverLoading::Ad4dLoadsItemByItemInTableOrder()
     QCOMPARE(m_ad4dLoad.count("< GET 2 SLOT_TX_MODEL 8 >"), 1);
 }
 
-void TestReceiverLoading::Ad4dTreeAfterLoading()
+void TestReceiverLoading::ad4dTreeAfterLoading()
 {
     TestReceiver &receiver = *m_ad4d.pReceiver;
     QVERIFY(receiver.IsLoaded());
@@ -163,7 +166,7 @@ void TestReceiverLoading::Ad4dTreeAfterLoading()
     QVERIFY(receiver.Value(ChannelPath("1"), QStringLiteral("frequency2")).isNull());
 }
 
-void TestReceiverLoading::Ad4qLoadsFourChannelsWithTwoAntennasEach()
+void TestReceiverLoading::ad4qLoadsFourChannelsWithTwoAntennasEach()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(false));
     QElapsedTimer timer;
@@ -180,7 +183,7 @@ void TestReceiverLoading::Ad4qLoadsFourChannelsWithTwoAntennasEach()
     QCOMPARE(rig.pReceiver->Value(AntennaPath("4", "2"), QStringLiteral("rssi")).toInt(), 80);
 }
 
-void TestReceiverLoading::Ad4qInQuadversityLoadsChannelsOneAndThree()
+void TestReceiverLoading::ad4qInQuadversityLoadsChannelsOneAndThree()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(true));
     QElapsedTimer timer;
@@ -196,7 +199,7 @@ void TestReceiverLoading::Ad4qInQuadversityLoadsChannelsOneAndThree()
     QCOMPARE(rig.pReceiver->Value(AntennaPath("3", "4"), QStringLiteral("rssiLedBitmap")).toUInt(), 60u);
 }
 
-void TestReceiverLoading::ItemAnsweredLateLoadsWithOneRepeat()
+void TestReceiverLoading::itemAnsweredLateLoadsWithOneRepeat()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d());
     // The first answer comes only once the request has been repeated (after 40 polls), however slow
@@ -215,7 +218,7 @@ void TestReceiverLoading::ItemAnsweredLateLoadsWithOneRepeat()
     QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET MODEL >")), 1);
 }
 
-void TestReceiverLoading::SilentDeviceItemEndsTheLoadAfterOneSecond()
+void TestReceiverLoading::silentDeviceItemEndsTheLoadAfterOneSecond()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d(), QStringLiteral("R5"));
     rig.pFake->SetSilentItem(QStringLiteral("FW_VER"));
@@ -236,7 +239,7 @@ void TestReceiverLoading::SilentDeviceItemEndsTheLoadAfterOneSecond()
                              QStringLiteral("[DBG] Rezize Receiver device attribute failed to load - R5 - FW_VER")));
 }
 
-void TestReceiverLoading::SilentChannelItemFailsTheLoad()
+void TestReceiverLoading::silentChannelItemFailsTheLoad()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d(), QStringLiteral("R6"));
     rig.pFake->SetSilentItem(QStringLiteral("CHAN_NAME"));
@@ -249,7 +252,7 @@ void TestReceiverLoading::SilentChannelItemFailsTheLoad()
     QVERIFY(rig.pReceiver->Value(ChannelPath("1"), QStringLiteral("active")).isNull());
 }
 
-void TestReceiverLoading::LinkLostDuringLoadFailsItAtOnce()
+void TestReceiverLoading::linkLostDuringLoadFailsItAtOnce()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d());
     rig.pFake->DropLinkOnRequest(QStringLiteral("CHAN_NAME"));
@@ -265,7 +268,96 @@ void TestReceiverLoading::LinkLostDuringLoadFailsItAtOnce()
     rig.pReceiver->Close();
 }
 
-void TestReceiverLoading::SettingsBecomeSetCommands_data()
+void TestReceiverLoading::receiversAsTheyAnswerInTheFieldLoad_data()
+{
+    // The profile rows of a receiver that answers as receivers in the field do.
+    QTest::addColumn<QVariantMap>("deviceItems"); // raw texts the receiver reports
+    QTest::addColumn<QVariantMap>("channelItems");
+    QTest::addColumn<QStringList>("refused"); // items it answers with "< REP ERR >"
+    QTest::addColumn<QString>("silent");      // an item it never answers
+    // What the loaded tree then holds.
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("debug"); // the line that says an item was done without
+
+    const QStringList metering{"ANTENNA_STATUS",  "AUDIO_LED_BITMAP", "AUDIO_LEVEL_PEAK",
+                               "AUDIO_LEVEL_RMS", "CHAN_QUALITY",     "RSSI",
+                               "RSSI_LED_BITMAP"};
+    for (const QString &sItem : metering) {
+        QTest::addRow("%s refused", qPrintable(sItem))
+            << QVariantMap() << QVariantMap() << QStringList{sItem} << QString() << ChannelPath("2") << "channelName"
+            << QVariant("Lead")
+            << QStringLiteral("Rezize Receiver loads without an item it did not get - R2 - %1").arg(sItem);
+    }
+    QTest::newRow("every metering item refused")
+        << QVariantMap() << QVariantMap() << metering << QString() << AntennaPath("2", "2") << "rssi" << QVariant()
+        << "Rezize Receiver loads without an item it did not get - R2 - RSSI";
+    QTest::newRow("a metering item not answered")
+        << QVariantMap() << QVariantMap() << QStringList() << "AUDIO_LEVEL_RMS" << ChannelPath("2") << "active"
+        << QVariant(true) << "Rezize Receiver loads without an item it did not get - R2 - AUDIO_LEVEL_RMS";
+    QTest::newRow("a name holding >") << QVariantMap() << QVariantMap{{"CHAN_NAME", "{Mic >1}"}} << QStringList()
+                                      << QString() << ChannelPath("1") << "channelName" << QVariant("Mic >1")
+                                      << QString();
+    QTest::newRow("a name holding > and <")
+        << QVariantMap() << QVariantMap{{"CHAN_NAME", "{<Vox> }"}} << QStringList() << QString() << ChannelPath("2")
+        << "channelName" << QVariant("<Vox>") << QString();
+    QTest::newRow("a device id of 12 characters")
+        << QVariantMap{{"DEVICE_ID", "{Stage Left 1}"}} << QVariantMap() << QStringList() << QString() << Path()
+        << "deviceId" << QVariant("Stage Left 1") << QString();
+    QTest::newRow("the channels carry it whole")
+        << QVariantMap{{"DEVICE_ID", "{Stage Left 2}"}} << QVariantMap() << QStringList() << QString()
+        << ChannelPath("2") << "deviceId" << QVariant("Stage Left 2") << QString();
+    QTest::newRow("a device id of 31 characters")
+        << QVariantMap{{"DEVICE_ID", "{Front of House Rack 2 Left 31ch}"}} << QVariantMap() << QStringList()
+        << QString() << Path() << "deviceId" << QVariant("Front of House Rack 2 Left 31ch") << QString();
+    QTest::newRow("a device id beyond 31 characters")
+        << QVariantMap{{"DEVICE_ID", "{Front of House Rack 2 Left 31ch and more}"}} << QVariantMap() << QStringList()
+        << QString() << Path() << "deviceId" << QVariant("Front of House Rack 2 Left 31ch") << QString();
+}
+
+void TestReceiverLoading::receiversAsTheyAnswerInTheFieldLoad()
+{
+    QFETCH(QVariantMap, deviceItems);
+    QFETCH(QVariantMap, channelItems);
+    QFETCH(QStringList, refused);
+    QFETCH(QString, silent);
+    QFETCH(Path, path);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QString, debug);
+    FakeReceiverProfile profile = TestSupport::FakeProfiles::Ad4d();
+    for (auto it = deviceItems.cbegin(); it != deviceItems.cend(); ++it)
+        profile.deviceItems.insert(it.key(), it.value().toString());
+    for (auto it = channelItems.cbegin(); it != channelItems.cend(); ++it)
+        profile.channelItems.insert(it.key(), it.value().toString());
+    for (const QString &sItem : refused) {
+        profile.channelItems.remove(sItem);
+        profile.antennaItems.remove(sItem);
+    }
+    Rig_t rig = MakeRig(profile);
+    rig.pFake->SetSilentItem(silent);
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    QVERIFY(rig.pReceiver->Init());
+    QVERIFY(rig.pReceiver->IsLoaded());
+    QCOMPARE(rig.pReceiver->GetValue(QStringLiteral("connected")), QVariant(true));
+    for (const char *szChannel : {"1", "2"})
+        QCOMPARE(rig.pReceiver->Value(ChannelPath(szChannel), QStringLiteral("active")), QVariant(true));
+    QVERIFY2(Utils::IsSameValue(rig.pReceiver->Value(path, key), value),
+             qPrintable(rig.pReceiver->Value(path, key).toString()));
+    if (debug.isEmpty()) {
+        QVERIFY2(!catcher.Has(QStringLiteral("loads without an item")), qPrintable(catcher.Messages().join('\n')));
+    } else {
+        QVERIFY2(catcher.Contains(QtDebugMsg, "[DBG] " + debug), qPrintable(catcher.Messages().join('\n')));
+        // The first error report is warned of, the rest of the minute's are counted.
+        if (!refused.isEmpty())
+            QCOMPARE(catcher.Count({QStringLiteral("Error feedback from"), QStringLiteral("R2")}), 1);
+    }
+    // Everything after the item was still asked for.
+    QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET 2 SLOT_TX_MODEL 8 >")), 1);
+}
+
+void TestReceiverLoading::settingsBecomeSetCommands_data()
 {
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("key");
@@ -284,7 +376,7 @@ void TestReceiverLoading::SettingsBecomeSetCommands_data()
     QTest::newRow("flash") << Path() << "flash" << QVariant("ON") << "< SET FLASH ON >";
 }
 
-void TestReceiverLoading::SettingsBecomeSetCommands()
+void TestReceiverLoading::settingsBecomeSetCommands()
 {
     QFETCH(Path, path);
     QFETCH(QString, key);
@@ -301,7 +393,7 @@ void TestReceiverLoading::SettingsBecomeSetCommands()
     }));
 }
 
-void TestReceiverLoading::SettingsThatSendNothing_data()
+void TestReceiverLoading::settingsThatSendNothing_data()
 {
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("key");
@@ -313,7 +405,7 @@ void TestReceiverLoading::SettingsThatSendNothing_data()
     QTest::newRow("status item") << Path() << "connected";
 }
 
-void TestReceiverLoading::SettingsThatSendNothing()
+void TestReceiverLoading::settingsThatSendNothing()
 {
     QFETCH(Path, path);
     QFETCH(QString, key);
@@ -326,7 +418,7 @@ void TestReceiverLoading::SettingsThatSendNothing()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused_data()
+void TestReceiverLoading::valueThatCouldEndTheCommandIsRefused_data()
 {
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("key");
@@ -339,7 +431,7 @@ void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused_data()
                                             << "{RF_ON}";
 }
 
-void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused()
+void TestReceiverLoading::valueThatCouldEndTheCommandIsRefused()
 {
     QFETCH(Path, path);
     QFETCH(QString, key);
@@ -355,7 +447,7 @@ void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused()
     QCOMPARE(fake.ChannelItem(QStringLiteral("1"), QStringLiteral("AUDIO_MUTE")), QStringLiteral("OFF"));
 }
 
-void TestReceiverLoading::SecondRequestWhileOneIsPendingStillGoesOut()
+void TestReceiverLoading::secondRequestWhileOneIsPendingStillGoesOut()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     fake.ClearCommands();
@@ -373,7 +465,7 @@ void TestReceiverLoading::SecondRequestWhileOneIsPendingStillGoesOut()
         [&]() { return m_ad4d.pReceiver->Value(channel, QStringLiteral("audioGain")).toInt() == 5; }));
 }
 
-void TestReceiverLoading::InactiveChannelOfAQuadversityReceiverRefusesSettings()
+void TestReceiverLoading::inactiveChannelOfAQuadversityReceiverRefusesSettings()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(true));
     QVERIFY(rig.pReceiver->Connect());
@@ -390,7 +482,7 @@ void TestReceiverLoading::InactiveChannelOfAQuadversityReceiverRefusesSettings()
              1);
 }
 
-void TestReceiverLoading::CommandsAreNotSupported()
+void TestReceiverLoading::commandsAreNotSupported()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     fake.ClearCommands();
@@ -403,7 +495,7 @@ void TestReceiverLoading::CommandsAreNotSupported()
     QCOMPARE(fake.Commands(), QStringList());
 }
 
-void TestReceiverLoading::KeepAliveAsksForTheModelEveryTime()
+void TestReceiverLoading::keepAliveAsksForTheModelEveryTime()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     fake.ClearCommands();
@@ -413,7 +505,7 @@ void TestReceiverLoading::KeepAliveAsksForTheModelEveryTime()
     QCOMPARE(fake.Commands(), (QStringList{"< GET MODEL >", "< GET MODEL >"}));
 }
 
-void TestReceiverLoading::SamplesAndSplitReportsReachTheTree()
+void TestReceiverLoading::samplesAndSplitReportsReachTheTree()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     TestReceiver &receiver = *m_ad4d.pReceiver;
@@ -432,7 +524,7 @@ void TestReceiverLoading::SamplesAndSplitReportsReachTheTree()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink_data()
+void TestReceiverLoading::everySampleLayoutArrivesOverTheLink_data()
 {
     QTest::addColumn<int>("nFields");
     // The antenna and the item that only this layout (or a longer one) fills, and its level.
@@ -449,7 +541,7 @@ void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink_data()
                                << "rssiF2" << 73 - 120;
 }
 
-void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink()
+void TestReceiverLoading::everySampleLayoutArrivesOverTheLink()
 {
     QFETCH(int, nFields);
     QFETCH(QString, sAntenna);
@@ -472,7 +564,7 @@ void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverLoading::GarbageFromTheReceiverIsSurvived()
+void TestReceiverLoading::garbageFromTheReceiverIsSurvived()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
@@ -484,7 +576,7 @@ void TestReceiverLoading::GarbageFromTheReceiverIsSurvived()
     QVERIFY(catcher.Has(QStringLiteral("Received invalid packet")));
 }
 
-void TestReceiverLoading::LinkLostAfterLoading()
+void TestReceiverLoading::linkLostAfterLoading()
 {
     TestReceiver &receiver = *m_ad4d.pReceiver;
     QSignalSpy disconnected(&receiver, &Device::Disconnected);

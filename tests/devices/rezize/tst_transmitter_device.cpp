@@ -56,23 +56,23 @@ class TestTransmitterDevice : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void IdPartsAndSchemaBeforeAnyPayload();
-    void IdThatDoesNotParseLeavesTheIdItemsUnset();
-    void IsTransmitterOf_data();
-    void IsTransmitterOf();
-    void ReceivedValuesAreConverted_data();
-    void ReceivedValuesAreConverted();
-    void NoReadingLeavesTheValue_data();
-    void NoReadingLeavesTheValue();
-    void TypelessValuesAreSkipped();
-    void FrequencyIsTakenOnlyInRange();
-    void BecomingActiveAsksForEverythingOnce();
-    void ShowLinkStatusSetsTheRanges();
-    void ShowLinkStatusWithoutLinkedSlotLeavesTheRanges();
-    void SettingsBecomeOneSetRequest();
-    void SettingsAlreadyPendingSendAnEmptyRequest();
-    void NestedSettingsAndCommandsAreRefused();
-    void PayloadsOfAnotherTypeAreIgnored();
+    void idPartsAndSchemaBeforeAnyPayload();
+    void idThatDoesNotParseLeavesTheIdItemsUnset();
+    void isTransmitterOf_data();
+    void isTransmitterOf();
+    void receivedValuesAreConverted_data();
+    void receivedValuesAreConverted();
+    void noReadingLeavesTheValue_data();
+    void noReadingLeavesTheValue();
+    void typelessValuesAreSkipped();
+    void frequencyIsTakenOnlyInRange();
+    void becomingActiveAsksForEverythingOnce();
+    void showLinkStatusSetsTheRanges();
+    void showLinkStatusWithoutLinkedSlotLeavesTheRanges();
+    void settingsBecomeOneSetRequest();
+    void settingsAlreadyPendingSendAnEmptyRequest();
+    void nestedSettingsAndCommandsAreRefused();
+    void payloadsOfAnotherTypeAreIgnored();
 };
 
 void TestTransmitterDevice::initTestCase()
@@ -80,7 +80,7 @@ void TestTransmitterDevice::initTestCase()
     qRegisterMetaType<DevicePayload::Ptr_t>("DevicePayload::Ptr_t");
 }
 
-void TestTransmitterDevice::IdPartsAndSchemaBeforeAnyPayload()
+void TestTransmitterDevice::idPartsAndSchemaBeforeAnyPayload()
 {
     TestTransmitter device;
     QCOMPARE(device.GetFamily(), QStringLiteral("rezizeTransmitter"));
@@ -92,7 +92,8 @@ void TestTransmitterDevice::IdPartsAndSchemaBeforeAnyPayload()
     QVERIFY(device.GetAttributes()->IsStatus("activeTransmitter"));
     QCOMPARE(device.GetAttributes()->GetValueType("activeTransmitter"), AttributeItem::Boolean);
     const QSharedPointer<DeviceAttributes> pTree = device.GetAttributes();
-    QCOMPARE(pTree->GetSubItemValue("audioMicGain", "valueMax"), QVariant(21));
+    // The receiver takes SLOT_OFFSET 0 to 32, the gain plus 12.
+    QCOMPARE(pTree->GetSubItemValue("audioMicGain", "valueMax"), QVariant(20));
     QCOMPARE(pTree->GetSubItemValue("audioMicGain", "valueMin"), QVariant(-12));
     QCOMPARE(pTree->GetSubItemValue("audioMicGain", "valueStep"), QVariant(1));
     QVERIFY(device.Init());
@@ -102,12 +103,12 @@ void TestTransmitterDevice::IdPartsAndSchemaBeforeAnyPayload()
     QCOMPARE(device.GetConnector()->GetId(), QStringLiteral("R2:1:3"));
     QCOMPARE(device.GetConnector()->GetProtocol(), QStringLiteral("dummy"));
 
-    // The limits hold for requests: 30 dB is recorded as 21.
+    // The limits hold for requests: 30 dB is recorded as 20.
     device.Configure({View("audioMicGain", 30)});
-    QCOMPARE(device.Requested("audioMicGain"), QVariant(21));
+    QCOMPARE(device.Requested("audioMicGain"), QVariant(20));
 }
 
-void TestTransmitterDevice::IdThatDoesNotParseLeavesTheIdItemsUnset()
+void TestTransmitterDevice::idThatDoesNotParseLeavesTheIdItemsUnset()
 {
     TestSupport::MessageCatcher catcher;
     TestTransmitter device(QStringLiteral("R2:1"));
@@ -123,7 +124,7 @@ void TestTransmitterDevice::IdThatDoesNotParseLeavesTheIdItemsUnset()
     QCOMPARE(recorder.Payloads().first().destinations, QStringList{QString()});
 }
 
-void TestTransmitterDevice::IsTransmitterOf_data()
+void TestTransmitterDevice::isTransmitterOf_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("receiver");
@@ -146,7 +147,7 @@ void TestTransmitterDevice::IsTransmitterOf_data()
                                     << "" << false;
 }
 
-void TestTransmitterDevice::IsTransmitterOf()
+void TestTransmitterDevice::isTransmitterOf()
 {
     QFETCH(QString, id);
     QFETCH(QString, receiver);
@@ -154,7 +155,7 @@ void TestTransmitterDevice::IsTransmitterOf()
     QCOMPARE(TxDevice::IsTransmitterOf(id, receiver), fBelongs);
 }
 
-void TestTransmitterDevice::ReceivedValuesAreConverted_data()
+void TestTransmitterDevice::receivedValuesAreConverted_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("received");
@@ -171,9 +172,13 @@ void TestTransmitterDevice::ReceivedValuesAreConverted_data()
     QTest::newRow("name") << "name" << QVariant(QStringLiteral("Vox1")) << QVariant(QStringLiteral("Vox1"));
     QTest::newRow("slot status") << "slotStatus" << QVariant(QStringLiteral("LINKED.ACTIVE"))
                                  << QVariant(QStringLiteral("LINKED.ACTIVE"));
+    QTest::newRow("battery minutes 65532") << "batteryMinutes" << QVariant(QStringLiteral("65532")) << QVariant(65532u);
+    // The codes of the battery minutes are no codes of other numbers.
+    QTest::newRow("battery cycle count 65534")
+        << "batteryCycleCount" << QVariant(QStringLiteral("65534")) << QVariant(65534u);
 }
 
-void TestTransmitterDevice::ReceivedValuesAreConverted()
+void TestTransmitterDevice::receivedValuesAreConverted()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, received);
@@ -183,7 +188,7 @@ void TestTransmitterDevice::ReceivedValuesAreConverted()
     QVERIFY2(Utils::IsSameValue(device.Value(key), stored), qPrintable(device.Value(key).toString()));
 }
 
-void TestTransmitterDevice::NoReadingLeavesTheValue_data()
+void TestTransmitterDevice::noReadingLeavesTheValue_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("before");
@@ -194,6 +199,14 @@ void TestTransmitterDevice::NoReadingLeavesTheValue_data()
     QTest::newRow("battery minutes 65535") << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(65535);
     QTest::newRow("battery minutes 65535 as text")
         << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(QStringLiteral("065535"));
+    // Receivers in the field report these while the transmitter still calculates its runtime.
+    QTest::newRow("battery minutes 65534") << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(65534);
+    QTest::newRow("battery minutes 65534 as text")
+        << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(QStringLiteral("65534"));
+    QTest::newRow("battery minutes 65533 as text")
+        << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(QStringLiteral("065533"));
+    QTest::newRow("battery minutes 65533 unsigned")
+        << "batteryMinutes" << QVariant(QStringLiteral("120")) << QVariant(65533u);
     QTest::newRow("model UNKN") << "txModel" << QVariant(QStringLiteral("AD2")) << QVariant(QStringLiteral("UNKN"));
     QTest::newRow("model UNKNOWN") << "txModel" << QVariant(QStringLiteral("AD2"))
                                    << QVariant(QStringLiteral("UNKNOWN"));
@@ -202,7 +215,7 @@ void TestTransmitterDevice::NoReadingLeavesTheValue_data()
                                   << QVariant(QStringLiteral("255"));
 }
 
-void TestTransmitterDevice::NoReadingLeavesTheValue()
+void TestTransmitterDevice::noReadingLeavesTheValue()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, before);
@@ -215,7 +228,7 @@ void TestTransmitterDevice::NoReadingLeavesTheValue()
     QVERIFY(Utils::IsSameValue(device.Value(key), stored));
 }
 
-void TestTransmitterDevice::TypelessValuesAreSkipped()
+void TestTransmitterDevice::typelessValuesAreSkipped()
 {
     TestTransmitter device;
     device.Receive({{"batteryBars", QStringLiteral("004")}, {"name", QStringLiteral("Vox1")}});
@@ -226,7 +239,7 @@ void TestTransmitterDevice::TypelessValuesAreSkipped()
     QVERIFY(device.Value("inMonitorRange").isNull());
 }
 
-void TestTransmitterDevice::FrequencyIsTakenOnlyInRange()
+void TestTransmitterDevice::frequencyIsTakenOnlyInRange()
 {
     TestTransmitter device;
     PayloadRecorder recorder(&device);
@@ -241,7 +254,7 @@ void TestTransmitterDevice::FrequencyIsTakenOnlyInRange()
     QCOMPARE(device.Value("frequency"), QVariant(560375u));
 }
 
-void TestTransmitterDevice::BecomingActiveAsksForEverythingOnce()
+void TestTransmitterDevice::becomingActiveAsksForEverythingOnce()
 {
     TestTransmitter device;
     PayloadRecorder recorder(&device);
@@ -272,7 +285,7 @@ void TestTransmitterDevice::BecomingActiveAsksForEverythingOnce()
     QCOMPARE(recorder.Payloads().size(), 2);
 }
 
-void TestTransmitterDevice::ShowLinkStatusSetsTheRanges()
+void TestTransmitterDevice::showLinkStatusSetsTheRanges()
 {
     TestTransmitter device;
     device.Receive({{"slotStatus", QStringLiteral("LINKED.INACTIVE")}, {"showlinkStatus", QStringLiteral("3")}});
@@ -291,7 +304,7 @@ void TestTransmitterDevice::ShowLinkStatusSetsTheRanges()
     QCOMPARE(device.Value("inControlRange"), QVariant(true));
 }
 
-void TestTransmitterDevice::ShowLinkStatusWithoutLinkedSlotLeavesTheRanges()
+void TestTransmitterDevice::showLinkStatusWithoutLinkedSlotLeavesTheRanges()
 {
     TestTransmitter device;
     device.Receive({{"slotStatus", QStringLiteral("RECONNECTING")}, {"showlinkStatus", QStringLiteral("4")}});
@@ -300,7 +313,7 @@ void TestTransmitterDevice::ShowLinkStatusWithoutLinkedSlotLeavesTheRanges()
     QVERIFY(device.Value("inMonitorRange").isNull());
 }
 
-void TestTransmitterDevice::SettingsBecomeOneSetRequest()
+void TestTransmitterDevice::settingsBecomeOneSetRequest()
 {
     TestTransmitter device;
     PayloadRecorder recorder(&device);
@@ -321,9 +334,10 @@ void TestTransmitterDevice::SettingsBecomeOneSetRequest()
     // Values without a receiver form are sent as they are.
     TestTransmitter other(QStringLiteral("R2:2:1"));
     PayloadRecorder otherRecorder(&other);
+    // A mic gain beyond what the receiver takes goes out as its limit, 20 dB as SLOT_OFFSET 32.
     other.Configure({View("powerMode", 2u), View("paPowerSelected", 7u), View("audioMicGain", 21)});
     QCOMPARE(otherRecorder.Payloads().first().map,
-             (QMap<QString, QVariant>{{"powerMode", 2u}, {"paPowerSelected", 7u}, {"audioMicGain", 33}}));
+             (QMap<QString, QVariant>{{"powerMode", 2u}, {"paPowerSelected", 7u}, {"audioMicGain", 32}}));
     TestTransmitter third(QStringLiteral("R2:2:2"));
     PayloadRecorder thirdRecorder(&third);
     third.Configure({View("powerMode", 0u), View("paPowerSelected", 1u)});
@@ -331,7 +345,7 @@ void TestTransmitterDevice::SettingsBecomeOneSetRequest()
              (QMap<QString, QVariant>{{"powerMode", QStringLiteral("RF_MUTE")}, {"paPowerSelected", "LOW"}}));
 }
 
-void TestTransmitterDevice::SettingsAlreadyPendingSendAnEmptyRequest()
+void TestTransmitterDevice::settingsAlreadyPendingSendAnEmptyRequest()
 {
     TestTransmitter device;
     device.Receive({{"name", QStringLiteral("Vox1")}});
@@ -345,7 +359,7 @@ void TestTransmitterDevice::SettingsAlreadyPendingSendAnEmptyRequest()
     QCOMPARE(device.Requested("powerMode"), QVariant(1u));
 }
 
-void TestTransmitterDevice::NestedSettingsAndCommandsAreRefused()
+void TestTransmitterDevice::nestedSettingsAndCommandsAreRefused()
 {
     TestTransmitter device;
     PayloadRecorder recorder(&device);
@@ -363,7 +377,7 @@ void TestTransmitterDevice::NestedSettingsAndCommandsAreRefused()
     QCOMPARE(recorder.Payloads().size(), 1);
 }
 
-void TestTransmitterDevice::PayloadsOfAnotherTypeAreIgnored()
+void TestTransmitterDevice::payloadsOfAnotherTypeAreIgnored()
 {
     TestTransmitter device;
     TestSupport::MessageCatcher catcher;

@@ -461,7 +461,7 @@ QString FakeAsciiReceiver::Answer(const QString &sCommand)
                 return s_sErrReport;
             m_device.insert(sItem, words.join(QLatin1Char(' ')));
         }
-        return DeviceReport(sItem, m_device.value(sItem));
+        return DeviceReport(m_profile.reportedAs.value(sItem, sItem), m_device.value(sItem));
     }
     if (words.size() < 2 || !m_channels.contains(words.first()))
         return s_sErrReport;
@@ -484,7 +484,8 @@ QString FakeAsciiReceiver::Answer(const QString &sCommand)
                 return s_sErrReport;
             elements[sKey].insert(sItem, words.join(QLatin1Char(' ')));
         }
-        return IndexReport(sChannel, sItem, sIndex, elements.value(sKey).value(sItem));
+        return IndexReport(sChannel, m_profile.reportedAs.value(sItem, sItem), sIndex,
+                           elements.value(sKey).value(sItem));
     }
     QMap<QString, QString> &channel = m_channels[sChannel];
     if (!channel.contains(sItem))
@@ -494,7 +495,7 @@ QString FakeAsciiReceiver::Answer(const QString &sCommand)
             return s_sErrReport;
         channel.insert(sItem, words.join(QLatin1Char(' ')));
     }
-    return ChannelReport(sChannel, sItem, channel.value(sItem));
+    return ChannelReport(sChannel, m_profile.reportedAs.value(sItem, sItem), channel.value(sItem));
 }
 
 void FakeAsciiReceiver::Send(QTcpSocket *pClient, const QString &sReport, int nDelayMs)

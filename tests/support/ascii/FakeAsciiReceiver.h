@@ -51,6 +51,9 @@ struct FakeReceiverProfile
     // Rezize layouts, 3 for the Kv70's).
     QStringList sampledChannels;
     int nSampleFields = 9;
+    // Items whose reports carry another name than the one they are asked for (item asked for ->
+    // name reported), as receivers in the field answer GROUP_CHANNEL with GROUP_CHAN.
+    QMap<QString, QString> reportedAs;
 };
 
 namespace FakeProfiles {

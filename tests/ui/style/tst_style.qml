@@ -125,7 +125,10 @@ Item {
             compare(content.verticalAlignment, Text.AlignVCenter);
             tryVerify(() => !toolTip.visible, 8000);
             toolTip.visibleChanged.disconnect(noteVisibility);
-            verify(hidden - shown >= 4900, "hidden after " + (hidden - shown) + " ms, before the time-out of 5000 ms");
+            // Qt counts the time-out from the show request or from the opening, depending on when
+            // the delay timer and the hover meet; either way the tool tip cannot go before the
+            // time-out has passed since the hover.
+            verify(hidden - hovered >= 4900, "hidden " + (hidden - hovered) + " ms after the hover, before the time-out of 5000 ms");
         }
 
         Component {

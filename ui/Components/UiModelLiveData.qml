@@ -1,0 +1,47 @@
+import QtQml
+
+// One row of a store model, looked at through the store's vault: `deviceAttributes` is the live
+// object that the vault holds for `uuid` (the row key), kept in step with the row by the core.
+//
+// Each instance holds at most one check-out: a change of `uuid` (to any text, the empty one
+// included) checks the previous object in before the new one is checked out, and destruction
+// checks in, so the vault's use counts stay balanced. Until `uuid` first changes nothing is checked
+// out and every attribute reads as undefined. Set `vault` before `uuid`.
+QtObject {
+    id: liveData
+
+    property var vault: null
+    readonly property var defaultAttributes: ({})
+    readonly property string defaultUuid: ""
+    property var deviceAttributes: defaultAttributes
+    property string uuid: defaultUuid
+
+    function checkinDataObject() {
+        if (!deviceAttributes)
+            return
+        const key = deviceAttributes.dataVaultId
+        if (key !== undefined && key !== null && vault)
+            vault.CheckIn(key)
+    }
+
+    function checkOut() {
+        deviceAttributes = vault ? vault.CheckOut(uuid) : defaultAttributes
+    }
+
+    onUuidChanged: {
+        if (!completed)
+            return
+        checkinDataObject()
+        checkOut()
+    }
+
+    // Keys bound at creation are checked out once the object (and its vault) is complete.
+    property bool completed: false
+    Component.onCompleted: {
+        completed = true
+        if (uuid !== defaultUuid)
+            checkOut()
+    }
+
+    Component.onDestruction: checkinDataObject()
+}
