@@ -495,7 +495,7 @@ std::pair<QVariant, QVariant> CounterMaps()
 }
 
 // A role written by name through the object's C++ interface, with a value that changes on every write
-// or with the same value again (the old attribute map compared in full).
+// or with the same value again (the stored attribute map compared in full).
 template <typename Map> void RoleInsert(benchmark::State &state, Map &map, bool fChanging)
 {
     const auto [first, second] = CounterMaps();

@@ -11,7 +11,8 @@
 //
 // The device stores hold only their settings in a session; the receiver store is built without its
 // device controllers and the transmitter store is left out, so that the benchmark opens no socket.
-// Goal: a load under 100 ms of CPU on one core.
+// Goal: a load under 100 ms of CPU time on one core, the "CPU" column of BM_LoadSession (its label
+// says so); the "Time" column is the wall time, which a busy machine stretches.
 
 #include "bench/BenchMain.h"
 #include "bench/BenchShow.h"
@@ -83,6 +84,7 @@ void BM_LoadSession(benchmark::State &state)
     }
     if (!HoldsTheShow(*fixture.app))
         state.SkipWithError("the loaded session is incomplete");
+    state.SetLabel("goal: CPU under 100 ms");
 }
 BENCHMARK(BM_LoadSession)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

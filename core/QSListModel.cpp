@@ -312,94 +312,132 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
     if (index < 0 || index >= m_storage.size())
         return;
 
-    // The values in the order of their keys, one per key (the last one given), as a map of them would
-    // hold them. Keys that all have roles are ordered by the rank of their role's name, which needs no
-    // text comparison; a key without a role yet is ordered by text, so that new roles are numbered in
-    // key order as before.
-    QVarLengthArray<UpdateEntry_t, 128> entries;
-    entries.reserve(properties.size());
-    bool fAllKnown = true;
-    for (qsizetype i = 0; i < properties.size(); ++i) {
-        int role = 0;
-        if (!FindRole(i, *properties[i].pKey, role)) {
-            fAllKnown = false;
-            break;
-        }
-        entries.append({0, int(i), role});
-    }
-    // A device sends the same kinds of update again and again: the same roles in the same order give
-    // the order found for them last time.
-    bool fSameAsLast = false;
-    if (fAllKnown) {
-        fSameAsLast = m_nLastUpdateRevision == m_nRoleTableRevision && m_lastUpdateRoles.size() == entries.size();
-        for (qsizetype i = 0; fSameAsLast && i < entries.size(); ++i)
-            fSameAsLast = m_lastUpdateRoles[i] == entries[i].role;
-    }
-    if (fSameAsLast) {
-        entries = m_lastUpdateEntries;
-    } else if (fAllKnown) {
-        m_lastUpdateRoles.resize(entries.size());
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            m_lastUpdateRoles[i] = entries[i].role;
-        const QList<int> &ranks = RoleRanks();
-        for (UpdateEntry_t &entry : entries)
-            entry.rank = ranks.at(entry.role - Qt::UserRole);
-        std::sort(entries.begin(), entries.end(), [](const UpdateEntry_t &a, const UpdateEntry_t &b) {
-            return a.rank != b.rank ? a.rank < b.rank : a.position < b.position;
-        });
-    } else {
-        entries.clear();
-        for (qsizetype i = 0; i < properties.size(); ++i)
-            entries.append({0, int(i), -1});
-        std::stable_sort(entries.begin(), entries.end(), [&properties](const UpdateEntry_t &a, const UpdateEntry_t &b) {
-            return *properties[a.position].pKey < *properties[b.position].pKey;
-        });
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const bool fSameKey =
-                i > 0 && *properties[entries[i].position].pKey == *properties[entries[i - 1].position].pKey;
-            entries[i].rank = fSameKey ? entries[i - 1].rank : int(i);
-        }
-    }
-    // The last of each run of one key wins.
-    if (!fSameAsLast) {
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (i + 1 < entries.size() && entries[i + 1].rank == entries[i].rank)
-                continue;
-            entries[kept++] = entries[i];
-        }
-        entries.resize(kept);
-        if (fAllKnown) {
-            m_lastUpdateEntries = entries;
-            m_nLastUpdateRevision = m_nRoleTableRevision;
-        }
-    }
+    UpdateEntries_t entries;
+    const bool fAllKnown = OrderUpdate(properties, entries);
 
     QVariant &slot = m_storage[index];
     QVariantMap row = slot.toMap();
-
-    // A change of the row's uuid ignores the whole update; the uuid itself is not written.
     const QString *pUuidKey = nullptr;
-    for (const UpdateEntry_t &entry : std::as_const(entries)) {
+    if (ChangesUuid(properties, entries, row, pUuidKey))
+        return;
+
+    // Let go of the stored copy so that the writes below do not copy the whole row.
+    slot = QVariant();
+    const QList<int> roles = WriteUpdate(properties, entries, fAllKnown, pUuidKey, row);
+    slot = QVariant(row);
+
+    if (IsResetting())
+        return;
+    const QModelIndex changed = this->index(index);
+    emit dataChanged(changed, changed, roles);
+}
+
+bool QSListModel::OrderUpdate(const PropertyRefList_t &properties, UpdateEntries_t &entries)
+{
+    if (!FindUpdateRoles(properties, entries)) {
+        OrderByKeyText(properties, entries);
+        KeepLastOfEachKey(entries);
+        return false;
+    }
+    if (HasRolesOfLastUpdate(entries)) {
+        entries = m_lastUpdateEntries;
+        return true;
+    }
+    m_lastUpdateRoles.resize(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        m_lastUpdateRoles[i] = entries[i].role;
+    OrderByRoleRank(entries);
+    KeepLastOfEachKey(entries);
+    m_lastUpdateEntries = entries;
+    m_nLastUpdateRevision = m_nRoleTableRevision;
+    return true;
+}
+
+bool QSListModel::FindUpdateRoles(const PropertyRefList_t &properties, UpdateEntries_t &entries)
+{
+    entries.reserve(properties.size());
+    for (qsizetype i = 0; i < properties.size(); ++i) {
+        int role = 0;
+        if (!FindRole(i, *properties[i].pKey, role))
+            return false;
+        entries.append({0, int(i), role});
+    }
+    return true;
+}
+
+bool QSListModel::HasRolesOfLastUpdate(const UpdateEntries_t &entries) const
+{
+    if (m_nLastUpdateRevision != m_nRoleTableRevision || m_lastUpdateRoles.size() != entries.size())
+        return false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (m_lastUpdateRoles[i] != entries[i].role)
+            return false;
+    }
+    return true;
+}
+
+void QSListModel::OrderByRoleRank(UpdateEntries_t &entries)
+{
+    const QList<int> &ranks = RoleRanks();
+    for (UpdateEntry_t &entry : entries)
+        entry.rank = ranks.at(entry.role - Qt::UserRole);
+    std::sort(entries.begin(), entries.end(), [](const UpdateEntry_t &a, const UpdateEntry_t &b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.position < b.position;
+    });
+}
+
+void QSListModel::OrderByKeyText(const PropertyRefList_t &properties, UpdateEntries_t &entries)
+{
+    entries.clear();
+    for (qsizetype i = 0; i < properties.size(); ++i)
+        entries.append({0, int(i), -1});
+    std::stable_sort(entries.begin(), entries.end(), [&properties](const UpdateEntry_t &a, const UpdateEntry_t &b) {
+        return *properties[a.position].pKey < *properties[b.position].pKey;
+    });
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const bool fSameKey =
+            i > 0 && *properties[entries[i].position].pKey == *properties[entries[i - 1].position].pKey;
+        entries[i].rank = fSameKey ? entries[i - 1].rank : int(i);
+    }
+}
+
+void QSListModel::KeepLastOfEachKey(UpdateEntries_t &entries)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].rank == entries[i].rank)
+            continue;
+        entries[kept++] = entries[i];
+    }
+    entries.resize(kept);
+}
+
+bool QSListModel::ChangesUuid(const PropertyRefList_t &properties, const UpdateEntries_t &entries,
+                              const QVariantMap &row, const QString *&pUuidKey) const
+{
+    for (const UpdateEntry_t &entry : entries) {
         const PropertyRef_t &property = properties[entry.position];
         if (*property.pKey == m_uuidKey) {
             if (!Orvo::Utils::IsSameValue(*property.pValue, row.value(m_uuidKey)))
-                return;
+                return true;
             pUuidKey = property.pKey;
         }
     }
+    return false;
+}
 
-    // Let go of the stored copy so that the writes below do not copy the whole row. The keys come in
-    // the row's own order, so one pass over the row finds them all; a few keys far apart (a heartbeat
-    // that changed little) are each found by a search of the row instead, which costs a few text
-    // comparisons where the pass would step over every key on the way.
-    slot = QVariant();
+QList<int> QSListModel::WriteUpdate(const PropertyRefList_t &properties, const UpdateEntries_t &entries, bool fAllKnown,
+                                    const QString *pUuidKey, QVariantMap &row)
+{
+    // The keys come in the row's own order, so one pass over the row finds them all; a few keys far
+    // apart (a heartbeat that changed little) are each found by a search of the row instead, which
+    // costs a few text comparisons where the pass would step over every key on the way.
     QList<int> roles;
     roles.reserve(entries.size());
     const bool fSearch =
         fAllKnown && !entries.isEmpty() && qsizetype(entries.size()) * s_nSearchFactor < entries.last().rank;
     RowCursor_t<QVariantMap::iterator> cursor{row.begin(), row.end(), 0, row.size(), fAllKnown};
-    for (const UpdateEntry_t &entry : std::as_const(entries)) {
+    for (const UpdateEntry_t &entry : entries) {
         const PropertyRef_t &property = properties[entry.position];
         if (property.pKey == pUuidKey)
             continue;
@@ -418,12 +456,7 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
             cursor.fPositional = false;
         }
     }
-    slot = QVariant(row);
-
-    if (IsResetting())
-        return;
-    const QModelIndex changed = this->index(index);
-    emit dataChanged(changed, changed, roles);
+    return roles;
 }
 
 void QSListModel::set(int index, const QVariantMap &data)

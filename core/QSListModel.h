@@ -187,6 +187,38 @@ private:
     // from Qt::UserRole on; rebuilt when roles were added since.
     const QList<int> &RoleRanks();
 
+    // One value of a row update in key order: its role's rank, its place in the update and its role.
+    struct UpdateEntry_t
+    {
+        int rank;
+        int position;
+        int role;
+    };
+    using UpdateEntries_t = QVarLengthArray<UpdateEntry_t, 128>;
+    // The steps of a row update (setProperties).
+    // The entries of the values in the order of their keys, one per key (the last one given), as a
+    // map of them would hold them. Keys that all have roles are ordered by the rank of their role's
+    // name, which needs no text comparison (true); an update whose keys all have the roles of the last
+    // such update, in the same places, takes that update's order. A key without a role yet has the
+    // whole update ordered by text (false), so that new roles are numbered in key order.
+    bool OrderUpdate(const PropertyRefList_t &properties, UpdateEntries_t &entries);
+    // The entries of the keys in the order given, each with its role; false at the first key without one.
+    bool FindUpdateRoles(const PropertyRefList_t &properties, UpdateEntries_t &entries);
+    // Whether the roles are those of the last update ordered by rank, in the same places and with the
+    // same role table: a device sends the same kinds of update again and again.
+    bool HasRolesOfLastUpdate(const UpdateEntries_t &entries) const;
+    void OrderByRoleRank(UpdateEntries_t &entries);
+    void OrderByKeyText(const PropertyRefList_t &properties, UpdateEntries_t &entries);
+    // Of the entries of one key (one rank), the last given is kept.
+    static void KeepLastOfEachKey(UpdateEntries_t &entries);
+    // Whether the update would change the row's uuid (it is then ignored as a whole); pUuidKey is set
+    // to the update's uuid key when it names the row's own uuid, which is not written.
+    bool ChangesUuid(const PropertyRefList_t &properties, const UpdateEntries_t &entries, const QVariantMap &row,
+                     const QString *&pUuidKey) const;
+    // Writes the values into the row in entry order, all but the uuid; returns their roles.
+    QList<int> WriteUpdate(const PropertyRefList_t &properties, const UpdateEntries_t &entries, bool fAllKnown,
+                           const QString *pUuidKey, QVariantMap &row);
+
     // An update searches the row for each key instead of passing over it when it has fewer keys than
     // the rank of its last key divided by this (a search costs about as much as this many steps).
     static constexpr qsizetype s_nSearchFactor = 10;
@@ -207,16 +239,9 @@ private:
     QVarLengthArray<QString, 128> m_placedKeys;
     QVarLengthArray<int, 128> m_placedRoles;
     quint64 m_nPlacedKeysRevision = 0;
-    // One value of a row update in key order: its role's rank, its place in the update and its role.
-    struct UpdateEntry_t
-    {
-        int rank;
-        int position;
-        int role;
-    };
     // The roles of the last update whose keys all had roles, as given, and the entries made of them.
     QVarLengthArray<int, 128> m_lastUpdateRoles;
-    QVarLengthArray<UpdateEntry_t, 128> m_lastUpdateEntries;
+    UpdateEntries_t m_lastUpdateEntries;
     quint64 m_nLastUpdateRevision = ~quint64(0);
     bool m_fRoleRanksValid = false;
     quint64 m_nRoleTableRevision = 0;

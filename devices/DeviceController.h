@@ -44,7 +44,7 @@ namespace Orvo {
 // Controller<Family> (below), the only form that can be instantiated. The wrapper's destructor waits
 // for the pool tasks before the family's own members go, so that no CreateDevice or Init still runs
 // on the family's members while they are destroyed; families need not (and cannot forget to) wait
-// themselves. A family is declared as before, and made as
+// themselves. A family is declared as a plain subclass, and made as
 //     auto pController = Controller<Zelt::GatewayController>::Create(arguments...);
 // (a QSharedPointer<Zelt::GatewayController>), or as a local Controller<Family> object.
 class DeviceController : public QObject

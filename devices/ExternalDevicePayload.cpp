@@ -64,7 +64,7 @@ QByteArray ExternalDevicePayload::BuildSimulatedPayload() const
         return s_abOpeningTag + QByteArrayLiteral("{}") + s_abClosingTag + m_payload;
     }
     // Compact JSON holds "</" only inside strings, where "<\/" means the same to every JSON reader;
-    // so escaped, a closing tag within a setting no longer ends the block early.
+    // so escaped, a closing tag within a setting never ends the block early.
     QByteArray json = Utils::JsonFromMap(m_settings).toUtf8();
     json.replace("</", "<\\/");
     return s_abOpeningTag + json + s_abClosingTag + m_payload;

@@ -16,6 +16,15 @@ bool Has(const QJSValue &message, const QStringList &keys)
     return true;
 }
 
+bool HasTexts(const QJSValue &message, const QStringList &keys)
+{
+    for (const QString &szKey : keys) {
+        if (!message.property(szKey).isString())
+            return false;
+    }
+    return true;
+}
+
 QString Text(const QJSValue &message, const QString &szKey)
 {
     return message.property(szKey).toString();
@@ -54,6 +63,19 @@ bool HandleInventoryFileAction(const QString &type, const QJSValue &message, con
     if (szPath.isEmpty())
         return true;
     (fImport ? fnImport : fnExport)(szPath, TextList(message, Key::szInventoryIds));
+    return true;
+}
+
+bool ReadStoreConfigRequest(const QJSValue &message, const QString &szStoreId, StoreConfigKeys_e keys,
+                            StoreConfigRequest_t &request)
+{
+    const bool fNested = keys == StoreConfigKeys_e::PathItemAndValue;
+    if (!Has(message, {Key::szStoreId, Key::szItem, Key::szValue}) || (fNested && !Has(message, {Key::szNestedItems}))
+        || Text(message, Key::szStoreId) != szStoreId)
+        return false;
+    request.path = fNested ? Path(Map(message, Key::szNestedItems)) : AttributeItem::NestedItems_t();
+    request.szItem = Text(message, Key::szItem);
+    request.value = Value(message, Key::szValue);
     return true;
 }
 

@@ -29,10 +29,18 @@ struct Key
     inline static const QString szId = QStringLiteral("szId");
     inline static const QString szFileUrlString = QStringLiteral("szFileUrlString");
     inline static const QString szInventoryIds = QStringLiteral("inventoryIds");
+    // The device requests of the receiver and transmitter stores.
+    inline static const QString szFamily = QStringLiteral("szFamily");
+    inline static const QString szDeviceId = QStringLiteral("szDeviceId");
+    inline static const QString szItemKey = QStringLiteral("szItemKey");
+    inline static const QString szCommandKey = QStringLiteral("szCommandKey");
+    inline static const QString szPayload = QStringLiteral("payload");
 };
 
 // Whether every key is a property of the message.
 bool Has(const QJSValue &message, const QStringList &keys);
+// Whether every key is a property of the message that holds a text.
+bool HasTexts(const QJSValue &message, const QStringList &keys);
 
 QString Text(const QJSValue &message, const QString &szKey);
 QVariant Value(const QJSValue &message, const QString &szKey);
@@ -52,6 +60,27 @@ using InventoryFileOperation_t = std::function<void(const QString &szPath, const
 // the type is one of the two, whether or not it acted.
 bool HandleInventoryFileAction(const QString &type, const QJSValue &message, const InventoryFileOperation_t &fnImport,
                                const InventoryFileOperation_t &fnExport);
+
+// What a "SetStoreConfigRequest" message asks of the store it names: the item and its new value, at
+// the path of "nestedItems" for a store whose settings are nested (empty otherwise).
+struct StoreConfigRequest_t
+{
+    AttributeItem::NestedItems_t path;
+    QString szItem;
+    QVariant value;
+};
+// Which keys a store needs of the request besides "szStoreId": "szItem" and "value", or
+// "nestedItems" too.
+enum class StoreConfigKeys_e
+{
+    ItemAndValue,
+    PathItemAndValue,
+};
+// Whether a "SetStoreConfigRequest" message is for the store szStoreId and holds every key that the
+// store needs; if so, fills request from them. A request for another store, or one without a key,
+// is none.
+bool ReadStoreConfigRequest(const QJSValue &message, const QString &szStoreId, StoreConfigKeys_e keys,
+                            StoreConfigRequest_t &request);
 
 // A map of list key to element id as a path into nested lists, one pair per key in key order.
 AttributeItem::NestedItems_t Path(const QVariantMap &nestedItems);

@@ -564,7 +564,6 @@ bool AppStore::StartAppUpdate()
 void AppStore::OnDispatched(const QString &szType, const QJSValue &message)
 {
     using ActionMessage::Has;
-    using ActionMessage::Key;
     using ActionMessage::Text;
     const QString szFileUrl = QStringLiteral("fileUrlString");
 
@@ -600,10 +599,10 @@ void AppStore::OnDispatched(const QString &szType, const QJSValue &message)
     } else if (szType == AppActionTypes::NewSession) {
         NewSession();
     } else if (szType == AppActionTypes::SetStoreConfigRequest) {
-        if (!Has(message, {Key::szStoreId}) || Text(message, Key::szStoreId) != s_szStoreId)
-            return;
-        if (Has(message, {Key::szItem, Key::szValue}))
-            RequestSetConfig(Text(message, Key::szItem), ActionMessage::Value(message, Key::szValue));
+        ActionMessage::StoreConfigRequest_t request;
+        if (ActionMessage::ReadStoreConfigRequest(message, s_szStoreId, ActionMessage::StoreConfigKeys_e::ItemAndValue,
+                                                  request))
+            RequestSetConfig(request.szItem, request.value);
     } else if (szType == AppActionTypes::CloseApplication) {
         emit closing(0);
     } else if (szType == AppActionTypes::IncreaseScaleFactor) {

@@ -538,11 +538,10 @@ void ChannelStore::OnDispatched(const QString &type, const QJSValue &message)
     } else if (type == AppActionTypes::ClearChannelInventory) {
         ClearChannels();
     } else if (type == AppActionTypes::SetStoreConfigRequest) {
-        if (!Has(message, {Key::szStoreId}) || Text(message, Key::szStoreId) != s_szStoreId)
-            return;
-        if (Has(message, {Key::szNestedItems, Key::szItem, Key::szValue}))
-            RequestSetConfig(ActionMessage::Path(Map(message, Key::szNestedItems)), Text(message, Key::szItem),
-                             Value(message, Key::szValue));
+        ActionMessage::StoreConfigRequest_t request;
+        if (ActionMessage::ReadStoreConfigRequest(message, s_szStoreId,
+                                                  ActionMessage::StoreConfigKeys_e::PathItemAndValue, request))
+            RequestSetConfig(request.path, request.szItem, request.value);
     } else if (ActionMessage::HandleInventoryFileAction(
                    type, message,
                    [this](const QString &szPath, const QStringList &ids) { ImportInventoryFromExcel(szPath, ids); },

@@ -169,8 +169,10 @@ void FrequencyStore::OnDispatched(const QString &type, const QJSValue &message)
     } else if (type == AppActionTypes::ClearFreqInventory) {
         ClearFrequencies();
     } else if (type == AppActionTypes::SetStoreConfigRequest) {
-        if (Has(message, {Key::szStoreId, Key::szItem, Key::szValue}) && Text(message, Key::szStoreId) == s_szStoreId)
-            RequestSetConfig(Text(message, Key::szItem), ActionMessage::Value(message, Key::szValue));
+        ActionMessage::StoreConfigRequest_t request;
+        if (ActionMessage::ReadStoreConfigRequest(message, s_szStoreId, ActionMessage::StoreConfigKeys_e::ItemAndValue,
+                                                  request))
+            RequestSetConfig(request.szItem, request.value);
     } else if (ActionMessage::HandleInventoryFileAction(
                    type, message,
                    [this](const QString &szPath, const QStringList &ids) { ImportInventoryFromExcel(szPath, ids); },

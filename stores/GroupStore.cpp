@@ -128,8 +128,10 @@ void GroupStore::OnDispatched(const QString &type, const QJSValue &message)
         if (Has(message, {Key::szId, Key::szItem, Key::szValue}))
             GroupConfigSetRequest(Text(message, Key::szId), Text(message, Key::szItem), Value(message, Key::szValue));
     } else if (type == AppActionTypes::SetStoreConfigRequest) {
-        if (Has(message, {Key::szStoreId, Key::szItem, Key::szValue}) && Text(message, Key::szStoreId) == s_szStoreId)
-            RequestSetConfig(Text(message, Key::szItem), Value(message, Key::szValue));
+        ActionMessage::StoreConfigRequest_t request;
+        if (ActionMessage::ReadStoreConfigRequest(message, s_szStoreId, ActionMessage::StoreConfigKeys_e::ItemAndValue,
+                                                  request))
+            RequestSetConfig(request.szItem, request.value);
     }
 }
 

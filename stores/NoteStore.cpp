@@ -15,13 +15,11 @@ namespace Orvo {
 namespace {
 
 using NoteItem = NoteInventory::Item;
+using Key = ActionMessage::Key;
 
 const QString szNoteInventoryKey = QStringLiteral("noteInventory");
 const QString szNoteIdKey = QStringLiteral("noteId");
 const QString szNoteDataKey = QStringLiteral("noteData");
-const QString &szStoreIdKey = ActionMessage::Key::szStoreId;
-const QString &szItemKey = ActionMessage::Key::szItem;
-const QString &szValueKey = ActionMessage::Key::szValue;
 
 const QString szAddFailed = QStringLiteral("Failed to add note");
 const QString szConfigSetFailed = QStringLiteral("Failed to config set note");
@@ -175,18 +173,18 @@ void NoteStore::OnDispatched(const QString &type, const QJSValue &message)
             return;
         RemoveNote(ActionMessage::Text(message, szNoteInventoryKey), ActionMessage::Text(message, szNoteIdKey));
     } else if (type == AppActionTypes::NoteConfigSetRequest) {
-        if (!ActionMessage::Has(message, {szNoteInventoryKey, szNoteIdKey, szItemKey, szValueKey}))
+        if (!ActionMessage::Has(message, {szNoteInventoryKey, szNoteIdKey, Key::szItem, Key::szValue}))
             return;
         NoteConfigSetRequest(ActionMessage::Text(message, szNoteInventoryKey),
-                             ActionMessage::Text(message, szNoteIdKey), ActionMessage::Text(message, szItemKey),
-                             ActionMessage::Value(message, szValueKey));
+                             ActionMessage::Text(message, szNoteIdKey), ActionMessage::Text(message, Key::szItem),
+                             ActionMessage::Value(message, Key::szValue));
     } else if (type == AppActionTypes::ClearNoteInventory) {
         ClearNotes();
     } else if (type == AppActionTypes::SetStoreConfigRequest) {
-        if (!ActionMessage::Has(message, {szStoreIdKey, szItemKey, szValueKey})
-            || ActionMessage::Text(message, szStoreIdKey) != s_szStoreId)
-            return;
-        RequestSetConfig(ActionMessage::Text(message, szItemKey), ActionMessage::Value(message, szValueKey));
+        ActionMessage::StoreConfigRequest_t request;
+        if (ActionMessage::ReadStoreConfigRequest(message, s_szStoreId, ActionMessage::StoreConfigKeys_e::ItemAndValue,
+                                                  request))
+            RequestSetConfig(request.szItem, request.value);
     }
 }
 

@@ -556,28 +556,26 @@ void ReceiverStore::OnStoreAttributeUpdated(const QString &sDeviceId,
 void ReceiverStore::OnDispatched(const QString &type, const QJSValue &message)
 {
     using Key = ActionMessage::Key;
-    const QString szFamilyKey = QStringLiteral("szFamily");
-    const QString szDeviceIdKey = QStringLiteral("szDeviceId");
-    const QString &szNestedItemsKey = Key::szNestedItems;
-    const QString &szValueKey = Key::szValue;
 
     if (type == AppActionTypes::SetDeviceConfigRequest) {
-        const QString szItemKey = QStringLiteral("szItemKey");
-        if (!ActionMessage::Has(message, {szFamilyKey, szDeviceIdKey, szNestedItemsKey, szItemKey, szValueKey}))
+        if (!ActionMessage::Has(message,
+                                {Key::szFamily, Key::szDeviceId, Key::szNestedItems, Key::szItemKey, Key::szValue}))
             return;
         // Requests for the transmitter families are the transmitter store's.
-        const QString szFamily = ActionMessage::Text(message, szFamilyKey);
+        const QString szFamily = ActionMessage::Text(message, Key::szFamily);
         if (!m_controllers.contains(szFamily))
             return;
-        SetDeviceConfigRequest(szFamily, ActionMessage::Text(message, szDeviceIdKey),
-                               ActionMessage::Path(ActionMessage::Map(message, szNestedItemsKey)),
-                               ActionMessage::Text(message, szItemKey), ActionMessage::Value(message, szValueKey));
+        SetDeviceConfigRequest(szFamily, ActionMessage::Text(message, Key::szDeviceId),
+                               ActionMessage::Path(ActionMessage::Map(message, Key::szNestedItems)),
+                               ActionMessage::Text(message, Key::szItemKey),
+                               ActionMessage::Value(message, Key::szValue));
     } else if (type == AppActionTypes::SetStoreConfigRequest) {
-        if (!ActionMessage::Has(message, {Key::szStoreId, Key::szItem, szValueKey})
-            || ActionMessage::Text(message, Key::szStoreId) != s_szStoreId)
+        ActionMessage::StoreConfigRequest_t request;
+        if (!ActionMessage::ReadStoreConfigRequest(message, s_szStoreId, ActionMessage::StoreConfigKeys_e::ItemAndValue,
+                                                   request))
             return;
-        const QString szItem = ActionMessage::Text(message, Key::szItem);
-        const QVariant value = ActionMessage::Value(message, szValueKey);
+        const QString &szItem = request.szItem;
+        const QVariant &value = request.value;
         // The settings would read a text that is no number as the rate 0 and send it to every
         // receiver of the family.
         if (RateOfKey(szItem) && !IsUnsignedNumber(value)) {
@@ -586,14 +584,13 @@ void ReceiverStore::OnDispatched(const QString &type, const QJSValue &message)
         }
         RequestSetConfig(szItem, value);
     } else if (type == AppActionTypes::SendDeviceCommandRequest) {
-        const QString szCommandKey = QStringLiteral("szCommandKey");
-        const QString szPayloadKey = QStringLiteral("payload");
-        if (!ActionMessage::Has(message, {szFamilyKey, szDeviceIdKey, szNestedItemsKey, szCommandKey, szPayloadKey}))
+        if (!ActionMessage::Has(
+                message, {Key::szFamily, Key::szDeviceId, Key::szNestedItems, Key::szCommandKey, Key::szPayload}))
             return;
-        SendDeviceCommandRequest(ActionMessage::Text(message, szFamilyKey), ActionMessage::Text(message, szDeviceIdKey),
-                                 ActionMessage::Path(ActionMessage::Map(message, szNestedItemsKey)),
-                                 ActionMessage::Text(message, szCommandKey),
-                                 ActionMessage::Value(message, szPayloadKey));
+        SendDeviceCommandRequest(
+            ActionMessage::Text(message, Key::szFamily), ActionMessage::Text(message, Key::szDeviceId),
+            ActionMessage::Path(ActionMessage::Map(message, Key::szNestedItems)),
+            ActionMessage::Text(message, Key::szCommandKey), ActionMessage::Value(message, Key::szPayload));
     }
 }
 

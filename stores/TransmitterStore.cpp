@@ -8,6 +8,7 @@
 #include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
 #include "lib/valuecompare/ValueCompare.h"
+#include "stores/ActionMessage.h"
 #include "stores/AppActionTypes.h"
 
 #include <QDebug>
@@ -35,30 +36,10 @@ const QString &ZeltTransmitterFamily()
     return TxItem::Family::sZeltTransmitter;
 }
 
-// The message keys of the actions this store reads.
-struct Key
-{
-    inline static const QString szFamily = QStringLiteral("szFamily");
-    inline static const QString szDeviceId = QStringLiteral("szDeviceId");
-    inline static const QString szItemKey = QStringLiteral("szItemKey");
-    inline static const QString szValue = QStringLiteral("value");
-    inline static const QString szCommandKey = QStringLiteral("szCommandKey");
-    inline static const QString szPayload = QStringLiteral("payload");
-    inline static const QString szStoreId = QStringLiteral("szStoreId");
-    inline static const QString szItem = QStringLiteral("szItem");
-    inline static const QString szFileUrlString = QStringLiteral("szfileUrlString");
-    inline static const QString szNewValue = QStringLiteral("fNewValue");
-};
-
-// Whether every key of the message holds a text.
-bool HoldsTexts(const QJSValue &message, const QStringList &keys)
-{
-    for (const QString &szKey : keys) {
-        if (!message.property(szKey).isString())
-            return false;
-    }
-    return true;
-}
+using Key = ActionMessage::Key;
+// The key of the heartbeat log's file, which that action spells with a lower-case "f".
+const QString szHeartbeatLogFileUrlKey = QStringLiteral("szfileUrlString");
+const QString szNewValueKey = QStringLiteral("fNewValue");
 
 // The list attributes of a device by name, each converted once per update. The device's attributes
 // are asked for only when a list is (an update of top-level attributes needs none).
@@ -309,42 +290,42 @@ void TransmitterStore::Clean()
 
 void TransmitterStore::OnDispatched(const QString &type, const QJSValue &message)
 {
+    using ActionMessage::HasTexts;
+    using ActionMessage::Text;
+    using ActionMessage::Value;
     if (type == AppActionTypes::SetDeviceConfigRequest) {
-        if (!HoldsTexts(message, {Key::szFamily, Key::szDeviceId, Key::szItemKey}))
+        if (!HasTexts(message, {Key::szFamily, Key::szDeviceId, Key::szItemKey}))
             return;
-        SetDeviceConfigRequest(message.property(Key::szFamily).toString(), message.property(Key::szDeviceId).toString(),
-                               message.property(Key::szItemKey).toString(), message.property(Key::szValue).toVariant());
+        SetDeviceConfigRequest(Text(message, Key::szFamily), Text(message, Key::szDeviceId),
+                               Text(message, Key::szItemKey), Value(message, Key::szValue));
     } else if (type == AppActionTypes::SetStoreConfigRequest) {
-        if (!message.hasProperty(Key::szStoreId) || message.property(Key::szStoreId).toString() != s_szStoreId)
-            return;
-        if (!message.hasProperty(Key::szItem) || !message.hasProperty(Key::szValue))
-            return;
-        RequestSetConfig(message.property(Key::szItem).toString(), message.property(Key::szValue).toVariant());
+        ActionMessage::StoreConfigRequest_t request;
+        if (ActionMessage::ReadStoreConfigRequest(message, s_szStoreId, ActionMessage::StoreConfigKeys_e::ItemAndValue,
+                                                  request))
+            RequestSetConfig(request.szItem, request.value);
     } else if (type == AppActionTypes::SendDeviceCommandRequest) {
-        if (!HoldsTexts(message, {Key::szFamily, Key::szDeviceId, Key::szCommandKey}))
+        if (!HasTexts(message, {Key::szFamily, Key::szDeviceId, Key::szCommandKey}))
             return;
-        SendDeviceCommandRequest(
-            message.property(Key::szFamily).toString(), message.property(Key::szDeviceId).toString(), {},
-            message.property(Key::szCommandKey).toString(), message.property(Key::szPayload).toVariant());
+        SendDeviceCommandRequest(Text(message, Key::szFamily), Text(message, Key::szDeviceId), {},
+                                 Text(message, Key::szCommandKey), Value(message, Key::szPayload));
     } else if (type == AppActionTypes::StartTransmitterHeartbeatLogRequest) {
-        if (!message.hasProperty(Key::szDeviceId) || !message.hasProperty(Key::szFileUrlString))
+        if (!ActionMessage::Has(message, {Key::szDeviceId, szHeartbeatLogFileUrlKey}))
             return;
-        const QString szUrl = message.property(Key::szFileUrlString).toString();
+        const QString szUrl = Text(message, szHeartbeatLogFileUrlKey);
         const QUrl url(szUrl, QUrl::TolerantMode);
         if (!url.isLocalFile()) {
             qWarning() << QStringLiteral("Unable to log heartbeats to a non-local file") << ": " << szUrl;
             return;
         }
-        OnZeltTransmitterStartHeartBeatLogRequest(message.property(Key::szDeviceId).toString(), url.toLocalFile());
+        OnZeltTransmitterStartHeartBeatLogRequest(Text(message, Key::szDeviceId), url.toLocalFile());
     } else if (type == AppActionTypes::StopTransmitterHeartbeatLogRequest) {
-        if (!message.hasProperty(Key::szDeviceId))
+        if (!ActionMessage::Has(message, {Key::szDeviceId}))
             return;
-        OnZeltTransmitterStopHeartBeatLogRequest(message.property(Key::szDeviceId).toString());
+        OnZeltTransmitterStopHeartBeatLogRequest(Text(message, Key::szDeviceId));
     } else if (type == AppActionTypes::ToggleTransmitterSelection) {
-        if (!message.hasProperty(Key::szDeviceId))
+        if (!ActionMessage::Has(message, {Key::szDeviceId}))
             return;
-        OnTransmitterSelectionToggled(message.property(Key::szDeviceId).toString(),
-                                      message.property(Key::szNewValue).toBool());
+        OnTransmitterSelectionToggled(Text(message, Key::szDeviceId), message.property(szNewValueKey).toBool());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Utils.h"
 #include "devices/GenericDevice.h"
+#include "devices/UdpConnector.h"
 #include "devices/UdpScanner.h"
 #include "devices/UsbScanner.h"
 #include "devices/zelt/TcpGatewayDevice.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "devices/GatewayController.h"
-#include "devices/zelt/ZeltConnectors.h"
+#include "devices/zelt/TcpSocketConnector.h"
+#include "devices/zelt/UsbConnector.h"
 
 #include <QSharedPointer>
 

@@ -259,54 +259,32 @@ void HeartbeatMapping::Resolve()
     if (m_fResolved && m_nStructureVersion == m_tree.GetStructureVersion())
         return;
     for (Slot_t &slot : m_slots) {
-        // Looked up without the debug line of a missing attribute: the write logs it, as ever.
-        slot.pNode = m_tree.Contains(*slot.pItem) ? m_tree.FindMapItem(*slot.pItem) : nullptr;
-        slot.last = QVariant();
-        slot.nRevision = 0;
-        slot.fPrimed = false;
+        // Looked up without the debug line of a missing attribute: the write logs it.
+        slot.write.Bind(m_tree.Contains(*slot.pItem) ? m_tree.FindMapItem(*slot.pItem) : nullptr);
     }
-    // No attribute watched until the mapping has written it.
-    m_watch = QList<Watch_t>(m_slots.size());
     m_nStructureVersion = m_tree.GetStructureVersion();
     m_fResolved = true;
 }
 
-bool HeartbeatMapping::Unchanged(Slot_t &slot, const QVariant &input)
-{
-    if (slot.fPrimed && slot.nRevision == slot.pNode->GetRevision()
-        && Utils::TypeIdOf(slot.last) == Utils::TypeIdOf(input) && Utils::IsSameValue(slot.last, input))
-        return true;
-    Utils::AssignValue(slot.last, input);
-    return false;
-}
-
 void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views)
 {
-    bool fChanged = false;
     if (slot.pSubItem)
-        slot.pNode->WriteSubItemValue(*slot.pSubItem, value, fChanged);
+        slot.write.StoreSubItem(*slot.pItem, *slot.pSubItem, value, views);
     else
-        slot.pNode->WriteValue(value, fChanged);
-    if (fChanged)
-        views.emplaceBack(*slot.pItem, QVariant(slot.pNode->SubItemMap()));
-    slot.nRevision = slot.pNode->GetRevision();
-    slot.fPrimed = true;
-    Watch_t &watch = m_watch[&slot - m_slots.constData()];
-    watch.pNode = slot.pNode;
-    watch.nRevision = slot.nRevision;
+        slot.write.Store(*slot.pItem, value, views);
 }
 
 void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t &views)
 {
     Slot_t &slot = SlotOf(id);
-    if (!slot.pNode) {
+    if (!slot.write.GetNode()) {
         if (slot.pSubItem)
             views.append(m_tree.SetSubItemValues({{*slot.pItem, *slot.pSubItem, value}}, false));
         else
             views.append(m_tree.SetValues({{*slot.pItem, value}}, false));
         return;
     }
-    if (slot.fAlwaysNew || !Unchanged(slot, value))
+    if (slot.fAlwaysNew || slot.write.Accept(value))
         Store(slot, value, views);
 }
 
@@ -315,11 +293,11 @@ void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue,
                                   TextMemo_t *pMemo)
 {
     Slot_t &slot = SlotOf(id);
-    if (!slot.pNode) {
+    if (!slot.write.GetNode()) {
         Write(id, makeValue(), views);
         return;
     }
-    if (Unchanged(slot, QVariant(key)))
+    if (!slot.write.Accept(QVariant(key)))
         return;
     if (!pMemo) {
         Store(slot, makeValue(), views);
@@ -340,7 +318,8 @@ void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue,
 QVariant HeartbeatMapping::CurrentValue(SlotId_e id) const
 {
     const Slot_t &slot = m_slots[id];
-    return slot.pNode ? slot.pNode->GetValue() : m_tree.GetValue(*slot.pItem);
+    const MapAttributeItem *pNode = slot.write.GetNode();
+    return pNode ? pNode->GetValue() : m_tree.GetValue(*slot.pItem);
 }
 
 namespace {
@@ -364,8 +343,8 @@ auto FieldsButCounter(const TransmitterDevicePayload::Packet::Payload::Heartbeat
 
 bool HeartbeatMapping::AllSlotsUnchanged() const
 {
-    for (const Watch_t &watch : m_watch) {
-        if (!watch.pNode || watch.nRevision != watch.pNode->GetRevision())
+    for (const Slot_t &slot : m_slots) {
+        if (!slot.write.IsCurrent())
             return false;
     }
     return true;
@@ -511,9 +490,9 @@ void HeartbeatMapping::MapConfigConstraints(uint8_t productId, ItemViewList_t &v
     Resolve();
     // The fixed limits go in once, with the first accepted heartbeat; changed later by other means,
     // they stay changed.
-    const Slot_t &muteMode = SlotOf(kMuteMode);
-    const QVariant muteModeMin = muteMode.pNode ? muteMode.pNode->GetSubItemValue(Limit::sValueMin)
-                                                : m_tree.GetSubItemValue(Item::sMuteMode, Limit::sValueMin);
+    const MapAttributeItem *pMuteMode = SlotOf(kMuteMode).write.GetNode();
+    const QVariant muteModeMin = pMuteMode ? pMuteMode->GetSubItemValue(Limit::sValueMin)
+                                           : m_tree.GetSubItemValue(Item::sMuteMode, Limit::sValueMin);
     if (!muteModeMin.isValid()) {
         const SubItemViewList_t fixedLimits{
             {Item::sSleepWakeInterval, Limit::sValueMin, Int(1000)},

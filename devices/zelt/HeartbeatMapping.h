@@ -2,6 +2,7 @@
 
 #include "core/AttributeItem.h"
 #include "core/Attributes.h"
+#include "core/AttributeWriteCache.h"
 #include "devices/zelt/TransmitterDevicePayload.h"
 
 #include <QDateTime>
@@ -24,12 +25,10 @@ namespace Zelt {
 // the one UpdateProperties has just written, so the limits follow the transmitter's own report.
 //
 // Each write goes straight to the attribute it names (looked up once, and again whenever attributes
-// are added to or removed from the tree) and is left out when it cannot change anything: its input
-// equals the one it wrote last time and the attribute has not changed since (MapAttributeItem's
-// revision). Such a write would convert and validate the same input against the same sub-items and
-// find the stored value equal, so leaving it out changes no value, no view and no log line. An
-// attribute that the tree lacks is written through the tree's batch functions, which log it and
-// skip it as before.
+// are added to or removed from the tree) through an AttributeWriteCache, so it is left out when it
+// cannot change anything: its input equals the one it wrote last time and the attribute has not
+// changed since. An attribute that the tree lacks is written through the tree's batch functions,
+// which log it and skip it.
 //
 // Ownership and thread: the mapping is a view over a tree that the caller owns and keeps alive for
 // the mapping's lifetime (the Zelt transmitter device holds both). What it keeps of its own is that
@@ -76,11 +75,9 @@ private:
         const QString *pItem = nullptr;
         // Null for the "value".
         const QString *pSubItem = nullptr;
-        MapAttributeItem *pNode = nullptr;
-        // The last input (or, for texts built from record fields, those fields as a number).
-        QVariant last;
-        quint64 nRevision = 0;
-        bool fPrimed = false;
+        // The attribute (unbound when the tree lacks it) and the last input (or, for texts built from
+        // record fields, those fields as a number).
+        AttributeWriteCache write;
         // A value that differs with every accepted heartbeat (the counter, the time): written without
         // comparing its input with the last one first.
         bool fAlwaysNew = false;
@@ -103,8 +100,6 @@ private:
     // Looks the attributes up again when the tree's top level changed since the last look-up.
     void Resolve();
     Slot_t &SlotOf(SlotId_e id) { return m_slots[id]; }
-    // Whether the write of input may be left out (see the class comment); otherwise remembers input.
-    bool Unchanged(Slot_t &slot, const QVariant &input);
     void Write(SlotId_e id, const QVariant &value, ItemViewList_t &views);
     // For values built from record fields: key stands for those fields; value is built only when the
     // write is not left out.
@@ -118,14 +113,6 @@ private:
     QList<Slot_t> m_slots;
     TextMemo_t m_firmwareVersionTexts;
     TextMemo_t m_hardwareVersionTexts;
-    // Per slot, the attribute and its revision after the mapping's last write (no attribute until
-    // then), side by side so that AllSlotsUnchanged reads little.
-    struct Watch_t
-    {
-        const MapAttributeItem *pNode = nullptr;
-        quint64 nRevision = 0;
-    };
-    QList<Watch_t> m_watch;
     quint64 m_nStructureVersion = 0;
     bool m_fResolved = false;
     // The last record that Apply mapped, with its frame fields.

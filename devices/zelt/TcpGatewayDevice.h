@@ -2,7 +2,7 @@
 
 #include "devices/ExternalDevicePayload.h"
 #include "devices/zelt/GatewayDevice.h"
-#include "devices/zelt/ZeltConnectors.h"
+#include "devices/zelt/TcpSocketConnector.h"
 
 #include <QSharedPointer>
 #include <QVariantMap>

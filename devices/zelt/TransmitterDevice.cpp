@@ -217,7 +217,7 @@ bool TransmitterDevice::IsRssiCacheValid() const
 void TransmitterDevice::RebuildRssiCache()
 {
     const Orvo::Attributes &tree = *GetAttributes();
-    // Looked up without the lines of missing attributes: the reads and writes below log them as ever.
+    // Looked up without the lines of missing attributes: the reads and writes of a relay log them.
     const auto itemOf = [](const NestedMapAttributeItem &node, const QString &sItem) -> MapAttributeItem * {
         return node.Contains(sItem) ? node.FindMapItem(sItem) : nullptr;
     };
@@ -235,18 +235,16 @@ void TransmitterDevice::RebuildRssiCache()
             gateway.nElementVersion = pElement->GetStructureVersion();
             gateway.pIdItem = pElement->GetIdItem();
             gateway.nIdRevision = gateway.pIdItem ? gateway.pIdItem->GetRevision() : 0;
-            gateway.pRssi = itemOf(*pElement, RssiItem::sRssi);
+            gateway.rssi.Bind(itemOf(*pElement, RssiItem::sRssi));
             gateway.pTimestamp = itemOf(*pElement, RssiItem::sTimestamp);
-            gateway.pRfChannel = itemOf(*pElement, RssiItem::sRfChannel);
+            gateway.rfChannel.Bind(itemOf(*pElement, RssiItem::sRfChannel));
             gateway.nHeard = FindHeard(gateway.sId);
             m_rssi.gateways.append(gateway);
         }
     }
     const QString *bestItems[] = {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel};
-    for (int i = 0; i < 3; ++i) {
-        m_rssi.best[i] = RssiCache_t::Best_t();
-        m_rssi.best[i].pItem = itemOf(tree, *bestItems[i]);
-    }
+    for (int i = 0; i < 3; ++i)
+        m_rssi.best[i].Bind(itemOf(tree, *bestItems[i]));
 }
 
 TransmitterDevice::RssiGateway_t *TransmitterDevice::FindRssiGateway(const QString &sGatewayId)
@@ -261,122 +259,139 @@ TransmitterDevice::RssiGateway_t *TransmitterDevice::FindRssiGateway(const QStri
 void TransmitterDevice::UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now,
                                    AttributeItem::ItemViewList_t &rssiViews)
 {
-    Orvo::Attributes &tree = *GetAttributes();
+    RssiGateway_t *pGateway = FindOrAddRssiGateway(sGatewayId);
+    NoteHeard(pGateway, sGatewayId, now.elapsedMs);
+    if (pGateway)
+        WriteRssiEntry(*pGateway, rssi, rfChannel, now.dateTime);
+    bool fExpired = false;
+    const BestRssi_t best = FindBestRssi(now.elapsedMs, fExpired);
+    if (fExpired)
+        RemoveExpiredRssiGateways(now.elapsedMs);
+    WriteBestRssi(best, rssiViews);
+}
+
+TransmitterDevice::RssiGateway_t *TransmitterDevice::FindOrAddRssiGateway(const QString &sGatewayId)
+{
     if (!IsRssiCacheValid())
         RebuildRssiCache();
-    RssiGateway_t *pGateway = FindRssiGateway(sGatewayId);
-    if (!pGateway) {
-        // A gateway that this transmitter has no entry for yet.
-        const AttributeItem::NestedItems_t path{{Item::sRssiList, sGatewayId}};
-        if (!tree.GetNestedMapAttributeItem(path, false)) {
-            tree.AddStatus(path, RssiItem::sRssi, AttributeItem::SignedInteger);
-            tree.AddStatus(path, RssiItem::sTimestamp, AttributeItem::Variant);
-            tree.AddStatus(path, RssiItem::sRfChannel, AttributeItem::UnsignedInteger);
-        }
-        RebuildRssiCache();
-        pGateway = FindRssiGateway(sGatewayId);
+    if (RssiGateway_t *pGateway = FindRssiGateway(sGatewayId))
+        return pGateway;
+    // A gateway that this transmitter has no entry for yet.
+    Orvo::Attributes &tree = *GetAttributes();
+    const AttributeItem::NestedItems_t path{{Item::sRssiList, sGatewayId}};
+    if (!tree.GetNestedMapAttributeItem(path, false)) {
+        tree.AddStatus(path, RssiItem::sRssi, AttributeItem::SignedInteger);
+        tree.AddStatus(path, RssiItem::sTimestamp, AttributeItem::Variant);
+        tree.AddStatus(path, RssiItem::sRfChannel, AttributeItem::UnsignedInteger);
     }
+    RebuildRssiCache();
+    return FindRssiGateway(sGatewayId);
+}
+
+void TransmitterDevice::NoteHeard(RssiGateway_t *pGateway, const QString &sGatewayId, qint64 nNowMs)
+{
     if (pGateway && pGateway->nHeard >= 0) {
-        m_rssiHeard[pGateway->nHeard].nMs = now.elapsedMs;
-    } else {
-        const int nHeard = FindHeard(sGatewayId);
-        if (nHeard >= 0) {
-            m_rssiHeard[nHeard].nMs = now.elapsedMs;
-        } else {
-            m_rssiHeard.append({sGatewayId, now.elapsedMs});
-            // Every element of that id (ids need not be unique) finds its time there now.
-            for (RssiGateway_t &gateway : m_rssi.gateways) {
-                if (gateway.sId == sGatewayId)
-                    gateway.nHeard = int(m_rssiHeard.size()) - 1;
-            }
-        }
+        m_rssiHeard[pGateway->nHeard].nMs = nNowMs;
+        return;
     }
-    // The gateway's entry is written directly, as a batch without a signal would write it: each of
-    // its three values, a missing one logged and skipped.
-    if (pGateway) {
-        const auto write = [&pGateway](MapAttributeItem *pItem, WriteMemo_t *pMemo, const QString &sItem,
-                                       const QVariant &value) {
-            if (pItem && pMemo) {
-                WriteValue(*pItem, *pMemo, value);
-                return;
-            }
-            if (!pItem)
-                pItem = pGateway->pElement->FindMapItem(sItem);
-            if (pItem) {
-                bool fChanged = false;
-                pItem->WriteValue(value, fChanged);
-            }
-        };
-        write(pGateway->pRssi, &pGateway->rssiWrite, RssiItem::sRssi, int(rssi));
-        // The time of the relay is new every time.
-        write(pGateway->pTimestamp, nullptr, RssiItem::sTimestamp, now.dateTime);
-        write(pGateway->pRfChannel, &pGateway->rfChannelWrite, RssiItem::sRfChannel, uint(rfChannel));
+    const int nHeard = FindHeard(sGatewayId);
+    if (nHeard >= 0) {
+        m_rssiHeard[nHeard].nMs = nNowMs;
+        return;
     }
-
-    int best = kNoRssi;
-    const QString *pBestId = nullptr;
-    uint bestChannel = 0;
-    bool fExpired = false;
-    for (const RssiGateway_t &gateway : std::as_const(m_rssi.gateways)) {
-        const qint64 nHeardMs = gateway.nHeard >= 0 ? m_rssiHeard.at(gateway.nHeard).nMs : now.elapsedMs;
-        if (now.elapsedMs - nHeardMs > s_nRssiExpiryMs) {
-            fExpired = true;
-            continue;
-        }
-        const MapAttributeItem *pRssi = gateway.pRssi ? gateway.pRssi : gateway.pElement->FindMapItem(RssiItem::sRssi);
-        const int elementRssi = pRssi ? int(static_cast<int8_t>(pRssi->Value().toInt())) : kNoRssi;
-        // Strictly better only: of equal readings the earlier gateway in the list stays the best.
-        if (elementRssi > best) {
-            best = elementRssi;
-            pBestId = &gateway.sId;
-            const MapAttributeItem *pChannel =
-                gateway.pRfChannel ? gateway.pRfChannel : gateway.pElement->FindMapItem(RssiItem::sRfChannel);
-            bestChannel = pChannel ? (pChannel->Value().toUInt() & 0xFFu) : 0;
-        }
-    }
-    const QString sBestId = pBestId ? *pBestId : QString();
-    if (fExpired) {
-        QStringList expired;
-        for (const RssiGateway_t &gateway : std::as_const(m_rssi.gateways)) {
-            const qint64 nHeardMs = gateway.nHeard >= 0 ? m_rssiHeard.at(gateway.nHeard).nMs : now.elapsedMs;
-            if (now.elapsedMs - nHeardMs > s_nRssiExpiryMs)
-                expired.append(gateway.sId);
-        }
-        for (const QString &sId : std::as_const(expired)) {
-            m_rssi.pList->RemoveNestedMap(sId);
-            const int nHeard = FindHeard(sId);
-            if (nHeard >= 0)
-                m_rssiHeard.removeAt(nHeard);
-        }
-        // The positions in m_rssiHeard moved: found again at the next relay.
-        m_rssi.fBuilt = false;
-    }
-
-    // The best reading, as one batch without a signal would write it.
-    const QVariant inputs[] = {QVariant(best), QVariant(sBestId), QVariant(bestChannel)};
-    const QString *bestItems[] = {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel};
-    for (int i = 0; i < 3; ++i) {
-        RssiCache_t::Best_t &slot = m_rssi.best[i];
-        if (!slot.pItem) {
-            rssiViews.append(tree.SetValues({{*bestItems[i], inputs[i]}}, false));
-            continue;
-        }
-        if (WriteValue(*slot.pItem, slot.write, inputs[i]))
-            rssiViews.emplaceBack(*bestItems[i], QVariant(slot.pItem->SubItemMap()));
+    m_rssiHeard.append({sGatewayId, nNowMs});
+    // Every element of that id (ids need not be unique) finds its time there now.
+    for (RssiGateway_t &gateway : m_rssi.gateways) {
+        if (gateway.sId == sGatewayId)
+            gateway.nHeard = int(m_rssiHeard.size()) - 1;
     }
 }
 
-bool TransmitterDevice::WriteValue(MapAttributeItem &item, WriteMemo_t &memo, const QVariant &value)
+void TransmitterDevice::WriteRssiEntry(RssiGateway_t &gateway, int8_t rssi, uint8_t rfChannel, const QDateTime &time)
 {
-    if (memo.fPrimed && memo.nRevision == item.GetRevision() && Utils::TypeIdOf(memo.last) == Utils::TypeIdOf(value)
-        && Utils::IsSameValue(memo.last, value))
-        return false;
-    bool fChanged = false;
-    item.WriteValue(value, fChanged);
-    Utils::AssignValue(memo.last, value);
-    memo.nRevision = item.GetRevision();
-    memo.fPrimed = true;
-    return fChanged;
+    const auto writeUncached = [&gateway](MapAttributeItem *pItem, const QString &sItem, const QVariant &value) {
+        if (!pItem)
+            pItem = gateway.pElement->FindMapItem(sItem);
+        if (pItem) {
+            bool fChanged = false;
+            pItem->WriteValue(value, fChanged);
+        }
+    };
+    if (gateway.rssi.GetNode())
+        gateway.rssi.Write(int(rssi));
+    else
+        writeUncached(nullptr, RssiItem::sRssi, int(rssi));
+    writeUncached(gateway.pTimestamp, RssiItem::sTimestamp, time);
+    if (gateway.rfChannel.GetNode())
+        gateway.rfChannel.Write(uint(rfChannel));
+    else
+        writeUncached(nullptr, RssiItem::sRfChannel, uint(rfChannel));
+}
+
+bool TransmitterDevice::IsRssiExpired(const RssiGateway_t &gateway, qint64 nNowMs) const
+{
+    const qint64 nHeardMs = gateway.nHeard >= 0 ? m_rssiHeard.at(gateway.nHeard).nMs : nNowMs;
+    return nNowMs - nHeardMs > s_nRssiExpiryMs;
+}
+
+TransmitterDevice::BestRssi_t TransmitterDevice::FindBestRssi(qint64 nNowMs, bool &fExpired) const
+{
+    BestRssi_t best;
+    best.rssi = kNoRssi;
+    const QString *pBestId = nullptr;
+    for (const RssiGateway_t &gateway : m_rssi.gateways) {
+        if (IsRssiExpired(gateway, nNowMs)) {
+            fExpired = true;
+            continue;
+        }
+        const MapAttributeItem *pRssi = gateway.rssi.GetNode();
+        if (!pRssi)
+            pRssi = gateway.pElement->FindMapItem(RssiItem::sRssi);
+        const int elementRssi = pRssi ? int(static_cast<int8_t>(pRssi->Value().toInt())) : kNoRssi;
+        // Strictly better only: of equal readings the earlier gateway in the list stays the best.
+        if (elementRssi > best.rssi) {
+            best.rssi = elementRssi;
+            pBestId = &gateway.sId;
+            const MapAttributeItem *pChannel = gateway.rfChannel.GetNode();
+            if (!pChannel)
+                pChannel = gateway.pElement->FindMapItem(RssiItem::sRfChannel);
+            best.rfChannel = pChannel ? (pChannel->Value().toUInt() & 0xFFu) : 0;
+        }
+    }
+    if (pBestId)
+        best.sGatewayId = *pBestId;
+    return best;
+}
+
+void TransmitterDevice::RemoveExpiredRssiGateways(qint64 nNowMs)
+{
+    QStringList expired;
+    for (const RssiGateway_t &gateway : std::as_const(m_rssi.gateways)) {
+        if (IsRssiExpired(gateway, nNowMs))
+            expired.append(gateway.sId);
+    }
+    for (const QString &sId : std::as_const(expired)) {
+        m_rssi.pList->RemoveNestedMap(sId);
+        const int nHeard = FindHeard(sId);
+        if (nHeard >= 0)
+            m_rssiHeard.removeAt(nHeard);
+    }
+    // The positions in m_rssiHeard moved: found again at the next relay.
+    m_rssi.fBuilt = false;
+}
+
+void TransmitterDevice::WriteBestRssi(const BestRssi_t &best, AttributeItem::ItemViewList_t &rssiViews)
+{
+    // As one batch without a signal would write them.
+    const QVariant inputs[] = {QVariant(best.rssi), QVariant(best.sGatewayId), QVariant(best.rfChannel)};
+    const QString *bestItems[] = {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel};
+    for (int i = 0; i < 3; ++i) {
+        AttributeWriteCache &write = m_rssi.best[i];
+        if (write.GetNode())
+            write.Write(*bestItems[i], inputs[i], rssiViews);
+        else
+            rssiViews.append(GetAttributes()->SetValues({{*bestItems[i], inputs[i]}}, false));
+    }
 }
 
 bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AttributeWriteCache.h"
 #include "devices/DummyConnector.h"
 #include "devices/TransmitterDevice.h"
 #include "devices/zelt/DevicePayload.h"
@@ -135,10 +136,33 @@ private:
     // again for the rest of the interval from that heartbeat.
     void OnRangeTimeout();
 
+    // The best reading of the gateways heard within the expiry: the RSSI (kNoRssi when none), its
+    // gateway (the first in list order of equal readings) and that gateway's RF channel.
+    struct BestRssi_t
+    {
+        int rssi = 0;
+        QString sGatewayId;
+        uint rfChannel = 0;
+    };
     // Writes the relaying gateway's entry of "rssiList", prunes the list and writes the best reading,
     // without emitting: the views of what the best reading changed are appended to rssiViews.
     void UpdateRssi(const QString &sGatewayId, int8_t rssi, uint8_t rfChannel, const Now_t &now,
                     AttributeItem::ItemViewList_t &rssiViews);
+    // The steps of UpdateRssi. The gateway's element of "rssiList", made when the list has none
+    // (null when the tree has no such list).
+    struct RssiGateway_t;
+    RssiGateway_t *FindOrAddRssiGateway(const QString &sGatewayId);
+    // Notes that the gateway was heard now.
+    void NoteHeard(RssiGateway_t *pGateway, const QString &sGatewayId, qint64 nNowMs);
+    // Writes the gateway's three values, as a batch without a signal would: a missing one is logged
+    // and skipped.
+    static void WriteRssiEntry(RssiGateway_t &gateway, int8_t rssi, uint8_t rfChannel, const QDateTime &time);
+    bool IsRssiExpired(const RssiGateway_t &gateway, qint64 nNowMs) const;
+    // The best reading of the gateways not expired; fExpired tells whether any is.
+    BestRssi_t FindBestRssi(qint64 nNowMs, bool &fExpired) const;
+    // Removes the expired gateways from "rssiList" and from the times they were heard.
+    void RemoveExpiredRssiGateways(qint64 nNowMs);
+    void WriteBestRssi(const BestRssi_t &best, AttributeItem::ItemViewList_t &rssiViews);
     // Maps an accepted heartbeat and emits its views, after the views of the relay's RSSI (which it
     // takes); true when it emitted.
     bool ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured, const QDateTime &now,
@@ -179,19 +203,6 @@ private:
     QList<Heard_t> m_rssiHeard;
     int FindHeard(const QString &sGatewayId) const;
 
-    // A write that is left out when it cannot change anything: its input equals the one of the write
-    // before and the attribute has not changed since (its revision). Such a write would convert and
-    // validate the same input against the same sub-items and find the stored value equal.
-    struct WriteMemo_t
-    {
-        QVariant last;
-        quint64 nRevision = 0;
-        bool fPrimed = false;
-    };
-    // Writes value into pItem without emitting unless the memo says it would store nothing; true when
-    // it stored something.
-    static bool WriteValue(MapAttributeItem &item, WriteMemo_t &memo, const QVariant &value);
-
     // What a relay reads and writes of the tree, found once and again whenever the structure of the
     // tree, of "rssiList" or of one of its elements changed (their structure versions), or the id of an
     // element did (its revision).
@@ -202,11 +213,11 @@ private:
         quint64 nElementVersion = 0;
         const MapAttributeItem *pIdItem = nullptr;
         quint64 nIdRevision = 0;
-        MapAttributeItem *pRssi = nullptr;
+        // The entry's values (unbound, respectively null, when the element lacks one). The time of a
+        // relay is new every time: written without a cache.
+        AttributeWriteCache rssi;
         MapAttributeItem *pTimestamp = nullptr;
-        MapAttributeItem *pRfChannel = nullptr;
-        WriteMemo_t rssiWrite;
-        WriteMemo_t rfChannelWrite;
+        AttributeWriteCache rfChannel;
         // In m_rssiHeard, -1 when that gateway was never heard.
         int nHeard = -1;
     };
@@ -218,13 +229,8 @@ private:
         quint64 nListVersion = 0;
         // The elements of "rssiList" in list order.
         QList<RssiGateway_t> gateways;
-        // The best reading's three attributes (null when the tree lacks one) and their last writes.
-        struct Best_t
-        {
-            MapAttributeItem *pItem = nullptr;
-            WriteMemo_t write;
-        };
-        Best_t best[3];
+        // The best reading's three attributes (unbound when the tree lacks one).
+        AttributeWriteCache best[3];
     };
     RssiCache_t m_rssi;
     bool IsRssiCacheValid() const;

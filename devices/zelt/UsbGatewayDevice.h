@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/zelt/GatewayDevice.h"
-#include "devices/zelt/ZeltConnectors.h"
+#include "devices/zelt/UsbConnector.h"
 
 #include <QSharedPointer>
 

@@ -17,7 +17,8 @@ bool IdenticalMaps(const QVariantMap &a, const QVariantMap &b)
     return Identical(QVariant(a), QVariant(b));
 }
 
-// An item built sub-item by sub-item, as every item was before items of a kind shared their map.
+// An item built sub-item by sub-item, without the map that the items of a kind share: what a shared
+// map must equal.
 std::unique_ptr<MapAttributeItem> BuiltItem(const QString &sAttributeType, AttributeItem::ValueType_e valueType,
                                             const QVariant &defaultValue)
 {

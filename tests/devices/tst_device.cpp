@@ -120,24 +120,24 @@ class TestDevice : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void NullAttributesGiveGeneratedId();
-    void TemplateIsNotShared();
-    void AccessorsWithoutConnector();
-    void SetConfigIsAlwaysQueued();
-    void SendCommandIsAlwaysQueued();
-    void PayloadOnOwnThreadRunsAtOnce();
-    void PayloadFromOtherThreadIsQueued();
-    void RequestsReachDeviceOnWorkerThread();
-    void AttributesUpdatedCarriesFamilyAndId();
-    void TreeOutlivesDevice();
-    void DisconnectedCarriesId();
-    void ReceiverDisconnectClearsChannels();
-    void ReceiverDisconnectWithoutChannels();
-    void ReceiverDisconnectWhenAlreadyDisconnected();
-    void ConstructorsBuildTheirSchemas();
+    void nullAttributesGiveGeneratedId();
+    void templateIsNotShared();
+    void accessorsWithoutConnector();
+    void setConfigIsAlwaysQueued();
+    void sendCommandIsAlwaysQueued();
+    void payloadOnOwnThreadRunsAtOnce();
+    void payloadFromOtherThreadIsQueued();
+    void requestsReachDeviceOnWorkerThread();
+    void attributesUpdatedCarriesFamilyAndId();
+    void treeOutlivesDevice();
+    void disconnectedCarriesId();
+    void receiverDisconnectClearsChannels();
+    void receiverDisconnectWithoutChannels();
+    void receiverDisconnectWhenAlreadyDisconnected();
+    void constructorsBuildTheirSchemas();
 };
 
-void TestDevice::NullAttributesGiveGeneratedId()
+void TestDevice::nullAttributesGiveGeneratedId()
 {
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("Device created with invalid connector or attributes - "
@@ -151,7 +151,7 @@ void TestDevice::NullAttributesGiveGeneratedId()
     QCOMPARE(device.GetAttributes()->parent(), &device);
 }
 
-void TestDevice::TemplateIsNotShared()
+void TestDevice::templateIsNotShared()
 {
     const QSharedPointer<DeviceAttributes> pTemplate = MakeTemplate();
     RecordingDevice first(pTemplate, QStringLiteral("one"));
@@ -172,7 +172,7 @@ void TestDevice::TemplateIsNotShared()
     QCOMPARE(first.GetAttributes(), first.GetAttributes());
 }
 
-void TestDevice::AccessorsWithoutConnector()
+void TestDevice::accessorsWithoutConnector()
 {
     RecordingDevice device(MakeTemplate(), QStringLiteral("d"));
     QCOMPARE(device.GetConnectorId(), QString());
@@ -182,7 +182,7 @@ void TestDevice::AccessorsWithoutConnector()
     QVERIFY(device.IsConnected());
 }
 
-void TestDevice::SetConfigIsAlwaysQueued()
+void TestDevice::setConfigIsAlwaysQueued()
 {
     RecordingDevice device(MakeTemplate(), QStringLiteral("d"));
     AttributeItem::ItemViewList_t views = sampleViews;
@@ -200,7 +200,7 @@ void TestDevice::SetConfigIsAlwaysQueued()
     QCOMPARE(device.nCommandCalls.load(), 0);
 }
 
-void TestDevice::SendCommandIsAlwaysQueued()
+void TestDevice::sendCommandIsAlwaysQueued()
 {
     RecordingDevice device(MakeTemplate(), QStringLiteral("d"));
     device.RequestSendCommand(sampleViews);
@@ -212,7 +212,7 @@ void TestDevice::SendCommandIsAlwaysQueued()
     QCOMPARE(device.nConfigCalls.load(), 0);
 }
 
-void TestDevice::PayloadOnOwnThreadRunsAtOnce()
+void TestDevice::payloadOnOwnThreadRunsAtOnce()
 {
     RecordingDevice device(MakeTemplate(), QStringLiteral("d"));
     const auto pPayload = DevicePayload::Ptr_t::create();
@@ -225,7 +225,7 @@ void TestDevice::PayloadOnOwnThreadRunsAtOnce()
     QCOMPARE(device.nPayloadCalls.load(), 1);
 }
 
-void TestDevice::PayloadFromOtherThreadIsQueued()
+void TestDevice::payloadFromOtherThreadIsQueued()
 {
     RecordingDevice device(MakeTemplate(), QStringLiteral("d"));
     const auto pPayload = DevicePayload::Ptr_t::create();
@@ -243,7 +243,7 @@ void TestDevice::PayloadFromOtherThreadIsQueued()
     QCOMPARE(device.pPayloadThread, QThread::currentThread());
 }
 
-void TestDevice::RequestsReachDeviceOnWorkerThread()
+void TestDevice::requestsReachDeviceOnWorkerThread()
 {
     QThread worker;
     worker.start();
@@ -269,7 +269,7 @@ void TestDevice::RequestsReachDeviceOnWorkerThread()
     worker.wait();
 }
 
-void TestDevice::AttributesUpdatedCarriesFamilyAndId()
+void TestDevice::attributesUpdatedCarriesFamilyAndId()
 {
     RecordingDevice device(MakeTemplate(), QStringLiteral("dev-7"));
     QSignalSpy spy(&device, &Device::AttributesUpdated);
@@ -296,7 +296,7 @@ void TestDevice::AttributesUpdatedCarriesFamilyAndId()
     QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("renamed"));
 }
 
-void TestDevice::TreeOutlivesDevice()
+void TestDevice::treeOutlivesDevice()
 {
     QSharedPointer<DeviceAttributes> pTree;
     {
@@ -310,7 +310,7 @@ void TestDevice::TreeOutlivesDevice()
     QCoreApplication::processEvents();
 }
 
-void TestDevice::DisconnectedCarriesId()
+void TestDevice::disconnectedCarriesId()
 {
     RecordingDevice device(MakeTemplate(), QStringLiteral("dev-9"));
     QSignalSpy spy(&device, &Device::Disconnected);
@@ -319,7 +319,7 @@ void TestDevice::DisconnectedCarriesId()
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("dev-9"));
 }
 
-void TestDevice::ReceiverDisconnectClearsChannels()
+void TestDevice::receiverDisconnectClearsChannels()
 {
     TwoChannelReceiver receiver;
     const auto pTree = receiver.GetAttributes();
@@ -336,7 +336,7 @@ void TestDevice::ReceiverDisconnectClearsChannels()
     QCOMPARE(disconnected.at(0).at(0).toString(), QStringLiteral("RX-1"));
 }
 
-void TestDevice::ReceiverDisconnectWithoutChannels()
+void TestDevice::receiverDisconnectWithoutChannels()
 {
     PlainReceiver receiver;
     QVERIFY(receiver.GetAllChannels().isEmpty());
@@ -357,7 +357,7 @@ void TestDevice::ReceiverDisconnectWithoutChannels()
     QCOMPARE(disconnected.count(), 1);
 }
 
-void TestDevice::ReceiverDisconnectWhenAlreadyDisconnected()
+void TestDevice::receiverDisconnectWhenAlreadyDisconnected()
 {
     PlainReceiver receiver;
     const auto pTree = receiver.GetAttributes();
@@ -369,7 +369,7 @@ void TestDevice::ReceiverDisconnectWhenAlreadyDisconnected()
     QCOMPARE(disconnected.count(), 1);
 }
 
-void TestDevice::ConstructorsBuildTheirSchemas()
+void TestDevice::constructorsBuildTheirSchemas()
 {
     PlainTransmitter transmitter;
     QCOMPARE(transmitter.GetFamily(), QStringLiteral("zeltTransmitter"));

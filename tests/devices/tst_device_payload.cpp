@@ -10,20 +10,20 @@ class TestDevicePayload : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void NewDevicePayloadIsEmpty();
-    void EmptyExternalPayload();
-    void SplitsDatagram_data();
-    void SplitsDatagram();
-    void OversizedBlockKeepsNoSettings();
-    void NonAsciiSettingsSurviveRoundTrip();
-    void RoundTrip_data();
-    void RoundTrip();
-    void RoundTripWithTagsInside_data();
-    void RoundTripWithTagsInside();
-    void SetSettingsReplaces();
+    void newDevicePayloadIsEmpty();
+    void emptyExternalPayload();
+    void splitsDatagram_data();
+    void splitsDatagram();
+    void oversizedBlockKeepsNoSettings();
+    void nonAsciiSettingsSurviveRoundTrip();
+    void roundTrip_data();
+    void roundTrip();
+    void roundTripWithTagsInside_data();
+    void roundTripWithTagsInside();
+    void setSettingsReplaces();
 };
 
-void TestDevicePayload::NewDevicePayloadIsEmpty()
+void TestDevicePayload::newDevicePayloadIsEmpty()
 {
     const DevicePayload payload;
     QCOMPARE(payload.type, 0);
@@ -34,7 +34,7 @@ void TestDevicePayload::NewDevicePayloadIsEmpty()
     QVERIFY(payload.settings.isEmpty());
 }
 
-void TestDevicePayload::EmptyExternalPayload()
+void TestDevicePayload::emptyExternalPayload()
 {
     const ExternalDevicePayload payload;
     QVERIFY(payload.GetPayload().isEmpty());
@@ -42,7 +42,7 @@ void TestDevicePayload::EmptyExternalPayload()
     QVERIFY(payload.BuildSimulatedPayload().isEmpty());
 }
 
-void TestDevicePayload::SplitsDatagram_data()
+void TestDevicePayload::splitsDatagram_data()
 {
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<QVariantMap>("settings");
@@ -77,7 +77,7 @@ void TestDevicePayload::SplitsDatagram_data()
     QTest::newRow("binary bytes around the block") << binary << QVariantMap{{"n", true}} << QByteArray("\x00\xfe", 2);
 }
 
-void TestDevicePayload::SplitsDatagram()
+void TestDevicePayload::splitsDatagram()
 {
     QFETCH(QByteArray, datagram);
     QFETCH(QVariantMap, settings);
@@ -88,7 +88,7 @@ void TestDevicePayload::SplitsDatagram()
     QCOMPARE(split.GetPayload(), payload);
 }
 
-void TestDevicePayload::OversizedBlockKeepsNoSettings()
+void TestDevicePayload::oversizedBlockKeepsNoSettings()
 {
     const QByteArray filler(ExternalDevicePayload::s_nMaxSettingsLength, ' ');
     const QByteArray oversized = "<Orvo>{\"a\":1" + filler + "}</Orvo>abc";
@@ -104,7 +104,7 @@ void TestDevicePayload::OversizedBlockKeepsNoSettings()
     QCOMPARE(atLimit.GetPayload(), QByteArray("abc"));
 }
 
-void TestDevicePayload::NonAsciiSettingsSurviveRoundTrip()
+void TestDevicePayload::nonAsciiSettingsSurviveRoundTrip()
 {
     ExternalDevicePayload original;
     original.SetSettings({{"name", QString::fromUtf8("B\xc3\xbchne links")}});
@@ -112,7 +112,7 @@ void TestDevicePayload::NonAsciiSettingsSurviveRoundTrip()
     QCOMPARE(read.GetSettings(), original.GetSettings());
 }
 
-void TestDevicePayload::RoundTrip_data()
+void TestDevicePayload::roundTrip_data()
 {
     QTest::addColumn<QVariantMap>("settings");
     QTest::addColumn<QByteArray>("payload");
@@ -122,7 +122,7 @@ void TestDevicePayload::RoundTrip_data()
     QTest::newRow("payload only") << QVariantMap() << QByteArray("raw bytes");
 }
 
-void TestDevicePayload::RoundTrip()
+void TestDevicePayload::roundTrip()
 {
     QFETCH(QVariantMap, settings);
     QFETCH(QByteArray, payload);
@@ -140,7 +140,7 @@ void TestDevicePayload::RoundTrip()
     QCOMPARE(read.GetPayload(), payload);
 }
 
-void TestDevicePayload::RoundTripWithTagsInside_data()
+void TestDevicePayload::roundTripWithTagsInside_data()
 {
     QTest::addColumn<QVariantMap>("settings");
     QTest::addColumn<QByteArray>("payload");
@@ -154,7 +154,7 @@ void TestDevicePayload::RoundTripWithTagsInside_data()
         << QVariantMap{{"b", "2"}} << QByteArray("<Orvo>{\"a\":1}</Orvo>");
 }
 
-void TestDevicePayload::RoundTripWithTagsInside()
+void TestDevicePayload::roundTripWithTagsInside()
 {
     QFETCH(QVariantMap, settings);
     QFETCH(QByteArray, payload);
@@ -169,7 +169,7 @@ void TestDevicePayload::RoundTripWithTagsInside()
     QCOMPARE(read.GetPayload(), payload);
 }
 
-void TestDevicePayload::SetSettingsReplaces()
+void TestDevicePayload::setSettingsReplaces()
 {
     ExternalDevicePayload payload(QByteArray("<Orvo>{\"a\":1}</Orvo>"));
     payload.SetSettings({{"b", 2}});

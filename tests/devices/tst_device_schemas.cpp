@@ -79,22 +79,22 @@ class TestDeviceSchemas : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void DeviceAttributesFamily();
-    void DeviceAttributesCopyIsDeep();
-    void DeviceInfoAddDevice();
-    void GatewaySchema();
-    void GatewaySchemaIsNewEachTime();
-    void GenericDevice_();
-    void TransmitterSchema();
-    void TransmitterSchemaCounts();
-    void ReceiverDeviceLevel();
-    void ReceiverChannelLevel();
-    void ReceiverAntennaAndSlotLevels();
-    void ReceiverNestedEntriesCreateTheirChannel();
-    void ReceiverChannelBuiltTwiceKeepsFirst();
+    void deviceAttributesFamily();
+    void deviceAttributesCopyIsDeep();
+    void deviceInfoAddDevice();
+    void gatewaySchema();
+    void gatewaySchemaIsNewEachTime();
+    void genericDevice();
+    void transmitterSchema();
+    void transmitterSchemaCounts();
+    void receiverDeviceLevel();
+    void receiverChannelLevel();
+    void receiverAntennaAndSlotLevels();
+    void receiverNestedEntriesCreateTheirChannel();
+    void receiverChannelBuiltTwiceKeepsFirst();
 };
 
-void TestDeviceSchemas::DeviceAttributesFamily()
+void TestDeviceSchemas::deviceAttributesFamily()
 {
     DeviceAttributes tree(QStringLiteral("zeltGateway"));
     QCOMPARE(tree.GetFamily(), QStringLiteral("zeltGateway"));
@@ -107,7 +107,7 @@ void TestDeviceSchemas::DeviceAttributesFamily()
     QCOMPARE(tree.GetFamily(), QStringLiteral("rezizeReceiver"));
 }
 
-void TestDeviceSchemas::DeviceAttributesCopyIsDeep()
+void TestDeviceSchemas::deviceAttributesCopyIsDeep()
 {
     DeviceAttributes tree(QStringLiteral("f"));
     tree.SetId(QStringLiteral("one"));
@@ -119,7 +119,7 @@ void TestDeviceSchemas::DeviceAttributesCopyIsDeep()
     QCOMPARE(tree.GetValue(QStringLiteral("name")).toString(), QStringLiteral("a"));
 }
 
-void TestDeviceSchemas::DeviceInfoAddDevice()
+void TestDeviceSchemas::deviceInfoAddDevice()
 {
     using Item = DeviceInfoAttributes::Item;
     DeviceInfoAttributes info(QStringLiteral("rezizeReceiver"));
@@ -146,7 +146,7 @@ void TestDeviceSchemas::DeviceInfoAddDevice()
     QCOMPARE(info.GetIdsList(Item::s_szSupportedDevices), (QStringList{"AD4D", "AD4Q"}));
 }
 
-void TestDeviceSchemas::GatewaySchema()
+void TestDeviceSchemas::gatewaySchema()
 {
     using Item = GatewayDevice::Attributes::Item;
     const QSharedPointer<DeviceAttributes> pTree = GatewayDevice::GetDefaultAttributesMap(QString());
@@ -186,7 +186,7 @@ void TestDeviceSchemas::GatewaySchema()
     QCOMPARE(GatewayDevice::CommandPayload::NetworkSettings::sGatewayIp, QStringLiteral("gatewayIp"));
 }
 
-void TestDeviceSchemas::GatewaySchemaIsNewEachTime()
+void TestDeviceSchemas::gatewaySchemaIsNewEachTime()
 {
     const QSharedPointer<DeviceAttributes> pFirst =
         GatewayDevice::GetDefaultAttributesMap(QStringLiteral("zeltGateway"));
@@ -198,7 +198,7 @@ void TestDeviceSchemas::GatewaySchemaIsNewEachTime()
     QVERIFY(!pSecond->GetValue(QStringLiteral("name")).isValid());
 }
 
-void TestDeviceSchemas::GenericDevice_()
+void TestDeviceSchemas::genericDevice()
 {
     GenericDevice device(QStringLiteral("usb::1234"));
     QCOMPARE(device.GetFamily(), QStringLiteral("genericDevice"));
@@ -228,7 +228,7 @@ void TestDeviceSchemas::GenericDevice_()
     QCOMPARE(defaultKeys, (QStringList{"family", "id"}));
 }
 
-void TestDeviceSchemas::TransmitterSchema()
+void TestDeviceSchemas::transmitterSchema()
 {
     using Item = TransmitterDevice::Attributes::Item;
     const QSharedPointer<DeviceAttributes> pTree = TransmitterDevice::GetDefaultAttributesMap(QString());
@@ -376,7 +376,7 @@ void TestDeviceSchemas::TransmitterSchema()
     QCOMPARE(Item::RssiMap::sRfChannel, QStringLiteral("rfChannel"));
 }
 
-void TestDeviceSchemas::TransmitterSchemaCounts()
+void TestDeviceSchemas::transmitterSchemaCounts()
 {
     const QSharedPointer<DeviceAttributes> pTree = TransmitterDevice::GetDefaultAttributesMap(QStringLiteral("t"));
     QMap<QString, int> counts;
@@ -397,7 +397,7 @@ void TestDeviceSchemas::TransmitterSchemaCounts()
     QCOMPARE(pTree->GetFamily(), QStringLiteral("t"));
 }
 
-void TestDeviceSchemas::ReceiverDeviceLevel()
+void TestDeviceSchemas::receiverDeviceLevel()
 {
     const QSharedPointer<DeviceAttributes> pTree =
         ReceiverDevice::GetDefaultDeviceAttributesMap(QStringLiteral("rezizeReceiver"));
@@ -421,7 +421,7 @@ void TestDeviceSchemas::ReceiverDeviceLevel()
     QVERIFY(pTree->GetIdsList(QStringLiteral("channels")).isEmpty());
 }
 
-void TestDeviceSchemas::ReceiverChannelLevel()
+void TestDeviceSchemas::receiverChannelLevel()
 {
     auto pTree = ReceiverDevice::GetDefaultDeviceAttributesMap(QStringLiteral("rezizeReceiver"));
     ReceiverDevice::CreateDefaultChannelAttributesMap(QStringLiteral("rezizeReceiver"), QStringLiteral("uuid-1"),
@@ -524,7 +524,7 @@ void TestDeviceSchemas::ReceiverChannelLevel()
     QCOMPARE(pTree->GetIdsList(QStringLiteral("channels")), QStringList{"1"});
 }
 
-void TestDeviceSchemas::ReceiverAntennaAndSlotLevels()
+void TestDeviceSchemas::receiverAntennaAndSlotLevels()
 {
     auto pTree = ReceiverDevice::GetDefaultDeviceAttributesMap(QStringLiteral("rezizeReceiver"));
     ReceiverDevice::CreateDefaultChannelAttributesMap("rezizeReceiver", "u", "RX", "2", pTree);
@@ -559,7 +559,7 @@ void TestDeviceSchemas::ReceiverAntennaAndSlotLevels()
     QCOMPARE(pTree->GetIdsList({{"channels", "2"}}, RxItem::ChannelItem::s_sSlots), QStringList{"3"});
 }
 
-void TestDeviceSchemas::ReceiverNestedEntriesCreateTheirChannel()
+void TestDeviceSchemas::receiverNestedEntriesCreateTheirChannel()
 {
     auto pTree = ReceiverDevice::GetDefaultDeviceAttributesMap(QStringLiteral("kv70SlxdReceiver"));
     ReceiverDevice::CreateDefaultChannelAntennaAttributesMap("4", "B", pTree);
@@ -584,7 +584,7 @@ void TestDeviceSchemas::ReceiverNestedEntriesCreateTheirChannel()
     ReceiverDevice::CreateDefaultChannelSlotAttributesMap("1", "1", {});
 }
 
-void TestDeviceSchemas::ReceiverChannelBuiltTwiceKeepsFirst()
+void TestDeviceSchemas::receiverChannelBuiltTwiceKeepsFirst()
 {
     auto pTree = ReceiverDevice::GetDefaultDeviceAttributesMap(QStringLiteral("rezizeReceiver"));
     ReceiverDevice::CreateDefaultChannelAttributesMap("rezizeReceiver", "uuid-1", "RX1", "1", pTree);

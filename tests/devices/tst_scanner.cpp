@@ -38,14 +38,14 @@ class TestScanner : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void StartsWithDefaultPeriod();
-    void NoScanBeforeOneFullPeriod();
-    void ScanComesBeforeValidate();
-    void StopAndStart();
-    void SetPeriodOfStoppedScanner();
+    void startsWithDefaultPeriod();
+    void noScanBeforeOneFullPeriod();
+    void scanComesBeforeValidate();
+    void stopAndStart();
+    void setPeriodOfStoppedScanner();
 };
 
-void TestScanner::StartsWithDefaultPeriod()
+void TestScanner::startsWithDefaultPeriod()
 {
     QObject owner;
     auto *pScanner = new CountingScanner(&owner);
@@ -55,7 +55,7 @@ void TestScanner::StartsWithDefaultPeriod()
     QVERIFY(pScanner->IsActive());
 }
 
-void TestScanner::NoScanBeforeOneFullPeriod()
+void TestScanner::noScanBeforeOneFullPeriod()
 {
     CountingScanner scanner;
     // Started before the timer, so that the clock never shows less than the timer's wait (a clock
@@ -73,7 +73,7 @@ void TestScanner::NoScanBeforeOneFullPeriod()
     QVERIFY2(scanner.nFirstScanMs >= 380, qPrintable(QString::number(scanner.nFirstScanMs)));
 }
 
-void TestScanner::ScanComesBeforeValidate()
+void TestScanner::scanComesBeforeValidate()
 {
     CountingScanner scanner;
     scanner.SetPeriod(20);
@@ -85,7 +85,7 @@ void TestScanner::ScanComesBeforeValidate()
     }
 }
 
-void TestScanner::StopAndStart()
+void TestScanner::stopAndStart()
 {
     CountingScanner scanner;
     scanner.SetPeriod(20);
@@ -98,7 +98,7 @@ void TestScanner::StopAndStart()
     QTRY_VERIFY(scanner.events.size() >= 2);
 }
 
-void TestScanner::SetPeriodOfStoppedScanner()
+void TestScanner::setPeriodOfStoppedScanner()
 {
     CountingScanner scanner;
     scanner.Stop();

@@ -37,14 +37,14 @@ class TestUdpScanner : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void ReportsSenderAsConnector();
-    void TwoDatagramsTwoConnectors();
-    void PrefixFiltersDatagrams();
-    void ProbeGoesOutAfterOnePeriodAndReplyIsFound();
-    void MulticastGroupIsJoined();
-    void RebindAndClose();
-    void UnboundScannerStillScans();
-    void BindFailureIsWarned();
+    void reportsSenderAsConnector();
+    void twoDatagramsTwoConnectors();
+    void prefixFiltersDatagrams();
+    void probeGoesOutAfterOnePeriodAndReplyIsFound();
+    void multicastGroupIsJoined();
+    void rebindAndClose();
+    void unboundScannerStillScans();
+    void bindFailureIsWarned();
 
 private:
     QUdpSocket *MakePeer(QObject *parent);
@@ -66,7 +66,7 @@ QUdpSocket *TestUdpScanner::MakePeer(QObject *parent)
     return pPeer;
 }
 
-void TestUdpScanner::ReportsSenderAsConnector()
+void TestUdpScanner::reportsSenderAsConnector()
 {
     UdpScanner scanner;
     scanner.Stop();
@@ -92,7 +92,7 @@ void TestUdpScanner::ReportsSenderAsConnector()
     delete pPeer;
 }
 
-void TestUdpScanner::TwoDatagramsTwoConnectors()
+void TestUdpScanner::twoDatagramsTwoConnectors()
 {
     UdpScanner scanner;
     scanner.Stop();
@@ -110,7 +110,7 @@ void TestUdpScanner::TwoDatagramsTwoConnectors()
     delete pPeer;
 }
 
-void TestUdpScanner::PrefixFiltersDatagrams()
+void TestUdpScanner::prefixFiltersDatagrams()
 {
     UdpScanner scanner;
     scanner.Stop();
@@ -127,7 +127,7 @@ void TestUdpScanner::PrefixFiltersDatagrams()
     delete pPeer;
 }
 
-void TestUdpScanner::ProbeGoesOutAfterOnePeriodAndReplyIsFound()
+void TestUdpScanner::probeGoesOutAfterOnePeriodAndReplyIsFound()
 {
     QUdpSocket *pPeer = MakePeer(this);
     UdpScanner scanner;
@@ -155,7 +155,7 @@ void TestUdpScanner::ProbeGoesOutAfterOnePeriodAndReplyIsFound()
     delete pPeer;
 }
 
-void TestUdpScanner::MulticastGroupIsJoined()
+void TestUdpScanner::multicastGroupIsJoined()
 {
     const QHostAddress group(QStringLiteral("239.255.42.99"));
     UdpScanner scanner;
@@ -175,7 +175,7 @@ void TestUdpScanner::MulticastGroupIsJoined()
     QVERIFY(QMetaObject::invokeMethod(&scanner, "Scan"));
 }
 
-void TestUdpScanner::RebindAndClose()
+void TestUdpScanner::rebindAndClose()
 {
     UdpScanner scanner;
     scanner.Stop();
@@ -203,7 +203,7 @@ void TestUdpScanner::RebindAndClose()
     delete pPeer;
 }
 
-void TestUdpScanner::UnboundScannerStillScans()
+void TestUdpScanner::unboundScannerStillScans()
 {
     QUdpSocket *pPeer = MakePeer(this);
     UdpScanner scanner;
@@ -215,7 +215,7 @@ void TestUdpScanner::UnboundScannerStillScans()
 }
 
 // Discovery would otherwise go silently dead: a scanner that cannot bind its listener says so.
-void TestUdpScanner::BindFailureIsWarned()
+void TestUdpScanner::bindFailureIsWarned()
 {
     QUdpSocket holder;
     QVERIFY(holder.bind(QHostAddress(QHostAddress::AnyIPv4), 0, QAbstractSocket::DontShareAddress));

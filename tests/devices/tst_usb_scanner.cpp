@@ -27,9 +27,9 @@ class TestUsbScanner : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
-    void ReportsPortsWithSerialNumber();
-    void ReportsEveryPortAtEveryTick();
-    void NothingWithoutPorts();
+    void reportsPortsWithSerialNumber();
+    void reportsEveryPortAtEveryTick();
+    void nothingWithoutPorts();
 };
 
 void TestUsbScanner::init()
@@ -47,7 +47,7 @@ void TestUsbScanner::cleanup()
     SerialPortList::SetProvider({});
 }
 
-void TestUsbScanner::ReportsPortsWithSerialNumber()
+void TestUsbScanner::reportsPortsWithSerialNumber()
 {
     UsbScanner scanner;
     scanner.Stop();
@@ -75,7 +75,7 @@ void TestUsbScanner::ReportsPortsWithSerialNumber()
     QCOMPARE(found.at(1).at(0).value<Connector::Ptr_t>()->GetId(), QStringLiteral("Other Port::X-9"));
 }
 
-void TestUsbScanner::ReportsEveryPortAtEveryTick()
+void TestUsbScanner::reportsEveryPortAtEveryTick()
 {
     UsbScanner scanner;
     scanner.SetPeriod(50);
@@ -89,7 +89,7 @@ void TestUsbScanner::ReportsEveryPortAtEveryTick()
     QCOMPARE(found.at(2).at(0).value<Connector::Ptr_t>()->GetId(), QStringLiteral("Gateway Port::GW0012"));
 }
 
-void TestUsbScanner::NothingWithoutPorts()
+void TestUsbScanner::nothingWithoutPorts()
 {
     SerialPortList::SetProvider([]() { return SerialPortList::PortList_t{}; });
     UsbScanner scanner;

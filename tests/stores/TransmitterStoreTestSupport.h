@@ -10,7 +10,7 @@
 #include "devices/TransmitterDevice.h"
 #include "devices/zelt/GatewayController.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
-#include "devices/zelt/ZeltConnectors.h"
+#include "devices/zelt/TcpSocketConnector.h"
 #include "lib/valuecompare/ValueCompare.h"
 #include "stores/TransmitterStore.h"
 

@@ -27,7 +27,8 @@
 #include "devices/TcpSocketConnector.h"
 #include "devices/TransmitterDevice.h"
 #include "devices/zelt/GatewayController.h"
-#include "devices/zelt/ZeltConnectors.h"
+#include "devices/zelt/TcpSocketConnector.h"
+#include "devices/zelt/UdpConnector.h"
 #include "stores/ReceiverStore.h"
 #include "stores/SessionStoreCreators.h"
 #include "stores/TransmitterStore.h"
@@ -841,7 +842,7 @@ private Q_SLOTS:
         m_pMessages.reset();
     }
 
-    void KilledWhileLoadingRunningOrRemoved()
+    void killedWhileLoadingRunningOrRemoved()
     {
         QList<int> rounds;
         bool fOk = false;
@@ -896,7 +897,7 @@ private Q_SLOTS:
 
     // Last, since the quit is for the whole process: the program quits (the application's
     // about-to-quit signal) while peers of every kind load, run and die.
-    void QuitWhilePeersLoadRunAndDie()
+    void quitWhilePeersLoadRunAndDie()
     {
         std::seed_seq sequence{quint32(m_seed), quint32(m_seed >> 32), quint32(kQuitRound)};
         std::mt19937 random(sequence);

@@ -69,7 +69,7 @@ private Q_SLOTS:
     void init() { m_pStore = std::make_unique<NoteStore>(); }
     void cleanup() { m_pStore.reset(); }
 
-    void Basics()
+    void basics()
     {
         QCOMPARE(m_pStore->GetId(), QStringLiteral("NoteStore"));
         QCOMPARE(m_pStore->GetVersion(), 1);
@@ -96,7 +96,7 @@ private Q_SLOTS:
                  (QStringList{"id", "storeId", "storeVersion"}));
     }
 
-    void FirstTextCreatesTheNoteStampedNow()
+    void firstTextCreatesTheNoteStampedNow()
     {
         QSignalSpy changed(m_pStore.get(), &Store::hydratableDataChanged);
         const QDateTime before = QDateTime::currentDateTime();
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(changed.count() >= 1);
     }
 
-    void SameTextKeepsTheStampOtherTextRenewsIt()
+    void sameTextKeepsTheStampOtherTextRenewsIt()
     {
         Set("TX-7", sText, QStringLiteral("lav"));
         Set("TX-7", sLastUpdate, s_oldStamp);
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(RowValue("TX-7", sLastUpdate).toDateTime() >= before);
     }
 
-    void PinningNeverTouchesTheStamp()
+    void pinningNeverTouchesTheStamp()
     {
         // Pinning a transmitter without a note makes a note with only the flag.
         Set("TX-1", sPinned, true);
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(RowValue("TX-1", sLastUpdate).toDateTime(), s_oldStamp);
     }
 
-    void IncompleteMessagesAreIgnored()
+    void incompleteMessagesAreIgnored()
     {
         MessageCatcher catcher;
         m_pStore->dispatch(AppActionTypes::NoteConfigSetRequest,
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(catcher.Count(), 0);
     }
 
-    void AddRemoveAndClearActions()
+    void addRemoveAndClearActions()
     {
         m_pStore->dispatch(AppActionTypes::AddNoteToInventory,
                            Message({{"noteInventory", sInventory},
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(m_pStore->Dehydrate().toMap().value(sInventory).toMap(), QVariantMap());
     }
 
-    void FailuresAreWarnedAndChangeNothing_data()
+    void failuresAreWarnedAndChangeNothing_data()
     {
         QTest::addColumn<QString>("sWhat");
         QTest::addColumn<QString>("sWarning");
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTest::newRow("set, unknown inventory") << "set-inventory"
                                                 << "Invalid note inventory";
     }
-    void FailuresAreWarnedAndChangeNothing()
+    void failuresAreWarnedAndChangeNothing()
     {
         QFETCH(QString, sWhat);
         QFETCH(QString, sWarning);
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(Rows(), 1);
     }
 
-    void LiveDataFollowsTheRow()
+    void liveDataFollowsTheRow()
     {
         auto *pLive = qobject_cast<DeviceLiveData *>(m_pStore->GetTxNoteLiveDataVault()->CheckOut("TX-8"));
         QVERIFY(pLive);
@@ -236,7 +236,7 @@ private Q_SLOTS:
         m_pStore->GetTxNoteLiveDataVault()->CheckIn("TX-8");
     }
 
-    void SessionRoundTrip()
+    void sessionRoundTrip()
     {
         Set("TX-1", sText, QStringLiteral("lead vocal"));
         Set("TX-1", sPinned, true);
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(pModel->count(), 3);
     }
 
-    void NewSessionClearsTheNotes()
+    void newSessionClearsTheNotes()
     {
         Set("TX-1", sText, QStringLiteral("a"));
         Set("TX-2", sPinned, true);
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(Rows(), 0);
     }
 
-    void AWrongStoreEntryLoadsNoNotes()
+    void aWrongStoreEntryLoadsNoNotes()
     {
         Set("TX-1", sText, QStringLiteral("a"));
         QVariantMap entry = m_pStore->Dehydrate().toMap();
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(Rows(), 0);
     }
 
-    void ReachedThroughTheApplicationStore()
+    void reachedThroughTheApplicationStore()
     {
         SessionStoreCreators creators;
         creators.Set(SessionStoreCreators::Kind::Note, [](QObject *pParent) { return new NoteStore(pParent); });

@@ -228,7 +228,7 @@ private Q_SLOTS:
         m_controllers.clear();
     }
 
-    void Construction()
+    void construction()
     {
         QCOMPARE(m_pStore->GetId(), QStringLiteral("receiverStore"));
         QCOMPARE(m_pStore->GetVersion(), 1);
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(m_pStore->GetChannelId("A1", "3"), QStringLiteral("A1|3"));
     }
 
-    void ProgramControllers()
+    void programControllers()
     {
         // The program's own controllers, keyed by their families, with the Rezize scanner running.
         ReceiverStore store;
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(catcher.Count({"Unsupported device family"}), 0);
     }
 
-    void AddedReceiverGetsRowsAndItsFamilysRate_data()
+    void addedReceiverGetsRowsAndItsFamilysRate_data()
     {
         QTest::addColumn<QString>("sFamily");
         QTest::addColumn<QString>("sRate");
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QTest::newRow("EM 3732") << sEm << "100";
         QTest::newRow("Kv70") << sKv70 << "200";
     }
-    void AddedReceiverGetsRowsAndItsFamilysRate()
+    void addedReceiverGetsRowsAndItsFamilysRate()
     {
         QFETCH(QString, sFamily);
         QFETCH(QString, sRate);
@@ -306,7 +306,7 @@ private Q_SLOTS:
         }
     }
 
-    void LiveDataMirrorsTheRows()
+    void liveDataMirrorsTheRows()
     {
         auto *pUnit = qobject_cast<DeviceLiveData *>(m_pStore->GetUnitLiveDataVault()->CheckOut("A1"));
         auto *pChannel = qobject_cast<DeviceLiveData *>(m_pStore->GetChannelLiveDataVault()->CheckOut("A1|2"));
@@ -319,7 +319,7 @@ private Q_SLOTS:
         m_pStore->GetChannelLiveDataVault()->CheckIn("A1|2");
     }
 
-    void RemovalDropsOnlyTheReceiversOwnRows()
+    void removalDropsOnlyTheReceiversOwnRows()
     {
         StandInController &rezize = Family(sRezize);
         rezize.Add("R1", 2);
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(Keys(Channels()), (QStringList{"R10|1", "R10|2", "R100|1"}));
     }
 
-    void DeviceIdsFromTheNetworkAreNoPatterns()
+    void deviceIdsFromTheNetworkAreNoPatterns()
     {
         // A device id that holds markers is joined, never filled in.
         QCOMPARE(m_pStore->GetChannelId("%2", "1"), QStringLiteral("%2|1"));
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(Keys(Channels()), QStringList{"1|1"});
     }
 
-    void UpdatesReachTheirRows()
+    void updatesReachTheirRows()
     {
         const auto pDevice = Family(sRezize).Add("A1", 2);
         QSignalSpy updated(m_pStore.get(), &ReceiverStore::ReceiverDeviceAttributeUpdated);
@@ -385,7 +385,7 @@ private Q_SLOTS:
     // Each channel row then holds, for each role, what the batch's last view of it brings: the list's
     // conversion as the tree has it after the batch, or the plain value; and each row changed by the
     // batch gets one dataChanged for those roles.
-    void EveryViewOfAListBringsTheSameRow_data()
+    void everyViewOfAListBringsTheSameRow_data()
     {
         QTest::addColumn<QStringList>("batch");
         QTest::newRow("one antenna") << QStringList{"1/antennas/1/rssi=-40"};
@@ -403,7 +403,7 @@ private Q_SLOTS:
             << QStringList{"1/antennas/1/rssi=-51", "1:antennas=plain", "1/antennas/2/rssi=-52", "1:slots=other",
                            "1/slots/1/slotBatteryBars=4"};
     }
-    void EveryViewOfAListBringsTheSameRow()
+    void everyViewOfAListBringsTheSameRow()
     {
         QFETCH(QStringList, batch);
         const auto pDevice = Family(sRezize).Add("A1", 2);
@@ -465,7 +465,7 @@ private Q_SLOTS:
 
     // Round after round of changes to the same lists: each row always holds the lists as the tree has
     // them, and a row value that someone kept from an earlier round stays as it was.
-    void ListsOfRowsFollowEveryRoundAndKeptValuesStay()
+    void listsOfRowsFollowEveryRoundAndKeptValuesStay()
     {
         const auto pDevice = Family(sRezize).Add("A1", 2);
         const QSharedPointer<DeviceAttributes> pTree = pDevice->GetAttributes();
@@ -521,7 +521,7 @@ private Q_SLOTS:
 
     // One batch that changes a list of every channel of a receiver with many, twice: the rows of all
     // of them get their lists, however many rows the batch starts to keep lists for.
-    void ABatchOfManyChannelsReachesEveryRow()
+    void aBatchOfManyChannelsReachesEveryRow()
     {
         constexpr int nChannels = 48;
         const auto pDevice = Family(sRezize).Add("M1", nChannels);
@@ -545,7 +545,7 @@ private Q_SLOTS:
         }
     }
 
-    void AnUpdateNamingAMissingChannelWritesNothing()
+    void anUpdateNamingAMissingChannelWritesNothing()
     {
         Family(sRezize).Add("A1", 2);
         const QVariantList unitsBefore = Units()->storage();
@@ -571,7 +571,7 @@ private Q_SLOTS:
         QCOMPARE(Channels()->storage(), channelsBefore);
     }
 
-    void NothingOfARemovedReceiverChangesARow()
+    void nothingOfARemovedReceiverChangesARow()
     {
         StandInController &rezize = Family(sRezize);
         const auto pOld = rezize.Add("R1", 2);
@@ -610,7 +610,7 @@ private Q_SLOTS:
         QCOMPARE(Keys(Channels()), (QStringList{"R10|1", "R10|2", "R1|1"}));
     }
 
-    void TheStoreRateReachesOnlyItsFamily()
+    void theStoreRateReachesOnlyItsFamily()
     {
         Family(sRezize).Add("A1", 2);
         Family(sEm).Add("E1", 2);
@@ -652,7 +652,7 @@ private Q_SLOTS:
         QCOMPARE(Family(sEm).MeterRates().last(), QStringLiteral("E3|1=50"));
     }
 
-    void RequestsGoToTheFamilysController()
+    void requestsGoToTheFamilysController()
     {
         Family(sRezize).Add("A1", 2);
         MessageCatcher catcher;
@@ -708,7 +708,7 @@ private Q_SLOTS:
         QVERIFY(m_pStore->SetMeteringRateRequest(sKv70, 10));
     }
 
-    void LookUps()
+    void lookUps()
     {
         Family(sRezize).Add("A1", 1);
         Family(sRezize).Add("A2", 1);
@@ -731,7 +731,7 @@ private Q_SLOTS:
         QCOMPARE(pLookup->GetFamilies(), m_pStore->GetFamilies());
     }
 
-    void PayloadsAreRelayedForTheRezizeReceivers()
+    void payloadsAreRelayedForTheRezizeReceivers()
     {
         const auto pDevice = Family(sRezize).Add("A1", 1);
         QSignalSpy fromStore(m_pStore.get(), &ReceiverStore::PayloadFromStore);
@@ -748,7 +748,7 @@ private Q_SLOTS:
         QVERIFY(Family(sKv70).payloads.isEmpty());
     }
 
-    void Persistence()
+    void persistence()
     {
         Family(sEm).Add("E1", 1);
         Family(sRezize).Add("A1", 1);
@@ -784,7 +784,7 @@ private Q_SLOTS:
         QVERIFY(!m_pStore->Rehydrate(QVariantMap{{"receiverStore", settings}}));
     }
 
-    void WiredByTheApplicationStore()
+    void wiredByTheApplicationStore()
     {
         TestSupport::TemporaryDataHome home;
         QStringList log;
@@ -822,7 +822,7 @@ private Q_SLOTS:
         QCOMPARE(pReceivers->GetStoreAttributes()->GetValue("kv70slxdMeteringRate"), QVariant(20u));
     }
 
-    void RezizeReceiversOnTheTestNetwork()
+    void rezizeReceiversOnTheTestNetwork()
     {
         // The program's Rezize controller, fed with connectors to fake receivers on loop-back, as its
         // scanner feeds it after a heartbeat.
@@ -886,7 +886,7 @@ private Q_SLOTS:
         QCOMPARE(Keys(store.GetChannelModel()), (QStringList{"R10|1", "R10|2"}));
     }
 
-    void Em3732RateReachesOnlyTheEmReceivers()
+    void em3732RateReachesOnlyTheEmReceivers()
     {
         // The program's EM 3732 and Rezize controllers with a fake of each inside the test network.
         // The EM 3732 scanner runs at a short period here, so that the fake is found at once.
@@ -935,7 +935,7 @@ private Q_SLOTS:
         QCOMPARE(ValueOf(store.GetChannelModel(), sEmId + "|1", "meterRate"), QVariant(50u));
     }
 
-    void Kv70ReceiversOnTheTestNetwork()
+    void kv70ReceiversOnTheTestNetwork()
     {
         // The program's Kv70 controller, fed with a connector to a fake Kv70 on loop-back, as its
         // scanner feeds it after a heartbeat.

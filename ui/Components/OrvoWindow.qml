@@ -77,7 +77,7 @@ ApplicationWindow {
     }
 
     Component.onDestruction: {
-        if (windowSettings.category === windowSettings.defaultCategory)
+        if (windowSettings.category === window.defaultSettingsCategory)
             return
         windowSettings.setValue("width", width)
         windowSettings.setValue("height", height)
@@ -88,11 +88,13 @@ ApplicationWindow {
     // The keys "width", "height", "x" and "y" (all int) are read and written through value() and
     // setValue() rather than as declared properties: a declared property would be written to the
     // store as soon as the group is loaded, the sentinel group included.
+    // The sentinel group's name lives outside the settings object: every property declared on a
+    // settings object is written to the store, and this one would bring the sentinel group along.
+    readonly property string defaultSettingsCategory: "defaultWindowSettings"
+
     Settings {
         id: windowSettings
 
-        readonly property string defaultCategory: "defaultWindowSettings"
-
-        category: defaultCategory
+        category: window.defaultSettingsCategory
     }
 }

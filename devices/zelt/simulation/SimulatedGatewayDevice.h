@@ -3,7 +3,8 @@
 #include "devices/GatewayDevice.h"
 #include "devices/simulation/SimulatedGatewayDevice.h"
 #include "devices/zelt/GatewayDevicePayload.h"
-#include "devices/zelt/ZeltConnectors.h"
+#include "devices/zelt/TcpServerConnector.h"
+#include "devices/zelt/UdpConnector.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -43,37 +43,37 @@ class TestAsciiProtocol : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void FramerGivesTheSameReportsWhereverTheStreamIsSplit();
-    void FramerCompletesATailWithTheNextRead();
-    void FramerTakesWhiteSpaceAfterTheLastReportForNothing();
-    void FramerDropsAnOverlongReportWholeAndResumes_data();
-    void FramerDropsAnOverlongReportWholeAndResumes();
-    void FramerWorkIsLinearInALongUnterminatedStream();
-    void FramerKeepsAnEndInsideBracesInTheReport_data();
-    void FramerKeepsAnEndInsideBracesInTheReport();
-    void FramerDropsAReportWhoseBraceNeverCloses_data();
-    void FramerDropsAReportWhoseBraceNeverCloses();
-    void ReportsAreCapturedAsThePatternDoes_data();
-    void ReportsAreCapturedAsThePatternDoes();
-    void ChannelValuesSplitIntoIndexAndRest_data();
-    void ChannelValuesSplitIntoIndexAndRest();
-    void TagsAreRemovedAndTrimmed();
-    void ValuesWithProtocolCharactersAreUnsafe_data();
-    void ValuesWithProtocolCharactersAreUnsafe();
-    void SampleLevels_data();
-    void SampleLevels();
-    void CommandsFillEveryPlaceholderOnce();
-    void HeartbeatsMatchAsThePatternDoes_data();
-    void HeartbeatsMatchAsThePatternDoes();
-    void HeartbeatPortRule_data();
-    void HeartbeatPortRule();
-    void HeartbeatOfAnotherKindGivesNoConnector();
-    void LoadWaitRepeatsTheRequestAndGivesUp();
-    void LoadWaitEndsAtOnceWhenTheLinkIsGone();
-    void LoadWaitEndsAtOnceWhenTheRequestIsRefused();
+    void framerGivesTheSameReportsWhereverTheStreamIsSplit();
+    void framerCompletesATailWithTheNextRead();
+    void framerTakesWhiteSpaceAfterTheLastReportForNothing();
+    void framerDropsAnOverlongReportWholeAndResumes_data();
+    void framerDropsAnOverlongReportWholeAndResumes();
+    void framerWorkIsLinearInALongUnterminatedStream();
+    void framerKeepsAnEndInsideBracesInTheReport_data();
+    void framerKeepsAnEndInsideBracesInTheReport();
+    void framerDropsAReportWhoseBraceNeverCloses_data();
+    void framerDropsAReportWhoseBraceNeverCloses();
+    void reportsAreCapturedAsThePatternDoes_data();
+    void reportsAreCapturedAsThePatternDoes();
+    void channelValuesSplitIntoIndexAndRest_data();
+    void channelValuesSplitIntoIndexAndRest();
+    void tagsAreRemovedAndTrimmed();
+    void valuesWithProtocolCharactersAreUnsafe_data();
+    void valuesWithProtocolCharactersAreUnsafe();
+    void sampleLevels_data();
+    void sampleLevels();
+    void commandsFillEveryPlaceholderOnce();
+    void heartbeatsMatchAsThePatternDoes_data();
+    void heartbeatsMatchAsThePatternDoes();
+    void heartbeatPortRule_data();
+    void heartbeatPortRule();
+    void heartbeatOfAnotherKindGivesNoConnector();
+    void loadWaitRepeatsTheRequestAndGivesUp();
+    void loadWaitEndsAtOnceWhenTheLinkIsGone();
+    void loadWaitEndsAtOnceWhenTheRequestIsRefused();
 };
 
-void TestAsciiProtocol::FramerGivesTheSameReportsWhereverTheStreamIsSplit()
+void TestAsciiProtocol::framerGivesTheSameReportsWhereverTheStreamIsSplit()
 {
     const QByteArray stream("< REP 1 AUDIO_GAIN 030 >< REP MODEL {AD4Q} >\r\n< SAMPLE 2 ALL 1 2 3 4 5 6 7 8 9 >"
                             ">>< REP 3 CHAN_NAME {A  b} >tail");
@@ -97,7 +97,7 @@ void TestAsciiProtocol::FramerGivesTheSameReportsWhereverTheStreamIsSplit()
     QVERIFY(framer.Work() <= 3 * quint64(stream.size()));
 }
 
-void TestAsciiProtocol::FramerCompletesATailWithTheNextRead()
+void TestAsciiProtocol::framerCompletesATailWithTheNextRead()
 {
     TestSupport::MessageCatcher catcher;
     ReportFramer framer(sOwner);
@@ -113,7 +113,7 @@ void TestAsciiProtocol::FramerCompletesATailWithTheNextRead()
     QCOMPARE(framer.Feed("< REP MODEL {AD4D} >"), QStringList{QStringLiteral("< REP MODEL {AD4D} >")});
 }
 
-void TestAsciiProtocol::FramerTakesWhiteSpaceAfterTheLastReportForNothing()
+void TestAsciiProtocol::framerTakesWhiteSpaceAfterTheLastReportForNothing()
 {
     TestSupport::MessageCatcher catcher;
     ReportFramer framer(sOwner);
@@ -125,7 +125,7 @@ void TestAsciiProtocol::FramerTakesWhiteSpaceAfterTheLastReportForNothing()
     QCOMPARE(catcher.Count(), 0);
 }
 
-void TestAsciiProtocol::FramerDropsAnOverlongReportWholeAndResumes_data()
+void TestAsciiProtocol::framerDropsAnOverlongReportWholeAndResumes_data()
 {
     QTest::addColumn<int>("nPieceSize");
     QTest::newRow("one read") << 0;
@@ -133,7 +133,7 @@ void TestAsciiProtocol::FramerDropsAnOverlongReportWholeAndResumes_data()
     QTest::newRow("reads of 7 bytes") << 7;
 }
 
-void TestAsciiProtocol::FramerDropsAnOverlongReportWholeAndResumes()
+void TestAsciiProtocol::framerDropsAnOverlongReportWholeAndResumes()
 {
     QFETCH(int, nPieceSize);
     const QByteArray longest = "< REP 1 CHAN_NAME " + QByteArray(ReportFramer::s_nMaxReportLength - 18, 'x');
@@ -157,7 +157,7 @@ void TestAsciiProtocol::FramerDropsAnOverlongReportWholeAndResumes()
     QCOMPARE(catcher.Count({QStringLiteral("Dropped a report longer than")}), 1);
 }
 
-void TestAsciiProtocol::FramerWorkIsLinearInALongUnterminatedStream()
+void TestAsciiProtocol::framerWorkIsLinearInALongUnterminatedStream()
 {
     // A peer that never sends ">" costs each byte once: a megabyte in small reads goes through in a
     // blink, where re-scanning the kept tail on every read would take minutes.
@@ -178,7 +178,7 @@ void TestAsciiProtocol::FramerWorkIsLinearInALongUnterminatedStream()
     qInfo("1 MiB without \">\" in 64-byte reads: %lld ms", static_cast<long long>(timer.elapsed()));
 }
 
-void TestAsciiProtocol::FramerKeepsAnEndInsideBracesInTheReport_data()
+void TestAsciiProtocol::framerKeepsAnEndInsideBracesInTheReport_data()
 {
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QStringList>("reports");
@@ -198,7 +198,7 @@ void TestAsciiProtocol::FramerKeepsAnEndInsideBracesInTheReport_data()
         << QStringList{"< REP 1 X {a>} {b>} >", "< REP MODEL {AD4D} >"} << "{a>} {b>}";
 }
 
-void TestAsciiProtocol::FramerKeepsAnEndInsideBracesInTheReport()
+void TestAsciiProtocol::framerKeepsAnEndInsideBracesInTheReport()
 {
     QFETCH(QByteArray, stream);
     QFETCH(QStringList, reports);
@@ -215,7 +215,7 @@ void TestAsciiProtocol::FramerKeepsAnEndInsideBracesInTheReport()
     QCOMPARE(catcher.Count(), 0);
 }
 
-void TestAsciiProtocol::FramerDropsAReportWhoseBraceNeverCloses_data()
+void TestAsciiProtocol::framerDropsAReportWhoseBraceNeverCloses_data()
 {
     QTest::addColumn<int>("nPieceSize");
     QTest::newRow("one read") << 0;
@@ -225,7 +225,7 @@ void TestAsciiProtocol::FramerDropsAReportWhoseBraceNeverCloses_data()
 
 // A "{" that never closes would hold every ">" after it: the report is still bounded by the length
 // limit, after which the next ">" ends it whatever braces are open, wherever the reads split it.
-void TestAsciiProtocol::FramerDropsAReportWhoseBraceNeverCloses()
+void TestAsciiProtocol::framerDropsAReportWhoseBraceNeverCloses()
 {
     QFETCH(int, nPieceSize);
     const QByteArray stream = "< REP 1 CHAN_NAME {" + QByteArray(1000, '>')
@@ -249,7 +249,7 @@ void TestAsciiProtocol::FramerDropsAReportWhoseBraceNeverCloses()
     QVERIFY(framer.Work() <= 3 * quint64(stream.size()));
 }
 
-void TestAsciiProtocol::ReportsAreCapturedAsThePatternDoes_data()
+void TestAsciiProtocol::reportsAreCapturedAsThePatternDoes_data()
 {
     QTest::addColumn<QString>("packet");
     QTest::addColumn<bool>("fMatch");
@@ -275,7 +275,7 @@ void TestAsciiProtocol::ReportsAreCapturedAsThePatternDoes_data()
     QTest::newRow("empty") << ">" << false << QStringList();
 }
 
-void TestAsciiProtocol::ReportsAreCapturedAsThePatternDoes()
+void TestAsciiProtocol::reportsAreCapturedAsThePatternDoes()
 {
     QFETCH(QString, packet);
     QFETCH(bool, fMatch);
@@ -292,7 +292,7 @@ void TestAsciiProtocol::ReportsAreCapturedAsThePatternDoes()
     QCOMPARE((QStringList{match.captured(1), match.captured(2), match.captured(3), match.captured(4)}), captures);
 }
 
-void TestAsciiProtocol::ChannelValuesSplitIntoIndexAndRest_data()
+void TestAsciiProtocol::channelValuesSplitIntoIndexAndRest_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("index");
@@ -317,7 +317,7 @@ void TestAsciiProtocol::ChannelValuesSplitIntoIndexAndRest_data()
                                                 << "a";
 }
 
-void TestAsciiProtocol::ChannelValuesSplitIntoIndexAndRest()
+void TestAsciiProtocol::channelValuesSplitIntoIndexAndRest()
 {
     QFETCH(QString, value);
     QFETCH(QString, index);
@@ -329,14 +329,14 @@ void TestAsciiProtocol::ChannelValuesSplitIntoIndexAndRest()
     QCOMPARE(sRest, rest);
 }
 
-void TestAsciiProtocol::TagsAreRemovedAndTrimmed()
+void TestAsciiProtocol::tagsAreRemovedAndTrimmed()
 {
     QCOMPARE(RemovePacketPayloadTags(QStringLiteral("{Lead    }")), QStringLiteral("Lead"));
     QCOMPARE(RemovePacketPayloadTags(QStringLiteral(" a{b}c} ")), QStringLiteral("abc"));
     QCOMPARE(RemovePacketPayloadTags(QStringLiteral("{}")), QString());
 }
 
-void TestAsciiProtocol::ValuesWithProtocolCharactersAreUnsafe_data()
+void TestAsciiProtocol::valuesWithProtocolCharactersAreUnsafe_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("fSafe");
@@ -349,14 +349,14 @@ void TestAsciiProtocol::ValuesWithProtocolCharactersAreUnsafe_data()
     QTest::newRow("opening brace") << "{x" << false;
 }
 
-void TestAsciiProtocol::ValuesWithProtocolCharactersAreUnsafe()
+void TestAsciiProtocol::valuesWithProtocolCharactersAreUnsafe()
 {
     QFETCH(QString, value);
     QFETCH(bool, fSafe);
     QCOMPARE(IsSafeValue(value), fSafe);
 }
 
-void TestAsciiProtocol::SampleLevels_data()
+void TestAsciiProtocol::sampleLevels_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("level");
@@ -378,14 +378,14 @@ void TestAsciiProtocol::SampleLevels_data()
                                     << "-120";
 }
 
-void TestAsciiProtocol::SampleLevels()
+void TestAsciiProtocol::sampleLevels()
 {
     QFETCH(QString, field);
     QFETCH(QString, level);
     QCOMPARE(SampleLevel(field), level);
 }
 
-void TestAsciiProtocol::CommandsFillEveryPlaceholderOnce()
+void TestAsciiProtocol::commandsFillEveryPlaceholderOnce()
 {
     QCOMPARE(FormatCommand(s_sChannelRequest, {"1", "CHAN_NAME"}), QStringLiteral("< GET 1 CHAN_NAME >"));
     QCOMPARE(FormatCommand(s_sChannelIndexSetting, {"1", "SLOT_RF_OUTPUT", "3", "RF_ON"}),
@@ -395,7 +395,7 @@ void TestAsciiProtocol::CommandsFillEveryPlaceholderOnce()
     QCOMPARE(FormatCommand(s_sChannelSetting, {"%3", "CHAN_NAME", "x"}), QStringLiteral("< SET %3 CHAN_NAME x >"));
 }
 
-void TestAsciiProtocol::HeartbeatsMatchAsThePatternDoes_data()
+void TestAsciiProtocol::heartbeatsMatchAsThePatternDoes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("prefix");
@@ -435,7 +435,7 @@ void TestAsciiProtocol::HeartbeatsMatchAsThePatternDoes_data()
                            << "AD4";
 }
 
-void TestAsciiProtocol::HeartbeatsMatchAsThePatternDoes()
+void TestAsciiProtocol::heartbeatsMatchAsThePatternDoes()
 {
     QFETCH(QString, text);
     QFETCH(QString, prefix);
@@ -449,7 +449,7 @@ void TestAsciiProtocol::HeartbeatsMatchAsThePatternDoes()
         QCOMPARE(sCid, QStringLiteral("untouched"));
 }
 
-void TestAsciiProtocol::HeartbeatPortRule_data()
+void TestAsciiProtocol::heartbeatPortRule_data()
 {
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<int>("nPort");
@@ -459,7 +459,7 @@ void TestAsciiProtocol::HeartbeatPortRule_data()
     QTest::newRow("empty settings block") << QByteArray("<Orvo>{}</Orvo>") + heartbeat << 2202;
 }
 
-void TestAsciiProtocol::HeartbeatPortRule()
+void TestAsciiProtocol::heartbeatPortRule()
 {
     QFETCH(QByteArray, datagram);
     QFETCH(int, nPort);
@@ -473,7 +473,7 @@ void TestAsciiProtocol::HeartbeatPortRule()
     QCOMPARE(pConnector->GetValue(TcpSocketConnector::Attributes::Item::sPort).toInt(), nPort);
 }
 
-void TestAsciiProtocol::HeartbeatOfAnotherKindGivesNoConnector()
+void TestAsciiProtocol::heartbeatOfAnotherKindGivesNoConnector()
 {
     const auto pHeartbeat = ExternalDevicePayload::Ptr_t::create(QByteArray("(cid=R2)(acn-fctn=AD4Q)"));
     const auto pOtherModel = ExternalDevicePayload::Ptr_t::create(QByteArray("(cid=R2)(acn-fctn=SLXD4)"));
@@ -485,7 +485,7 @@ void TestAsciiProtocol::HeartbeatOfAnotherKindGivesNoConnector()
     QVERIFY(!BuildTcpConnectorFromHeartbeat(nullptr, pHeartbeat, QStringLiteral("AD4")));
 }
 
-void TestAsciiProtocol::LoadWaitRepeatsTheRequestAndGivesUp()
+void TestAsciiProtocol::loadWaitRepeatsTheRequestAndGivesUp()
 {
     // The link check runs on every poll that finds no value, so it counts the polls; the counts are
     // compared with each other, never with the clock, which a loaded machine stretches.
@@ -548,7 +548,7 @@ void TestAsciiProtocol::LoadWaitRepeatsTheRequestAndGivesUp()
     QCOMPARE(nRequests, 1);
 }
 
-void TestAsciiProtocol::LoadWaitEndsAtOnceWhenTheLinkIsGone()
+void TestAsciiProtocol::loadWaitEndsAtOnceWhenTheLinkIsGone()
 {
     // The link goes down through the event loop that the wait runs, after a few polls: the wait ends
     // at the next poll, long before the time-out, and asks for nothing more.
@@ -573,7 +573,7 @@ void TestAsciiProtocol::LoadWaitEndsAtOnceWhenTheLinkIsGone()
     QCOMPARE(nRequests, 1);
 }
 
-void TestAsciiProtocol::LoadWaitEndsAtOnceWhenTheRequestIsRefused()
+void TestAsciiProtocol::loadWaitEndsAtOnceWhenTheRequestIsRefused()
 {
     // The receiver refuses through the event loop that the wait runs, after a few polls: the wait
     // ends at the next poll, without success, and asks for nothing more.

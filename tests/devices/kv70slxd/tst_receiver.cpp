@@ -79,26 +79,26 @@ class TestKv70Receiver : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void TablesAndLimits();
-    void LoadsDeviceItemsThenSixItemsForEachChannel();
-    void TreeAfterLoading();
-    void OtherModelLoadsNoChannels();
-    void ModelReportsFollowTheModelRule();
-    void DeviceIdReachesEveryChannel();
-    void GainReportAndSettings();
-    void ChannelNameSettingAndInactiveChannels();
-    void ValueThatCouldEndTheCommandIsRefused();
-    void ReportsThatAreRefusedOrDropped();
-    void SamplesGiveThreeLevels_data();
-    void SamplesGiveThreeLevels();
-    void SamplesWithoutThreeFieldsAreRefused_data();
-    void SamplesWithoutThreeFieldsAreRefused();
-    void ReportSplitAcrossReadsIsCompleted();
-    void SilentItemIsAskedAgainAndFailsTheLoad();
-    void ReceiversAsTheyAnswerInTheFieldLoad_data();
-    void ReceiversAsTheyAnswerInTheFieldLoad();
-    void KeepAliveCommandsAndPayloads();
-    void LinkLostClearsTheLiveState();
+    void tablesAndLimits();
+    void loadsDeviceItemsThenSixItemsForEachChannel();
+    void treeAfterLoading();
+    void otherModelLoadsNoChannels();
+    void modelReportsFollowTheModelRule();
+    void deviceIdReachesEveryChannel();
+    void gainReportAndSettings();
+    void channelNameSettingAndInactiveChannels();
+    void valueThatCouldEndTheCommandIsRefused();
+    void reportsThatAreRefusedOrDropped();
+    void samplesGiveThreeLevels_data();
+    void samplesGiveThreeLevels();
+    void samplesWithoutThreeFieldsAreRefused_data();
+    void samplesWithoutThreeFieldsAreRefused();
+    void reportSplitAcrossReadsIsCompleted();
+    void silentItemIsAskedAgainAndFailsTheLoad();
+    void receiversAsTheyAnswerInTheFieldLoad_data();
+    void receiversAsTheyAnswerInTheFieldLoad();
+    void keepAliveCommandsAndPayloads();
+    void linkLostClearsTheLiveState();
 
 private:
     std::unique_ptr<FakeAsciiReceiver> m_pFake;
@@ -117,7 +117,7 @@ void TestKv70Receiver::initTestCase()
     m_pFake->ClearCommands();
 }
 
-void TestKv70Receiver::TablesAndLimits()
+void TestKv70Receiver::tablesAndLimits()
 {
     QCOMPARE(Kv70Device::s_deviceItemMap.keys(),
              (QStringList{"DEVICE_ID", "FLASH", "FW_VER", "LOCK_STATUS", "MODEL", "RF_BAND"}));
@@ -144,7 +144,7 @@ void TestKv70Receiver::TablesAndLimits()
     QCOMPARE(Kv70Device::GetUdpListenerMulticastPort(), quint16(8427));
 }
 
-void TestKv70Receiver::LoadsDeviceItemsThenSixItemsForEachChannel()
+void TestKv70Receiver::loadsDeviceItemsThenSixItemsForEachChannel()
 {
     QStringList expected{"< GET DEVICE_ID >", "< GET FW_VER >", "< GET LOCK_STATUS >", "< GET MODEL >",
                          "< GET RF_BAND >"};
@@ -156,7 +156,7 @@ void TestKv70Receiver::LoadsDeviceItemsThenSixItemsForEachChannel()
     QCOMPARE(m_load, expected);
 }
 
-void TestKv70Receiver::TreeAfterLoading()
+void TestKv70Receiver::treeAfterLoading()
 {
     TestKv70 &kv70 = *m_pKv70;
     QCOMPARE(kv70.GetFamily(), QStringLiteral("kv70SlxdReceiver"));
@@ -187,7 +187,7 @@ void TestKv70Receiver::TreeAfterLoading()
     QVERIFY(kv70.Value(ChannelPath("2"), "frequency2").isNull());
 }
 
-void TestKv70Receiver::OtherModelLoadsNoChannels()
+void TestKv70Receiver::otherModelLoadsNoChannels()
 {
     TestSupport::FakeReceiverProfile profile = TestSupport::FakeProfiles::Kv70();
     profile.deviceItems.insert("MODEL", "{XYZ}");
@@ -203,7 +203,7 @@ void TestKv70Receiver::OtherModelLoadsNoChannels()
     QCOMPARE(kv70.GetAttributes()->GetIdsList("channels"), QStringList());
 }
 
-void TestKv70Receiver::ModelReportsFollowTheModelRule()
+void TestKv70Receiver::modelReportsFollowTheModelRule()
 {
     TestKv70 kv70;
     kv70.Feed("< REP MODEL {orvo kv70-4} >");
@@ -220,7 +220,7 @@ void TestKv70Receiver::ModelReportsFollowTheModelRule()
     QCOMPARE(kv70.GetAllChannels().size(), 4);
 }
 
-void TestKv70Receiver::DeviceIdReachesEveryChannel()
+void TestKv70Receiver::deviceIdReachesEveryChannel()
 {
     // Before any channel exists only the device takes it; channels made later start from it.
     TestKv70 kv70;
@@ -237,7 +237,7 @@ void TestKv70Receiver::DeviceIdReachesEveryChannel()
         QCOMPARE(kv70.Value(ChannelPath(sChannel), "deviceId").toString(), QStringLiteral("Rack-2"));
 }
 
-void TestKv70Receiver::GainReportAndSettings()
+void TestKv70Receiver::gainReportAndSettings()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -264,7 +264,7 @@ void TestKv70Receiver::GainReportAndSettings()
     QCOMPARE(local.Requested(ChannelPath("3"), "audioGain"), QVariant(-18));
 }
 
-void TestKv70Receiver::ChannelNameSettingAndInactiveChannels()
+void TestKv70Receiver::channelNameSettingAndInactiveChannels()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -290,7 +290,7 @@ void TestKv70Receiver::ChannelNameSettingAndInactiveChannels()
     QCOMPARE(catcher.Count(), 1);
 }
 
-void TestKv70Receiver::ValueThatCouldEndTheCommandIsRefused()
+void TestKv70Receiver::valueThatCouldEndTheCommandIsRefused()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -303,7 +303,7 @@ void TestKv70Receiver::ValueThatCouldEndTheCommandIsRefused()
     QVERIFY(!kv70.Requested(ChannelPath("1"), "channelName").isValid());
 }
 
-void TestKv70Receiver::ReportsThatAreRefusedOrDropped()
+void TestKv70Receiver::reportsThatAreRefusedOrDropped()
 {
     TestKv70 kv70;
     kv70.Build();
@@ -329,7 +329,7 @@ void TestKv70Receiver::ReportsThatAreRefusedOrDropped()
     QCOMPARE(kv70.Value(ChannelPath("1"), "audioLevelPeak"), QVariant(86));
 }
 
-void TestKv70Receiver::SamplesGiveThreeLevels_data()
+void TestKv70Receiver::samplesGiveThreeLevels_data()
 {
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("fields");
@@ -347,7 +347,7 @@ void TestKv70Receiver::SamplesGiveThreeLevels_data()
                                                << "102 086 095 " << -18 << -34 << -25;
 }
 
-void TestKv70Receiver::SamplesGiveThreeLevels()
+void TestKv70Receiver::samplesGiveThreeLevels()
 {
     QFETCH(QString, channel);
     QFETCH(QString, fields);
@@ -365,7 +365,7 @@ void TestKv70Receiver::SamplesGiveThreeLevels()
     QVERIFY(kv70.Value(AntennaPath(channel, "2"), "rssi").isNull());
 }
 
-void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused_data()
+void TestKv70Receiver::samplesWithoutThreeFieldsAreRefused_data()
 {
     QTest::addColumn<QString>("fields");
     QTest::newRow("two fields") << "102 086";
@@ -373,7 +373,7 @@ void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused_data()
     QTest::newRow("the Rezize layout") << "005 024 100 090 BB 060 080 060 081";
 }
 
-void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused()
+void TestKv70Receiver::samplesWithoutThreeFieldsAreRefused()
 {
     QFETCH(QString, fields);
     TestKv70 kv70;
@@ -385,7 +385,7 @@ void TestKv70Receiver::SamplesWithoutThreeFieldsAreRefused()
     QVERIFY(kv70.Value(AntennaPath("1", "1"), "rssi").isNull());
 }
 
-void TestKv70Receiver::ReportSplitAcrossReadsIsCompleted()
+void TestKv70Receiver::reportSplitAcrossReadsIsCompleted()
 {
     // TCP is a byte stream: the second report, cut by the read, is completed by the next one.
     TestKv70 kv70;
@@ -406,7 +406,7 @@ void TestKv70Receiver::ReportSplitAcrossReadsIsCompleted()
     QTRY_COMPARE(m_pKv70->Value(ChannelPath("4"), "channelName").toString(), QStringLiteral("Split"));
 }
 
-void TestKv70Receiver::SilentItemIsAskedAgainAndFailsTheLoad()
+void TestKv70Receiver::silentItemIsAskedAgainAndFailsTheLoad()
 {
     // Answered only once it was asked again (after 40 polls), however slow the machine: it loads.
     FakeAsciiReceiver lateFake(TestSupport::FakeProfiles::Kv70());
@@ -446,7 +446,7 @@ void TestKv70Receiver::SilentItemIsAskedAgainAndFailsTheLoad()
     QCOMPARE(channelFake.CommandCount("< GET 1 METER_RATE >"), 0);
 }
 
-void TestKv70Receiver::ReceiversAsTheyAnswerInTheFieldLoad_data()
+void TestKv70Receiver::receiversAsTheyAnswerInTheFieldLoad_data()
 {
     // The profile rows of a Kv70 that answers as receivers in the field do.
     QTest::addColumn<QVariantMap>("deviceItems"); // raw texts the receiver reports
@@ -475,7 +475,7 @@ void TestKv70Receiver::ReceiversAsTheyAnswerInTheFieldLoad_data()
         << Path() << "deviceId" << QVariant("Stage Le");
 }
 
-void TestKv70Receiver::ReceiversAsTheyAnswerInTheFieldLoad()
+void TestKv70Receiver::receiversAsTheyAnswerInTheFieldLoad()
 {
     QFETCH(QVariantMap, deviceItems);
     QFETCH(QVariantMap, channelItems);
@@ -514,7 +514,7 @@ void TestKv70Receiver::ReceiversAsTheyAnswerInTheFieldLoad()
     kv70.Close();
 }
 
-void TestKv70Receiver::KeepAliveCommandsAndPayloads()
+void TestKv70Receiver::keepAliveCommandsAndPayloads()
 {
     TestKv70 &kv70 = *m_pKv70;
     m_pFake->ClearCommands();
@@ -538,7 +538,7 @@ void TestKv70Receiver::KeepAliveCommandsAndPayloads()
     QCOMPARE(m_pFake->Commands().size(), 2);
 }
 
-void TestKv70Receiver::LinkLostClearsTheLiveState()
+void TestKv70Receiver::linkLostClearsTheLiveState()
 {
     TestKv70 &kv70 = *m_pKv70;
     QSignalSpy disconnected(&kv70, &Device::Disconnected);

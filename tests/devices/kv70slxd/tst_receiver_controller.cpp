@@ -31,12 +31,12 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void ControllerBasics();
-    void HeartbeatMakesOneReceiver();
-    void MarkerIsCaseSensitive();
-    void BothFamiliesHearEveryHeartbeatAndKeepTheirOwn();
-    void LinkLostRemovesTheReceiver();
-    void ConnectorOfAnotherKindIsLoggedAndForgotten();
+    void controllerBasics();
+    void heartbeatMakesOneReceiver();
+    void markerIsCaseSensitive();
+    void bothFamiliesHearEveryHeartbeatAndKeepTheirOwn();
+    void linkLostRemovesTheReceiver();
+    void connectorOfAnotherKindIsLoggedAndForgotten();
 
 private:
     std::unique_ptr<Controller<Kv70Slxd::ReceiverController>> m_pController;
@@ -60,12 +60,12 @@ void TestKv70ReceiverController::cleanup()
     m_pController.reset();
 }
 
-void TestKv70ReceiverController::ControllerBasics()
+void TestKv70ReceiverController::controllerBasics()
 {
     CheckControllerBasics(*m_pController, QStringLiteral("kv70SlxdReceiver"), QSharedPointer<DevicePayload>::create());
 }
 
-void TestKv70ReceiverController::HeartbeatMakesOneReceiver()
+void TestKv70ReceiverController::heartbeatMakesOneReceiver()
 {
     const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Kv70());
     QVERIFY(pAnnounced);
@@ -88,7 +88,7 @@ void TestKv70ReceiverController::HeartbeatMakesOneReceiver()
     QCOMPARE(pTree->GetIdsList(QStringLiteral("channels")), (QStringList{"1", "2", "3", "4"}));
 }
 
-void TestKv70ReceiverController::MarkerIsCaseSensitive()
+void TestKv70ReceiverController::markerIsCaseSensitive()
 {
     const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Kv70());
     QVERIFY(pAnnounced);
@@ -108,7 +108,7 @@ void TestKv70ReceiverController::MarkerIsCaseSensitive()
     QCOMPARE(pAnnounced->nConnections, 0);
 }
 
-void TestKv70ReceiverController::BothFamiliesHearEveryHeartbeatAndKeepTheirOwn()
+void TestKv70ReceiverController::bothFamiliesHearEveryHeartbeatAndKeepTheirOwn()
 {
     Controller<Rezize::ReceiverController> rezize;
     QCOMPARE(rezize.GetScanner().GetBoundPort(), quint16(8427));
@@ -133,12 +133,12 @@ void TestKv70ReceiverController::BothFamiliesHearEveryHeartbeatAndKeepTheirOwn()
     QCOMPARE(rezize.GetDeviceIds(), QStringList{"R1"});
 }
 
-void TestKv70ReceiverController::LinkLostRemovesTheReceiver()
+void TestKv70ReceiverController::linkLostRemovesTheReceiver()
 {
     CheckLinkLossRemovesTheReceiver(*m_pController, TestSupport::FakeProfiles::Kv70(), QStringLiteral("Orvo-KV70"));
 }
 
-void TestKv70ReceiverController::ConnectorOfAnotherKindIsLoggedAndForgotten()
+void TestKv70ReceiverController::connectorOfAnotherKindIsLoggedAndForgotten()
 {
     CheckConnectorOfAnotherKindIsForgotten(
         *m_pController, QStringLiteral("KV70 SLXD receiver connector is not a TCP socket connector"));

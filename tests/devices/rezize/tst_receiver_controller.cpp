@@ -35,18 +35,18 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void ControllerBasics();
-    void RepeatedHeartbeatsMakeOneReceiver();
-    void HeartbeatWithoutSettingsBlockUsesTheDefaultPort();
-    void OtherDevicesOnTheGroupAreIgnored();
-    void EveryListenerOnThePortHearsEveryHeartbeat();
-    void TransmitterRequestsAreAnsweredThroughTheController();
-    void LinkLostAfterLoadingRemovesTheReceiver();
-    void LinkLostDuringLoadingLeavesNoReceiver();
-    void AReceiverAfterAFloodOfMuteAnnouncersIsLoaded();
-    void AMuteAnnouncerIsTriedAgainOnlyAfterABackOff();
-    void ConnectorOfAnotherKindIsLoggedAndForgotten();
-    void InitialisedDeviceOfAnotherKindIsLoggedAndIgnored();
+    void controllerBasics();
+    void repeatedHeartbeatsMakeOneReceiver();
+    void heartbeatWithoutSettingsBlockUsesTheDefaultPort();
+    void otherDevicesOnTheGroupAreIgnored();
+    void everyListenerOnThePortHearsEveryHeartbeat();
+    void transmitterRequestsAreAnsweredThroughTheController();
+    void linkLostAfterLoadingRemovesTheReceiver();
+    void linkLostDuringLoadingLeavesNoReceiver();
+    void aReceiverAfterAFloodOfMuteAnnouncersIsLoaded();
+    void aMuteAnnouncerIsTriedAgainOnlyAfterABackOff();
+    void connectorOfAnotherKindIsLoggedAndForgotten();
+    void initialisedDeviceOfAnotherKindIsLoggedAndIgnored();
 
 private:
     std::unique_ptr<Controller<Rezize::ReceiverController>> m_pController;
@@ -70,7 +70,7 @@ void TestReceiverController::cleanup()
     m_pController.reset();
 }
 
-void TestReceiverController::ControllerBasics()
+void TestReceiverController::controllerBasics()
 {
     // A payload without destination is never spread to every receiver.
     auto pNoDestination = Request(2, QStringLiteral("R2:1:3"), QString(), QByteArray());
@@ -78,7 +78,7 @@ void TestReceiverController::ControllerBasics()
     CheckControllerBasics(*m_pController, QStringLiteral("rezizeReceiver"), pNoDestination);
 }
 
-void TestReceiverController::RepeatedHeartbeatsMakeOneReceiver()
+void TestReceiverController::repeatedHeartbeatsMakeOneReceiver()
 {
     const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
     QVERIFY(pAnnounced);
@@ -117,7 +117,7 @@ void TestReceiverController::RepeatedHeartbeatsMakeOneReceiver()
              (QMap<QString, QVariant>{{"txModel", QStringLiteral("AD2")}}));
 }
 
-void TestReceiverController::HeartbeatWithoutSettingsBlockUsesTheDefaultPort()
+void TestReceiverController::heartbeatWithoutSettingsBlockUsesTheDefaultPort()
 {
     // The heartbeat comes from some other port; the receiver listens on 2202.
     const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 2202, false);
@@ -130,7 +130,7 @@ void TestReceiverController::HeartbeatWithoutSettingsBlockUsesTheDefaultPort()
     QCOMPARE(pAnnounced->nConnections, 1);
 }
 
-void TestReceiverController::OtherDevicesOnTheGroupAreIgnored()
+void TestReceiverController::otherDevicesOnTheGroupAreIgnored()
 {
     const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
     QVERIFY(pAnnounced);
@@ -153,7 +153,7 @@ void TestReceiverController::OtherDevicesOnTheGroupAreIgnored()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverController::EveryListenerOnThePortHearsEveryHeartbeat()
+void TestReceiverController::everyListenerOnThePortHearsEveryHeartbeat()
 {
     // Another family's scanner shares the port (as the Kv70 one does): both hear every heartbeat, and
     // each keeps only its own.
@@ -175,7 +175,7 @@ void TestReceiverController::EveryListenerOnThePortHearsEveryHeartbeat()
     QCOMPARE(m_pController->GetDeviceIds(), QStringList());
 }
 
-void TestReceiverController::TransmitterRequestsAreAnsweredThroughTheController()
+void TestReceiverController::transmitterRequestsAreAnsweredThroughTheController()
 {
     const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
     QVERIFY(pAnnounced);
@@ -202,12 +202,12 @@ void TestReceiverController::TransmitterRequestsAreAnsweredThroughTheController(
     QTRY_COMPARE(pAnnounced->pFake->Commands(), QStringList{"< SET 2 SLOT_RF_OUTPUT 1 RF_STANDBY >"});
 }
 
-void TestReceiverController::LinkLostAfterLoadingRemovesTheReceiver()
+void TestReceiverController::linkLostAfterLoadingRemovesTheReceiver()
 {
     CheckLinkLossRemovesTheReceiver(*m_pController, TestSupport::FakeProfiles::Ad4d(), QStringLiteral("AD4D"));
 }
 
-void TestReceiverController::LinkLostDuringLoadingLeavesNoReceiver()
+void TestReceiverController::linkLostDuringLoadingLeavesNoReceiver()
 {
     const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Ad4d(), 0, true);
     QVERIFY(pAnnounced);
@@ -235,7 +235,7 @@ void TestReceiverController::LinkLostDuringLoadingLeavesNoReceiver()
     QCOMPARE(pAnnounced->nConnections, 2);
 }
 
-void TestReceiverController::AReceiverAfterAFloodOfMuteAnnouncersIsLoaded()
+void TestReceiverController::aReceiverAfterAFloodOfMuteAnnouncersIsLoaded()
 {
     // A thousand announcers behind one server that takes every link and never answers: each of their
     // loads holds a pool thread until it gives up. They go on announcing themselves once a second.
@@ -284,7 +284,7 @@ void TestReceiverController::AReceiverAfterAFloodOfMuteAnnouncersIsLoaded()
     QVERIFY(nMuteLinks > 0);
 }
 
-void TestReceiverController::AMuteAnnouncerIsTriedAgainOnlyAfterABackOff()
+void TestReceiverController::aMuteAnnouncerIsTriedAgainOnlyAfterABackOff()
 {
     // Every load of it gives up after a second at the earliest; it announces itself ten times a
     // second. Tried again at once, it would see a fourth link within 3.5 s; after a back-off of one
@@ -317,13 +317,13 @@ void TestReceiverController::AMuteAnnouncerIsTriedAgainOnlyAfterABackOff()
     QCOMPARE(m_pController->GetDeviceIds(), QStringList());
 }
 
-void TestReceiverController::ConnectorOfAnotherKindIsLoggedAndForgotten()
+void TestReceiverController::connectorOfAnotherKindIsLoggedAndForgotten()
 {
     CheckConnectorOfAnotherKindIsForgotten(*m_pController,
                                            QStringLiteral("Rezize receiver connector is not a TCP socket connector"));
 }
 
-void TestReceiverController::InitialisedDeviceOfAnotherKindIsLoggedAndIgnored()
+void TestReceiverController::initialisedDeviceOfAnotherKindIsLoggedAndIgnored()
 {
     // The cast to a receiver fails: logged, and no transmitter model is announced for it.
     TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);

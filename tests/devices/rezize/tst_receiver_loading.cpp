@@ -77,31 +77,31 @@ class TestReceiverLoading : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void Ad4dLoadsItemByItemInTableOrder();
-    void Ad4dTreeAfterLoading();
-    void Ad4qLoadsFourChannelsWithTwoAntennasEach();
-    void Ad4qInQuadversityLoadsChannelsOneAndThree();
-    void ItemAnsweredLateLoadsWithOneRepeat();
-    void SilentDeviceItemEndsTheLoadAfterOneSecond();
-    void SilentChannelItemFailsTheLoad();
-    void LinkLostDuringLoadFailsItAtOnce();
-    void ReceiversAsTheyAnswerInTheFieldLoad_data();
-    void ReceiversAsTheyAnswerInTheFieldLoad();
-    void SettingsBecomeSetCommands_data();
-    void SettingsBecomeSetCommands();
-    void SettingsThatSendNothing_data();
-    void SettingsThatSendNothing();
-    void ValueThatCouldEndTheCommandIsRefused_data();
-    void ValueThatCouldEndTheCommandIsRefused();
-    void SecondRequestWhileOneIsPendingStillGoesOut();
-    void InactiveChannelOfAQuadversityReceiverRefusesSettings();
-    void CommandsAreNotSupported();
-    void KeepAliveAsksForTheModelEveryTime();
-    void SamplesAndSplitReportsReachTheTree();
-    void EverySampleLayoutArrivesOverTheLink_data();
-    void EverySampleLayoutArrivesOverTheLink();
-    void GarbageFromTheReceiverIsSurvived();
-    void LinkLostAfterLoading();
+    void ad4dLoadsItemByItemInTableOrder();
+    void ad4dTreeAfterLoading();
+    void ad4qLoadsFourChannelsWithTwoAntennasEach();
+    void ad4qInQuadversityLoadsChannelsOneAndThree();
+    void itemAnsweredLateLoadsWithOneRepeat();
+    void silentDeviceItemEndsTheLoadAfterOneSecond();
+    void silentChannelItemFailsTheLoad();
+    void linkLostDuringLoadFailsItAtOnce();
+    void receiversAsTheyAnswerInTheFieldLoad_data();
+    void receiversAsTheyAnswerInTheFieldLoad();
+    void settingsBecomeSetCommands_data();
+    void settingsBecomeSetCommands();
+    void settingsThatSendNothing_data();
+    void settingsThatSendNothing();
+    void valueThatCouldEndTheCommandIsRefused_data();
+    void valueThatCouldEndTheCommandIsRefused();
+    void secondRequestWhileOneIsPendingStillGoesOut();
+    void inactiveChannelOfAQuadversityReceiverRefusesSettings();
+    void commandsAreNotSupported();
+    void keepAliveAsksForTheModelEveryTime();
+    void samplesAndSplitReportsReachTheTree();
+    void everySampleLayoutArrivesOverTheLink_data();
+    void everySampleLayoutArrivesOverTheLink();
+    void garbageFromTheReceiverIsSurvived();
+    void linkLostAfterLoading();
 
 private:
     Rig_t m_ad4d;
@@ -124,7 +124,7 @@ void TestReceiverLoading::initTestCase()
     m_ad4d.pFake->ClearCommands();
 }
 
-void TestReceiverLoading::Ad4dLoadsItemByItemInTableOrder()
+void TestReceiverLoading::ad4dLoadsItemByItemInTableOrder()
 {
     const QStringList expected = ExpectedLoad({"1", "2"}, {"1", "2"});
     QCOMPARE(m_ad4dLoad.size(), 7 + 2 * (31 + 2 * 2 + 8 * 16));
@@ -145,7 +145,7 @@ void TestReceiverLoading::Ad4dLoadsItemByItemInTableOrder()
     QCOMPARE(m_ad4dLoad.count("< GET 2 SLOT_TX_MODEL 8 >"), 1);
 }
 
-void TestReceiverLoading::Ad4dTreeAfterLoading()
+void TestReceiverLoading::ad4dTreeAfterLoading()
 {
     TestReceiver &receiver = *m_ad4d.pReceiver;
     QVERIFY(receiver.IsLoaded());
@@ -166,7 +166,7 @@ void TestReceiverLoading::Ad4dTreeAfterLoading()
     QVERIFY(receiver.Value(ChannelPath("1"), QStringLiteral("frequency2")).isNull());
 }
 
-void TestReceiverLoading::Ad4qLoadsFourChannelsWithTwoAntennasEach()
+void TestReceiverLoading::ad4qLoadsFourChannelsWithTwoAntennasEach()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(false));
     QElapsedTimer timer;
@@ -183,7 +183,7 @@ void TestReceiverLoading::Ad4qLoadsFourChannelsWithTwoAntennasEach()
     QCOMPARE(rig.pReceiver->Value(AntennaPath("4", "2"), QStringLiteral("rssi")).toInt(), 80);
 }
 
-void TestReceiverLoading::Ad4qInQuadversityLoadsChannelsOneAndThree()
+void TestReceiverLoading::ad4qInQuadversityLoadsChannelsOneAndThree()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(true));
     QElapsedTimer timer;
@@ -199,7 +199,7 @@ void TestReceiverLoading::Ad4qInQuadversityLoadsChannelsOneAndThree()
     QCOMPARE(rig.pReceiver->Value(AntennaPath("3", "4"), QStringLiteral("rssiLedBitmap")).toUInt(), 60u);
 }
 
-void TestReceiverLoading::ItemAnsweredLateLoadsWithOneRepeat()
+void TestReceiverLoading::itemAnsweredLateLoadsWithOneRepeat()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d());
     // The first answer comes only once the request has been repeated (after 40 polls), however slow
@@ -218,7 +218,7 @@ void TestReceiverLoading::ItemAnsweredLateLoadsWithOneRepeat()
     QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET MODEL >")), 1);
 }
 
-void TestReceiverLoading::SilentDeviceItemEndsTheLoadAfterOneSecond()
+void TestReceiverLoading::silentDeviceItemEndsTheLoadAfterOneSecond()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d(), QStringLiteral("R5"));
     rig.pFake->SetSilentItem(QStringLiteral("FW_VER"));
@@ -239,7 +239,7 @@ void TestReceiverLoading::SilentDeviceItemEndsTheLoadAfterOneSecond()
                              QStringLiteral("[DBG] Rezize Receiver device attribute failed to load - R5 - FW_VER")));
 }
 
-void TestReceiverLoading::SilentChannelItemFailsTheLoad()
+void TestReceiverLoading::silentChannelItemFailsTheLoad()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d(), QStringLiteral("R6"));
     rig.pFake->SetSilentItem(QStringLiteral("CHAN_NAME"));
@@ -252,7 +252,7 @@ void TestReceiverLoading::SilentChannelItemFailsTheLoad()
     QVERIFY(rig.pReceiver->Value(ChannelPath("1"), QStringLiteral("active")).isNull());
 }
 
-void TestReceiverLoading::LinkLostDuringLoadFailsItAtOnce()
+void TestReceiverLoading::linkLostDuringLoadFailsItAtOnce()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d());
     rig.pFake->DropLinkOnRequest(QStringLiteral("CHAN_NAME"));
@@ -268,7 +268,7 @@ void TestReceiverLoading::LinkLostDuringLoadFailsItAtOnce()
     rig.pReceiver->Close();
 }
 
-void TestReceiverLoading::ReceiversAsTheyAnswerInTheFieldLoad_data()
+void TestReceiverLoading::receiversAsTheyAnswerInTheFieldLoad_data()
 {
     // The profile rows of a receiver that answers as receivers in the field do.
     QTest::addColumn<QVariantMap>("deviceItems"); // raw texts the receiver reports
@@ -316,7 +316,7 @@ void TestReceiverLoading::ReceiversAsTheyAnswerInTheFieldLoad_data()
         << QString() << Path() << "deviceId" << QVariant("Front of House Rack 2 Left 31ch") << QString();
 }
 
-void TestReceiverLoading::ReceiversAsTheyAnswerInTheFieldLoad()
+void TestReceiverLoading::receiversAsTheyAnswerInTheFieldLoad()
 {
     QFETCH(QVariantMap, deviceItems);
     QFETCH(QVariantMap, channelItems);
@@ -357,7 +357,7 @@ void TestReceiverLoading::ReceiversAsTheyAnswerInTheFieldLoad()
     QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET 2 SLOT_TX_MODEL 8 >")), 1);
 }
 
-void TestReceiverLoading::SettingsBecomeSetCommands_data()
+void TestReceiverLoading::settingsBecomeSetCommands_data()
 {
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("key");
@@ -376,7 +376,7 @@ void TestReceiverLoading::SettingsBecomeSetCommands_data()
     QTest::newRow("flash") << Path() << "flash" << QVariant("ON") << "< SET FLASH ON >";
 }
 
-void TestReceiverLoading::SettingsBecomeSetCommands()
+void TestReceiverLoading::settingsBecomeSetCommands()
 {
     QFETCH(Path, path);
     QFETCH(QString, key);
@@ -393,7 +393,7 @@ void TestReceiverLoading::SettingsBecomeSetCommands()
     }));
 }
 
-void TestReceiverLoading::SettingsThatSendNothing_data()
+void TestReceiverLoading::settingsThatSendNothing_data()
 {
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("key");
@@ -405,7 +405,7 @@ void TestReceiverLoading::SettingsThatSendNothing_data()
     QTest::newRow("status item") << Path() << "connected";
 }
 
-void TestReceiverLoading::SettingsThatSendNothing()
+void TestReceiverLoading::settingsThatSendNothing()
 {
     QFETCH(Path, path);
     QFETCH(QString, key);
@@ -418,7 +418,7 @@ void TestReceiverLoading::SettingsThatSendNothing()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused_data()
+void TestReceiverLoading::valueThatCouldEndTheCommandIsRefused_data()
 {
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("key");
@@ -431,7 +431,7 @@ void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused_data()
                                             << "{RF_ON}";
 }
 
-void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused()
+void TestReceiverLoading::valueThatCouldEndTheCommandIsRefused()
 {
     QFETCH(Path, path);
     QFETCH(QString, key);
@@ -447,7 +447,7 @@ void TestReceiverLoading::ValueThatCouldEndTheCommandIsRefused()
     QCOMPARE(fake.ChannelItem(QStringLiteral("1"), QStringLiteral("AUDIO_MUTE")), QStringLiteral("OFF"));
 }
 
-void TestReceiverLoading::SecondRequestWhileOneIsPendingStillGoesOut()
+void TestReceiverLoading::secondRequestWhileOneIsPendingStillGoesOut()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     fake.ClearCommands();
@@ -465,7 +465,7 @@ void TestReceiverLoading::SecondRequestWhileOneIsPendingStillGoesOut()
         [&]() { return m_ad4d.pReceiver->Value(channel, QStringLiteral("audioGain")).toInt() == 5; }));
 }
 
-void TestReceiverLoading::InactiveChannelOfAQuadversityReceiverRefusesSettings()
+void TestReceiverLoading::inactiveChannelOfAQuadversityReceiverRefusesSettings()
 {
     Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4q(true));
     QVERIFY(rig.pReceiver->Connect());
@@ -482,7 +482,7 @@ void TestReceiverLoading::InactiveChannelOfAQuadversityReceiverRefusesSettings()
              1);
 }
 
-void TestReceiverLoading::CommandsAreNotSupported()
+void TestReceiverLoading::commandsAreNotSupported()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     fake.ClearCommands();
@@ -495,7 +495,7 @@ void TestReceiverLoading::CommandsAreNotSupported()
     QCOMPARE(fake.Commands(), QStringList());
 }
 
-void TestReceiverLoading::KeepAliveAsksForTheModelEveryTime()
+void TestReceiverLoading::keepAliveAsksForTheModelEveryTime()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     fake.ClearCommands();
@@ -505,7 +505,7 @@ void TestReceiverLoading::KeepAliveAsksForTheModelEveryTime()
     QCOMPARE(fake.Commands(), (QStringList{"< GET MODEL >", "< GET MODEL >"}));
 }
 
-void TestReceiverLoading::SamplesAndSplitReportsReachTheTree()
+void TestReceiverLoading::samplesAndSplitReportsReachTheTree()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     TestReceiver &receiver = *m_ad4d.pReceiver;
@@ -524,7 +524,7 @@ void TestReceiverLoading::SamplesAndSplitReportsReachTheTree()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink_data()
+void TestReceiverLoading::everySampleLayoutArrivesOverTheLink_data()
 {
     QTest::addColumn<int>("nFields");
     // The antenna and the item that only this layout (or a longer one) fills, and its level.
@@ -541,7 +541,7 @@ void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink_data()
                                << "rssiF2" << 73 - 120;
 }
 
-void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink()
+void TestReceiverLoading::everySampleLayoutArrivesOverTheLink()
 {
     QFETCH(int, nFields);
     QFETCH(QString, sAntenna);
@@ -564,7 +564,7 @@ void TestReceiverLoading::EverySampleLayoutArrivesOverTheLink()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverLoading::GarbageFromTheReceiverIsSurvived()
+void TestReceiverLoading::garbageFromTheReceiverIsSurvived()
 {
     FakeAsciiReceiver &fake = *m_ad4d.pFake;
     TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
@@ -576,7 +576,7 @@ void TestReceiverLoading::GarbageFromTheReceiverIsSurvived()
     QVERIFY(catcher.Has(QStringLiteral("Received invalid packet")));
 }
 
-void TestReceiverLoading::LinkLostAfterLoading()
+void TestReceiverLoading::linkLostAfterLoading()
 {
     TestReceiver &receiver = *m_ad4d.pReceiver;
     QSignalSpy disconnected(&receiver, &Device::Disconnected);

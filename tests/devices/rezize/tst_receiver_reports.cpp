@@ -40,37 +40,37 @@ class TestReceiverReports : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void ModelReportInBraces();
-    void ChannelNameInBracesLosesThem();
-    void TwoGainReportsInOneReadGiveOneUpdate();
-    void AReportSplitAcrossReadsIsCompleted();
-    void LineBreakAfterTheLastReportIsNothing();
-    void DeviceIdReachesEveryChannel();
-    void EmptySlotTransmitterIdChangesNothing();
-    void EmptySlotClearsItsTransmitterAndTheActiveSlot();
-    void EmptySlotAfterItsIdInOneReadStaysEmpty();
-    void MuteModeStatus_data();
-    void MuteModeStatus();
-    void ErrorReportsChangeNothing_data();
-    void ErrorReportsChangeNothing();
-    void AntennaReportsReachTheirAntenna();
-    void MisplacedAndUnknownItems_data();
-    void MisplacedAndUnknownItems();
-    void GarbageIsDroppedAndTheNextReportParses();
-    void FloodOfMalformedReportsIsLoggedOnce_data();
-    void FloodOfMalformedReportsIsLoggedOnce();
-    void SampleLayouts_data();
-    void SampleLayouts();
-    void SampleLevelsAndTexts();
-    void SampleLevelsAreWhatTheTreeMakesOfTheirText_data();
-    void SampleLevelsAreWhatTheTreeMakesOfTheirText();
-    void SamplesOfOtherLengthsAreRejected_data();
-    void SamplesOfOtherLengthsAreRejected();
-    void SamplesWithBlanksAroundTheFieldsAreRead_data();
-    void SamplesWithBlanksAroundTheFieldsAreRead();
-    void SampleForAntennasTheChannelLacksIsSkipped();
-    void SampleReportThroughTheStream();
-    void ManySamplesInOneBatchAreNotCopiedForEach();
+    void modelReportInBraces();
+    void channelNameInBracesLosesThem();
+    void twoGainReportsInOneReadGiveOneUpdate();
+    void aReportSplitAcrossReadsIsCompleted();
+    void lineBreakAfterTheLastReportIsNothing();
+    void deviceIdReachesEveryChannel();
+    void emptySlotTransmitterIdChangesNothing();
+    void emptySlotClearsItsTransmitterAndTheActiveSlot();
+    void emptySlotAfterItsIdInOneReadStaysEmpty();
+    void muteModeStatus_data();
+    void muteModeStatus();
+    void errorReportsChangeNothing_data();
+    void errorReportsChangeNothing();
+    void antennaReportsReachTheirAntenna();
+    void misplacedAndUnknownItems_data();
+    void misplacedAndUnknownItems();
+    void garbageIsDroppedAndTheNextReportParses();
+    void floodOfMalformedReportsIsLoggedOnce_data();
+    void floodOfMalformedReportsIsLoggedOnce();
+    void sampleLayouts_data();
+    void sampleLayouts();
+    void sampleLevelsAndTexts();
+    void sampleLevelsAreWhatTheTreeMakesOfTheirText_data();
+    void sampleLevelsAreWhatTheTreeMakesOfTheirText();
+    void samplesOfOtherLengthsAreRejected_data();
+    void samplesOfOtherLengthsAreRejected();
+    void samplesWithBlanksAroundTheFieldsAreRead_data();
+    void samplesWithBlanksAroundTheFieldsAreRead();
+    void sampleForAntennasTheChannelLacksIsSkipped();
+    void sampleReportThroughTheStream();
+    void manySamplesInOneBatchAreNotCopiedForEach();
 };
 
 void TestReceiverReports::initTestCase()
@@ -78,7 +78,7 @@ void TestReceiverReports::initTestCase()
     qRegisterMetaType<Views>("AttributeItem::ItemViewList_t");
 }
 
-void TestReceiverReports::ModelReportInBraces()
+void TestReceiverReports::modelReportInBraces()
 {
     TestReceiver receiver;
     receiver.Feed(QStringLiteral("< REP MODEL {AD4Q} >"));
@@ -86,7 +86,7 @@ void TestReceiverReports::ModelReportInBraces()
     QCOMPARE(receiver.GetValue(QStringLiteral("deviceModel")), QVariant(QStringLiteral("AD4Q")));
 }
 
-void TestReceiverReports::ChannelNameInBracesLosesThem()
+void TestReceiverReports::channelNameInBracesLosesThem()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -94,7 +94,7 @@ void TestReceiverReports::ChannelNameInBracesLosesThem()
     QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("channelName")).toString(), QStringLiteral("Lead"));
 }
 
-void TestReceiverReports::TwoGainReportsInOneReadGiveOneUpdate()
+void TestReceiverReports::twoGainReportsInOneReadGiveOneUpdate()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -107,7 +107,7 @@ void TestReceiverReports::TwoGainReportsInOneReadGiveOneUpdate()
     QCOMPARE(values.value(QStringLiteral("channels/2/audioGain")).toInt(), -6);
 }
 
-void TestReceiverReports::AReportSplitAcrossReadsIsCompleted()
+void TestReceiverReports::aReportSplitAcrossReadsIsCompleted()
 {
     TestSupport::MessageCatcher catcher;
     TestReceiver receiver;
@@ -120,7 +120,7 @@ void TestReceiverReports::AReportSplitAcrossReadsIsCompleted()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverReports::LineBreakAfterTheLastReportIsNothing()
+void TestReceiverReports::lineBreakAfterTheLastReportIsNothing()
 {
     TestSupport::MessageCatcher catcher;
     TestReceiver receiver;
@@ -131,7 +131,7 @@ void TestReceiverReports::LineBreakAfterTheLastReportIsNothing()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverReports::DeviceIdReachesEveryChannel()
+void TestReceiverReports::deviceIdReachesEveryChannel()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4Q"));
@@ -141,7 +141,7 @@ void TestReceiverReports::DeviceIdReachesEveryChannel()
         QCOMPARE(receiver.Value(ChannelPath(sChannel), QStringLiteral("deviceId")).toString(), QStringLiteral("FOH-3"));
 }
 
-void TestReceiverReports::EmptySlotTransmitterIdChangesNothing()
+void TestReceiverReports::emptySlotTransmitterIdChangesNothing()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -152,7 +152,7 @@ void TestReceiverReports::EmptySlotTransmitterIdChangesNothing()
     QCOMPARE(receiver.Value(SlotPath("1", "3"), QStringLiteral("slotTxDeviceId")).toString(), QStringLiteral("Vox1"));
 }
 
-void TestReceiverReports::EmptySlotClearsItsTransmitterAndTheActiveSlot()
+void TestReceiverReports::emptySlotClearsItsTransmitterAndTheActiveSlot()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -165,7 +165,7 @@ void TestReceiverReports::EmptySlotClearsItsTransmitterAndTheActiveSlot()
     QCOMPARE(receiver.GetActiveTransmitterSlot(QStringLiteral("1")), QString());
 }
 
-void TestReceiverReports::EmptySlotAfterItsIdInOneReadStaysEmpty()
+void TestReceiverReports::emptySlotAfterItsIdInOneReadStaysEmpty()
 {
     // The slot is named and then emptied in one read: the batch must not bring the id back.
     TestReceiver receiver;
@@ -177,7 +177,7 @@ void TestReceiverReports::EmptySlotAfterItsIdInOneReadStaysEmpty()
     QCOMPARE(receiver.Value(SlotPath("1", "4"), QStringLiteral("slotTxDeviceId")).toString(), QStringLiteral("Vox2"));
 }
 
-void TestReceiverReports::MuteModeStatus_data()
+void TestReceiverReports::muteModeStatus_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("nStatus");
@@ -187,7 +187,7 @@ void TestReceiverReports::MuteModeStatus_data()
     QTest::newRow("UNKNOWN") << "UNKNOWN" << 1;
 }
 
-void TestReceiverReports::MuteModeStatus()
+void TestReceiverReports::muteModeStatus()
 {
     QFETCH(QString, value);
     QFETCH(int, nStatus);
@@ -198,14 +198,14 @@ void TestReceiverReports::MuteModeStatus()
     QCOMPARE(receiver.Value(ChannelPath("2"), QStringLiteral("txMuteModeStatus")).toString(), QString::number(nStatus));
 }
 
-void TestReceiverReports::ErrorReportsChangeNothing_data()
+void TestReceiverReports::errorReportsChangeNothing_data()
 {
     QTest::addColumn<QString>("report");
     QTest::newRow("device") << "< REP ERR >";
     QTest::newRow("channel") << "< REP 1 ERR >";
 }
 
-void TestReceiverReports::ErrorReportsChangeNothing()
+void TestReceiverReports::errorReportsChangeNothing()
 {
     QFETCH(QString, report);
     TestReceiver receiver(QStringLiteral("R9"));
@@ -219,7 +219,7 @@ void TestReceiverReports::ErrorReportsChangeNothing()
     QCOMPARE(receiver.GetAttributes()->GetMap(), before);
 }
 
-void TestReceiverReports::AntennaReportsReachTheirAntenna()
+void TestReceiverReports::antennaReportsReachTheirAntenna()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -229,7 +229,7 @@ void TestReceiverReports::AntennaReportsReachTheirAntenna()
     QVERIFY(receiver.Value(AntennaPath("1", "1"), QStringLiteral("rssi")).isNull());
 }
 
-void TestReceiverReports::MisplacedAndUnknownItems_data()
+void TestReceiverReports::misplacedAndUnknownItems_data()
 {
     QTest::addColumn<QString>("report");
     QTest::addColumn<QString>("warning");
@@ -243,7 +243,7 @@ void TestReceiverReports::MisplacedAndUnknownItems_data()
                                   << "Received invalid packet";
 }
 
-void TestReceiverReports::MisplacedAndUnknownItems()
+void TestReceiverReports::misplacedAndUnknownItems()
 {
     QFETCH(QString, report);
     QFETCH(QString, warning);
@@ -262,19 +262,19 @@ void TestReceiverReports::MisplacedAndUnknownItems()
     }
 }
 
-void TestReceiverReports::GarbageIsDroppedAndTheNextReportParses()
+void TestReceiverReports::garbageIsDroppedAndTheNextReportParses()
 {
     TestSupport::MessageCatcher catcher;
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
     receiver.ParseIncomingData(QByteArray("\x00\xff\x13 junk > more junk >", 22));
-    // The second within the minute is counted, not logged (see FloodOfMalformedReportsIsLoggedOnce).
+    // The second within the minute is counted, not logged (see floodOfMalformedReportsIsLoggedOnce).
     QCOMPARE(catcher.Count({QStringLiteral("Received invalid packet")}), 1);
     receiver.Feed(QStringLiteral("\xe9\xe8< REP 1 AUDIO_GAIN 040 >"));
     QCOMPARE(receiver.Value(ChannelPath("1"), QStringLiteral("audioGain")).toInt(), 22);
 }
 
-void TestReceiverReports::FloodOfMalformedReportsIsLoggedOnce_data()
+void TestReceiverReports::floodOfMalformedReportsIsLoggedOnce_data()
 {
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<QStringList>("warning");
@@ -291,7 +291,7 @@ void TestReceiverReports::FloodOfMalformedReportsIsLoggedOnce_data()
 
 // 2 MB of malformed reports from one receiver: one warning of each kind, not one per report (each
 // of which the log file writes and flushes), and the link still works.
-void TestReceiverReports::FloodOfMalformedReportsIsLoggedOnce()
+void TestReceiverReports::floodOfMalformedReportsIsLoggedOnce()
 {
     QFETCH(QByteArray, report);
     QFETCH(QStringList, warning);
@@ -312,7 +312,7 @@ void TestReceiverReports::FloodOfMalformedReportsIsLoggedOnce()
     QCOMPARE(catcher.Count(warning.mid(0, 2)), 2);
 }
 
-void TestReceiverReports::SampleLayouts_data()
+void TestReceiverReports::sampleLayouts_data()
 {
     QTest::addColumn<int>("nFields");
     QTest::addColumn<QStringList>("keys");
@@ -343,7 +343,7 @@ void TestReceiverReports::SampleLayouts_data()
                                                            "4/rssiF2"};
 }
 
-void TestReceiverReports::SampleLayouts()
+void TestReceiverReports::sampleLayouts()
 {
     QFETCH(int, nFields);
     QFETCH(QStringList, keys);
@@ -360,7 +360,7 @@ void TestReceiverReports::SampleLayouts()
         QCOMPARE(views.at(13).value.toString(), QStringLiteral("113"));
 }
 
-void TestReceiverReports::SampleLevelsAndTexts()
+void TestReceiverReports::sampleLevelsAndTexts()
 {
     Views views;
     Rezize::ReceiverDevice::ParseSamplePayload(QStringLiteral("1"),
@@ -381,7 +381,7 @@ void TestReceiverReports::SampleLevelsAndTexts()
     QCOMPARE(receiver.Value(AntennaPath("1", "2"), QStringLiteral("rssi")).toInt(), -30);
 }
 
-void TestReceiverReports::SampleLevelsAreWhatTheTreeMakesOfTheirText_data()
+void TestReceiverReports::sampleLevelsAreWhatTheTreeMakesOfTheirText_data()
 {
     QTest::addColumn<QString>("field");
     for (const char *field : {"080", "000", "120", "255", "-7", "+3", " 9", "9 ", "abc", "", "0x10", "2147483647",
@@ -391,7 +391,7 @@ void TestReceiverReports::SampleLevelsAreWhatTheTreeMakesOfTheirText_data()
 
 // A level goes into the tree as a number: every level attribute then holds exactly what it holds when
 // it is given the level's text, and reports the same change.
-void TestReceiverReports::SampleLevelsAreWhatTheTreeMakesOfTheirText()
+void TestReceiverReports::sampleLevelsAreWhatTheTreeMakesOfTheirText()
 {
     QFETCH(QString, field);
     const QList<QPair<AttributeItem::NestedItems_t, QString>> attributes{
@@ -423,7 +423,7 @@ void TestReceiverReports::SampleLevelsAreWhatTheTreeMakesOfTheirText()
     }
 }
 
-void TestReceiverReports::SamplesOfOtherLengthsAreRejected_data()
+void TestReceiverReports::samplesOfOtherLengthsAreRejected_data()
 {
     QTest::addColumn<QString>("value");
     for (int n : {1, 8, 10, 12, 15, 21, 23, 30})
@@ -434,7 +434,7 @@ void TestReceiverReports::SamplesOfOtherLengthsAreRejected_data()
         << Fields(9).join(' ').replace(QStringLiteral(" 104 "), QStringLiteral("  104 ")) + ' ';
 }
 
-void TestReceiverReports::SamplesOfOtherLengthsAreRejected()
+void TestReceiverReports::samplesOfOtherLengthsAreRejected()
 {
     QFETCH(QString, value);
     TestSupport::MessageCatcher catcher;
@@ -452,7 +452,7 @@ void TestReceiverReports::SamplesOfOtherLengthsAreRejected()
 
 // Receivers in the field end a SAMPLE with two blanks before ">": the value then ends with a blank,
 // which is no field of its own.
-void TestReceiverReports::SamplesWithBlanksAroundTheFieldsAreRead_data()
+void TestReceiverReports::samplesWithBlanksAroundTheFieldsAreRead_data()
 {
     QTest::addColumn<int>("nFields");
     QTest::addColumn<QString>("report");
@@ -466,7 +466,7 @@ void TestReceiverReports::SamplesWithBlanksAroundTheFieldsAreRead_data()
     }
 }
 
-void TestReceiverReports::SamplesWithBlanksAroundTheFieldsAreRead()
+void TestReceiverReports::samplesWithBlanksAroundTheFieldsAreRead()
 {
     QFETCH(int, nFields);
     QFETCH(QString, report);
@@ -482,7 +482,7 @@ void TestReceiverReports::SamplesWithBlanksAroundTheFieldsAreRead()
         QCOMPARE(receiver.Value(AntennaPath("1", "4"), QStringLiteral("rssiF2")).toInt(), 121 - 120);
 }
 
-void TestReceiverReports::SampleForAntennasTheChannelLacksIsSkipped()
+void TestReceiverReports::sampleForAntennasTheChannelLacksIsSkipped()
 {
     TestSupport::MessageCatcher catcher;
     TestReceiver receiver;
@@ -495,7 +495,7 @@ void TestReceiverReports::SampleForAntennasTheChannelLacksIsSkipped()
     QCOMPARE(catcher.Warnings(), QStringList());
 }
 
-void TestReceiverReports::SampleReportThroughTheStream()
+void TestReceiverReports::sampleReportThroughTheStream()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4Q"), true);
@@ -512,7 +512,7 @@ void TestReceiverReports::SampleReportThroughTheStream()
 // The views of every sample of one read go into one batch. Growing it by exactly one sample at a time
 // copied the whole batch for every sample, so that a large read of samples (a busy receiver after a
 // stall of the device's thread) cost time in the square of its length.
-void TestReceiverReports::ManySamplesInOneBatchAreNotCopiedForEach()
+void TestReceiverReports::manySamplesInOneBatchAreNotCopiedForEach()
 {
     const QString value = Fields(9).join(' ');
     Views views;

@@ -17,24 +17,24 @@ class TestReceiverSchema : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void IdListsFollowModelAndQuadversity_data();
-    void IdListsFollowModelAndQuadversity();
-    void ModelAndQuadversityAreReadFromReports_data();
-    void ModelAndQuadversityAreReadFromReports();
-    void TreeOfAQuadversityReceiverHoldsEveryChannel();
-    void ChannelElementCarriesTheRezizeItemsAndLimits();
-    void ValidationCutsNamesAndClampsGains();
-    void TablesHoldTheirRows();
-    void TablesLoadAllButFlashAndSkipSecondFrequency();
-    void TransmitterKeysAreUniqueWithinATable();
-    void ReverseLookups_data();
-    void ReverseLookups();
-    void NonProtocolItemsHaveNoRow();
-    void ConstructionAndConnectorFaults();
-    void WaitForInitWaitsForAChange();
+    void idListsFollowModelAndQuadversity_data();
+    void idListsFollowModelAndQuadversity();
+    void modelAndQuadversityAreReadFromReports_data();
+    void modelAndQuadversityAreReadFromReports();
+    void treeOfAQuadversityReceiverHoldsEveryChannel();
+    void channelElementCarriesTheRezizeItemsAndLimits();
+    void validationCutsNamesAndClampsGains();
+    void tablesHoldTheirRows();
+    void tablesLoadAllButFlashAndSkipSecondFrequency();
+    void transmitterKeysAreUniqueWithinATable();
+    void reverseLookups_data();
+    void reverseLookups();
+    void nonProtocolItemsHaveNoRow();
+    void constructionAndConnectorFaults();
+    void waitForInitWaitsForAChange();
 };
 
-void TestReceiverSchema::IdListsFollowModelAndQuadversity_data()
+void TestReceiverSchema::idListsFollowModelAndQuadversity_data()
 {
     QTest::addColumn<QString>("model");
     QTest::addColumn<bool>("fQuadversity");
@@ -51,7 +51,7 @@ void TestReceiverSchema::IdListsFollowModelAndQuadversity_data()
     QTest::newRow("other model") << "ULXD4Q" << true << QStringList() << QStringList() << QStringList() << two;
 }
 
-void TestReceiverSchema::IdListsFollowModelAndQuadversity()
+void TestReceiverSchema::idListsFollowModelAndQuadversity()
 {
     QFETCH(QString, model);
     QFETCH(bool, fQuadversity);
@@ -76,7 +76,7 @@ void TestReceiverSchema::IdListsFollowModelAndQuadversity()
     QCOMPARE(receiver.IsValidSlot(QStringLiteral("9")), false);
 }
 
-void TestReceiverSchema::ModelAndQuadversityAreReadFromReports_data()
+void TestReceiverSchema::modelAndQuadversityAreReadFromReports_data()
 {
     QTest::addColumn<QString>("reports");
     QTest::addColumn<int>("nModel");
@@ -91,7 +91,7 @@ void TestReceiverSchema::ModelAndQuadversityAreReadFromReports_data()
         << "< REP MODEL {AD4Q} >< REP QUADVERSITY_MODE on >" << 2 << false << "AD4Q";
 }
 
-void TestReceiverSchema::ModelAndQuadversityAreReadFromReports()
+void TestReceiverSchema::modelAndQuadversityAreReadFromReports()
 {
     QFETCH(QString, reports);
     QFETCH(int, nModel);
@@ -104,7 +104,7 @@ void TestReceiverSchema::ModelAndQuadversityAreReadFromReports()
     QCOMPARE(receiver.GetValue(QStringLiteral("deviceModel")).toString(), storedModel);
 }
 
-void TestReceiverSchema::TreeOfAQuadversityReceiverHoldsEveryChannel()
+void TestReceiverSchema::treeOfAQuadversityReceiverHoldsEveryChannel()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4Q"), true);
@@ -120,7 +120,7 @@ void TestReceiverSchema::TreeOfAQuadversityReceiverHoldsEveryChannel()
     QCOMPARE(pTree->GetIdsList(QStringLiteral("channels")).size(), 4);
 }
 
-void TestReceiverSchema::ChannelElementCarriesTheRezizeItemsAndLimits()
+void TestReceiverSchema::channelElementCarriesTheRezizeItemsAndLimits()
 {
     TestReceiver receiver(QStringLiteral("cid-7"));
     receiver.Feed(QStringLiteral("< REP DEVICE_ID {Stage-L} >< REP MODEL {AD4D} >"));
@@ -145,7 +145,7 @@ void TestReceiverSchema::ChannelElementCarriesTheRezizeItemsAndLimits()
     QCOMPARE(receiver.GetId(), QStringLiteral("cid-7"));
 }
 
-void TestReceiverSchema::ValidationCutsNamesAndClampsGains()
+void TestReceiverSchema::validationCutsNamesAndClampsGains()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -158,7 +158,7 @@ void TestReceiverSchema::ValidationCutsNamesAndClampsGains()
     QCOMPARE(pTree->SetRequestedValue(channel, QStringLiteral("audioGain"), 60).toInt(), 42);
 }
 
-void TestReceiverSchema::TablesHoldTheirRows()
+void TestReceiverSchema::tablesHoldTheirRows()
 {
     QCOMPARE(RxDevice::s_deviceItemMap.size(), 8);
     QCOMPARE(RxDevice::s_channelItemMap.size(), 36);
@@ -181,7 +181,7 @@ void TestReceiverSchema::TablesHoldTheirRows()
              (QStringList{"RSSI", "RSSIF2", "RSSI_LED_BITMAP", "RSSI_LED_BITMAPF2"}));
 }
 
-void TestReceiverSchema::TablesLoadAllButFlashAndSkipSecondFrequency()
+void TestReceiverSchema::tablesLoadAllButFlashAndSkipSecondFrequency()
 {
     QStringList notLoaded;
     QStringList second;
@@ -201,7 +201,7 @@ void TestReceiverSchema::TablesLoadAllButFlashAndSkipSecondFrequency()
                                   "RSSI_LED_BITMAPF2"}));
 }
 
-void TestReceiverSchema::TransmitterKeysAreUniqueWithinATable()
+void TestReceiverSchema::transmitterKeysAreUniqueWithinATable()
 {
     for (const RxDevice::ItemMap_t *pTable : {&RxDevice::s_deviceItemMap, &RxDevice::s_channelItemMap,
                                               &RxDevice::s_antennaItemMap, &RxDevice::s_slotItemMap}) {
@@ -220,7 +220,7 @@ void TestReceiverSchema::TransmitterKeysAreUniqueWithinATable()
         QVERIFY(row.sTransmitterKey.isEmpty());
 }
 
-void TestReceiverSchema::ReverseLookups_data()
+void TestReceiverSchema::reverseLookups_data()
 {
     QTest::addColumn<int>("nTable");
     QTest::addColumn<QString>("key");
@@ -243,7 +243,7 @@ void TestReceiverSchema::ReverseLookups_data()
                                            << "";
 }
 
-void TestReceiverSchema::ReverseLookups()
+void TestReceiverSchema::reverseLookups()
 {
     QFETCH(int, nTable);
     QFETCH(QString, key);
@@ -257,7 +257,7 @@ void TestReceiverSchema::ReverseLookups()
         QCOMPARE(FindAttributeKey(*tables[nTable], key), attributeKey);
 }
 
-void TestReceiverSchema::NonProtocolItemsHaveNoRow()
+void TestReceiverSchema::nonProtocolItemsHaveNoRow()
 {
     for (const char *sKey : {"unregisteredTxStatus", "active", "activeSlot", "squelchValue", "squelchValueIndex",
                              "commandModeValueIndex", "clockValueIndex", "lockMode", "boosterFeed"})
@@ -266,7 +266,7 @@ void TestReceiverSchema::NonProtocolItemsHaveNoRow()
     QVERIFY(!RxDevice::s_channelItemMap.contains(QStringLiteral("UNREGISTERED_TX_STATUS")));
 }
 
-void TestReceiverSchema::ConstructionAndConnectorFaults()
+void TestReceiverSchema::constructionAndConnectorFaults()
 {
     ConnectorTest::LogCapture log;
     // Without a connector: logged, and every operation that needs one fails instead of crashing.
@@ -292,7 +292,7 @@ void TestReceiverSchema::ConstructionAndConnectorFaults()
     QVERIFY(!receiver.IsConnected());
 }
 
-void TestReceiverSchema::WaitForInitWaitsForAChange()
+void TestReceiverSchema::waitForInitWaitsForAChange()
 {
     TestReceiver receiver;
     const MapAttributeItem::Ptr_t pModel = receiver.GetAttributes()->GetMapItem(QStringLiteral("deviceModel"));

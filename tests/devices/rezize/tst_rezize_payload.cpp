@@ -11,18 +11,18 @@ class TestRezizePayload : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void EmptyContainersAreFourZeroBytes();
-    void ValuesKeepTheirTypes();
-    void InvalidValuesStayInvalid();
-    void TruncatedPayloadsParseEmpty_data();
-    void TruncatedPayloadsParseEmpty();
-    void BytesAfterTheContainerAreIgnored();
-    void ItemRequestsRoundTrip();
-    void ItemRequestWithAnImpossibleCountParsesEmpty();
-    void TypeValues();
+    void emptyContainersAreFourZeroBytes();
+    void valuesKeepTheirTypes();
+    void invalidValuesStayInvalid();
+    void truncatedPayloadsParseEmpty_data();
+    void truncatedPayloadsParseEmpty();
+    void bytesAfterTheContainerAreIgnored();
+    void itemRequestsRoundTrip();
+    void itemRequestWithAnImpossibleCountParsesEmpty();
+    void typeValues();
 };
 
-void TestRezizePayload::EmptyContainersAreFourZeroBytes()
+void TestRezizePayload::emptyContainersAreFourZeroBytes()
 {
     const QByteArray zero(4, '\0');
     QCOMPARE(BuildAttributePayload({}), zero);
@@ -33,7 +33,7 @@ void TestRezizePayload::EmptyContainersAreFourZeroBytes()
     QVERIFY(ParseItemRequestPayload(QByteArray()).isEmpty());
 }
 
-void TestRezizePayload::ValuesKeepTheirTypes()
+void TestRezizePayload::valuesKeepTheirTypes()
 {
     const QMap<QString, QVariant> map{{"batteryBars", 4u},
                                       {"audioMicGain", -12},
@@ -50,7 +50,7 @@ void TestRezizePayload::ValuesKeepTheirTypes()
     QCOMPARE(ParseAttributePayload(BuildAttributePayload({{"x", 1u}})).value("x").typeId(), int(QMetaType::UInt));
 }
 
-void TestRezizePayload::InvalidValuesStayInvalid()
+void TestRezizePayload::invalidValuesStayInvalid()
 {
     const QMap<QString, QVariant> parsed = ParseAttributePayload(
         BuildAttributePayload({{"slotStatus", QStringLiteral("EMPTY")}, {"txModel", QVariant()}}));
@@ -60,7 +60,7 @@ void TestRezizePayload::InvalidValuesStayInvalid()
     QVERIFY(!parsed.value("txModel").isValid());
 }
 
-void TestRezizePayload::TruncatedPayloadsParseEmpty_data()
+void TestRezizePayload::truncatedPayloadsParseEmpty_data()
 {
     QTest::addColumn<int>("nCut");
     const QMap<QString, QVariant> map{{"a", 1}, {"b", 2u}, {"c", QStringLiteral("three")}, {"d", true}, {"e", 5.5}};
@@ -75,27 +75,27 @@ void TestRezizePayload::TruncatedPayloadsParseEmpty_data()
     QTest::newRow("last byte missing") << int(full.size() - 1);
 }
 
-void TestRezizePayload::TruncatedPayloadsParseEmpty()
+void TestRezizePayload::truncatedPayloadsParseEmpty()
 {
     QFETCH(int, nCut);
     const QMap<QString, QVariant> map{{"a", 1}, {"b", 2u}, {"c", QStringLiteral("three")}, {"d", true}, {"e", 5.5}};
     QVERIFY(ParseAttributePayload(BuildAttributePayload(map).left(nCut)).isEmpty());
 }
 
-void TestRezizePayload::BytesAfterTheContainerAreIgnored()
+void TestRezizePayload::bytesAfterTheContainerAreIgnored()
 {
     const QByteArray bytes = BuildAttributePayload({{"name", QStringLiteral("Vox")}}) + QByteArray("trailing");
     QCOMPARE(ParseAttributePayload(bytes).value("name").toString(), QStringLiteral("Vox"));
 }
 
-void TestRezizePayload::ItemRequestsRoundTrip()
+void TestRezizePayload::itemRequestsRoundTrip()
 {
     const QList<QString> items{"batteryBars", "frequency", QString(), "name"};
     QCOMPARE(ParseItemRequestPayload(BuildItemRequestPayload(items)), items);
     QVERIFY(ParseItemRequestPayload(BuildItemRequestPayload(items).chopped(1)).isEmpty());
 }
 
-void TestRezizePayload::ItemRequestWithAnImpossibleCountParsesEmpty()
+void TestRezizePayload::itemRequestWithAnImpossibleCountParsesEmpty()
 {
     // A count of four billion strings in eight bytes: refused before anything is reserved for it.
     QByteArray bytes;
@@ -104,7 +104,7 @@ void TestRezizePayload::ItemRequestWithAnImpossibleCountParsesEmpty()
     QVERIFY(ParseItemRequestPayload(bytes).isEmpty());
 }
 
-void TestRezizePayload::TypeValues()
+void TestRezizePayload::typeValues()
 {
     QCOMPARE(int(Rezize::DevicePayload::ReceiverUpdate), 0);
     QCOMPARE(int(Rezize::DevicePayload::SetRequest), 1);

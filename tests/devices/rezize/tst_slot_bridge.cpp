@@ -41,32 +41,32 @@ class TestSlotBridge : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void BuildId_data();
-    void BuildId();
-    void ParseId_data();
-    void ParseId();
-    void TransmitterSlotsAreThoseWithAKnownModel();
-    void ActiveSlotKeepsItsPlaceAmongEqualIds();
-    void ChannelWithoutTransmitterMakesEverySlotInactive();
-    void NothingIsRelayedWhileLoading();
-    void ChannelReportReachesTheActiveTransmitterTwice();
-    void FrequencyReachesOnlyActivelyLinkedSlots();
-    void ReceiverNameReachesEveryTransmitter();
-    void TransmissionModeIsNotRelayed();
-    void SlotReportsReachTheirTransmitter();
-    void InactiveChannelOfAQuadversityReceiverIsNotRelayed();
-    void ModelsAreAnnouncedForEveryTransmitterSlot();
-    void EmptyGetRequestOfAnInactiveSlot();
-    void EmptyGetRequestOfTheActiveSlot();
-    void GetRequestForItems();
-    void RequestsFromElsewhereAreRefused_data();
-    void RequestsFromElsewhereAreRefused();
-    void RequestOfAnUnknownTypeIsRefused();
-    void ReceiverIdWithAColonRefusesItsOwnTransmitters();
-    void SetRequestsBecomeSetCommands();
+    void buildId_data();
+    void buildId();
+    void parseId_data();
+    void parseId();
+    void transmitterSlotsAreThoseWithAKnownModel();
+    void activeSlotKeepsItsPlaceAmongEqualIds();
+    void channelWithoutTransmitterMakesEverySlotInactive();
+    void nothingIsRelayedWhileLoading();
+    void channelReportReachesTheActiveTransmitterTwice();
+    void frequencyReachesOnlyActivelyLinkedSlots();
+    void receiverNameReachesEveryTransmitter();
+    void transmissionModeIsNotRelayed();
+    void slotReportsReachTheirTransmitter();
+    void inactiveChannelOfAQuadversityReceiverIsNotRelayed();
+    void modelsAreAnnouncedForEveryTransmitterSlot();
+    void emptyGetRequestOfAnInactiveSlot();
+    void emptyGetRequestOfTheActiveSlot();
+    void getRequestForItems();
+    void requestsFromElsewhereAreRefused_data();
+    void requestsFromElsewhereAreRefused();
+    void requestOfAnUnknownTypeIsRefused();
+    void receiverIdWithAColonRefusesItsOwnTransmitters();
+    void setRequestsBecomeSetCommands();
 };
 
-void TestSlotBridge::BuildId_data()
+void TestSlotBridge::buildId_data()
 {
     QTest::addColumn<QString>("receiver");
     QTest::addColumn<QString>("channel");
@@ -90,7 +90,7 @@ void TestSlotBridge::BuildId_data()
                                 << "";
 }
 
-void TestSlotBridge::BuildId()
+void TestSlotBridge::buildId()
 {
     QFETCH(QString, receiver);
     QFETCH(QString, channel);
@@ -99,7 +99,7 @@ void TestSlotBridge::BuildId()
     QCOMPARE(TxDevice::BuildId(receiver, channel, slot), id);
 }
 
-void TestSlotBridge::ParseId_data()
+void TestSlotBridge::parseId_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<bool>("fParsed");
@@ -112,7 +112,7 @@ void TestSlotBridge::ParseId_data()
     QTest::newRow("empty") << "" << false << QStringList();
 }
 
-void TestSlotBridge::ParseId()
+void TestSlotBridge::parseId()
 {
     QFETCH(QString, id);
     QFETCH(bool, fParsed);
@@ -125,7 +125,7 @@ void TestSlotBridge::ParseId()
     QCOMPARE((QStringList{sReceiver, sChannel, sSlot}), fParsed ? parts : untouched);
 }
 
-void TestSlotBridge::TransmitterSlotsAreThoseWithAKnownModel()
+void TestSlotBridge::transmitterSlotsAreThoseWithAKnownModel()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -135,7 +135,7 @@ void TestSlotBridge::TransmitterSlotsAreThoseWithAKnownModel()
     QCOMPARE(receiver.GetTxId(QStringLiteral("1"), QStringLiteral("3")), QStringLiteral("R2:1:3"));
 }
 
-void TestSlotBridge::ActiveSlotKeepsItsPlaceAmongEqualIds()
+void TestSlotBridge::activeSlotKeepsItsPlaceAmongEqualIds()
 {
     TestReceiver receiver;
     receiver.Build(QStringLiteral("AD4D"));
@@ -150,7 +150,7 @@ void TestSlotBridge::ActiveSlotKeepsItsPlaceAmongEqualIds()
     QCOMPARE(receiver.GetActiveTransmitterSlot(QStringLiteral("1")), QString());
 }
 
-void TestSlotBridge::ChannelWithoutTransmitterMakesEverySlotInactive()
+void TestSlotBridge::channelWithoutTransmitterMakesEverySlotInactive()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -168,7 +168,7 @@ void TestSlotBridge::ChannelWithoutTransmitterMakesEverySlotInactive()
     }
 }
 
-void TestSlotBridge::NothingIsRelayedWhileLoading()
+void TestSlotBridge::nothingIsRelayedWhileLoading()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -178,7 +178,7 @@ void TestSlotBridge::NothingIsRelayedWhileLoading()
     QVERIFY(recorder.Payloads().isEmpty());
 }
 
-void TestSlotBridge::ChannelReportReachesTheActiveTransmitterTwice()
+void TestSlotBridge::channelReportReachesTheActiveTransmitterTwice()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -191,7 +191,7 @@ void TestSlotBridge::ChannelReportReachesTheActiveTransmitterTwice()
         QCOMPARE(payload.map, (QMap<QString, QVariant>{{"batteryBars", QStringLiteral("002")}}));
 }
 
-void TestSlotBridge::FrequencyReachesOnlyActivelyLinkedSlots()
+void TestSlotBridge::frequencyReachesOnlyActivelyLinkedSlots()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -202,7 +202,7 @@ void TestSlotBridge::FrequencyReachesOnlyActivelyLinkedSlots()
     QCOMPARE(recorder.Payloads().first().map, (QMap<QString, QVariant>{{"frequency", QStringLiteral("0570000")}}));
 }
 
-void TestSlotBridge::ReceiverNameReachesEveryTransmitter()
+void TestSlotBridge::receiverNameReachesEveryTransmitter()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -216,7 +216,7 @@ void TestSlotBridge::ReceiverNameReachesEveryTransmitter()
     QCOMPARE(targets, (QStringList{"R2:1:3", "R2:1:5", "R2:2:1"}));
 }
 
-void TestSlotBridge::TransmissionModeIsNotRelayed()
+void TestSlotBridge::transmissionModeIsNotRelayed()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -226,7 +226,7 @@ void TestSlotBridge::TransmissionModeIsNotRelayed()
     QCOMPARE(receiver.GetValue(QStringLiteral("transmissionMode")).toString(), QStringLiteral("HIGH_DENSITY"));
 }
 
-void TestSlotBridge::SlotReportsReachTheirTransmitter()
+void TestSlotBridge::slotReportsReachTheirTransmitter()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -241,7 +241,7 @@ void TestSlotBridge::SlotReportsReachTheirTransmitter()
         QCOMPARE(payload.sTarget, QStringLiteral("R2:1:5"));
 }
 
-void TestSlotBridge::InactiveChannelOfAQuadversityReceiverIsNotRelayed()
+void TestSlotBridge::inactiveChannelOfAQuadversityReceiverIsNotRelayed()
 {
     TestReceiver receiver;
     Populate(receiver, true, QStringLiteral("AD4Q"));
@@ -255,7 +255,7 @@ void TestSlotBridge::InactiveChannelOfAQuadversityReceiverIsNotRelayed()
     QVERIFY(catcher.Has(QStringLiteral("Cannot handle device payload sender Id")));
 }
 
-void TestSlotBridge::ModelsAreAnnouncedForEveryTransmitterSlot()
+void TestSlotBridge::modelsAreAnnouncedForEveryTransmitterSlot()
 {
     TestReceiver receiver;
     Populate(receiver, true, QStringLiteral("AD4Q"));
@@ -276,7 +276,7 @@ void TestSlotBridge::ModelsAreAnnouncedForEveryTransmitterSlot()
     QVERIFY(none.Payloads().isEmpty());
 }
 
-void TestSlotBridge::EmptyGetRequestOfAnInactiveSlot()
+void TestSlotBridge::emptyGetRequestOfAnInactiveSlot()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -308,7 +308,7 @@ void TestSlotBridge::EmptyGetRequestOfAnInactiveSlot()
     }
 }
 
-void TestSlotBridge::EmptyGetRequestOfTheActiveSlot()
+void TestSlotBridge::emptyGetRequestOfTheActiveSlot()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -323,7 +323,7 @@ void TestSlotBridge::EmptyGetRequestOfTheActiveSlot()
     QCOMPARE(channelAnswer.value("rezizeGatewayName").toString(), QStringLiteral("FOH"));
 }
 
-void TestSlotBridge::GetRequestForItems()
+void TestSlotBridge::getRequestForItems()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -345,7 +345,7 @@ void TestSlotBridge::GetRequestForItems()
     QVERIFY(recorder.Payloads().isEmpty());
 }
 
-void TestSlotBridge::RequestsFromElsewhereAreRefused_data()
+void TestSlotBridge::requestsFromElsewhereAreRefused_data()
 {
     QTest::addColumn<QString>("source");
     QTest::newRow("another receiver") << "R3:1:3";
@@ -356,7 +356,7 @@ void TestSlotBridge::RequestsFromElsewhereAreRefused_data()
     QTest::newRow("empty") << "";
 }
 
-void TestSlotBridge::RequestsFromElsewhereAreRefused()
+void TestSlotBridge::requestsFromElsewhereAreRefused()
 {
     QFETCH(QString, source);
     TestReceiver receiver;
@@ -368,7 +368,7 @@ void TestSlotBridge::RequestsFromElsewhereAreRefused()
     QCOMPARE(catcher.Count({QStringLiteral("Cannot handle device payload sender Id"), QStringLiteral("R2")}), 1);
 }
 
-void TestSlotBridge::RequestOfAnUnknownTypeIsRefused()
+void TestSlotBridge::requestOfAnUnknownTypeIsRefused()
 {
     TestReceiver receiver;
     Populate(receiver);
@@ -381,7 +381,7 @@ void TestSlotBridge::RequestOfAnUnknownTypeIsRefused()
     QVERIFY(catcher.Has(QStringLiteral("Cannot handle empty device payload")));
 }
 
-void TestSlotBridge::ReceiverIdWithAColonRefusesItsOwnTransmitters()
+void TestSlotBridge::receiverIdWithAColonRefusesItsOwnTransmitters()
 {
     TestReceiver receiver(QStringLiteral("R:2"));
     Populate(receiver);
@@ -394,7 +394,7 @@ void TestSlotBridge::ReceiverIdWithAColonRefusesItsOwnTransmitters()
     QVERIFY(catcher.Has(QStringLiteral("Cannot handle device payload sender Id")));
 }
 
-void TestSlotBridge::SetRequestsBecomeSetCommands()
+void TestSlotBridge::setRequestsBecomeSetCommands()
 {
     FakeAsciiReceiver fake(TestSupport::FakeProfiles::Ad4d());
     QVERIFY(fake.Listen());

@@ -41,7 +41,7 @@ class TestSlotTransmitters : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void SlotTransmittersFollowTheirReceiver();
+    void slotTransmittersFollowTheirReceiver();
 };
 
 void TestSlotTransmitters::initTestCase()
@@ -51,7 +51,7 @@ void TestSlotTransmitters::initTestCase()
     qRegisterMetaType<ExternalDevicePayload::Ptr_t>("ExternalDevicePayload::Ptr_t");
 }
 
-void TestSlotTransmitters::SlotTransmittersFollowTheirReceiver()
+void TestSlotTransmitters::slotTransmittersFollowTheirReceiver()
 {
     // Slot 3 of channel 1 holds the transmitter the channel hears, slot 5 one it does not.
     FakeAsciiReceiver fake(TestSupport::FakeProfiles::Ad4d());

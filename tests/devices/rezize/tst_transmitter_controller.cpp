@@ -45,20 +45,20 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void ControllerBasics();
-    void ModelsThatCreateADevice_data();
-    void ModelsThatCreateADevice();
-    void CreatingPayloadIsNotDeliveredAndTheDeviceAsksForEverything();
-    void PayloadWhileTheDeviceIsMadeIsDropped();
-    void LaterPayloadsReachTheDevice();
-    void EmptySlotRemovesTheTransmitter();
-    void ModelAndEmptySlotForANewIdCreatesTheDevice();
-    void RemovedTransmitterIsCreatedAnew();
-    void ReceiverRemovalRemovesOnlyItsTransmitters();
-    void TransmitterOfAReceiverThatWentWhileItWasMadeIsDropped();
-    void SettingsReachTheDevice();
-    void PayloadsWithoutDestinationAreLogged();
-    void ConnectorOfAnotherKindMakesNoDevice();
+    void controllerBasics();
+    void modelsThatCreateADevice_data();
+    void modelsThatCreateADevice();
+    void creatingPayloadIsNotDeliveredAndTheDeviceAsksForEverything();
+    void payloadWhileTheDeviceIsMadeIsDropped();
+    void laterPayloadsReachTheDevice();
+    void emptySlotRemovesTheTransmitter();
+    void modelAndEmptySlotForANewIdCreatesTheDevice();
+    void removedTransmitterIsCreatedAnew();
+    void receiverRemovalRemovesOnlyItsTransmitters();
+    void transmitterOfAReceiverThatWentWhileItWasMadeIsDropped();
+    void settingsReachTheDevice();
+    void payloadsWithoutDestinationAreLogged();
+    void connectorOfAnotherKindMakesNoDevice();
 
 private:
     // Sends the payload and waits until the transmitter has been added and has asked its receiver
@@ -106,7 +106,7 @@ bool TestTransmitterController::Create(const QString &sId, const QMap<QString, Q
         10000);
 }
 
-void TestTransmitterController::ControllerBasics()
+void TestTransmitterController::controllerBasics()
 {
     Rezize::TransmitterController &controller = *m_pController;
     QCOMPARE(controller.GetFamily(), QStringLiteral("rezizeTransmitter"));
@@ -122,7 +122,7 @@ void TestTransmitterController::ControllerBasics()
     QCOMPARE(controller.GetDeviceIds(), QStringList());
 }
 
-void TestTransmitterController::ModelsThatCreateADevice_data()
+void TestTransmitterController::modelsThatCreateADevice_data()
 {
     QTest::addColumn<QVariant>("model");
     QTest::addColumn<bool>("fCreated");
@@ -132,7 +132,7 @@ void TestTransmitterController::ModelsThatCreateADevice_data()
     QTest::newRow("null") << QVariant() << false;
 }
 
-void TestTransmitterController::ModelsThatCreateADevice()
+void TestTransmitterController::modelsThatCreateADevice()
 {
     QFETCH(QVariant, model);
     QFETCH(bool, fCreated);
@@ -151,7 +151,7 @@ void TestTransmitterController::ModelsThatCreateADevice()
     QCOMPARE(m_pController->GetDeviceIds(), fCreated ? QStringList{"R2:1:3"} : QStringList());
 }
 
-void TestTransmitterController::CreatingPayloadIsNotDeliveredAndTheDeviceAsksForEverything()
+void TestTransmitterController::creatingPayloadIsNotDeliveredAndTheDeviceAsksForEverything()
 {
     QSignalSpy payloads(m_pController.get(), &DeviceController::DevicePayloadAvailable);
     QVERIFY(Create("R2:1:3", {{"txModel", QStringLiteral("AD2")}, {"batteryBars", QStringLiteral("004")}}));
@@ -170,7 +170,7 @@ void TestTransmitterController::CreatingPayloadIsNotDeliveredAndTheDeviceAsksFor
     QCOMPARE(payloads.count(), 1);
 }
 
-void TestTransmitterController::PayloadWhileTheDeviceIsMadeIsDropped()
+void TestTransmitterController::payloadWhileTheDeviceIsMadeIsDropped()
 {
     QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
     m_pController->RequestSendDevicePayload(Update("R2:1:3", Model(QStringLiteral("AD2"))));
@@ -183,7 +183,7 @@ void TestTransmitterController::PayloadWhileTheDeviceIsMadeIsDropped()
     QVERIFY(m_pController->GetAttributes("R2:1:3")->GetValue("name").isNull());
 }
 
-void TestTransmitterController::LaterPayloadsReachTheDevice()
+void TestTransmitterController::laterPayloadsReachTheDevice()
 {
     QVERIFY(Create("R2:1:3"));
     QSignalSpy updated(m_pController.get(), &DeviceController::AttributesUpdated);
@@ -202,7 +202,7 @@ void TestTransmitterController::LaterPayloadsReachTheDevice()
     QCOMPARE(m_pController->GetDeviceIds(), QStringList{"R2:1:3"});
 }
 
-void TestTransmitterController::EmptySlotRemovesTheTransmitter()
+void TestTransmitterController::emptySlotRemovesTheTransmitter()
 {
     QVERIFY(Create("R2:1:3"));
     QSignalSpy removed(m_pController.get(), &DeviceController::DeviceRemoved);
@@ -218,13 +218,13 @@ void TestTransmitterController::EmptySlotRemovesTheTransmitter()
     QCOMPARE(m_pController->GetDeviceIds(), QStringList());
 }
 
-void TestTransmitterController::ModelAndEmptySlotForANewIdCreatesTheDevice()
+void TestTransmitterController::modelAndEmptySlotForANewIdCreatesTheDevice()
 {
     QVERIFY(Create("R2:1:3", {{"txModel", QStringLiteral("AD2")}, {"slotStatus", QStringLiteral("EMPTY")}}));
     QCOMPARE(m_pController->GetDeviceIds(), QStringList{"R2:1:3"});
 }
 
-void TestTransmitterController::RemovedTransmitterIsCreatedAnew()
+void TestTransmitterController::removedTransmitterIsCreatedAnew()
 {
     QVERIFY(Create("R2:1:3"));
     const QSharedPointer<DeviceAttributes> pFirst = m_pController->GetAttributes("R2:1:3");
@@ -234,7 +234,7 @@ void TestTransmitterController::RemovedTransmitterIsCreatedAnew()
     QVERIFY(m_pController->GetAttributes("R2:1:3") != pFirst);
 }
 
-void TestTransmitterController::ReceiverRemovalRemovesOnlyItsTransmitters()
+void TestTransmitterController::receiverRemovalRemovesOnlyItsTransmitters()
 {
     for (const char *sId : {"R2:1:3", "R2:2:1", "R20:1:3", "R2:x:1:3", "R3:1:1"})
         QVERIFY2(Create(QString::fromLatin1(sId)), sId);
@@ -253,7 +253,7 @@ void TestTransmitterController::ReceiverRemovalRemovesOnlyItsTransmitters()
     QCOMPARE(m_pController->GetDeviceIds(), (QStringList{"R20:1:3", "R3:1:1"}));
 }
 
-void TestTransmitterController::TransmitterOfAReceiverThatWentWhileItWasMadeIsDropped()
+void TestTransmitterController::transmitterOfAReceiverThatWentWhileItWasMadeIsDropped()
 {
     // The receiver goes while its transmitter is made on the pool (the device joins the map on this
     // thread, after this function): the transmitter would stay with no receiver.
@@ -276,7 +276,7 @@ void TestTransmitterController::TransmitterOfAReceiverThatWentWhileItWasMadeIsDr
     QTRY_VERIFY(m_pController->GetDeviceIds().contains("R3:1:1"));
 }
 
-void TestTransmitterController::SettingsReachTheDevice()
+void TestTransmitterController::settingsReachTheDevice()
 {
     QVERIFY(Create("R2:1:3"));
     QSignalSpy payloads(m_pController.get(), &DeviceController::DevicePayloadAvailable);
@@ -295,7 +295,7 @@ void TestTransmitterController::SettingsReachTheDevice()
              (QMap<QString, QVariant>{{"powerMode", QStringLiteral("RF_ON")}}));
 }
 
-void TestTransmitterController::PayloadsWithoutDestinationAreLogged()
+void TestTransmitterController::payloadsWithoutDestinationAreLogged()
 {
     TestSupport::MessageCatcher catcher;
     auto pPayload = Update("R2:1:3", Model(QStringLiteral("AD2")));
@@ -308,7 +308,7 @@ void TestTransmitterController::PayloadsWithoutDestinationAreLogged()
     QCOMPARE(m_pController->GetDeviceIds(), QStringList());
 }
 
-void TestTransmitterController::ConnectorOfAnotherKindMakesNoDevice()
+void TestTransmitterController::connectorOfAnotherKindMakesNoDevice()
 {
     TestSupport::MessageCatcher catcher;
     QVERIFY(QMetaObject::invokeMethod(

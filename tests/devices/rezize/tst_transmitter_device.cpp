@@ -56,23 +56,23 @@ class TestTransmitterDevice : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void IdPartsAndSchemaBeforeAnyPayload();
-    void IdThatDoesNotParseLeavesTheIdItemsUnset();
-    void IsTransmitterOf_data();
-    void IsTransmitterOf();
-    void ReceivedValuesAreConverted_data();
-    void ReceivedValuesAreConverted();
-    void NoReadingLeavesTheValue_data();
-    void NoReadingLeavesTheValue();
-    void TypelessValuesAreSkipped();
-    void FrequencyIsTakenOnlyInRange();
-    void BecomingActiveAsksForEverythingOnce();
-    void ShowLinkStatusSetsTheRanges();
-    void ShowLinkStatusWithoutLinkedSlotLeavesTheRanges();
-    void SettingsBecomeOneSetRequest();
-    void SettingsAlreadyPendingSendAnEmptyRequest();
-    void NestedSettingsAndCommandsAreRefused();
-    void PayloadsOfAnotherTypeAreIgnored();
+    void idPartsAndSchemaBeforeAnyPayload();
+    void idThatDoesNotParseLeavesTheIdItemsUnset();
+    void isTransmitterOf_data();
+    void isTransmitterOf();
+    void receivedValuesAreConverted_data();
+    void receivedValuesAreConverted();
+    void noReadingLeavesTheValue_data();
+    void noReadingLeavesTheValue();
+    void typelessValuesAreSkipped();
+    void frequencyIsTakenOnlyInRange();
+    void becomingActiveAsksForEverythingOnce();
+    void showLinkStatusSetsTheRanges();
+    void showLinkStatusWithoutLinkedSlotLeavesTheRanges();
+    void settingsBecomeOneSetRequest();
+    void settingsAlreadyPendingSendAnEmptyRequest();
+    void nestedSettingsAndCommandsAreRefused();
+    void payloadsOfAnotherTypeAreIgnored();
 };
 
 void TestTransmitterDevice::initTestCase()
@@ -80,7 +80,7 @@ void TestTransmitterDevice::initTestCase()
     qRegisterMetaType<DevicePayload::Ptr_t>("DevicePayload::Ptr_t");
 }
 
-void TestTransmitterDevice::IdPartsAndSchemaBeforeAnyPayload()
+void TestTransmitterDevice::idPartsAndSchemaBeforeAnyPayload()
 {
     TestTransmitter device;
     QCOMPARE(device.GetFamily(), QStringLiteral("rezizeTransmitter"));
@@ -108,7 +108,7 @@ void TestTransmitterDevice::IdPartsAndSchemaBeforeAnyPayload()
     QCOMPARE(device.Requested("audioMicGain"), QVariant(20));
 }
 
-void TestTransmitterDevice::IdThatDoesNotParseLeavesTheIdItemsUnset()
+void TestTransmitterDevice::idThatDoesNotParseLeavesTheIdItemsUnset()
 {
     TestSupport::MessageCatcher catcher;
     TestTransmitter device(QStringLiteral("R2:1"));
@@ -124,7 +124,7 @@ void TestTransmitterDevice::IdThatDoesNotParseLeavesTheIdItemsUnset()
     QCOMPARE(recorder.Payloads().first().destinations, QStringList{QString()});
 }
 
-void TestTransmitterDevice::IsTransmitterOf_data()
+void TestTransmitterDevice::isTransmitterOf_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("receiver");
@@ -147,7 +147,7 @@ void TestTransmitterDevice::IsTransmitterOf_data()
                                     << "" << false;
 }
 
-void TestTransmitterDevice::IsTransmitterOf()
+void TestTransmitterDevice::isTransmitterOf()
 {
     QFETCH(QString, id);
     QFETCH(QString, receiver);
@@ -155,7 +155,7 @@ void TestTransmitterDevice::IsTransmitterOf()
     QCOMPARE(TxDevice::IsTransmitterOf(id, receiver), fBelongs);
 }
 
-void TestTransmitterDevice::ReceivedValuesAreConverted_data()
+void TestTransmitterDevice::receivedValuesAreConverted_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("received");
@@ -178,7 +178,7 @@ void TestTransmitterDevice::ReceivedValuesAreConverted_data()
         << "batteryCycleCount" << QVariant(QStringLiteral("65534")) << QVariant(65534u);
 }
 
-void TestTransmitterDevice::ReceivedValuesAreConverted()
+void TestTransmitterDevice::receivedValuesAreConverted()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, received);
@@ -188,7 +188,7 @@ void TestTransmitterDevice::ReceivedValuesAreConverted()
     QVERIFY2(Utils::IsSameValue(device.Value(key), stored), qPrintable(device.Value(key).toString()));
 }
 
-void TestTransmitterDevice::NoReadingLeavesTheValue_data()
+void TestTransmitterDevice::noReadingLeavesTheValue_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("before");
@@ -215,7 +215,7 @@ void TestTransmitterDevice::NoReadingLeavesTheValue_data()
                                   << QVariant(QStringLiteral("255"));
 }
 
-void TestTransmitterDevice::NoReadingLeavesTheValue()
+void TestTransmitterDevice::noReadingLeavesTheValue()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, before);
@@ -228,7 +228,7 @@ void TestTransmitterDevice::NoReadingLeavesTheValue()
     QVERIFY(Utils::IsSameValue(device.Value(key), stored));
 }
 
-void TestTransmitterDevice::TypelessValuesAreSkipped()
+void TestTransmitterDevice::typelessValuesAreSkipped()
 {
     TestTransmitter device;
     device.Receive({{"batteryBars", QStringLiteral("004")}, {"name", QStringLiteral("Vox1")}});
@@ -239,7 +239,7 @@ void TestTransmitterDevice::TypelessValuesAreSkipped()
     QVERIFY(device.Value("inMonitorRange").isNull());
 }
 
-void TestTransmitterDevice::FrequencyIsTakenOnlyInRange()
+void TestTransmitterDevice::frequencyIsTakenOnlyInRange()
 {
     TestTransmitter device;
     PayloadRecorder recorder(&device);
@@ -254,7 +254,7 @@ void TestTransmitterDevice::FrequencyIsTakenOnlyInRange()
     QCOMPARE(device.Value("frequency"), QVariant(560375u));
 }
 
-void TestTransmitterDevice::BecomingActiveAsksForEverythingOnce()
+void TestTransmitterDevice::becomingActiveAsksForEverythingOnce()
 {
     TestTransmitter device;
     PayloadRecorder recorder(&device);
@@ -285,7 +285,7 @@ void TestTransmitterDevice::BecomingActiveAsksForEverythingOnce()
     QCOMPARE(recorder.Payloads().size(), 2);
 }
 
-void TestTransmitterDevice::ShowLinkStatusSetsTheRanges()
+void TestTransmitterDevice::showLinkStatusSetsTheRanges()
 {
     TestTransmitter device;
     device.Receive({{"slotStatus", QStringLiteral("LINKED.INACTIVE")}, {"showlinkStatus", QStringLiteral("3")}});
@@ -304,7 +304,7 @@ void TestTransmitterDevice::ShowLinkStatusSetsTheRanges()
     QCOMPARE(device.Value("inControlRange"), QVariant(true));
 }
 
-void TestTransmitterDevice::ShowLinkStatusWithoutLinkedSlotLeavesTheRanges()
+void TestTransmitterDevice::showLinkStatusWithoutLinkedSlotLeavesTheRanges()
 {
     TestTransmitter device;
     device.Receive({{"slotStatus", QStringLiteral("RECONNECTING")}, {"showlinkStatus", QStringLiteral("4")}});
@@ -313,7 +313,7 @@ void TestTransmitterDevice::ShowLinkStatusWithoutLinkedSlotLeavesTheRanges()
     QVERIFY(device.Value("inMonitorRange").isNull());
 }
 
-void TestTransmitterDevice::SettingsBecomeOneSetRequest()
+void TestTransmitterDevice::settingsBecomeOneSetRequest()
 {
     TestTransmitter device;
     PayloadRecorder recorder(&device);
@@ -345,7 +345,7 @@ void TestTransmitterDevice::SettingsBecomeOneSetRequest()
              (QMap<QString, QVariant>{{"powerMode", QStringLiteral("RF_MUTE")}, {"paPowerSelected", "LOW"}}));
 }
 
-void TestTransmitterDevice::SettingsAlreadyPendingSendAnEmptyRequest()
+void TestTransmitterDevice::settingsAlreadyPendingSendAnEmptyRequest()
 {
     TestTransmitter device;
     device.Receive({{"name", QStringLiteral("Vox1")}});
@@ -359,7 +359,7 @@ void TestTransmitterDevice::SettingsAlreadyPendingSendAnEmptyRequest()
     QCOMPARE(device.Requested("powerMode"), QVariant(1u));
 }
 
-void TestTransmitterDevice::NestedSettingsAndCommandsAreRefused()
+void TestTransmitterDevice::nestedSettingsAndCommandsAreRefused()
 {
     TestTransmitter device;
     PayloadRecorder recorder(&device);
@@ -377,7 +377,7 @@ void TestTransmitterDevice::NestedSettingsAndCommandsAreRefused()
     QCOMPARE(recorder.Payloads().size(), 1);
 }
 
-void TestTransmitterDevice::PayloadsOfAnotherTypeAreIgnored()
+void TestTransmitterDevice::payloadsOfAnotherTypeAreIgnored()
 {
     TestTransmitter device;
     TestSupport::MessageCatcher catcher;

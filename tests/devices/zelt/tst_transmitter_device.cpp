@@ -243,7 +243,7 @@ private Q_SLOTS:
         const Relay_t relays[] = {
             {"G1", -70, 10, true},  // the first heartbeat, and the first best reading
             {"G1", -55, 11, true},  // a heartbeat and a better reading
-            {"G1", -55, 12, true},  // a heartbeat, the reading as before
+            {"G1", -55, 12, true},  // a heartbeat, the same reading
             {"G2", -40, 12, false}, // a copy through a better gateway: the best reading alone
             {"G2", -40, 12, false}, // the same copy again: nothing the row shows
             {"G1", -90, 13, true},  // a heartbeat through the worse gateway

@@ -3,9 +3,9 @@
 
 #include "devices/zelt/GatewayController.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
+#include "devices/zelt/TcpSocketConnector.h"
 #include "devices/zelt/TransmitterController.h"
 #include "devices/zelt/TransmitterDevice.h"
-#include "devices/zelt/ZeltConnectors.h"
 
 #include "core/MapAttributeItem.h"
 #include "lib/valuecompare/ValueCompare.h"

@@ -8,9 +8,10 @@
 #include "devices/zelt/simulation/SimulatedGatewayController.h"
 #include "devices/zelt/simulation/SimulatedGatewayDevice.h"
 #include "devices/zelt/simulation/SimulatedTransmitterController.h"
+#include "devices/zelt/TcpServerConnector.h"
 #include "devices/zelt/TransmitterPacketBuilder.h"
 #include "devices/zelt/TransmitterPacketParser.h"
-#include "devices/zelt/ZeltConnectors.h"
+#include "devices/zelt/UdpConnector.h"
 
 #include "core/ThreadHandOff.h"
 #include "core/Utils.h"

@@ -1,4 +1,7 @@
-#include "devices/zelt/ZeltConnectors.h"
+#include "devices/zelt/TcpServerConnector.h"
+#include "devices/zelt/TcpSocketConnector.h"
+#include "devices/zelt/UdpConnector.h"
+#include "devices/zelt/UsbConnector.h"
 
 #include <QtTest>
 
@@ -115,4 +118,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestZeltConnectors)
-#include "tst_zelt_connectors.moc"
+#include "tst_connectors.moc"
