@@ -1,0 +1,11 @@
+import QtQuick
+import Components
+
+// Stands in for the device widget of this name until it is built: it holds the live-data objects
+// the channel strip hands it and shows nothing.
+Item {
+    objectName: "Kv70SlxdReceiverMonitorWidget"
+
+    required property RxChannelLiveData rxChannelLiveData
+    required property RxUnitLiveData rxUnitLiveData
+}
