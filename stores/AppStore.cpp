@@ -27,6 +27,9 @@
 #ifndef SONAVIK_ORGANIZATION_NAME
 #define SONAVIK_ORGANIZATION_NAME "orvo.example"
 #endif
+#ifndef SONAVIK_PRODUCT_WEB_PAGE
+#define SONAVIK_PRODUCT_WEB_PAGE ""
+#endif
 #ifndef SONAVIK_COPYRIGHT
 #define SONAVIK_COPYRIGHT "Copyright (C) Orvo. All rights reserved."
 #endif
@@ -646,6 +649,11 @@ QString AppStore::GetCopyrightString()
 QString AppStore::GetOrganizationName()
 {
     return QStringLiteral(SONAVIK_ORGANIZATION_NAME);
+}
+
+QString AppStore::GetProductWebPage()
+{
+    return QStringLiteral(SONAVIK_PRODUCT_WEB_PAGE);
 }
 
 QVariantMap AppStore::GetAppOptions()

@@ -48,6 +48,7 @@ class AppStore : public Store
     Q_PROPERTY(QString QtVersion READ GetQtVersion CONSTANT)
     Q_PROPERTY(QString CopyrightString READ GetCopyrightString CONSTANT)
     Q_PROPERTY(QString OrganizationName READ GetOrganizationName CONSTANT)
+    Q_PROPERTY(QString ProductWebPage READ GetProductWebPage CONSTANT)
     Q_PROPERTY(bool isAppUpdateAvailble READ IsAppUpdateAvailable NOTIFY isAppUpdateAvailableChanged)
     Q_PROPERTY(bool isSessionOutOfDate READ IsSessionOutOfDate NOTIFY isSessionOutOfDateChanged)
     Q_PROPERTY(QVariantMap AppOptions READ GetAppOptions CONSTANT)
@@ -159,6 +160,8 @@ public:
     static QString GetQtVersion();
     static QString GetCopyrightString();
     static QString GetOrganizationName();
+    // The address of the product's web page (a build setting; empty when the build names none).
+    static QString GetProductWebPage();
     static QVariantMap GetAppOptions();
 
 Q_SIGNALS:

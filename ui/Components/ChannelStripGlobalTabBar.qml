@@ -1,11 +1,12 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import OrvoStyle
 import Sonavik
 
-// The header's buttons that switch every channel strip to one tab at once (home, settings, info,
-// notes): each sends the tab index for every channel.
+// The header's row of tab-shaped buttons that switch every channel strip to the same tab at once:
+// home, settings or information. A click sets "uiTabIndex" on every channel of the inventory,
+// also on those the selected scene hides. The bar shows no current tab: each strip follows its
+// own channel. The border, in the bar's own colour, serves as its inner margin.
 RoundedRectangle {
     id: root
     objectName: "channelStripGlobalTabBar"
@@ -14,40 +15,65 @@ RoundedRectangle {
     property int tabButtonHeight: 55
     property int tabButtonRadius: 15
     property int tabButtonIconSize: 28
-    property color tabButtonColor: Style.colors.tabButtonColor
-    property int borderWidth: 0
+    property color tabButtonColor: Style.colors.textPrimaryBackgroundColor
+    property int borderWidth: 13
 
-    implicitWidth: buttonRow.implicitWidth
-    implicitHeight: tabButtonHeight
+    // The buttons, in their order: the glyph, the tool tip and what a click does.
+    readonly property var model: [
+        {
+            name: "homeTabButton",
+            icon: Style.icons.home,
+            toolTip: qsTr("Set all Channel Views to Home Tab"),
+            action: function () { AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.homeTabIndex) }
+        },
+        {
+            name: "settingsTabButton",
+            icon: Style.icons.gear,
+            toolTip: qsTr("Set all Channel Views to Settings Tab"),
+            action: function () { AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.settingsTabIndex) }
+        },
+        {
+            name: "infoTabButton",
+            icon: Style.icons.infoCircle,
+            toolTip: qsTr("Set all Channel Views to Info Tab"),
+            action: function () { AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.infoTabIndex) }
+        }
+    ]
+
+    readonly property bool roundedAtBottom: radiusAlignment === Qt.AlignBottom
+
+    radius: tabButtonRadius + borderWidth
+    implicitWidth: buttonRow.implicitWidth + 2 * borderWidth
+    implicitHeight: tabButtonHeight + borderWidth
     color: Style.colors.backgroudColor
     border.width: borderWidth
-    border.color: Style.colors.backgroudColor
+    border.color: color
 
     RowLayout {
         id: buttonRow
-        anchors.fill: parent
-        spacing: 0
+        objectName: "globalTabButtonRow"
+        x: root.borderWidth
+        y: root.roundedAtBottom ? 0 : root.borderWidth
+        width: root.width - 2 * root.borderWidth
+        height: root.height - root.borderWidth
+        spacing: 5
 
         Repeater {
-            model: [
-                { name: "homeTabButton", text: "H", index: Channels.homeTabIndex },
-                { name: "settingsTabButton", text: "S", index: Channels.settingsTabIndex },
-                { name: "infoTabButton", text: "I", index: Channels.infoTabIndex },
-                { name: "notesTabButton", text: "N", index: Channels.notesTabIndex }
-            ]
+            model: root.model
             delegate: OrvoTabButton {
                 required property var modelData
                 objectName: modelData.name
                 Layout.preferredWidth: root.tabButtonWidth
                 Layout.preferredHeight: root.tabButtonHeight
-                Layout.alignment: Qt.AlignTop
-                text: modelData.text
-                font.family: Style.buttonFont
+                Layout.alignment: root.roundedAtBottom ? Qt.AlignTop : Qt.AlignBottom
+                text: modelData.icon
+                toolTip: modelData.toolTip
+                font.family: Style.iconFont
                 font.pixelSize: root.tabButtonIconSize
-                tabBackground.radiusAlignment: Qt.AlignBottom
+                tabBackground.radiusAlignment: root.radiusAlignment
                 tabBackground.radius: root.tabButtonRadius
                 tabBackground.color: root.tabButtonColor
-                onClicked: AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, modelData.index)
+                onClicked: modelData.action()
             }
         }
     }

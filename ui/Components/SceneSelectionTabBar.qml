@@ -1,71 +1,313 @@
 import QtQuick
 import QtQuick.Controls
+// Debian's Qt 5 compatibility effects lack the type description of their private module, which
+// the linter reports as an import failure; the import itself works.
+// qmllint disable import
+import Qt5Compat.GraphicalEffects
+// qmllint enable import
+import SortFilterProxyModel
+import OrvoShared
 import OrvoStyle
+import Sonavik
 
-// The scene tabs of the main window's header. For now one tab, All Channels, above a separator
-// line, with the geometry properties that the main window sets and the horizontal scroll bar whose
-// visibility and thickness it reads.
+// The scene tabs of the main window's header: "All Channels" first, then one tab per scene of the
+// channel store in scene order. A click on a caption selects that scene (the channel store's
+// "selectedScene"); the selected tab is wider and taller than the others, carries the edit button
+// that opens the scene configuration window on its scene, and its colour runs on in the separator
+// band across the top of the bar. The button at the right end adds a scene, selects it and opens it
+// in the configuration window. The bar keeps no state: the tabs follow the scene model and the
+// selection follows the store.
 Item {
     id: root
     objectName: "sceneSelectionTabBar"
 
+    // The main window: its window table and showWindow.
     required property var rootWindow
     property int tabWidth: 140
     property int tabHeight: 50
     property int selectedTabWidth: 180
     property int selectedTabHeight: 55
+    property int tabRadius: 8
+    property alias tabSpacing: tabBar.spacing
+    property string defaultTabColor: Style.colors.tabColorDefault
+    property string allChannelsTabColor: Style.colors.highlightColor
+    property alias scrollBar: tabListScrollBar
     property int scrollBarThickness: 15
+    property font font: Qt.font({ family: Style.headingFont, pixelSize: 20 })
+    property alias separatorHeight: separator.height
     property int leftTabMargin: 5
     property int rightTabMargin: 5
-    property alias tabSpacing: tabList.spacing
-    property alias separatorHeight: separator.height
-    property alias scrollBar: tabScrollBar
 
-    implicitHeight: selectedTabHeight + separator.height + (tabScrollBar.visible ? tabScrollBar.scrollbarWidth : 0)
+    // The selected scene's row; only "dataVaultId" while the selection names no scene.
+    readonly property UiModelLiveData sceneLiveData: UiModelLiveData {
+        vault: ChannelStore.sceneLiveDataVault
+        uuid: Stores.channel.activeScene
+    }
+    readonly property alias tabModel: sceneProxy
+    readonly property alias tabList: tabBar
 
-    Rectangle {
-        id: separator
-        objectName: "sceneSeparator"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        height: 10
-        color: Style.colors.backgroudColor
+    // A colour text that names a colour, or the fallback.
+    function colorOr(value, fallback) {
+        return Utils.isValueValid(value) && String(value) !== "" ? String(value) : fallback
+    }
+
+    function isAllChannelsScene(sceneUuid) {
+        return sceneUuid === Scenes.allChannelsUuid
+    }
+
+    function showSceneConfigWindow(sceneId) {
+        const entry = rootWindow.windows.sceneConfig
+        rootWindow.showWindow(entry)
+        const window = entry[rootWindow.windows.windowKey]
+        if (Utils.isValueValid(window))
+            window.sceneId = sceneId
+    }
+
+    function selectScene(sceneId) {
+        Stores.channel.setConfigRequest(Stores.channel.selectedSceneKey, sceneId)
+    }
+
+    // Adds a scene (the store appends it with the highest index before the call returns), selects
+    // it and opens it in the configuration window.
+    function addScene() {
+        AppActions.AddSceneToInventory({})
+        const index = Math.max(sceneProxy.count - 2, 0)
+        const sceneId = ChannelStore.FindScene(Scenes.indexKey, index)
+        if (sceneId === "")
+            return
+        selectScene(sceneId)
+        showSceneConfigWindow(sceneId)
+    }
+
+    implicitHeight: separatorHeight + selectedTabHeight + 5 + (tabListScrollBar.visible ? scrollBarThickness : 0)
+
+    SortFilterProxyModel {
+        id: sceneProxy
+        objectName: "sceneTabProxy"
+        sourceModel: ChannelStore.sceneInventory
+        dynamicSortFilter: true
+        delayed: false
+        sorters: RoleSorter {
+            roleName: Scenes.indexKey
+            subKey: Attributes.valueSubKey
+            sortOrder: Qt.AscendingOrder
+        }
+    }
+
+    RoundedRectangle {
+        id: tabBackground
+        objectName: "tabBackground"
+        anchors.fill: parent
+        anchors.leftMargin: root.leftTabMargin
+        anchors.rightMargin: root.rightTabMargin
+        radiusAlignment: Qt.AlignBottom
+        radius: 15
+        color: Style.colors.applicationBackground
     }
 
     ListView {
-        id: tabList
-        objectName: "sceneTabList"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: separator.bottom
-        anchors.leftMargin: root.leftTabMargin
-        anchors.rightMargin: root.rightTabMargin
-        height: root.selectedTabHeight
+        id: tabBar
+        objectName: "tabBar"
+        anchors.fill: tabBackground
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
         orientation: ListView.Horizontal
+        spacing: 3
+        boundsBehavior: Flickable.StopAtBounds
         clip: true
-        spacing: 5
-        model: 1
-        delegate: Rectangle {
-            width: root.selectedTabWidth
-            height: root.selectedTabHeight
-            radius: 10
-            color: Style.colors.textPrimaryBackgroundColor
+        model: sceneProxy
+        footerPositioning: ListView.OverlayFooter
 
-            Label {
-                anchors.centerIn: parent
-                text: "All Channels"
-                textFormat: Text.PlainText
-                color: Style.colors.textColor
-                font.family: Style.buttonFont
-                font.pixelSize: 18
+        ScrollBar.horizontal: OrvoScrollBar {
+            id: tabListScrollBar
+            objectName: "tabListScrollBar"
+            scrollbarWidth: root.scrollBarThickness
+            policy: ScrollBar.AlwaysOff
+        }
+
+        // The scroll bar shows exactly while the tabs are wider than the list.
+        Component.onCompleted: tabListScrollBar.policy = Qt.binding(function () {
+            return tabBar.contentWidth > tabBar.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        })
+
+        delegate: Item {
+            id: delegateRoot
+
+            required property var model
+            required property int index
+
+            readonly property string uuid: model[Scenes.idKey]
+            readonly property bool isAllChannel: root.isAllChannelsScene(uuid)
+            readonly property bool isSelectedScene: Stores.channel.activeScene === uuid
+            readonly property string color: isAllChannel ? root.allChannelsTabColor
+                                                         : root.colorOr(Attributes.getValue(model[Scenes.colorKey]), root.defaultTabColor)
+            readonly property string caption: {
+                if (isAllChannel)
+                    return qsTr("All Channels")
+                const name = Attributes.getValue(model[Scenes.nameKey])
+                if (Utils.isValueValid(name))
+                    return String(name)
+                const sceneIndex = Attributes.getValue(model[Scenes.indexKey])
+                return qsTr("Scene ") + (Utils.isValueValid(sceneIndex) ? sceneIndex : "")
+            }
+            readonly property real bodyHeight: isSelectedScene ? root.selectedTabHeight : root.tabHeight
+
+            objectName: "sceneTab_" + uuid
+            width: isSelectedScene ? root.selectedTabWidth : root.tabWidth
+            height: root.separatorHeight + bodyHeight
+            z: isSelectedScene ? tabBar.count : index
+
+            Column {
+                anchors.fill: parent
+                spacing: 0
+
+                Item {
+                    id: separatorShadow
+                    objectName: "separatorShadow"
+                    width: delegateRoot.width
+                    height: root.separatorHeight
+
+                    Rectangle {
+                        visible: !delegateRoot.isSelectedScene
+                        width: parent.width + Style.smallMargin
+                        height: parent.height
+                        color: delegateRoot.color
+                        layer.enabled: visible
+                        layer.effect: DropShadow {
+                            verticalOffset: 4
+                            horizontalOffset: -2
+                            color: Style.colors.shadowColor
+                            radius: 5
+                            samples: 11
+                        }
+                    }
+                }
+
+                Item {
+                    width: delegateRoot.width
+                    height: delegateRoot.bodyHeight
+
+                    // The selected tab casts its shadow to both sides.
+                    RoundedRectangle {
+                        objectName: "tabRightShadow"
+                        visible: delegateRoot.isSelectedScene
+                        anchors.fill: parent
+                        radiusAlignment: Qt.AlignBottom
+                        radius: root.tabRadius
+                        color: delegateRoot.color
+                        layer.enabled: visible
+                        layer.effect: DropShadow {
+                            verticalOffset: 2
+                            horizontalOffset: 4
+                            color: Style.colors.shadowColor
+                            radius: 5
+                            samples: 11
+                        }
+                    }
+
+                    RoundedRectangle {
+                        id: tab
+                        objectName: "tab"
+                        anchors.fill: parent
+                        radiusAlignment: Qt.AlignBottom
+                        radius: root.tabRadius
+                        color: delegateRoot.color
+                        layer.enabled: true
+                        layer.effect: DropShadow {
+                            verticalOffset: delegateRoot.isSelectedScene ? 2 : 0
+                            horizontalOffset: delegateRoot.isSelectedScene ? -4 : -1
+                            color: Style.colors.shadowColor
+                            radius: 5
+                            samples: 11
+                        }
+                    }
+
+                    Row {
+                        anchors.fill: parent
+
+                        Text {
+                            id: caption
+                            objectName: "tabCaption"
+                            width: parent.width - (editButton.visible ? editButton.width : 0) - rightSpacer.width
+                            height: parent.height
+                            text: delegateRoot.caption
+                            textFormat: Text.PlainText
+                            color: Style.colors.textColor
+                            font: root.font
+                            elide: Text.ElideRight
+                            verticalAlignment: Text.AlignVCenter
+                            readonly property bool leftAligned: delegateRoot.isSelectedScene && !delegateRoot.isAllChannel
+                            horizontalAlignment: leftAligned ? Text.AlignLeft : Text.AlignHCenter
+                            leftPadding: leftAligned ? 13 : 0
+
+                            MouseArea {
+                                objectName: "tabCaptionArea"
+                                anchors.fill: parent
+                                preventStealing: true
+                                onClicked: root.selectScene(delegateRoot.uuid)
+                            }
+                        }
+
+                        OrvoButton {
+                            id: editButton
+                            objectName: "editButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: delegateRoot.isSelectedScene && !delegateRoot.isAllChannel
+                            width: 26
+                            height: 26
+                            radius: width
+                            raised: true
+                            font.family: Style.iconFont
+                            font.pixelSize: 10
+                            text: Style.icons.editPencil
+                            toolTip: qsTr("Edit scene")
+                            onClicked: root.showSceneConfigWindow(delegateRoot.uuid)
+                        }
+
+                        Item {
+                            id: rightSpacer
+                            objectName: "rightSpacer"
+                            width: Style.smallMargin
+                            height: parent.height
+                        }
+                    }
+                }
             }
         }
-        ScrollBar.horizontal: OrvoScrollBar {
-            id: tabScrollBar
-            objectName: "sceneTabScrollBar"
-            scrollbarWidth: root.scrollBarThickness
-            policy: ScrollBar.AsNeeded
+
+        footer: Rectangle {
+            id: addTabArea
+            objectName: "addTabArea"
+            z: tabBar.count + 1
+            width: root.tabHeight
+            height: tabBar.height - Style.smallMargin
+            color: tabBackground.color
+
+            OrvoButton {
+                objectName: "addTabButton"
+                anchors.right: parent.right
+                y: root.separatorHeight + root.tabHeight / 2 - height / 2
+                height: Math.min(addTabArea.height, 26)
+                buttonType: Style.buttonTypes.circularBg
+                raised: true
+                font.family: Style.iconFont
+                font.pixelSize: 12
+                text: Style.icons.plusSquare
+                toolTip: qsTr("Add new scene")
+                onClicked: root.addScene()
+            }
         }
+    }
+
+    Rectangle {
+        id: separator
+        objectName: "separator"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: Style.smallMargin
+        color: Stores.channel.activeScene === Scenes.allChannelsUuid
+               ? root.allChannelsTabColor
+               : root.colorOr(Attributes.getValue(root.sceneLiveData.deviceAttributes[Scenes.colorKey]), root.defaultTabColor)
     }
 }

@@ -16,6 +16,9 @@ RoundedRectangle {
     property int textButtonHeight: 50
     property int textButtonFontSize: 32
     property int iconButtonHeight: 76
+    property int dividerHorizontalMargin: 11
+    property int dividerVerticalMargin: 7
+    property int dividerLineWeight: 2
     readonly property alias menu: menu
 
     radiusAlignment: Qt.AlignRight
@@ -30,10 +33,19 @@ RoundedRectangle {
         onClicked: root.rootWindow.showWindow(entry)
     }
 
+    component BarDivider: Divider {
+        Layout.fillWidth: true
+        Layout.leftMargin: root.dividerHorizontalMargin
+        Layout.rightMargin: root.dividerHorizontalMargin
+        Layout.topMargin: root.dividerVerticalMargin
+        Layout.bottomMargin: root.dividerVerticalMargin
+        lineWeight: root.dividerLineWeight
+    }
+
     ColumnLayout {
         anchors.fill: parent
-        anchors.topMargin: 7
-        anchors.bottomMargin: 7
+        anchors.topMargin: root.dividerVerticalMargin
+        anchors.bottomMargin: root.dividerVerticalMargin
         spacing: 0
 
         OrvoIconButton {
@@ -44,65 +56,87 @@ RoundedRectangle {
             font.family: Style.iconFont
             font.pixelSize: 38
             text: Style.icons.navicon
+            // Disabled while the menu is open, with its normal look.
             enabled: !menu.opened
             disabledColor: Style.colors.iconColor
             onClicked: menu.open()
         }
+        BarDivider {
+            objectName: "sideBarMenuDivider"
+        }
         WindowButton {
             objectName: "gatewayListButton"
             text: "GW"
-            toolTip: "Connected Gateways"
+            toolTip: qsTr("Connected Gateways")
             entry: root.rootWindow.windows.gateway
         }
         WindowButton {
             objectName: "transmitterListButton"
             text: "TX"
-            toolTip: "Connected Transmitters"
+            toolTip: qsTr("Connected Transmitters")
             entry: root.rootWindow.windows.connectedTransmitters
         }
         WindowButton {
             objectName: "receiverListButton"
             text: "RX"
-            toolTip: "Connected Receivers"
+            toolTip: qsTr("Connected Receivers")
             entry: root.rootWindow.windows.connectedReceivers
+        }
+        BarDivider {
+            objectName: "sideBarDeviceDivider"
         }
         WindowButton {
             objectName: "channelListButton"
-            text: "CH"
-            toolTip: "Show Configuration"
+            Layout.preferredHeight: root.iconButtonHeight
+            font.family: Style.orvoIconFont
+            font.pixelSize: 45
+            contentTextItem.renderType: Text.NativeRendering
+            text: Style.icons.showConfig
+            toolTip: qsTr("Show Configuration")
             entry: root.rootWindow.windows.channel
         }
         OrvoIconButton {
             objectName: "quickAddChannelButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: root.textButtonHeight
-            font.family: Style.titleFont
-            font.pixelSize: root.textButtonFontSize
-            text: "+"
-            toolTip: "Quick add channel"
-            // A channel added while a scene is shown belongs to that scene.
-            onClicked: {
-                const scene = Stores.channel.activeScene
-                AppActions.AddChannelToInventory({}, scene !== Scenes.allChannelsUuid ? [scene] : [])
-            }
+            Layout.preferredHeight: root.iconButtonHeight
+            font.family: Style.orvoIconFont
+            font.pixelSize: 62
+            text: Style.icons.quickAddPanel
+            toolTip: qsTr("Quick add channel")
+            onClicked: root.quickAddChannel()
+        }
+        BarDivider {
+            objectName: "sideBarChannelDivider"
+            Layout.topMargin: root.dividerVerticalMargin + 3
         }
         WindowButton {
             objectName: "groupControlWindowButton"
-            text: "GC"
-            toolTip: "Group Control"
+            Layout.preferredHeight: root.iconButtonHeight
+            font.family: Style.orvoIconFont
+            font.pixelSize: 49
+            text: Style.icons.groupControl
+            toolTip: qsTr("Group Control")
             entry: root.rootWindow.windows.groupControl
         }
         Item {
+            objectName: "sideBarSpacer"
             Layout.fillHeight: true
         }
         WindowButton {
             objectName: "infoButton"
+            Layout.preferredHeight: root.iconButtonHeight
             font.family: Style.iconFont
             font.pixelSize: 36
             text: Style.icons.infoCircle
-            toolTip: "Quick Start"
+            toolTip: qsTr("Quick Start")
             entry: root.rootWindow.windows.quickStart
         }
+    }
+
+    // A channel added while a scene is shown belongs to that scene; under All Channels to none.
+    function quickAddChannel() {
+        const scene = Stores.channel.activeScene
+        AppActions.AddChannelToInventory({}, scene !== Scenes.allChannelsUuid ? [scene] : [])
     }
 
     OrvoMenu {
@@ -150,8 +184,12 @@ RoundedRectangle {
                              root.rootWindow.applicationQuitAction]
             for (const entry of entries) {
                 if (entry === separator) {
-                    const divider = dividerComponent.createObject(menu.contentItem)
-                    menu.addItem(divider)
+                    const divider = dividerComponent.createObject(menu, { width: menu.width - 40,
+                                                                          x: 20 })
+                    if (divider)
+                        menu.addItem(divider)
+                    else
+                        console.warn("Cannot create a menu separator: " + dividerComponent.errorString())
                 } else {
                     menu.addAction(entry)
                 }
@@ -159,16 +197,12 @@ RoundedRectangle {
         }
     }
 
+    // The menu's separators, made when the menu has completed.
     Component {
         id: dividerComponent
-        Item {
-            implicitWidth: 200
-            implicitHeight: 9
-            Divider {
-                anchors.centerIn: parent
-                width: 160
-                height: 1
-            }
+        Divider {
+            objectName: "sideBarMenuSeparator"
+            lineWeight: 1
         }
     }
 }

@@ -42,6 +42,7 @@ QtObject {
         testCase.tryVerify(function () { return mainWindow.visible })
         // The quick start window of a first start is not what these tests look at.
         mainWindow.closeWindow(mainWindow.windows.quickStart)
+        closeLinkIdPopup()
         return mainWindow
     }
 
@@ -120,6 +121,17 @@ QtObject {
         if (findPopup("saveConfirmationPopup"))
             answer("saveConfirmationPopup", "reject")
         testCase.tryCompare(AppStore, "isSessionOutOfDate", false)
+        closeLinkIdPopup()
         ActionRecorder.clear()
+    }
+
+    // A session without a link id opens the top bar's link-id popup, modal, which takes every
+    // press in the main window; these tests look at other things, so it is closed (a link id
+    // would put the session out of date).
+    function closeLinkIdPopup() {
+        const popup = testCase.findChild(mainWindow.contentItem, "linkIdPanel")
+        testCase.verify(popup, "no link-id popup")
+        popup.close()
+        testCase.tryCompare(popup, "visible", false)
     }
 }
