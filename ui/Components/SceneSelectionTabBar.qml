@@ -16,7 +16,9 @@ import Sonavik
 // that opens the scene configuration window on its scene, and its colour runs on in the separator
 // band across the top of the bar. The button at the right end adds a scene, selects it and opens it
 // in the configuration window. The bar keeps no state: the tabs follow the scene model and the
-// selection follows the store.
+// selection follows the store. The scene model's built-in All Channels row carries the largest
+// "sceneIndex" (it sorts after every scene), so the list shows the scenes by index and the All
+// Channels tab as its header, ahead of them.
 Item {
     id: root
     objectName: "sceneSelectionTabBar"
@@ -71,7 +73,8 @@ Item {
     // it and opens it in the configuration window.
     function addScene() {
         AppActions.AddSceneToInventory({})
-        const index = Math.max(sceneProxy.count - 2, 0)
+        // The new scene is the last of the scenes (the proxy holds no All Channels row).
+        const index = Math.max(sceneProxy.count - 1, 0)
         const sceneId = ChannelStore.FindScene(Scenes.indexKey, index)
         if (sceneId === "")
             return
@@ -81,12 +84,169 @@ Item {
 
     implicitHeight: separatorHeight + selectedTabHeight + 5 + (tabListScrollBar.visible ? scrollBarThickness : 0)
 
+    // One tab: its caption, its colour band under the separator and, while selected, its edit
+    // button.
+    component SceneTab: Item {
+        id: delegateRoot
+
+        // The bar and its list (an inline component sees no id of the bar's document).
+        required property var bar
+        required property var list
+        // The scene's row of the scene model (undefined for All Channels), and its position.
+        property var sceneRow
+        property int tabIndex: 0
+
+        readonly property string uuid: isAllChannel ? Scenes.allChannelsUuid : sceneRow[Scenes.idKey]
+        property bool isAllChannel: false
+        readonly property bool isSelectedScene: Stores.channel.activeScene === uuid
+        readonly property string color: isAllChannel ? bar.allChannelsTabColor
+                                                     : bar.colorOr(Attributes.getValue(sceneRow[Scenes.colorKey]), bar.defaultTabColor)
+        readonly property string caption: {
+            if (isAllChannel)
+                return qsTr("All Channels")
+            const name = Attributes.getValue(sceneRow[Scenes.nameKey])
+            if (Utils.isValueValid(name))
+                return String(name)
+            const sceneIndex = Attributes.getValue(sceneRow[Scenes.indexKey])
+            return qsTr("Scene ") + (Utils.isValueValid(sceneIndex) ? sceneIndex : "")
+        }
+        readonly property real bodyHeight: isSelectedScene ? bar.selectedTabHeight : bar.tabHeight
+
+        objectName: "sceneTab_" + uuid
+        width: isSelectedScene ? bar.selectedTabWidth : bar.tabWidth
+        height: bar.separatorHeight + bodyHeight
+        // The selected tab lies above all others, the others each above the one before.
+        z: isSelectedScene ? list.count + 1 : tabIndex + 1
+
+        Column {
+            anchors.fill: parent
+            spacing: 0
+
+            Item {
+                id: separatorShadow
+                objectName: "separatorShadow"
+                width: delegateRoot.width
+                height: bar.separatorHeight
+
+                Rectangle {
+                    visible: !delegateRoot.isSelectedScene
+                    width: parent.width + Style.smallMargin
+                    height: parent.height
+                    color: delegateRoot.color
+                    layer.enabled: visible
+                    layer.effect: DropShadow {
+                        verticalOffset: 4
+                        horizontalOffset: -2
+                        color: Style.colors.shadowColor
+                        radius: 5
+                        samples: 11
+                    }
+                }
+            }
+
+            Item {
+                width: delegateRoot.width
+                height: delegateRoot.bodyHeight
+
+                // The selected tab casts its shadow to both sides.
+                RoundedRectangle {
+                    objectName: "tabRightShadow"
+                    visible: delegateRoot.isSelectedScene
+                    anchors.fill: parent
+                    radiusAlignment: Qt.AlignBottom
+                    radius: bar.tabRadius
+                    color: delegateRoot.color
+                    layer.enabled: visible
+                    layer.effect: DropShadow {
+                        verticalOffset: 2
+                        horizontalOffset: 4
+                        color: Style.colors.shadowColor
+                        radius: 5
+                        samples: 11
+                    }
+                }
+
+                RoundedRectangle {
+                    id: tab
+                    objectName: "tab"
+                    anchors.fill: parent
+                    radiusAlignment: Qt.AlignBottom
+                    radius: bar.tabRadius
+                    color: delegateRoot.color
+                    layer.enabled: true
+                    layer.effect: DropShadow {
+                        verticalOffset: delegateRoot.isSelectedScene ? 2 : 0
+                        horizontalOffset: delegateRoot.isSelectedScene ? -4 : -1
+                        color: Style.colors.shadowColor
+                        radius: 5
+                        samples: 11
+                    }
+                }
+
+                Row {
+                    anchors.fill: parent
+
+                    Text {
+                        id: caption
+                        objectName: "tabCaption"
+                        width: parent.width - (editButton.visible ? editButton.width : 0) - rightSpacer.width
+                        height: parent.height
+                        text: delegateRoot.caption
+                        textFormat: Text.PlainText
+                        color: Style.colors.textColor
+                        font: bar.font
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                        readonly property bool leftAligned: delegateRoot.isSelectedScene && !delegateRoot.isAllChannel
+                        horizontalAlignment: leftAligned ? Text.AlignLeft : Text.AlignHCenter
+                        leftPadding: leftAligned ? 13 : 0
+
+                        MouseArea {
+                            objectName: "tabCaptionArea"
+                            anchors.fill: parent
+                            preventStealing: true
+                            onClicked: bar.selectScene(delegateRoot.uuid)
+                        }
+                    }
+
+                    OrvoButton {
+                        id: editButton
+                        objectName: "editButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: delegateRoot.isSelectedScene && !delegateRoot.isAllChannel
+                        width: 26
+                        height: 26
+                        radius: width
+                        raised: true
+                        font.family: Style.iconFont
+                        font.pixelSize: 10
+                        text: Style.icons.editPencil
+                        toolTip: qsTr("Edit scene")
+                        onClicked: bar.showSceneConfigWindow(delegateRoot.uuid)
+                    }
+
+                    Item {
+                        id: rightSpacer
+                        objectName: "rightSpacer"
+                        width: Style.smallMargin
+                        height: parent.height
+                    }
+                }
+            }
+        }
+    }
+
     SortFilterProxyModel {
         id: sceneProxy
         objectName: "sceneTabProxy"
         sourceModel: ChannelStore.sceneInventory
         dynamicSortFilter: true
         delayed: false
+        filters: ValueFilter {
+            roleName: Scenes.idKey
+            value: Scenes.allChannelsUuid
+            inverted: true
+        }
         sorters: RoleSorter {
             roleName: Scenes.indexKey
             subKey: Attributes.valueSubKey
@@ -130,155 +290,26 @@ Item {
             return tabBar.contentWidth > tabBar.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         })
 
-        delegate: Item {
-            id: delegateRoot
+        header: SceneTab {
+            bar: root
+            list: tabBar
+            isAllChannel: true
+            tabIndex: -1
+        }
 
+        delegate: SceneTab {
             required property var model
             required property int index
-
-            readonly property string uuid: model[Scenes.idKey]
-            readonly property bool isAllChannel: root.isAllChannelsScene(uuid)
-            readonly property bool isSelectedScene: Stores.channel.activeScene === uuid
-            readonly property string color: isAllChannel ? root.allChannelsTabColor
-                                                         : root.colorOr(Attributes.getValue(model[Scenes.colorKey]), root.defaultTabColor)
-            readonly property string caption: {
-                if (isAllChannel)
-                    return qsTr("All Channels")
-                const name = Attributes.getValue(model[Scenes.nameKey])
-                if (Utils.isValueValid(name))
-                    return String(name)
-                const sceneIndex = Attributes.getValue(model[Scenes.indexKey])
-                return qsTr("Scene ") + (Utils.isValueValid(sceneIndex) ? sceneIndex : "")
-            }
-            readonly property real bodyHeight: isSelectedScene ? root.selectedTabHeight : root.tabHeight
-
-            objectName: "sceneTab_" + uuid
-            width: isSelectedScene ? root.selectedTabWidth : root.tabWidth
-            height: root.separatorHeight + bodyHeight
-            z: isSelectedScene ? tabBar.count : index
-
-            Column {
-                anchors.fill: parent
-                spacing: 0
-
-                Item {
-                    id: separatorShadow
-                    objectName: "separatorShadow"
-                    width: delegateRoot.width
-                    height: root.separatorHeight
-
-                    Rectangle {
-                        visible: !delegateRoot.isSelectedScene
-                        width: parent.width + Style.smallMargin
-                        height: parent.height
-                        color: delegateRoot.color
-                        layer.enabled: visible
-                        layer.effect: DropShadow {
-                            verticalOffset: 4
-                            horizontalOffset: -2
-                            color: Style.colors.shadowColor
-                            radius: 5
-                            samples: 11
-                        }
-                    }
-                }
-
-                Item {
-                    width: delegateRoot.width
-                    height: delegateRoot.bodyHeight
-
-                    // The selected tab casts its shadow to both sides.
-                    RoundedRectangle {
-                        objectName: "tabRightShadow"
-                        visible: delegateRoot.isSelectedScene
-                        anchors.fill: parent
-                        radiusAlignment: Qt.AlignBottom
-                        radius: root.tabRadius
-                        color: delegateRoot.color
-                        layer.enabled: visible
-                        layer.effect: DropShadow {
-                            verticalOffset: 2
-                            horizontalOffset: 4
-                            color: Style.colors.shadowColor
-                            radius: 5
-                            samples: 11
-                        }
-                    }
-
-                    RoundedRectangle {
-                        id: tab
-                        objectName: "tab"
-                        anchors.fill: parent
-                        radiusAlignment: Qt.AlignBottom
-                        radius: root.tabRadius
-                        color: delegateRoot.color
-                        layer.enabled: true
-                        layer.effect: DropShadow {
-                            verticalOffset: delegateRoot.isSelectedScene ? 2 : 0
-                            horizontalOffset: delegateRoot.isSelectedScene ? -4 : -1
-                            color: Style.colors.shadowColor
-                            radius: 5
-                            samples: 11
-                        }
-                    }
-
-                    Row {
-                        anchors.fill: parent
-
-                        Text {
-                            id: caption
-                            objectName: "tabCaption"
-                            width: parent.width - (editButton.visible ? editButton.width : 0) - rightSpacer.width
-                            height: parent.height
-                            text: delegateRoot.caption
-                            textFormat: Text.PlainText
-                            color: Style.colors.textColor
-                            font: root.font
-                            elide: Text.ElideRight
-                            verticalAlignment: Text.AlignVCenter
-                            readonly property bool leftAligned: delegateRoot.isSelectedScene && !delegateRoot.isAllChannel
-                            horizontalAlignment: leftAligned ? Text.AlignLeft : Text.AlignHCenter
-                            leftPadding: leftAligned ? 13 : 0
-
-                            MouseArea {
-                                objectName: "tabCaptionArea"
-                                anchors.fill: parent
-                                preventStealing: true
-                                onClicked: root.selectScene(delegateRoot.uuid)
-                            }
-                        }
-
-                        OrvoButton {
-                            id: editButton
-                            objectName: "editButton"
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: delegateRoot.isSelectedScene && !delegateRoot.isAllChannel
-                            width: 26
-                            height: 26
-                            radius: width
-                            raised: true
-                            font.family: Style.iconFont
-                            font.pixelSize: 10
-                            text: Style.icons.editPencil
-                            toolTip: qsTr("Edit scene")
-                            onClicked: root.showSceneConfigWindow(delegateRoot.uuid)
-                        }
-
-                        Item {
-                            id: rightSpacer
-                            objectName: "rightSpacer"
-                            width: Style.smallMargin
-                            height: parent.height
-                        }
-                    }
-                }
-            }
+            bar: root
+            list: tabBar
+            sceneRow: model
+            tabIndex: index
         }
 
         footer: Rectangle {
             id: addTabArea
             objectName: "addTabArea"
-            z: tabBar.count + 1
+            z: tabBar.count + 2
             width: root.tabHeight
             height: tabBar.height - Style.smallMargin
             color: tabBackground.color

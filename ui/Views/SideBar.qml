@@ -184,7 +184,7 @@ RoundedRectangle {
                              root.rootWindow.applicationQuitAction]
             for (const entry of entries) {
                 if (entry === separator) {
-                    const divider = dividerComponent.createObject(menu, { width: menu.width - 40,
+                    const divider = dividerComponent.createObject(menu.contentItem, { width: menu.width - 40,
                                                                           x: 20 })
                     if (divider)
                         menu.addItem(divider)

@@ -44,8 +44,9 @@ Rectangle {
 
     color: Style.colors.textPrimaryBackgroundColor
 
+    // Read from the link id itself: the handler may run before the bindings that follow it.
     onSessionLinkIdChanged: {
-        if (completed && unsecured)
+        if (completed && sessionLinkId === Devices.tx.linkIdUnsecured)
             linkIdPanel.open()
     }
 

@@ -139,7 +139,7 @@ TestCase {
         compare(ActionRecorder.lastMessage().szItem, "uiTabIndex")
         compare(ActionRecorder.lastMessage().value, data.index)
         const expected = [data.index, data.index, data.index, data.index].join(",")
-        tryVerify(function () { return tabIndices().join(",") === expected }, 3000, tabIndices())
+        tryVerify(function () { return tabIndices().join(",") === expected }, 3000, String(tabIndices()))
         // Again: the request goes out again and changes nothing.
         mouseClick(button(data.name))
         compare(ActionRecorder.countOf("ChannelConfigSetRequestAll"), 2)

@@ -24,7 +24,7 @@ TestCase {
     QtObject {
         id: fakeRoot
         property int shown: 0
-        readonly property QtObject windows: QtObject {
+        readonly property var windows: QtObject {
             readonly property string windowKey: "window"
             readonly property QtObject sceneConfig: QtObject {
                 property var window: null
@@ -79,20 +79,27 @@ TestCase {
         tryCompare(Stores.channel, "activeScene", id)
     }
 
+    // The tab of a scene, once the list has made it.
     function tab(id) {
-        const item = findChild(bar.tabList, "sceneTab_" + id)
-        verify(item, "tab " + id)
-        return item
+        tryVerify(function () { return findChild(bar.tabList, "sceneTab_" + id) !== null }, 3000, "tab " + id)
+        return findChild(bar.tabList, "sceneTab_" + id)
     }
 
     function caption(id) {
         return findChild(tab(id), "tabCaption")
     }
 
-    // The tab captions from left to right.
+    // The tab captions from left to right: All Channels, then the scenes.
     function captions() {
-        const list = []
         const view = bar.tabList
+        const list = [findChild(view.headerItem, "tabCaption").text]
+        tryVerify(function () {
+            for (let i = 0; i < view.count; ++i) {
+                if (view.itemAtIndex(i) === null)
+                    return false
+            }
+            return true
+        })
         for (let i = 0; i < view.count; ++i) {
             const item = view.itemAtIndex(i)
             list.push(findChild(item, "tabCaption").text)
@@ -121,7 +128,7 @@ TestCase {
     }
 
     function test_noScenes() {
-        tryCompare(bar.tabList, "count", 1)
+        compare(bar.tabList.count, 0)
         compare(captions(), ["All Channels"])
         const all = tab(Scenes.allChannelsUuid)
         compare(all.width, bar.selectedTabWidth)
@@ -154,18 +161,23 @@ TestCase {
         const area = findChild(bar.tabList, "addTabArea")
         const right = area.mapToItem(bar.tabList, area.width, 0).x
         fuzzyCompare(right, bar.tabList.width, 1)
-        verify(area.z > bar.tabList.count)
+        verify(area.z > bar.tabList.headerItem.z)
+        for (let i = 0; i < bar.tabList.count; ++i) {
+            const item = bar.tabList.itemAtIndex(i)
+            if (item)
+                verify(area.z > item.z, "tab " + i)
+        }
     }
 
     function test_sceneOrder() {
         addScenes(3)
-        tryCompare(bar.tabList, "count", 4)
+        tryCompare(bar.tabList, "count", 3)
         compare(captions(), ["All Channels", "Scene 0", "Scene 1", "Scene 2"])
         const last = sceneAt(2)
         AppActions.SceneConfigSetRequest(last, {}, "name", "Drums")
         tryCompare(caption(last), "text", "Drums")
         AppActions.SceneConfigSetRequest(last, {}, "sceneIndex", 0)
-        tryVerify(function () { return captions()[1] === "Drums" }, 3000, captions())
+        tryVerify(function () { return captions()[1] === "Drums" }, 3000, String(captions()))
         compare(captions(), ["All Channels", "Drums", "Scene 1", "Scene 2"])
     }
 
@@ -191,7 +203,9 @@ TestCase {
         compare(message.value, id)
         tryCompare(Stores.channel, "activeScene", id)
         compare(tab(id).width, bar.selectedTabWidth)
-        compare(tab(id).z, bar.tabList.count)
+        // The selected tab lies above every other.
+        for (const other of [Scenes.allChannelsUuid, sceneAt(0)])
+            verify(tab(id).z > tab(other).z)
         compare(tab(Scenes.allChannelsUuid).width, bar.tabWidth)
         compare(tab(Scenes.allChannelsUuid).height, bar.separatorHeight + bar.tabHeight)
         verify(findChild(tab(id), "editButton").visible)

@@ -140,7 +140,10 @@ TestCase {
         compare(Object.keys(message.channelData).length, 0)
         compare(message.scenes, data.scene ? [scene] : [])
         tryCompare(ChannelStore.channelInventory, "count", 1)
-        const scenes = ChannelStore.channelInventory.get(0).scenes.value
+        // The channel shows under the selected tab: in the scene, or under All Channels.
+        tryCompare(Channels.channelGridProxyModel, "count", 1)
+        const raw = ChannelStore.channelInventory.get(0).scenes
+        const scenes = raw && raw.value !== undefined ? raw.value : raw
         compare(scenes ? scenes.length : 0, data.scene ? 1 : 0)
     }
 

@@ -39,18 +39,22 @@ TestCase {
         tryCompare(sorters.get(position).enabled, "value", enabled)
     }
 
+    // The row of a sorter, once the list has made it.
     function row(position) {
-        const item = findChild(panel.sorterList, "sorterRow" + position)
-        verify(item, "row " + position)
-        return item
+        tryVerify(function () { return findChild(panel.sorterList, "sorterRow" + position) !== null }, 3000,
+                  "row " + position)
+        return findChild(panel.sorterList, "sorterRow" + position)
     }
 
     function combo(position) {
         return row(position).comboBox
     }
 
+    // The arrows of a row, once the row's layout has placed them.
     function arrows(position) {
-        return findChild(row(position), "sortOrderArrows")
+        const area = findChild(row(position), "sortOrderArrows")
+        tryVerify(function () { return area.width > 0 }, 3000, "arrows of row " + position)
+        return area
     }
 
     function arrowColours(position) {
@@ -123,6 +127,12 @@ TestCase {
         compare(findChild(row(2), "sorterLabel").text, "Then by:")
         for (let i = 0; i < 3; ++i) {
             compare(row(i).height, 40)
+            // Label, role list and arrows take 32, 58 and 10 % of the row's room.
+            const label = findChild(row(i), "sorterLabel")
+            const share = label.width + combo(i).width + arrows(i).width
+            fuzzyCompare(label.width / share, 0.32, 0.005)
+            fuzzyCompare(combo(i).width / share, 0.58, 0.005)
+            fuzzyCompare(arrows(i).width / share, 0.1, 0.005)
             compare(combo(i).height, 25)
             compare(combo(i).displayText, "No Role")
         }
@@ -136,11 +146,12 @@ TestCase {
         setSorter(0, "name", Qt.DescendingOrder, true)
         setSorter(2, "frequency", Qt.AscendingOrder, true)
         ActionRecorder.clear()
+        const firstArrows = arrows(0)
         mouseClick(findChild(panel, "clearSortButton"))
         // The brackets hold until the event loop has run once after the last action.
         compare(panel.proxyModel.canSort, false)
         compare(findChild(panel, "sortCursorArea").cursorShape, Qt.WaitCursor)
-        verify(!arrows(0).enabled)
+        verify(!firstArrows.enabled)
         compare(sent(), [["SorterConfigSetRequestAll", "*", "enabled", false],
                          ["SorterConfigSetRequestAll", "*", "sortOrder", Qt.AscendingOrder],
                          ["SorterConfigSetRequestAll", "*", "roleName", "-"]])

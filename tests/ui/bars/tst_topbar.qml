@@ -268,7 +268,7 @@ TestCase {
     }
 
     function test_reopensWhenLinkIdReturnsToZero(data) {
-        const file = "file://" + home + "/no-link-id.svs"
+        const file = home + "/no-link-id.svs"
         if (data.how === "load") {
             AppActions.SaveAsSession(file)
             tryVerify(function () { return AppStore.storeAttributeModel["sessionFileName"].value !== "" })

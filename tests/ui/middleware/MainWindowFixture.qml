@@ -129,8 +129,9 @@ QtObject {
     // press in the main window; these tests look at other things, so it is closed (a link id
     // would put the session out of date).
     function closeLinkIdPopup() {
-        const popup = testCase.findChild(mainWindow.contentItem, "linkIdPanel")
-        testCase.verify(popup, "no link-id popup")
+        const topBar = testCase.findChild(mainWindow.contentItem, "topBar")
+        testCase.verify(topBar, "no top bar")
+        const popup = topBar.linkIdPanel
         popup.close()
         testCase.tryCompare(popup, "visible", false)
     }
