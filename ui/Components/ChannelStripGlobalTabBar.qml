@@ -6,7 +6,9 @@ import Sonavik
 // The header's row of tab-shaped buttons that switch every channel strip to the same tab at once:
 // home, settings or information. A click sets "uiTabIndex" on every channel of the inventory,
 // also on those the selected scene hides. The bar shows no current tab: each strip follows its
-// own channel. The border, in the bar's own colour, serves as its inner margin.
+// own channel. The border, in the bar's own colour, serves as its inner margin: it is the bar's own
+// fill round the buttons (a drawn border of the fill's colour would look the same, and the rounded
+// shape draws a border past its edge where its radius is 0).
 RoundedRectangle {
     id: root
     objectName: "channelStripGlobalTabBar"
@@ -46,8 +48,6 @@ RoundedRectangle {
     implicitWidth: buttonRow.implicitWidth + 2 * borderWidth
     implicitHeight: tabButtonHeight + borderWidth
     color: Style.colors.backgroudColor
-    border.width: borderWidth
-    border.color: color
 
     RowLayout {
         id: buttonRow

@@ -151,6 +151,7 @@ NotificationPanel {
 
     OrvoButton {
         objectName: "randomLinkIdButton"
+        horizontalPadding: 2
         Layout.preferredWidth: 75
         Layout.fillHeight: true
         radius: 5
@@ -161,12 +162,15 @@ NotificationPanel {
     }
 
     ColumnLayout {
+        Layout.fillWidth: false
         Layout.preferredWidth: 55
         Layout.fillHeight: true
         spacing: 2
 
         OrvoButton {
             objectName: "acceptLinkIdButton"
+            // The narrow column leaves no room for the style's side padding.
+            horizontalPadding: 2
             Layout.fillWidth: true
             Layout.fillHeight: true
             radius: 5
@@ -178,6 +182,8 @@ NotificationPanel {
         }
         OrvoButton {
             objectName: "revertLinkIdButton"
+            // The narrow column leaves no room for the style's side padding.
+            horizontalPadding: 2
             Layout.fillWidth: true
             Layout.fillHeight: true
             radius: 5

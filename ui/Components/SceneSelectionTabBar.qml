@@ -30,13 +30,13 @@ Item {
     property int selectedTabWidth: 180
     property int selectedTabHeight: 55
     property int tabRadius: 8
-    property alias tabSpacing: tabBar.spacing
+    property int tabSpacing: 3
     property string defaultTabColor: Style.colors.tabColorDefault
     property string allChannelsTabColor: Style.colors.highlightColor
     property alias scrollBar: tabListScrollBar
     property int scrollBarThickness: 15
     property font font: Qt.font({ family: Style.headingFont, pixelSize: 20 })
-    property alias separatorHeight: separator.height
+    property int separatorHeight: Style.smallMargin
     property int leftTabMargin: 5
     property int rightTabMargin: 5
 
@@ -272,7 +272,7 @@ Item {
         anchors.leftMargin: 10
         anchors.rightMargin: 10
         orientation: ListView.Horizontal
-        spacing: 3
+        spacing: root.tabSpacing
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         model: sceneProxy
@@ -336,7 +336,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: Style.smallMargin
+        height: root.separatorHeight
         color: Stores.channel.activeScene === Scenes.allChannelsUuid
                ? root.allChannelsTabColor
                : root.colorOr(Attributes.getValue(root.sceneLiveData.deviceAttributes[Scenes.colorKey]), root.defaultTabColor)

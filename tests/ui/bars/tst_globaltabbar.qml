@@ -98,8 +98,6 @@ TestCase {
         compare(bar.implicitWidth, 3 * 86 + 2 * 5 + 2 * data.border)
         compare(bar.implicitHeight, 55 + data.border)
         compare(bar.radius, 15 + data.border)
-        compare(bar.border.width, data.border)
-        compare(bar.border.color, bar.color)
         const row = findChild(bar, "globalTabButtonRow")
         compare(row.x, data.border)
         compare(row.y, data.rowY)

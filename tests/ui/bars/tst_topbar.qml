@@ -118,6 +118,13 @@ TestCase {
         compare(title.text, "Sonavik")
         compare(title.font.pixelSize, 32)
         compare(find("linkIdHint").text, "Number between 1 and 65534")
+        // The button captions fit their columns.
+        for (const name of ["acceptLinkIdButton", "revertLinkIdButton", "randomLinkIdButton"]) {
+            const label = findChild(find(name), "orvoButtonLabel")
+            verify(!label.truncated, name)
+        }
+        compare(find("randomLinkIdButton").width, 75)
+        compare(find("acceptLinkIdButton").width, 55)
         compare(find("linkIdHelpText").text,
                 "Sonavik, Gateway, and Transmitter Link ID need to match in order to secure and control a Transmitter")
     }

@@ -4,9 +4,9 @@ import OrvoStyle
 import Sonavik
 import "../middleware"
 
-// The side bar in the real main window: its buttons from top to bottom, the tool windows they
-// open (one of each), the quick add of a channel into the selected scene, and the session menu's
-// look.
+// The bars in the real main window: where the main window places them, the side bar's buttons
+// from top to bottom, the tool windows they open (one of each), the quick add of a channel into
+// the selected scene, and the session menu's look.
 TestCase {
     id: testCase
     name: "SideBar"
@@ -41,6 +41,47 @@ TestCase {
         const item = findChild(bar, name)
         verify(item, name)
         return item
+    }
+
+    // The sizes the main window gives the bars.
+    function test_placement() {
+        const at = function (name) {
+            const item = findChild(mainWindow.contentItem, name)
+            verify(item, name)
+            return item.mapToItem(mainWindow.contentItem, 0, 0)
+        }
+        const topBar = findChild(mainWindow.contentItem, "topBar")
+        compare(topBar.height, 52)
+        compare(topBar.width, mainWindow.contentItem.width)
+        const tabs = findChild(mainWindow.contentItem, "sceneSelectionTabBar")
+        compare(tabs.implicitHeight, 58)
+        compare(at("sceneSelectionTabBar").y, 52)
+        compare(findChild(tabs, "separator").height, 8)
+        compare(tabs.tabSpacing, 5)
+        compare(at("sideBar").y, 60)
+        compare(bar.height, mainWindow.contentItem.height - 60)
+        // The global tab bar's buttons are as high as the header's other buttons and level with them.
+        const home = findChild(mainWindow.contentItem, "homeTabButton")
+        const sort = findChild(mainWindow.contentItem, "sortButton")
+        compare(home.height, 50)
+        compare(home.width, 78)
+        compare(at("homeTabButton").y, 60)
+        compare(at("sortButton").y, 60)
+        compare(sort.height, 50)
+        compare(home.font.pixelSize, 23)
+        compare(home.tabBackground.radius, 12)
+        compare(home.tabBackground.color, Qt.color(Style.colors.tabButtonColor))
+        // The sort panel hangs 20 px below its button, right edges aligned.
+        const panel = sort.sortPanel
+        mouseClick(sort)
+        tryCompare(panel, "opened", true)
+        const corner = panel.contentItem.parent.mapToItem(sort, 0, 0)
+        compare(corner.x + panel.width, sort.width)
+        compare(corner.y, sort.height + 20)
+        compare(panel.height, 306)
+        verify(!sort.enabled)
+        panel.close()
+        tryCompare(panel, "visible", false)
     }
 
     function test_buttons() {
