@@ -535,8 +535,13 @@ Item {
             tryCompare(slider, "enabled", true)
             compare(slider.value, -18)
             compare(findChild(widget, "gainSlider").toolTipText, "-18dB")
+            const tip = findChild(findChild(widget, "gainSlider"), "settingSliderToolTip")
+            verify(tip)
+            compare(tip.visible, false)
             mouseMove(slider, slider.width / 2, slider.height / 2)
             tryCompare(slider, "hovered", true)
+            tryCompare(tip, "visible", true)
+            compare(tip.text, "-18dB")
         }
 
         // A keyboard step sends at once.
