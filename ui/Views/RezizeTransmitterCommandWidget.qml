@@ -21,6 +21,8 @@ Item {
 
     required property TxLiveData txLiveData
 
+    // The width of one half of a row split in two (the column has margins of 5).
+    readonly property real halfWidth: Math.max(0, (width - 10) / 2)
     readonly property var deviceAttributes: txLiveData ? txLiveData.deviceAttributes : undefined
     readonly property bool inControlRange: txLiveData ? txLiveData.inControlRange : false
     readonly property bool canCommand: inControlRange && txLiveData.isAuthorized
@@ -59,12 +61,13 @@ Item {
             id: switchRow
             Layout.fillWidth: true
             Layout.preferredHeight: 59
+            Layout.fillHeight: false
             spacing: 0
 
             Item {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
-                Layout.preferredWidth: switchRow.width / 2
+                Layout.preferredWidth: root.halfWidth
 
                 OrvoSwitch {
                     id: rfSwitch
@@ -98,7 +101,7 @@ Item {
                 id: liveColumn
                 Layout.fillHeight: true
                 Layout.fillWidth: true
-                Layout.preferredWidth: switchRow.width / 2
+                Layout.preferredWidth: root.halfWidth
                 spacing: 3
 
                 Item {
@@ -188,12 +191,13 @@ Item {
             id: modeRow
             Layout.fillWidth: true
             Layout.preferredHeight: 24
+            Layout.fillHeight: false
             spacing: 0
 
             Item {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
-                Layout.preferredWidth: modeRow.width / 2
+                Layout.preferredWidth: root.halfWidth
 
                 Row {
                     anchors.left: parent.left
@@ -233,7 +237,7 @@ Item {
             Item {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
-                Layout.preferredWidth: modeRow.width / 2
+                Layout.preferredWidth: root.halfWidth
 
                 Text {
                     objectName: "talkSwitchText"
@@ -259,7 +263,7 @@ Item {
             ColumnLayout {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
-                Layout.preferredWidth: linkRow.width / 2
+                Layout.preferredWidth: root.halfWidth
                 spacing: 2
 
                 TextDivider {
@@ -295,7 +299,7 @@ Item {
             ColumnLayout {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
-                Layout.preferredWidth: linkRow.width / 2
+                Layout.preferredWidth: root.halfWidth
                 spacing: 4
 
                 TextDivider {

@@ -14,6 +14,8 @@ Item {
 
     required property TxLiveData txLiveData
 
+    // The width of one half of a row split in two (the column has margins of 5).
+    readonly property real halfWidth: Math.max(0, (width - 10) / 2)
     readonly property var deviceAttributes: txLiveData ? txLiveData.deviceAttributes : undefined
     readonly property bool inMonitorRange: txLiveData ? txLiveData.inMonitorRange : false
 
@@ -36,12 +38,13 @@ Item {
             id: labelRow
             Layout.fillWidth: true
             Layout.preferredHeight: 40
+            Layout.fillHeight: false
             spacing: 0
 
             Item {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
-                Layout.preferredWidth: labelRow.width / 2
+                Layout.preferredWidth: root.halfWidth
 
                 RoundLabel {
                     objectName: "rangeLabel"
@@ -58,7 +61,7 @@ Item {
             Item {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
-                Layout.preferredWidth: labelRow.width / 2
+                Layout.preferredWidth: root.halfWidth
 
                 RoundLabel {
                     objectName: "liveLabel"
@@ -147,7 +150,7 @@ Item {
                 objectName: "batteries"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredWidth: (batteryRow.width - batteryRow.spacing) / 2
+                Layout.preferredWidth: (2 * root.halfWidth - batteryRow.spacing) / 2
                 batteryWidth: 27
                 discreteBatteryWidth: 54
                 symbolHeight: Math.min(height, 12)
@@ -160,7 +163,7 @@ Item {
                 objectName: "chargeText"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredWidth: (batteryRow.width - batteryRow.spacing) / 2
+                Layout.preferredWidth: (2 * root.halfWidth - batteryRow.spacing) / 2
                 horizontalAlignment: Text.AlignRight
                 verticalAlignment: Text.AlignVCenter
                 visible: !batteries.showsDiscreteBattery

@@ -400,6 +400,28 @@ TestCase {
         compare(ActionRecorder.count, 0)
     }
 
+    function xIn(widget, name) {
+        const item = part(widget, name)
+        return item.mapToItem(widget, 0, 0).x
+    }
+
+    // Rows split in two give each half the same width, inside margins of 5.
+    function test_halves() {
+        const command = makeWidget(commandComponent, { batteryStateOfCharge: 50 })
+        compare(xIn(command, "rfSwitch"), 5)
+        compare(xIn(command, "liveLabel") + part(command, "liveLabel").width, 145)
+        compare(xIn(command, "talkSwitchText"), 75)
+        compare(xIn(command, "batteries"), 87)
+        compare(part(command, "paPowerList").width, 75)
+        compare(part(command, "rfSwitch").mapToItem(command, 0, 0).y, 3)
+        compare(part(command, "stdText").mapToItem(command, 0, 0).y + part(command, "stdText").height / 2, 59 + 12)
+        const status = makeWidget(statusComponent, null)
+        compare(xIn(status, "rangeLabel"), 5)
+        compare(xIn(status, "liveLabel") + part(status, "liveLabel").width, 145)
+        fuzzyCompare(xIn(status, "chargeText"), 5 + 67.5 + 5, 1)
+        compare(xIn(status, "chargeText") + part(status, "chargeText").width, 145)
+    }
+
     // The same widget follows the live-data object to another transmitter.
     function test_followsTheLiveData() {
         const widget = makeWidget(commandComponent, { paPowerLevelSelected: 10 })
