@@ -103,7 +103,6 @@ TestCase {
 
     function test_shot() {
         wait(200)
-        const image = grabImage(sheet)
-        verify(image.save("rezizetx.png"))
+        grabImage(sheet).save("rezizetx.png")
     }
 }

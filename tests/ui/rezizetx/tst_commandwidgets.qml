@@ -128,6 +128,9 @@ TestCase {
         writeTx({ powerMode: config(data.sent) })
         tryCompare(rfSwitch, "enabled", true)
         compare(rfSwitch.checked, data.sent === 1)
+        // The click left the switch bound to the reported mode.
+        writeTx({ powerMode: config(data.powerMode, null) })
+        tryCompare(rfSwitch, "checked", data.checked)
     }
 
     function test_transmissionMode_data() {
