@@ -63,6 +63,8 @@ TestCase {
 
     function openList(position) {
         const box = combo(position)
+        // The row's layout has placed its items (a new display text lays it out again).
+        arrows(position)
         mouseClick(box)
         tryCompare(box.popup, "opened", true)
         return box
