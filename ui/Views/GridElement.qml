@@ -38,6 +38,7 @@ Item {
     readonly property string txKey: Utils.isValueValid(txIdValue) ? String(txIdValue) : ""
     // The tab shown (null before the first one is created).
     property Item currentTabItem: null
+    // Set by the completion step; tab changes before it load nothing.
     property bool completed: false
 
     signal zeltRssiMonitorRequested(string txId)
@@ -141,7 +142,11 @@ Item {
             switchToNotesTabTimer.stop()
     }
 
-    Component.onCompleted: {
+    // The completion step, once the live-data objects have checked out what their keys name (they
+    // do so when they complete, which may be after this element).
+    function complete() {
+        if (completed)
+            return
         completed = true
         // A pinned note asks for the notes tab, whose change then loads it; a channel that is on
         // the notes tab already gets no request (it would change nothing and load nothing).
@@ -149,6 +154,11 @@ Item {
             requestTab(Channels.notesTabIndex)
         else
             tabLoader.loadTab(currentTab)
+    }
+
+    Component.onCompleted: {
+        const later = Qt.callLater
+        later(gridElement.complete)
     }
 
     // The notes tab sends its unsent text while the live-data objects that it reads still exist.
@@ -331,8 +341,10 @@ Item {
                             color: Style.colors.backgroudColor
                         }
 
-                        readonly property int tabButtonWidth: Math.trunc(width / 4 - 1)
-                        readonly property int tabButtonHeight: Math.trunc(height * 0.75)
+                        // From the panel that the bar fills, not from the bar, whose implicit size
+                        // follows its buttons.
+                        readonly property int tabButtonWidth: Math.trunc(tabBarPanel.width / 4 - 1)
+                        readonly property int tabButtonHeight: Math.trunc(tabBarPanel.height * 0.75)
 
                         Repeater {
                             model: [
@@ -406,6 +418,7 @@ Item {
                         gridElement.currentTabItem = null
                         if (previous !== null) {
                             previous.visible = false
+                            previous.parent = null
                             previous.destroy()
                         }
                         const component = Qt.createComponent(tab.source)

@@ -161,6 +161,8 @@ Item {
                     anchors.centerIn: parent
                     width: uhfSwitchArea.height * 0.9
                     height: uhfSwitchArea.width * 0.65
+                    // The knob from the thickness given here, not from the control's own height.
+                    size: Math.trunc(uhfSwitchArea.width * 0.65) - border
                     rotation: -90
                     checkable: false
                     checked: isUhfOn
@@ -260,6 +262,8 @@ Item {
                     anchors.centerIn: parent
                     width: audioSwitchArea.height * 0.9
                     height: audioSwitchArea.width * 0.65
+                    // The knob from the thickness given here, not from the control's own height.
+                    size: Math.trunc(audioSwitchArea.width * 0.65) - border
                     rotation: -90
                     checkable: false
                     checked: isAudioLive && isUhfOn

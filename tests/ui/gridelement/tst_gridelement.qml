@@ -65,6 +65,9 @@ TestCase {
     function createElement(channelId) {
         const element = createTemporaryObject(elementComponent, testCase, { channelId: channelId })
         verify(element)
+        // The first tab comes with the completion step, once the live data are checked out.
+        tryCompare(element, "completed", true)
+        waitForRendering(element)
         return element
     }
 
@@ -132,6 +135,7 @@ TestCase {
             verify(StoreRows.setRow(ChannelStore.channelInventory, id, { uiTabIndex: { value: undefined } }))
         else
             setTab(id, data.index)
+        ActionRecorder.clear()
         const element = createElement(id)
         compare(element.currentTab, data.current)
         compare(tabName(element), data.tab)
@@ -353,7 +357,7 @@ TestCase {
         compare(editor.maximumLength, 15)
         verify(editor.enabled)
         ActionRecorder.clear()
-        mouseDoubleClick(editor)
+        mouseDoubleClickSequence(editor)
         tryCompare(editor, "state", "editable")
         const input = find(editor, "editableTextInput")
         input.text = "Vox"
@@ -381,7 +385,7 @@ TestCase {
         const id = addChannel({ name: "Lead" })
         const element = createElement(id)
         const editor = find(element, "channelNameText")
-        mouseDoubleClick(editor)
+        mouseDoubleClickSequence(editor)
         tryCompare(editor, "state", "editable")
         const input = find(editor, "editableTextInput")
         input.selectAll()
@@ -408,6 +412,7 @@ TestCase {
         compare(spy.count, 1)
         compare(spy.signalArguments[0][0], data.expected)
         setTab(id, 2)
+        waitForRendering(element)
         mouseClick(find(element, "rssiMonitorButton"))
         compare(spy.count, 2)
         compare(spy.signalArguments[1][0], data.expected)

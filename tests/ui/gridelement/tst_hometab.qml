@@ -2,8 +2,6 @@ import QtQuick
 import QtTest
 import Components
 import OrvoStyle
-import OrvoShared
-import Sonavik
 import Views
 
 // The grid element's home tab over the real stores: the two transmitter switches (enabling, the
@@ -90,6 +88,7 @@ TestCase {
             rxUnitLiveData: createTemporaryObject(rxUnitLiveDataComponent, testCase, { uuid: "hr-1" })
         })
         verify(tab)
+        waitForRendering(tab)
         ActionRecorder.clear()
         return tab
     }

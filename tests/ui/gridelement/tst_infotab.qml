@@ -2,8 +2,6 @@ import QtQuick
 import QtTest
 import Components
 import OrvoStyle
-import OrvoShared
-import Sonavik
 import Views
 
 // The grid element's information tab over the real stores: the transmitter and receiver lines,
@@ -90,6 +88,7 @@ TestCase {
             rxChannelLiveData: createTemporaryObject(rxLiveDataComponent, testCase, { unitUuid: "ir-1", channel: "3" })
         })
         verify(tab)
+        waitForRendering(tab)
         ActionRecorder.clear()
         return tab
     }
@@ -183,6 +182,10 @@ TestCase {
         tryCompare(box.popup, "opened", true)
         compare(box.currentIndex, 4)
         compare(box.count, 16)
+        box.popupList.forceLayout()
+        const entry = box.popupList.itemAtIndex(15)
+        verify(entry)
+        compare(entry.modelData.display, "26")
         box.popup.close()
         box.activated(4)
         box.activated(-1)
@@ -265,7 +268,7 @@ TestCase {
             compare(requests(), ['rezizeReceiver ir-1 {"channels":"3"} flash=ON'])
             ActionRecorder.clear()
         }
-        mouseDoubleClick(editor)
+        mouseDoubleClickSequence(editor)
         tryCompare(editor, "state", "editable")
         const input = find(editor, "editableTextInput")
         input.selectAll()
@@ -275,12 +278,13 @@ TestCase {
             keyClick(key)
         compare(input.text.length, 8)
         keyClick(Qt.Key_Return)
-        const family = data.rx !== null ? "rezizeReceiver" : "undefined"
+        // Without a receiver channel the request names no family, so no store takes it.
+        const family = data.rx !== null ? "rezizeReceiver" : ""
         compare(requests(), [family + ' ir-1 {"channels":"3"} channelName=' + input.text])
     }
 
     function test_pendingName() {
-        receiver({ family: "rezizeReceiver", active: true, channelName: { value: "VOX", requestedValue: "LEAD" } })
+        receiver({ family: "rezizeReceiver", active: true, channelName: { value: "VOX", requestedValue: "LEAD", attributeType: "config" } })
         const tab = createTab()
         const editor = find(tab, "rxChannelNameText")
         compare(editor.displayText, "LEAD")

@@ -2,8 +2,6 @@ import QtQuick
 import QtTest
 import Components
 import OrvoStyle
-import OrvoShared
-import Sonavik
 import Views
 
 // The grid element's notes tab over the real note store: one send per pause in typing and one when
@@ -57,6 +55,7 @@ TestCase {
                                            { vault: NoteStore.txNoteLiveDataVault, uuid: noteId })
         const tab = createTemporaryObject(tabComponent, testCase, { channelLiveData: channel, txNoteLiveData: note })
         verify(tab)
+        waitForRendering(tab)
         ActionRecorder.clear()
         return tab
     }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Components
-import OrvoShared
 import Sonavik
 import Views
 
@@ -88,6 +87,7 @@ TestCase {
         const tab = createTemporaryObject(tabComponent, testCase,
                                           { channelLiveData: channel, txLiveData: tx, rxChannelLiveData: rx })
         verify(tab)
+        waitForRendering(tab)
         ActionRecorder.clear()
         return tab
     }
