@@ -145,6 +145,7 @@ Item {
         width: infoTab.infoControlHeight
         radius: width
         borderWidth: 1
+        padding: 0
         font.family: Style.iconFont
         font.pixelSize: infoTab.bodyFont.pixelSize - 1
         font.bold: false
@@ -405,7 +406,8 @@ Item {
                     Layout.preferredHeight: infoTab.infoLineHeight
                     raised: false
                     enabled: infoTab.rxIsActive
-                    text: "Flash RX Chnl"
+                    // The label and the glyph are the content below; the base's own label stays empty.
+                    text: ""
                     font: infoTab.bodyFont
                     contentItem: Item {
                         implicitWidth: children[0].implicitWidth

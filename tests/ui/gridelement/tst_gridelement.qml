@@ -296,6 +296,47 @@ TestCase {
         verify(a.txNoteLiveData.deviceAttributes === b.txNoteLiveData.deviceAttributes)
     }
 
+    function noteRequests() {
+        const list = []
+        for (let i = 0; i < ActionRecorder.count; ++i) {
+            const m = ActionRecorder.messageAt(i)
+            if (ActionRecorder.typeAt(i) === "NoteConfigSetRequest")
+                list.push(m.noteId + " " + m.szItem + "=" + m.value)
+        }
+        return list
+    }
+
+    function typeNote(element, keys) {
+        const editor = find(element.currentTabItem, "notesTextArea")
+        editor.forceActiveFocus()
+        for (const key of keys)
+            keyClick(key)
+    }
+
+    // Text typed less than 1 s before the user leaves the notes tab, or before the cell goes, is
+    // still sent, once.
+    function test_unsentNoteOnLeaving_data() {
+        return [
+            { tag: "other tab", leave: "tab" },
+            { tag: "cell destroyed", leave: "cell" }
+        ]
+    }
+
+    function test_unsentNoteOnLeaving(data) {
+        const id = addChannel({ name: "Lead", txId: "gt-1" })
+        setTab(id, 3)
+        const element = createElement(id)
+        ActionRecorder.clear()
+        typeNote(element, [Qt.Key_O, Qt.Key_K])
+        if (data.leave === "tab")
+            mouseClick(find(element, "homeTabButton"))
+        else
+            element.destroy()
+        tryVerify(function () { return noteRequests().length > 0 }, 3000)
+        wait(1500)
+        compare(noteRequests(), ["gt-1 text=ok"])
+    }
+
     // The slot bar: the slot index on the group's colour, the default colour for a group that has
     // none or does not exist.
     function test_slotPanel_data() {

@@ -129,7 +129,12 @@ TestCase {
         compare(find(tab, "batteryGauge").percentage, 255)
         compare(find(find(tab, "batteryGauge"), "batteryFill").width, 0)
         compare(find(tab, "chargeBolt").color, Qt.color(Style.colors.offLEDColor))
-        mouseClick(find(tab, "gatewayPanel"))
+        const gateway = find(tab, "gatewayPanel")
+        compare(gateway.border.width, 0)
+        mouseMove(gateway, gateway.width / 2, gateway.height / 2)
+        tryCompare(gateway.border, "width", 1)
+        compare(gateway.border.color, Qt.color(Style.colors.highlightColor))
+        mouseClick(gateway)
         compare(tab.txLiveData.monitorCalls, 1)
         compare(txRequests(), [])
     }
