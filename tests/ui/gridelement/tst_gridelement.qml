@@ -174,6 +174,19 @@ TestCase {
         })
     }
 
+    // Cells created in one pass (as a grid makes them) each show their channel's tab.
+    function test_cellsCreatedTogether() {
+        const ids = [addChannel({ name: "One" }), addChannel({ name: "Two" }), addChannel({ name: "Three" })]
+        setTab(ids[1], 2)
+        setTab(ids[2], 1)
+        const elements = ids.map(function (id) {
+            return createTemporaryObject(elementComponent, testCase, { channelId: id })
+        })
+        for (const element of elements)
+            tryCompare(element, "completed", true)
+        compare(elements.map(tabName), ["gridElementHomeTab", "gridElementInfoTab", "gridElementSettingsTab"])
+    }
+
     // A button click asks the channel store; the same button again sends again and recreates nothing.
     function test_tabButtons() {
         const id = addChannel({ name: "Lead" })
