@@ -111,6 +111,13 @@ TestCase {
         compare(find(nameEditor, "editableTextDisplay").text, "Name")
         compare(find(element, "slotNumberPanel").color, Qt.color(Style.colors.groupColorDefault))
         verify(!Utils.isValueValid(find(element, "heartbeatIndicator").trigger))
+        // The fixed heights of the cell's parts, the tab area 81 % of the content panel.
+        compare(find(element, "slotNumberPanel").height, 16.23)
+        compare(find(element, "contentPanel").height, 337)
+        compare(find(element, "tabLoader").height, 337 * 0.81)
+        compare(find(element, "contentPanel").y + 337, find(element, "innerArea").height)
+        // The channel store refuses the request for a channel it does not have.
+        ignoreWarning(new RegExp("Inventory ID not found"))
         mouseClick(find(element, "infoTabButton"))
         compare(tabRequests(), ["=2"])
         compare(element.currentTab, 0)
@@ -363,11 +370,15 @@ TestCase {
     }
 
     function test_slotPanel(data) {
+        if (data.group > 16)
+            ignoreWarning(new RegExp("Inventory ID not found"))
         AppActions.GroupConfigSetRequest(String(data.group), {}, "color", data.colour)
         const id = addChannel({ name: "Lead", group: data.group })
         const element = createElement(id)
         compare(find(element, "slotNumberPanel").color, Qt.color(data.expected))
         compare(find(element, "slotNumberText").text, String(ChannelStore.channelInventory.get(0).slotIndex.value))
+        if (data.group > 16)
+            ignoreWarning(new RegExp("Inventory ID not found"))
         AppActions.GroupConfigSetRequest(String(data.group), {}, "color", undefined)
     }
 

@@ -156,6 +156,18 @@ TestCase {
         compare(lineValue(tab, "firmwareLine"), data.firmware)
     }
 
+    // A Rezize transmitter gets the same lines and controls; what it does not report shows "-".
+    function test_rezizeTransmitter() {
+        verify(StoreRows.setTransmitter("it-1", { inControlRange: true, family: "rezizeTransmitter",
+                                                  firmwareVersion: "1.4" }, "rezizeTransmitter"))
+        const tab = createTab()
+        compare(lineValue(tab, "seriesLine"), "-")
+        compare(lineValue(tab, "firmwareLine"), "1.4")
+        compare(find(tab, "controlChannelBox").displayText, "-")
+        verify(find(tab, "linkButton").enabled)
+        verify(find(tab, "storageButton").enabled)
+    }
+
     // The control channel: channel index 0 to 15 shows "11" to "26"; anything else "-".
     function test_controlChannelDisplay_data() {
         return [
