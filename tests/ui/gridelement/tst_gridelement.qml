@@ -186,12 +186,15 @@ TestCase {
         const ids = [addChannel({ name: "One" }), addChannel({ name: "Two" }), addChannel({ name: "Three" })]
         setTab(ids[1], 2)
         setTab(ids[2], 1)
-        const elements = ids.map(function (id) {
-            return createTemporaryObject(elementComponent, testCase, { channelId: id })
-        })
-        for (const element of elements)
+        const elements = []
+        for (const id of ids)
+            elements.push(createTemporaryObject(elementComponent, testCase, { channelId: id }))
+        const tabs = []
+        for (const element of elements) {
             tryCompare(element, "completed", true)
-        compare(elements.map(tabName), ["gridElementHomeTab", "gridElementInfoTab", "gridElementSettingsTab"])
+            tabs.push(tabName(element))
+        }
+        compare(tabs, ["gridElementHomeTab", "gridElementInfoTab", "gridElementSettingsTab"])
     }
 
     // A button click asks the channel store; the same button again sends again and recreates nothing.
