@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import OrvoStyle
 import OrvoShared
@@ -228,39 +227,6 @@ Item {
                             function onAboutToShow() {
                                 controlChannelBox.currentIndex = Utils.isValueValid(controlChannelBox.channelIndex)
                                         ? Number(controlChannelBox.channelIndex) : -1
-                            }
-                        }
-
-                        // The lookup is a list of plain entries: the text is the entry's own.
-                        delegate: ItemDelegate {
-                            id: channelRow
-
-                            required property var modelData
-                            required property int index
-
-                            objectName: "controlChannelItem" + index
-                            width: controlChannelBox.width
-                            height: controlChannelBox.height
-                            highlighted: ListView.isCurrentItem
-                            padding: 0
-                            topInset: 0
-                            bottomInset: 0
-                            leftInset: 0
-                            rightInset: 0
-                            background: Item {}
-                            contentItem: Rectangle {
-                                radius: 4
-                                color: channelRow.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
-
-                                Text {
-                                    anchors.fill: parent
-                                    anchors.leftMargin: Style.smallMargin
-                                    verticalAlignment: Text.AlignVCenter
-                                    text: channelRow.modelData ? channelRow.modelData.display : ""
-                                    textFormat: Text.PlainText
-                                    font: controlChannelBox.font
-                                    color: Style.colors.textColor
-                                }
                             }
                         }
 

@@ -197,7 +197,7 @@ TestCase {
         box.popupList.forceLayout()
         const entry = box.popupList.itemAtIndex(15)
         verify(entry)
-        compare(entry.modelData.display, "26")
+        compare(find(entry, "comboItemText").text, "26")
         box.popup.close()
         box.activated(4)
         box.activated(-1)
