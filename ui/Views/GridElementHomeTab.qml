@@ -85,7 +85,7 @@ Item {
                 font.bold: false
             }
 
-            GridElementRxQualityMeter {
+            RezizeRxChannelQualityMeter {
                 id: qualityMeter
                 objectName: "qualityMeter"
                 anchors.right: parent.right
@@ -179,7 +179,7 @@ Item {
                 }
             }
 
-            GridElementRxRfMeter {
+            RezizeRxFrontPanelRfMeter {
                 id: rfMeter
                 objectName: "rfMeter"
 
@@ -187,8 +187,11 @@ Item {
                     const value = homeTab.valueOf(homeTab.rxChannelLiveData, Devices.rx.channel.antennaStatusKey)
                     return Utils.isValueValid(value) ? String(value) : "XXXX"
                 }
-                readonly property var antennas: homeTab.valueOf(homeTab.rxChannelLiveData,
-                                                                Devices.rx.channel.antennasKey)
+                // A map list: the role holds the plain list of the antennas' attribute maps.
+                readonly property var antennas: {
+                    const role = homeTab.attributeOf(homeTab.rxChannelLiveData, Devices.rx.channel.antennasKey)
+                    return Utils.isValueValid(role) && role.length === undefined ? Attributes.getValue(role) : role
+                }
 
                 function statusOf(antenna) {
                     return antennaStatus.length > antenna && homeTab.rxIsActive ? antennaStatus.charAt(antenna) : "X"
@@ -288,7 +291,7 @@ Item {
                 height: parent.height
                 enabled: homeTab.rxIsActive
 
-                GridElementRxAudioMeter {
+                RezizeRxFrontPanelAudioMeter {
                     id: audioMeter
                     objectName: "audioMeter"
                     anchors.centerIn: parent

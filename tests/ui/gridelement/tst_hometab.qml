@@ -241,12 +241,11 @@ TestCase {
                 data.statuses)
         compare([meter.rssiLedBitmapAntenna1, meter.rssiLedBitmapAntenna2, meter.rssiLedBitmapAntenna3,
                  meter.rssiLedBitmapAntenna4], data.bitmaps)
-        compare(find(meter, "rfStatusDot0").color,
+        compare(find(meter, "antennaStatusA").color,
                 Qt.color(data.statuses[0] === "B" ? Style.orvoLightBlue : Style.colors.offLEDColor))
         let shown = 0
-        for (let i = 0; i < 4; ++i) {
-            const dot = findChild(meter, "rfStatusDot" + i)
-            if (dot !== null && dot.visible)
+        for (const letter of ["A", "B", "C", "D"]) {
+            if (find(meter, "antennaColumn" + letter).visible)
                 ++shown
         }
         compare(shown, data.columns)
