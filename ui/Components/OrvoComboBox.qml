@@ -136,6 +136,17 @@ ComboBox {
         required property var model
         required property int index
 
+        // The entry's text role: a role of a list model, or a member of an entry of a JS list.
+        readonly property var entryText: {
+            if (control.textRole === "")
+                return model.modelData
+            const roleValue = model[control.textRole]
+            if (roleValue !== undefined)
+                return roleValue
+            const entry = model.modelData
+            return Utils.isValueValid(entry) ? entry[control.textRole] : undefined
+        }
+
         objectName: "comboItem" + index
         width: control.width
         height: control.height
@@ -152,10 +163,11 @@ ComboBox {
             color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
 
             Text {
+                objectName: "comboItemText"
                 anchors.fill: parent
                 anchors.margins: Style.smallMargin
                 verticalAlignment: Text.AlignVCenter
-                text: control.textRole !== "" ? row.model[control.textRole] : row.model.modelData
+                text: Utils.isValueValid(row.entryText) ? String(row.entryText) : ""
                 textFormat: Text.PlainText
                 font: control.font
                 color: Style.colors.white

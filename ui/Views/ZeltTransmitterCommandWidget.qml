@@ -32,10 +32,14 @@ Item {
         return Attributes.getValue(attribute(key))
     }
 
-    // The gateway that hears the transmitter best.
-    property UiModelLiveData gatewayLiveData: UiModelLiveData {
+    // A gateway's live data with its name.
+    component GatewayLiveData: UiModelLiveData {
         readonly property var name: deviceAttributes ? Attributes.getValue(deviceAttributes[Devices.gateway.nameKey])
                                                      : undefined
+    }
+
+    // The gateway that hears the transmitter best.
+    property GatewayLiveData gatewayLiveData: GatewayLiveData {
         vault: TransmitterStore.gatewayLiveDataVault
         uuid: {
             const gatewayId = root.value(Devices.tx.maxRssiGatewayIdKey)
@@ -68,14 +72,15 @@ Item {
         return Style.colors.errorColor
     }
 
-    // The strip adds the function to its live-data object; without it there is no window to open.
+    // The strip adds `loadRssiMonitorWindow` to its own live-data object, so the function is looked
+    // up on the object rather than on its type; without it there is no window to open.
+    readonly property var stripTxLiveData: txLiveData
     function openRssiMonitor() {
-        const open = txLiveData ? txLiveData["loadRssiMonitorWindow"] : undefined
-        if (typeof open !== "function") {
+        if (!stripTxLiveData || typeof stripTxLiveData.loadRssiMonitorWindow !== "function") {
             console.debug("[DBG] The transmitter's live data cannot open the RSSI monitor")
             return
         }
-        open()
+        stripTxLiveData.loadRssiMonitorWindow()
     }
 
     ColumnLayout {

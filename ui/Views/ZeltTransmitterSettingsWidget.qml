@@ -112,7 +112,10 @@ DeviceSettingsWidgetAbstract {
         defaultValue: 0
         controlHeight: root.controlHeight
         enabled: root.canControl
-        toolTipText: root.isHv320 ? Math.round(100 * slider.value / slider.to) + "%" : slider.value + "dB"
+        // The HV-320 shows the gain as a share of its maximum, the others their offset in dB.
+        toolTipText: !root.isHv320 ? gainRow.slider.value + "dB"
+                                   : gainRow.slider.to > 0 ? Math.round(100 * gainRow.slider.value / gainRow.slider.to) + "%"
+                                                           : "0%"
     }
 
     // 2: the RF output power, by level.
@@ -340,6 +343,13 @@ DeviceSettingsWidgetAbstract {
         controlHeight: root.controlHeight
         textSize: root.buttonTextSize
         enabled: root.canControl
+
+        Connections {
+            target: root.txLiveData
+            function onAvailableCompandingModesChanged() {
+                compandingModes.comboBox.displayText = Qt.binding(function() { return compandingModes.getDisplayText() })
+            }
+        }
     }
 
     Caption {
@@ -358,15 +368,12 @@ DeviceSettingsWidgetAbstract {
         controlHeight: root.controlHeight
         textSize: root.buttonTextSize
         enabled: root.canControl
-    }
 
-    Connections {
-        target: root.txLiveData
-        function onAvailableCompandingModesChanged() {
-            compandingModes.comboBox.displayText = Qt.binding(function() { return compandingModes.getDisplayText() })
-        }
-        function onAvailableLowFreqRolloffModesChanged() {
-            lowFreqRolloffModes.comboBox.displayText = Qt.binding(function() { return lowFreqRolloffModes.getDisplayText() })
+        Connections {
+            target: root.txLiveData
+            function onAvailableLowFreqRolloffModesChanged() {
+                lowFreqRolloffModes.comboBox.displayText = Qt.binding(function() { return lowFreqRolloffModes.getDisplayText() })
+            }
         }
     }
 

@@ -116,6 +116,13 @@ TestCase {
         box.popupList.forceLayout()
     }
 
+    // The text a list row shows.
+    function rowText(box, index) {
+        const item = box.popupList.itemAtIndex(index)
+        verify(item, "row " + index)
+        return findChild(item, "comboItemText").text
+    }
+
     function choose(box, index) {
         const item = box.popupList.itemAtIndex(index)
         verify(item, "row " + index)
@@ -232,15 +239,17 @@ TestCase {
     function test_modeChoice_data() {
         return [
             { tag: "aux of a push mic", tx: { uiType: 3, auxButtonMode: 0 }, control: "auxButtonModes", count: 6, index: 5,
-              sent: ["auxButtonMode=6"] },
+              text: "Talkback Latched", sent: ["auxButtonMode=6"] },
             { tag: "heartbeat LED on", tx: { uiType: 1, heartbeatLedEnabled: false }, control: "heartbeatLedModes", count: 2,
-              index: 1, sent: ["heartbeatLedEnabled=true"] },
+              index: 1, text: "Enabled", sent: ["heartbeatLedEnabled=true"] },
             { tag: "current entry", tx: { uiType: 1, onOffButtonMode: 1 }, control: "onOffButtonModes", count: 2, index: 1,
-              sent: [] },
+              text: "Enabled", sent: [] },
             { tag: "unset value", tx: { uiType: 1 }, control: "onOffButtonModes", count: 2, index: 0,
-              sent: ["onOffButtonMode=0"] },
+              text: "Disabled", sent: ["onOffButtonMode=0"] },
+            { tag: "companding", tx: { productId: 1, compandingTableAvailable: 0x06, compandingTableSelected: 1 },
+              control: "compandingModes", count: 2, index: 1, text: "3", sent: ["compandingTableSelected=2"] },
             { tag: "low cut", tx: { productId: 1, lowFreqRolloffAvailable: 3, lowFreqRolloffSelected: 0 },
-              control: "lowFreqRolloffModes", count: 2, index: 1, sent: ["lowFreqRolloffSelected=1"] }
+              control: "lowFreqRolloffModes", count: 2, index: 1, text: "OFF", sent: ["lowFreqRolloffSelected=1"] }
         ]
     }
 
@@ -248,6 +257,7 @@ TestCase {
         show(data.tx)
         const box = combo(data.control)
         openList(box, data.count)
+        compare(rowText(box, data.index), data.text)
         choose(box, data.index)
         compare(requests(), data.sent)
     }
@@ -317,7 +327,7 @@ TestCase {
         compare(box.displayText, data.text)
         openList(box, 3)
         compare(box.currentIndex, data.current)
-        compare(box.textAt(0), "10")
+        compare([rowText(box, 0), rowText(box, 1), rowText(box, 2)], ["10", "25", "50"])
         choose(box, data.choose)
         compare(requests(), data.sent)
     }
@@ -338,8 +348,8 @@ TestCase {
         compare(box.displayText, data.text)
         openList(box, 16)
         compare(box.currentIndex, data.current)
-        compare(box.textAt(data.choose), String(11 + data.choose))
         box.popupList.positionViewAtIndex(data.choose, ListView.Contain)
+        compare(rowText(box, data.choose), String(11 + data.choose))
         choose(box, data.choose)
         compare(requests(), data.sent)
     }
