@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Components
+import OrvoStyle
 import Views
 
 // The information widgets over transmitter and receiver rows written into the stores: the rows
@@ -231,6 +232,25 @@ TestCase {
         const value = findChild(findChild(widget, "infoRows").itemAt(0), "infoValue")
         const mapped = value.mapToItem(widget, value.width, 0)
         compare(Math.round(mapped.x), widget.width - data.margin)
+        if (data.on)
+            tryCompare(findChild(bar, "orvoScrollBarBar"), "opacity", 1.0)
+        else
+            verify(!bar.visible || findChild(bar, "orvoScrollBarBar").opacity === 0)
+    }
+
+    // Every text takes the widget's colour: the text colour, the off-LED grey while disabled.
+    function test_infoColour() {
+        const tx = createTx(zeltRow(1))
+        const widget = createWidget(zeltInfoComponent, { txLiveData: tx })
+        const label = findChild(findChild(widget, "infoRows").itemAt(0), "infoLabel")
+        const value = findChild(findChild(widget, "infoRows").itemAt(0), "infoValue")
+        verify(Qt.colorEqual(label.color, Style.colors.textColor))
+        widget.enabled = false
+        verify(Qt.colorEqual(label.color, Style.colors.offLEDColor))
+        verify(Qt.colorEqual(value.color, Style.colors.offLEDColor))
+        compare(label.font.pixelSize, 8)
+        compare(label.font.family, Style.headingFont)
+        compare(findChild(widget, "infoRows").itemAt(0).height, 14)
     }
 
     function test_settingsBaseScrollBar_data() {
