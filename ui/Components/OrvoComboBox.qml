@@ -136,17 +136,6 @@ ComboBox {
         required property var model
         required property int index
 
-        // The entry's text role: a role of a list model, or a member of an entry of a JS list.
-        readonly property var entryText: {
-            if (control.textRole === "")
-                return model.modelData
-            const roleValue = model[control.textRole]
-            if (roleValue !== undefined)
-                return roleValue
-            const entry = model.modelData
-            return Utils.isValueValid(entry) ? entry[control.textRole] : undefined
-        }
-
         objectName: "comboItem" + index
         width: control.width
         height: control.height
@@ -167,7 +156,10 @@ ComboBox {
                 anchors.fill: parent
                 anchors.margins: Style.smallMargin
                 verticalAlignment: Text.AlignVCenter
-                text: Utils.isValueValid(row.entryText) ? String(row.entryText) : ""
+                // An entry of a JS list carries its roles as members of its modelData.
+                text: control.textRole === "" ? row.model.modelData
+                                              : Array.isArray(control.model) ? control.arrayEntryText(row.model.modelData)
+                                                                             : row.model[control.textRole]
                 textFormat: Text.PlainText
                 font: control.font
                 color: Style.colors.white
@@ -229,6 +221,12 @@ ComboBox {
 
         onAboutToShow: control.preparePopup()
         onAboutToHide: control.releasePopup()
+    }
+
+    // The text role of an entry of a JS list model, the empty text when it has none.
+    function arrayEntryText(entry) {
+        const text = Utils.isValueValid(entry) ? entry[textRole] : undefined
+        return Utils.isValueValid(text) ? String(text) : ""
     }
 
     // The popup's list.
