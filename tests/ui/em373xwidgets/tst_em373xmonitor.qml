@@ -2,7 +2,6 @@ import QtQuick
 import QtTest
 import Components
 import OrvoStyle
-import Sonavik
 import Views
 
 // The EM 3732 receiver monitor widget against a receiver channel row of the receiver store: the
@@ -325,7 +324,15 @@ Item {
             tryCompare(peak, "visible", true, 500)
             verify(mute.visible)
             const siblings = peak.parent.children
-            verify(Array.prototype.indexOf.call(siblings, peak) > Array.prototype.indexOf.call(siblings, mute))
+            let peakIndex = -1
+            let muteIndex = -1
+            for (let i = 0; i < siblings.length; ++i) {
+                if (siblings[i] === peak)
+                    peakIndex = i
+                else if (siblings[i] === mute)
+                    muteIndex = i
+            }
+            verify(muteIndex >= 0 && peakIndex > muteIndex)
             tryCompare(peak, "visible", false, 6000)
             verify(mute.visible)
             tryCompare(peak, "visible", true, 6000)

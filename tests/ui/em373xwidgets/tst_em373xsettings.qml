@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtTest
 import Components
 import OrvoStyle
-import Sonavik
 import Views
 
 // The EM 3732 receiver settings widget against a receiver channel row: the name field, the gain
