@@ -96,6 +96,7 @@ Item {
         }
 
         function test_readings() {
+            ActionRecorder.clear()
             const widget = liveWidget()
             verify(widget.enabled)
             const rf = part(widget, "rfBars")
@@ -115,6 +116,8 @@ Item {
             compare(part(widget, "audiobars").value, 140)
             verify(Qt.colorEqual(part(widget, "antennaAText").color, Style.colors.highlightColor))
             verify(Qt.colorEqual(part(widget, "antennaBText").color, Style.colors.foregroundColor))
+            // The widget only shows: it sends nothing.
+            compare(ActionRecorder.count, 0)
         }
 
         // The widget's parts and sizes: the RF column at the left, the DEV column at the right, both
