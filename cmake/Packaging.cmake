@@ -75,7 +75,14 @@ function(sonavik_debian_package)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME sonavik)
   set(CPACK_PACKAGE_VENDOR Orvo)
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  # The version the program shows (the application store's), so that the package and the program's
+  # About text agree.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/stores/AppStore.cpp version_line REGEX "sVersionFull = QStringLiteral")
+  string(REGEX MATCH "\"([0-9][0-9.]*)\"" version_match "${version_line}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "The program's version (sVersionFull in stores/AppStore.cpp) was not found")
+  endif()
+  set(CPACK_PACKAGE_VERSION ${CMAKE_MATCH_1})
   set(CPACK_PACKAGE_CONTACT "Orvo <support@${SONAVIK_ORGANIZATION_NAME}>")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Watches and controls wireless-microphone equipment")
   set(CPACK_PACKAGE_DESCRIPTION
