@@ -4,8 +4,8 @@
 # share/applications/ and its icon into the hicolor theme of share/icons/ (app/desktop/). The QML
 # documents, the fonts and the pictures are resources of the executable, so nothing else is read
 # at run time. In a build with shared project libraries (SONAVIK_SHARED_LIBS, the default with
-# tests) the libraries the program links are installed beside it in lib/<multiarch>/sonavik/, found
-# through a relative RPATH; in a static build the executable stands alone. Either way the installed
+# tests) the libraries the program links are installed beside it in lib/sonavik/ (a private folder,
+# as Debian keeps a program's own libraries), found through a relative RPATH; in a static build the executable stands alone. Either way the installed
 # program does not reach into the build folder.
 #
 # `cpack` (in the build folder) makes the Debian package, installed with `apt install ./<file>.deb`.
@@ -14,7 +14,7 @@
 # styles. scripts/test-package builds it from a static build and tries it in a fresh chroot.
 include(GNUInstallDirs)
 
-set(SONAVIK_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/sonavik)
+set(SONAVIK_PRIVATE_LIBDIR lib/sonavik)
 
 # sonavik_install_linked_libraries(<target>)
 #   Installs every shared library of the project that <target> links, directly or through other
