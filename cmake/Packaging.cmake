@@ -4,14 +4,15 @@
 # share/applications/ and its icon into the hicolor theme of share/icons/ (app/desktop/). The QML
 # documents, the fonts and the pictures are resources of the executable, so nothing else is read
 # at run time. In a build with shared project libraries (SONAVIK_SHARED_LIBS, the default with
-# tests) the libraries the program links are installed beside it in lib/sonavik/ (a private folder,
-# as Debian keeps a program's own libraries), found through a relative RPATH; in a static build the executable stands alone. Either way the installed
-# program does not reach into the build folder.
+# tests) the libraries the program links are installed into the private folder lib/sonavik/ (as
+# Debian keeps a program's own libraries), found through a relative RPATH; in a static build the
+# executable stands alone. Either way the installed program does not reach into the build folder.
 #
 # `cpack` (in the build folder) makes the Debian package, installed with `apt install ./<file>.deb`.
-# Its dependencies are what dpkg-shlibdeps reads off the executable, plus the QML modules that the
-# documents import at run time (plugins that no library dependency shows) and the Qt Quick Controls
-# styles. scripts/test-package builds it from a static build and tries it in a fresh chroot.
+# Its dependencies are what dpkg-shlibdeps reads off the executable and the libraries, plus the QML
+# modules that the documents import at run time (plugins, which no library dependency shows).
+# scripts/check-install checks both in CI; scripts/test-package builds the package from a static
+# build and tries it on a fresh Debian 12 in a chroot.
 include(GNUInstallDirs)
 
 set(SONAVIK_PRIVATE_LIBDIR lib/sonavik)
