@@ -91,7 +91,7 @@ function(sonavik_debian_package)
       "on USB, shows every radio channel as a strip with live RF, audio, battery and link\n"
       "readings, and sends settings to one device, a group or all of them.")
   string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  # The Debian package installs under /usr, CPack's default for it.
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
@@ -114,5 +114,9 @@ function(sonavik_debian_package)
     qml6-module-qt-labs-settings             # Qt.labs.settings
     qml6-module-qt5compat-graphicaleffects)  # Qt5Compat.GraphicalEffects
   list(JOIN qml_modules ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+  # A source archive (`cpack --config CPackSourceConfig.cmake`) leaves out the repository and the
+  # build folders.
+  set(CPACK_SOURCE_GENERATOR TGZ)
+  set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/compile_commands\\\\.json$")
   include(CPack)
 endfunction()
