@@ -17,6 +17,25 @@ include(GNUInstallDirs)
 
 set(SONAVIK_PRIVATE_LIBDIR lib/sonavik)
 
+# The package's version is the one the program shows (the application store's), so that the
+# package and the program's About text agree.
+file(STRINGS ${PROJECT_SOURCE_DIR}/stores/AppStore.cpp version_line REGEX "sVersionFull = QStringLiteral")
+string(REGEX MATCH "\"([0-9][0-9.]*)\"" version_match "${version_line}")
+if(NOT CMAKE_MATCH_1)
+  message(FATAL_ERROR "The program's version (sVersionFull in stores/AppStore.cpp) was not found")
+endif()
+set(SONAVIK_PACKAGE_VERSION ${CMAKE_MATCH_1})
+
+# sonavik_package_contact(<variable>)
+#   The maintainer named in the package and its changelog, at the maker's domain (the build setting
+#   SONAVIK_ORGANIZATION_NAME of stores/, so only once stores/ is configured).
+function(sonavik_package_contact variable)
+  if(NOT SONAVIK_ORGANIZATION_NAME)
+    message(FATAL_ERROR "sonavik_package_contact: SONAVIK_ORGANIZATION_NAME is not set yet")
+  endif()
+  set(${variable} "Orvo <support@${SONAVIK_ORGANIZATION_NAME}>" PARENT_SCOPE)
+endfunction()
+
 # sonavik_install_linked_libraries(<target>)
 #   Installs every shared library of the project that <target> links, directly or through other
 #   libraries of the project, into SONAVIK_PRIVATE_LIBDIR, and gives <target> and them an install
@@ -76,20 +95,14 @@ function(sonavik_debian_package)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME sonavik)
   set(CPACK_PACKAGE_VENDOR Orvo)
-  # The version the program shows (the application store's), so that the package and the program's
-  # About text agree.
-  file(STRINGS ${PROJECT_SOURCE_DIR}/stores/AppStore.cpp version_line REGEX "sVersionFull = QStringLiteral")
-  string(REGEX MATCH "\"([0-9][0-9.]*)\"" version_match "${version_line}")
-  if(NOT CMAKE_MATCH_1)
-    message(FATAL_ERROR "The program's version (sVersionFull in stores/AppStore.cpp) was not found")
-  endif()
-  set(CPACK_PACKAGE_VERSION ${CMAKE_MATCH_1})
-  set(CPACK_PACKAGE_CONTACT "Orvo <support@${SONAVIK_ORGANIZATION_NAME}>")
+  set(CPACK_PACKAGE_VERSION ${SONAVIK_PACKAGE_VERSION})
+  sonavik_package_contact(CPACK_PACKAGE_CONTACT)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Watches and controls wireless-microphone equipment")
   set(CPACK_PACKAGE_DESCRIPTION
-      "Sonavik finds wireless-microphone gateways, receivers and transmitters on the network and\n"
-      "on USB, shows every radio channel as a strip with live RF, audio, battery and link\n"
-      "readings, and sends settings to one device, a group or all of them.")
+      "Sonavik finds wireless-microphone gateways, receivers and transmitters on\n"
+      "the network and on USB, shows every radio channel as a strip with live RF,\n"
+      "audio, battery and link readings, and sends settings to one device, a group\n"
+      "or all of them.")
   string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
   # The Debian package installs under /usr, CPack's default for it.
   set(CPACK_STRIP_FILES ON)
