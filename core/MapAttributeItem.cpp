@@ -1,5 +1,7 @@
 #include "core/MapAttributeItem.h"
 
+#include "core/NestedMapAttributeItem.h"
+
 #include "core/Utils.h"
 #include "lib/valuecompare/ValueCompare.h"
 
@@ -46,7 +48,7 @@ struct MapAttributeItem::Defaults_t
     bool fConfig = false;
     bool fHasLimits = false;
     bool fRequestPending = false;
-    Limits_t limits;
+    std::unique_ptr<Limits_t> pLimits;
     // The maps last made with a value, the latest first.
     static constexpr int s_nRecent = 4;
     std::array<SubItemMap_t, s_nRecent> recent;
@@ -73,7 +75,8 @@ MapAttributeItem::Defaults_t &MapAttributeItem::DefaultsOf(const QString &sAttri
     pDefaults->fConfig = built.m_fConfig;
     pDefaults->fHasLimits = built.m_fHasLimits;
     pDefaults->fRequestPending = built.m_subItemMap.value(SubItem::sRequestedValue).isValid();
-    pDefaults->limits = built.m_limits;
+    if (built.m_pLimits)
+        pDefaults->pLimits = std::make_unique<Limits_t>(*built.m_pLimits);
     t_defaults.push_back(std::move(pDefaults));
     return *t_defaults.back();
 }
@@ -169,7 +172,8 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttribute
     m_valueType = defaults.valueType;
     m_fConfig = defaults.fConfig;
     m_fHasLimits = defaults.fHasLimits;
-    m_limits = defaults.limits;
+    if (defaults.pLimits)
+        m_pLimits = std::make_unique<Limits_t>(*defaults.pLimits);
     // One write per sub-item, as building them one by one counts them.
     m_nRevision = static_cast<quint64>(m_subItemMap.size());
     m_fSpareOutdated = m_subItemMap.size() > s_nWrittenKept;
@@ -625,7 +629,7 @@ QVariant MapAttributeItem::SetValue(const QVariant &value, bool fEmit, bool &fCh
     const QVariant stored = GetValue();
     if (fEmit && fChanged) {
         const SubItemMap_t subItemMap = m_subItemMap;
-        emit MapAttributeItemUpdated(m_sId, subItemMap);
+        NotifyUpdated(subItemMap);
     }
     return stored;
 }
@@ -654,7 +658,7 @@ QVariant MapAttributeItem::SetRequestedValue(const QVariant &requestedValue, boo
 
     if (fEmit && fChanged) {
         const SubItemMap_t subItemMap = m_subItemMap;
-        emit MapAttributeItemUpdated(m_sId, subItemMap);
+        NotifyUpdated(subItemMap);
     }
     return stored;
 }
@@ -716,8 +720,15 @@ void MapAttributeItem::OnRequestTimeout()
 
     if (fChanged) {
         const SubItemMap_t subItemMap = m_subItemMap;
-        emit MapAttributeItemUpdated(m_sId, subItemMap);
+        NotifyUpdated(subItemMap);
     }
+}
+
+void MapAttributeItem::NotifyUpdated(const SubItemMap_t &subItemMap)
+{
+    if (m_pContainer)
+        m_pContainer->OnMapAttributeItemUpdated(m_sId, subItemMap);
+    emit MapAttributeItemUpdated(m_sId, subItemMap);
 }
 
 QVariant MapAttributeItem::Convert() const
@@ -841,35 +852,43 @@ std::optional<double> ReadRealLimit(const QVariant &limit)
 
 void MapAttributeItem::UpdateCachedLimits()
 {
-    m_limits.nPresent = 0;
+    m_pLimits.reset();
+    m_fHasLimits = false;
     for (const QString *pLimit : {&SubItem::sValueMin, &SubItem::sValueStep, &SubItem::sValueMax, &SubItem::sLengthMax})
         UpdateCachedLimit(*pLimit, m_subItemMap.value(*pLimit));
 }
 
 void MapAttributeItem::UpdateCachedLimit(const QString &sSubItem, const QVariant &limit)
 {
+    // An empty limit where there is none changes nothing; the last one cleared lets go of them all.
+    if (!m_pLimits) {
+        if (!Utils::IsValidValue(limit))
+            return;
+        m_pLimits = std::make_unique<Limits_t>();
+    }
+    Limits_t &limits = *m_pLimits;
     quint8 nBit = 0;
     if (sSubItem == SubItem::sValueMin) {
         nBit = Limits_t::s_nMin;
-        m_limits.nMin = ReadIntegerLimit(limit);
-        m_limits.dMin = ReadRealLimit(limit);
+        limits.nMin = ReadIntegerLimit(limit);
+        limits.dMin = ReadRealLimit(limit);
     } else if (sSubItem == SubItem::sValueStep) {
         nBit = Limits_t::s_nStep;
-        m_limits.nStep = ReadIntegerLimit(limit);
-        m_limits.dStep = ReadRealLimit(limit);
+        limits.nStep = ReadIntegerLimit(limit);
+        limits.dStep = ReadRealLimit(limit);
     } else if (sSubItem == SubItem::sValueMax) {
         nBit = Limits_t::s_nMax;
-        m_limits.nMax = ReadIntegerLimit(limit);
-        m_limits.dMax = ReadRealLimit(limit);
+        limits.nMax = ReadIntegerLimit(limit);
+        limits.dMax = ReadRealLimit(limit);
     } else {
         nBit = Limits_t::s_nLengthMax;
-        m_limits.nLengthMax = Utils::IsValidValue(limit) ? std::optional<uint>(limit.toUInt()) : std::nullopt;
+        limits.nLengthMax = Utils::IsValidValue(limit) ? std::optional<uint>(limit.toUInt()) : std::nullopt;
     }
     if (Utils::IsValidValue(limit))
-        m_limits.nPresent |= nBit;
+        limits.nPresent |= nBit;
     else
-        m_limits.nPresent &= quint8(~nBit);
-    m_fHasLimits = m_limits.nPresent != 0;
+        limits.nPresent &= quint8(~nBit);
+    m_fHasLimits = limits.nPresent != 0;
     constexpr Wide nNarrow = Wide(1) << 61;
     const auto narrow = [&](const std::optional<Wide> &wide, std::optional<qint64> &limit64) {
         limit64.reset();
@@ -880,14 +899,19 @@ void MapAttributeItem::UpdateCachedLimit(const QString &sSubItem, const QVariant
         limit64 = qint64(*wide);
         return true;
     };
-    const bool fNarrowMin = narrow(m_limits.nMin, m_limits.nMin64);
-    const bool fNarrowStep = narrow(m_limits.nStep, m_limits.nStep64);
-    const bool fNarrowMax = narrow(m_limits.nMax, m_limits.nMax64);
-    m_limits.fNarrow = fNarrowMin && fNarrowStep && fNarrowMax;
+    const bool fNarrowMin = narrow(limits.nMin, limits.nMin64);
+    const bool fNarrowStep = narrow(limits.nStep, limits.nStep64);
+    const bool fNarrowMax = narrow(limits.nMax, limits.nMax64);
+    limits.fNarrow = fNarrowMin && fNarrowStep && fNarrowMax;
+    if (!m_fHasLimits)
+        m_pLimits.reset();
 }
 
 QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
 {
+    if (!m_pLimits)
+        return value;
+    const Limits_t &limits = *m_pLimits;
     // The value's own kind bounds the result: a 32-bit item stays in 32 bits, an unsigned one at 0 or
     // above.
     const bool fUnsigned = IsUnsignedKind(Utils::TypeIdOf(value));
@@ -903,10 +927,10 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
     }
     const Wide nGiven = IntegerOf(value, fUnsigned);
 
-    if (!fWide && m_limits.fNarrow) {
+    if (!fWide && limits.fNarrow) {
         // A 32-bit value and limits within +-2^61: no step of the rules leaves 64 bits.
         const qint64 nValue64 =
-            std::clamp(ApplyLimits<qint64>(qint64(nGiven), m_limits.nMin64, m_limits.nStep64, m_limits.nMax64,
+            std::clamp(ApplyLimits<qint64>(qint64(nGiven), limits.nMin64, limits.nStep64, limits.nMax64,
                                            [](qint64 a, qint64 b) { return a % b; }),
                        qint64(nLowest), qint64(nHighest));
         if (Wide(nValue64) == nGiven)
@@ -915,7 +939,7 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
     }
 
     const Wide nValue = std::clamp(
-        ApplyLimits<Wide>(nGiven, m_limits.nMin, m_limits.nStep, m_limits.nMax, [](Wide a, Wide b) { return a % b; }),
+        ApplyLimits<Wide>(nGiven, limits.nMin, limits.nStep, limits.nMax, [](Wide a, Wide b) { return a % b; }),
         nLowest, nHighest);
     if (nValue == nGiven)
         return value;
@@ -924,17 +948,20 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
 
 QVariant MapAttributeItem::ValidateReal(const QVariant &value) const
 {
+    if (!m_pLimits)
+        return value;
+    const Limits_t &limits = *m_pLimits;
     const double dGiven = value.toReal();
-    const double dValue = ApplyLimits<double>(dGiven, m_limits.dMin, m_limits.dStep, m_limits.dMax,
+    const double dValue = ApplyLimits<double>(dGiven, limits.dMin, limits.dStep, limits.dMax,
                                               [](double a, double b) { return std::fmod(a, b); });
     return dValue == dGiven ? value : QVariant(dValue);
 }
 
 QVariant MapAttributeItem::ValidateString(const QVariant &value) const
 {
-    if (!m_limits.nLengthMax)
+    if (!m_pLimits || !m_pLimits->nLengthMax)
         return value;
-    const uint nLength = *m_limits.nLengthMax;
+    const uint nLength = *m_pLimits->nLengthMax;
     const QString sValue = value.toString();
     if (static_cast<quint64>(sValue.size()) > nLength)
         return QVariant(sValue.left(static_cast<qsizetype>(nLength)));

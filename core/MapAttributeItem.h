@@ -6,14 +6,19 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 namespace Orvo {
+
+class NestedMapAttributeItem;
 
 // One attribute: a map of sub-items (value, value type, attribute type and, for "config" items, the
 // pending and failed request and the value limits). Writes are converted to the declared type and
 // validated against the limits; a request that the device does not confirm fails after a time-out
 // of its own (a QObject timer of the item, on the item's thread; it moves with the item).
+// The nested map that holds the item hears of every update first, through a direct call instead of
+// a signal connection (an item costs no connection); the signal follows for everyone else.
 class MapAttributeItem : public AttributeItem
 {
     Q_OBJECT
@@ -145,6 +150,11 @@ protected:
     void timerEvent(QTimerEvent *pEvent) override;
 
 private:
+    friend class NestedMapAttributeItem;
+
+    // Tells the holding nested map, then emits MapAttributeItemUpdated.
+    void NotifyUpdated(const SubItemMap_t &subItemMap);
+
     // What an item of one attribute type and value type holds once BuildDefaultSubItems has made it
     // with no value, kept on the application thread so that the next item of that kind made there
     // shares it (DefaultsOf; items made on other threads build their sub-items).
@@ -227,10 +237,14 @@ private:
         std::optional<double> dMin, dStep, dMax;
         std::optional<uint> nLengthMax;
     };
-    Limits_t m_limits;
+    // Null while the item has no limit, as most items never have one.
+    std::unique_ptr<Limits_t> m_pLimits;
     quint64 m_nRevision = 0;
     // The time-out of the pending request; 0 when none runs.
     int m_nRequestTimerId = 0;
+    // The nested map that holds the item and hears of its updates by a direct call; set and cleared
+    // by it (a second holder, which Qt's parent would not follow, is connected instead).
+    NestedMapAttributeItem *m_pContainer = nullptr;
 
     static std::atomic<int> s_nRequestTimeoutMs;
     static const QVariant s_empty;

@@ -44,16 +44,18 @@ NestedMapAttributeItem::~NestedMapAttributeItem()
     ReleaseAllChildren();
 }
 
-void NestedMapAttributeItem::ReleaseChild(const AttributeItem::Ptr_t &pChild)
+void NestedMapAttributeItem::ReleaseChild(const Child_t &child)
 {
-    if (pChild)
-        Utils::ClearAffinityParent(this, pChild.data());
+    if (child.pItem && child.pItem->m_pContainer == this)
+        child.pItem->m_pContainer = nullptr;
+    if (child.pNode)
+        Utils::ClearAffinityParent(this, child.pNode.data());
 }
 
 void NestedMapAttributeItem::ReleaseAllChildren()
 {
     for (const Child_t &child : std::as_const(m_items))
-        ReleaseChild(child.pNode);
+        ReleaseChild(child);
     m_items.clear();
     m_index.Clear();
     m_pIdItem = nullptr;
@@ -62,8 +64,10 @@ void NestedMapAttributeItem::ReleaseAllChildren()
 
 const NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindChild(const QString &sId) const
 {
-    if (!m_index.IsEmpty())
-        return m_index.Find(sId);
+    if (!m_index.IsEmpty()) {
+        const Child_t *const *ppChild = m_index.Find(sId);
+        return ppChild ? *ppChild : nullptr;
+    }
     const auto it = m_items.constFind(sId);
     return it == m_items.cend() ? nullptr : &it.value();
 }
@@ -75,7 +79,7 @@ void NestedMapAttributeItem::RebuildIndex()
         return;
     m_index.Reserve(size_t(m_items.size()));
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        m_index.Insert(it.key(), it.value());
+        m_index.Insert(it.key(), &it.value());
 }
 
 void NestedMapAttributeItem::IndexAdded(const QString &sId, const Child_t &child)
@@ -85,7 +89,7 @@ void NestedMapAttributeItem::IndexAdded(const QString &sId, const Child_t &child
     if (m_index.IsEmpty())
         RebuildIndex();
     else
-        m_index.Insert(sId, child);
+        m_index.Insert(sId, &child);
 }
 
 void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
@@ -235,8 +239,12 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
         m_pIdItem = pItem.data();
     ++m_nStructureVersion;
     Utils::SetAffinityParent(this, pItem.data());
-    connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
-            &NestedMapAttributeItem::OnMapAttributeItemUpdated);
+    // The first holder hears of the item's updates by a direct call, which costs no connection.
+    if (!pItem->m_pContainer)
+        pItem->m_pContainer = this;
+    else
+        connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
+                &NestedMapAttributeItem::OnMapAttributeItemUpdated);
     return true;
 }
 
@@ -352,7 +360,7 @@ bool NestedMapAttributeItem::RemoveItem(const QString &sId)
     const auto it = m_items.find(sId);
     if (it == m_items.end())
         return false;
-    const AttributeItem::Ptr_t pChild = it->pNode;
+    const Child_t child = it.value();
     if (it->pItem && it->pItem == m_pIdItem)
         m_pIdItem = nullptr;
     m_items.erase(it);
@@ -360,7 +368,7 @@ bool NestedMapAttributeItem::RemoveItem(const QString &sId)
     if (!m_index.IsEmpty())
         RebuildIndex();
     ++m_nStructureVersion;
-    ReleaseChild(pChild);
+    ReleaseChild(child);
     return true;
 }
 
