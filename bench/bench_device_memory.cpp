@@ -92,10 +92,9 @@ void BM_ZeltTransmitterMemory(benchmark::State &state)
         for (int n = 0; n < nDevices; ++n) {
             auto pDevice =
                 QSharedPointer<ZeltTransmitter>::create(QSharedPointer<DummyConnector>::create(TransmitterId(n)));
-            QObject::connect(pDevice.data(), &Device::AttributesUpdated,
-                             [&held](const QString &, const QString &sId, const ItemViewList_t &views) {
-                                 held.insert(sId, views);
-                             });
+            QObject::connect(
+                pDevice.data(), &Device::AttributesUpdated,
+                [&held](const QString &, const QString &sId, const ItemViewList_t &views) { held.insert(sId, views); });
             for (const auto &pRelay : relays[size_t(n)]) {
                 pDevice->RequestSendDevicePayload(pRelay);
                 QCoreApplication::sendPostedEvents();
@@ -123,8 +122,7 @@ void BM_RezizeAd4qMemory(benchmark::State &state)
             stream += "< SAMPLE " + QByteArray::number(nChannel) + " ALL 005 024 " + QByteArray::number(80 + n)
                       + " 090 BB 060 080 060 081 060 082 060 083 >";
             stream += "< REP " + QByteArray::number(nChannel) + " TX_BATT_BARS " + QByteArray::number(n % 5)
-                      + " >< REP " + QByteArray::number(nChannel) + " AUDIO_GAIN 0" + QByteArray::number(20 + n)
-                      + " >";
+                      + " >< REP " + QByteArray::number(nChannel) + " AUDIO_GAIN 0" + QByteArray::number(20 + n) + " >";
         }
     }
     for (auto _ : state) {

@@ -176,11 +176,7 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttribute
         m_pLimits = std::make_unique<Limits_t>(*defaults.pLimits);
     // One write per sub-item, as building them one by one counts them.
     m_nRevision = static_cast<quint64>(m_subItemMap.size());
-    m_fSpareOutdated = m_subItemMap.size() > s_nWrittenKept;
-    if (!m_fSpareOutdated) {
-        for (auto it = m_subItemMap.cbegin(); it != m_subItemMap.cend(); ++it)
-            m_writtenSinceSpare[size_t(m_nWrittenSinceSpare++)] = it.key();
-    }
+    m_fMapOfOthers = true;
     if (defaults.fRequestPending)
         StartRequestTimeout();
 }
@@ -201,6 +197,7 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QVariantMap &rawSub
     // comes back exactly, pending and failed requests and extra sub-items included. Starting from the
     // raw map shares it instead of copying it; only missing defaults and a foreign "valueType" detach it.
     m_subItemMap = rawSubItemMap;
+    m_fMapOfOthers = true;
     const QVariant storedValueType = rawSubItemMap.value(SubItem::sValueType);
     if (Utils::TypeIdOf(storedValueType) != QMetaType::UInt || storedValueType.toUInt() != static_cast<uint>(valueType))
         m_subItemMap.insert(SubItem::sValueType, QVariant(static_cast<uint>(valueType)));
@@ -263,6 +260,8 @@ const QVariant *MapAttributeItem::Store(const QString &sSubItem, const QVariant 
 {
     if (!m_subItemMap.isEmpty() && !m_subItemMap.isDetached())
         LeaveSharedMap();
+    // From here on the map is the item's own.
+    m_fMapOfOthers = false;
     // Writing into a map of the item's own moves none of its nodes, so the "value" stays where it is.
     const bool fNodesStay = m_pValue && m_subItemMap.isDetached();
     const QVariant *pStored = nullptr;
@@ -295,21 +294,31 @@ void MapAttributeItem::FindValue()
 
 void MapAttributeItem::NoteWrittenSinceSpare(const QString &sSubItem)
 {
-    if (m_fSpareOutdated)
+    if (!m_pSpare || m_pSpare->fOutdated)
         return;
-    for (qsizetype i = 0; i < m_nWrittenSinceSpare; ++i) {
-        const QString &sWritten = m_writtenSinceSpare[size_t(i)];
+    Spare_t &spare = *m_pSpare;
+    for (qsizetype i = 0; i < spare.nWritten; ++i) {
+        const QString &sWritten = spare.written[size_t(i)];
         if (&sWritten == &sSubItem || sWritten == sSubItem)
             return;
     }
-    if (m_nWrittenSinceSpare < s_nWrittenKept)
-        m_writtenSinceSpare[size_t(m_nWrittenSinceSpare++)] = sSubItem;
+    if (spare.nWritten < s_nWrittenKept)
+        spare.written[size_t(spare.nWritten++)] = sSubItem;
     else
-        m_fSpareOutdated = true;
+        spare.fOutdated = true;
 }
 
 void MapAttributeItem::LeaveSharedMap()
 {
+    // A map that the defaults or the raw data it came from hold is never let go of by them (or only
+    // much later): not worth keeping. The write copies it.
+    if (m_fMapOfOthers) {
+        m_fMapOfOthers = false;
+        return;
+    }
+    if (!m_pSpare)
+        m_pSpare = std::make_unique<Spare_t>();
+    Spare_t &spare = *m_pSpare;
     // The map that the holders of the last views (a model row, a live object) have let go of since is
     // taken up again: brought up to date in place, it needs no allocation, where a detach copies every
     // node. It was the map of the write before, and sub-items are only ever added, so with as many
@@ -317,50 +326,51 @@ void MapAttributeItem::LeaveSharedMap()
     // Otherwise the map held now is kept for the next time.
     // Both maps have their "value" at a node of their own that stays where it is while the map does,
     // so it is written and found again without a look-up by key.
-    if (m_spareSubItemMap.isDetached() && m_spareSubItemMap.size() == m_subItemMap.size()) {
-        if (m_fSpareOutdated) {
-            auto to = m_spareSubItemMap.begin();
+    if (spare.subItemMap.isDetached() && spare.subItemMap.size() == m_subItemMap.size()) {
+        if (spare.fOutdated) {
+            auto to = spare.subItemMap.begin();
             for (auto from = m_subItemMap.cbegin(); from != m_subItemMap.cend(); ++from, ++to)
                 CatchUp(to.value(), from.value());
         } else {
-            for (qsizetype i = 0; i < m_nWrittenSinceSpare; ++i) {
-                const QString &sWritten = m_writtenSinceSpare[size_t(i)];
-                if (m_pValue && m_pSpareValue && sWritten == SubItem::sValue)
-                    Utils::AssignValue(*m_pSpareValue, *m_pValue);
+            for (qsizetype i = 0; i < spare.nWritten; ++i) {
+                const QString &sWritten = spare.written[size_t(i)];
+                if (m_pValue && spare.pValue && sWritten == SubItem::sValue)
+                    Utils::AssignValue(*spare.pValue, *m_pValue);
                 else
-                    Utils::AssignValue(m_spareSubItemMap.find(sWritten).value(),
+                    Utils::AssignValue(spare.subItemMap.find(sWritten).value(),
                                        m_subItemMap.constFind(sWritten).value());
             }
         }
-        m_spareSubItemMap.swap(m_subItemMap);
-        if (m_pValue && m_pSpareValue) {
-            QVariant *pValue = m_pSpareValue;
-            m_pSpareValue = const_cast<QVariant *>(m_pValue);
+        spare.subItemMap.swap(m_subItemMap);
+        if (m_pValue && spare.pValue) {
+            QVariant *pValue = spare.pValue;
+            spare.pValue = const_cast<QVariant *>(m_pValue);
             m_pValue = pValue;
         } else {
             FindValue();
-            m_pSpareValue = nullptr;
+            spare.pValue = nullptr;
         }
     } else if (!TakeUpOlderMap()) {
         // The spare map, still held, joins the older maps; the map held now becomes the spare.
-        if (!m_spareSubItemMap.isEmpty()) {
-            if (m_olderSubItemMaps.size() < s_nOlderKept)
-                m_olderSubItemMaps.append(m_spareSubItemMap);
+        if (!spare.subItemMap.isEmpty()) {
+            if (spare.older.size() < s_nOlderKept)
+                spare.older.append(spare.subItemMap);
             else
-                m_olderSubItemMaps[qsizetype(m_nNextOlder++ % s_nOlderKept)] = m_spareSubItemMap;
+                spare.older[qsizetype(spare.nNextOlder++ % s_nOlderKept)] = spare.subItemMap;
         }
-        m_spareSubItemMap = m_subItemMap;
-        m_pSpareValue = const_cast<QVariant *>(m_pValue);
+        spare.subItemMap = m_subItemMap;
+        spare.pValue = const_cast<QVariant *>(m_pValue);
     }
-    m_nWrittenSinceSpare = 0;
-    m_fSpareOutdated = false;
+    spare.nWritten = 0;
+    spare.fOutdated = false;
 }
 
 bool MapAttributeItem::TakeUpOlderMap()
 {
+    Spare_t &spare = *m_pSpare;
     // An item written several times in one batch leaves a map in each view of the batch; once the views
     // are gone, those maps are taken up here, each brought up to date value by value (no allocation).
-    for (SubItemMap_t &older : m_olderSubItemMaps) {
+    for (SubItemMap_t &older : spare.older) {
         if (!older.isDetached() || older.size() != m_subItemMap.size())
             continue;
         // The "value" is found on the way (same keys, same order), without a look-up by key.
@@ -373,9 +383,9 @@ bool MapAttributeItem::TakeUpOlderMap()
         }
         // The map held now becomes the spare (it differs from the new one in what is written next),
         // the spare, still held, takes the older map's place.
-        m_spareSubItemMap.swap(m_subItemMap);
+        spare.subItemMap.swap(m_subItemMap);
         m_subItemMap.swap(older);
-        m_pSpareValue = const_cast<QVariant *>(m_pValue);
+        spare.pValue = const_cast<QVariant *>(m_pValue);
         if (m_pValue)
             m_pValue = pOlderValue;
         else
@@ -929,10 +939,9 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
 
     if (!fWide && limits.fNarrow) {
         // A 32-bit value and limits within +-2^61: no step of the rules leaves 64 bits.
-        const qint64 nValue64 =
-            std::clamp(ApplyLimits<qint64>(qint64(nGiven), limits.nMin64, limits.nStep64, limits.nMax64,
-                                           [](qint64 a, qint64 b) { return a % b; }),
-                       qint64(nLowest), qint64(nHighest));
+        const qint64 nValue64 = std::clamp(ApplyLimits<qint64>(qint64(nGiven), limits.nMin64, limits.nStep64,
+                                                               limits.nMax64, [](qint64 a, qint64 b) { return a % b; }),
+                                           qint64(nLowest), qint64(nHighest));
         if (Wide(nValue64) == nGiven)
             return value;
         return fUnsigned ? QVariant(quint64(nValue64)) : QVariant(qint64(nValue64));

@@ -198,24 +198,33 @@ private:
 
     const QString m_sId;
     SubItemMap_t m_subItemMap;
-    // The map that m_subItemMap was before its last write into a shared map: once its holders have let
-    // go of it, the next such write reuses its nodes instead of copying the whole map.
-    SubItemMap_t m_spareSubItemMap;
-    // Maps of still earlier writes, held by views when they were set aside; one that its holders have
-    // let go of is taken up when the spare map is still held.
+    // What an item keeps for its writes into a shared map, made at the first one that sets a map aside:
+    // most items never get there, or once at most, and keep nothing.
     static constexpr qsizetype s_nOlderKept = 3;
-    QVarLengthArray<SubItemMap_t, s_nOlderKept> m_olderSubItemMaps;
-    quint32 m_nNextOlder = 0;
-    // The sub-items written since the spare map was set aside (all of them when outdated).
-    // (A fixed array with a count: forgetting them on every write into a shared map costs nothing.)
     static constexpr qsizetype s_nWrittenKept = 2;
-    std::array<QString, s_nWrittenKept> m_writtenSinceSpare;
-    qsizetype m_nWrittenSinceSpare = 0;
-    bool m_fSpareOutdated = false;
+    struct Spare_t
+    {
+        // The map that m_subItemMap was before its last write into a shared map: once its holders
+        // have let go of it, the next such write reuses its nodes instead of copying the whole map.
+        SubItemMap_t subItemMap;
+        // The "value" sub-item in subItemMap, set with it (null when it has none).
+        QVariant *pValue = nullptr;
+        // Maps of still earlier writes, held by views when they were set aside; one that its holders
+        // have let go of is taken up when the spare map is still held.
+        QVarLengthArray<SubItemMap_t, s_nOlderKept> older;
+        quint32 nNextOlder = 0;
+        // The sub-items written since the spare map was set aside (all of them when outdated).
+        // (A fixed array with a count: forgetting them on every write into a shared map costs nothing.)
+        std::array<QString, s_nWrittenKept> written;
+        qsizetype nWritten = 0;
+        bool fOutdated = false;
+    };
+    std::unique_ptr<Spare_t> m_pSpare;
+    // The map held now came from the defaults of the kind or from raw data, whose holders keep it:
+    // the first write into it copies it and keeps no spare.
+    bool m_fMapOfOthers = false;
     // The "value" sub-item in m_subItemMap (null when it has none), found again after every write.
     const QVariant *m_pValue = nullptr;
-    // The "value" sub-item in m_spareSubItemMap, set with it (null when it has none).
-    QVariant *m_pSpareValue = nullptr;
 
     // Facts read on every write, kept beside the map instead of looked up each time.
     ValueType_e m_valueType = Variant;

@@ -64,10 +64,8 @@ void NestedMapAttributeItem::ReleaseAllChildren()
 
 const NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindChild(const QString &sId) const
 {
-    if (!m_index.IsEmpty()) {
-        const Child_t *const *ppChild = m_index.Find(sId);
-        return ppChild ? *ppChild : nullptr;
-    }
+    if (!m_index.IsEmpty())
+        return m_index.Find(sId);
     const auto it = m_items.constFind(sId);
     return it == m_items.cend() ? nullptr : &it.value();
 }
@@ -79,17 +77,17 @@ void NestedMapAttributeItem::RebuildIndex()
         return;
     m_index.Reserve(size_t(m_items.size()));
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        m_index.Insert(it.key(), &it.value());
+        m_index.Insert(&it.value());
 }
 
-void NestedMapAttributeItem::IndexAdded(const QString &sId, const Child_t &child)
+void NestedMapAttributeItem::IndexAdded(const Child_t &child)
 {
     if (m_items.size() < s_nIndexedSize)
         return;
     if (m_index.IsEmpty())
         RebuildIndex();
     else
-        m_index.Insert(sId, &child);
+        m_index.Insert(&child);
 }
 
 void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
@@ -234,7 +232,8 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
     if (!pItem || !CanAdopt(pItem.data(), sId))
         return false;
     const auto added = m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
-    IndexAdded(sId, added.value());
+    added.value().pText = &added.key();
+    IndexAdded(added.value());
     if (sId == Item::sId)
         m_pIdItem = pItem.data();
     ++m_nStructureVersion;
@@ -282,7 +281,8 @@ bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const M
     if (!pList || !CanAdopt(pList.data(), sId))
         return false;
     const auto added = m_items.insert(sId, Child_t{pList, nullptr, pList.data()});
-    IndexAdded(sId, added.value());
+    added.value().pText = &added.key();
+    IndexAdded(added.value());
     ++m_nStructureVersion;
     Utils::SetAffinityParent(this, pList.data());
     connect(pList.data(), &MapListAttributeItem::MapListAttributeItemUpdated, this,
