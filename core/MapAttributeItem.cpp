@@ -1,5 +1,7 @@
 #include "core/MapAttributeItem.h"
 
+#include "core/NestedMapAttributeItem.h"
+
 #include "core/Utils.h"
 #include "lib/valuecompare/ValueCompare.h"
 
@@ -46,7 +48,7 @@ struct MapAttributeItem::Defaults_t
     bool fConfig = false;
     bool fHasLimits = false;
     bool fRequestPending = false;
-    Limits_t limits;
+    std::unique_ptr<Limits_t> pLimits;
     // The maps last made with a value, the latest first.
     static constexpr int s_nRecent = 4;
     std::array<SubItemMap_t, s_nRecent> recent;
@@ -73,7 +75,8 @@ MapAttributeItem::Defaults_t &MapAttributeItem::DefaultsOf(const QString &sAttri
     pDefaults->fConfig = built.m_fConfig;
     pDefaults->fHasLimits = built.m_fHasLimits;
     pDefaults->fRequestPending = built.m_subItemMap.value(SubItem::sRequestedValue).isValid();
-    pDefaults->limits = built.m_limits;
+    if (built.m_pLimits)
+        pDefaults->pLimits = std::make_unique<Limits_t>(*built.m_pLimits);
     t_defaults.push_back(std::move(pDefaults));
     return *t_defaults.back();
 }
@@ -169,14 +172,11 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttribute
     m_valueType = defaults.valueType;
     m_fConfig = defaults.fConfig;
     m_fHasLimits = defaults.fHasLimits;
-    m_limits = defaults.limits;
+    if (defaults.pLimits)
+        m_pLimits = std::make_unique<Limits_t>(*defaults.pLimits);
     // One write per sub-item, as building them one by one counts them.
     m_nRevision = static_cast<quint64>(m_subItemMap.size());
-    m_fSpareOutdated = m_subItemMap.size() > s_nWrittenKept;
-    if (!m_fSpareOutdated) {
-        for (auto it = m_subItemMap.cbegin(); it != m_subItemMap.cend(); ++it)
-            m_writtenSinceSpare[size_t(m_nWrittenSinceSpare++)] = it.key();
-    }
+    m_fMapOfOthers = true;
     if (defaults.fRequestPending)
         StartRequestTimeout();
 }
@@ -197,6 +197,7 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QVariantMap &rawSub
     // comes back exactly, pending and failed requests and extra sub-items included. Starting from the
     // raw map shares it instead of copying it; only missing defaults and a foreign "valueType" detach it.
     m_subItemMap = rawSubItemMap;
+    m_fMapOfOthers = true;
     const QVariant storedValueType = rawSubItemMap.value(SubItem::sValueType);
     if (Utils::TypeIdOf(storedValueType) != QMetaType::UInt || storedValueType.toUInt() != static_cast<uint>(valueType))
         m_subItemMap.insert(SubItem::sValueType, QVariant(static_cast<uint>(valueType)));
@@ -259,6 +260,8 @@ const QVariant *MapAttributeItem::Store(const QString &sSubItem, const QVariant 
 {
     if (!m_subItemMap.isEmpty() && !m_subItemMap.isDetached())
         LeaveSharedMap();
+    // From here on the map is the item's own.
+    m_fMapOfOthers = false;
     // Writing into a map of the item's own moves none of its nodes, so the "value" stays where it is.
     const bool fNodesStay = m_pValue && m_subItemMap.isDetached();
     const QVariant *pStored = nullptr;
@@ -291,21 +294,31 @@ void MapAttributeItem::FindValue()
 
 void MapAttributeItem::NoteWrittenSinceSpare(const QString &sSubItem)
 {
-    if (m_fSpareOutdated)
+    if (!m_pSpare || m_pSpare->fOutdated)
         return;
-    for (qsizetype i = 0; i < m_nWrittenSinceSpare; ++i) {
-        const QString &sWritten = m_writtenSinceSpare[size_t(i)];
+    Spare_t &spare = *m_pSpare;
+    for (qsizetype i = 0; i < spare.nWritten; ++i) {
+        const QString &sWritten = spare.written[size_t(i)];
         if (&sWritten == &sSubItem || sWritten == sSubItem)
             return;
     }
-    if (m_nWrittenSinceSpare < s_nWrittenKept)
-        m_writtenSinceSpare[size_t(m_nWrittenSinceSpare++)] = sSubItem;
+    if (spare.nWritten < s_nWrittenKept)
+        spare.written[size_t(spare.nWritten++)] = sSubItem;
     else
-        m_fSpareOutdated = true;
+        spare.fOutdated = true;
 }
 
 void MapAttributeItem::LeaveSharedMap()
 {
+    // A map that the defaults or the raw data it came from hold is never let go of by them (or only
+    // much later): not worth keeping. The write copies it.
+    if (m_fMapOfOthers) {
+        m_fMapOfOthers = false;
+        return;
+    }
+    if (!m_pSpare)
+        m_pSpare = std::make_unique<Spare_t>();
+    Spare_t &spare = *m_pSpare;
     // The map that the holders of the last views (a model row, a live object) have let go of since is
     // taken up again: brought up to date in place, it needs no allocation, where a detach copies every
     // node. It was the map of the write before, and sub-items are only ever added, so with as many
@@ -313,50 +326,51 @@ void MapAttributeItem::LeaveSharedMap()
     // Otherwise the map held now is kept for the next time.
     // Both maps have their "value" at a node of their own that stays where it is while the map does,
     // so it is written and found again without a look-up by key.
-    if (m_spareSubItemMap.isDetached() && m_spareSubItemMap.size() == m_subItemMap.size()) {
-        if (m_fSpareOutdated) {
-            auto to = m_spareSubItemMap.begin();
+    if (spare.subItemMap.isDetached() && spare.subItemMap.size() == m_subItemMap.size()) {
+        if (spare.fOutdated) {
+            auto to = spare.subItemMap.begin();
             for (auto from = m_subItemMap.cbegin(); from != m_subItemMap.cend(); ++from, ++to)
                 CatchUp(to.value(), from.value());
         } else {
-            for (qsizetype i = 0; i < m_nWrittenSinceSpare; ++i) {
-                const QString &sWritten = m_writtenSinceSpare[size_t(i)];
-                if (m_pValue && m_pSpareValue && sWritten == SubItem::sValue)
-                    Utils::AssignValue(*m_pSpareValue, *m_pValue);
+            for (qsizetype i = 0; i < spare.nWritten; ++i) {
+                const QString &sWritten = spare.written[size_t(i)];
+                if (m_pValue && spare.pValue && sWritten == SubItem::sValue)
+                    Utils::AssignValue(*spare.pValue, *m_pValue);
                 else
-                    Utils::AssignValue(m_spareSubItemMap.find(sWritten).value(),
+                    Utils::AssignValue(spare.subItemMap.find(sWritten).value(),
                                        m_subItemMap.constFind(sWritten).value());
             }
         }
-        m_spareSubItemMap.swap(m_subItemMap);
-        if (m_pValue && m_pSpareValue) {
-            QVariant *pValue = m_pSpareValue;
-            m_pSpareValue = const_cast<QVariant *>(m_pValue);
+        spare.subItemMap.swap(m_subItemMap);
+        if (m_pValue && spare.pValue) {
+            QVariant *pValue = spare.pValue;
+            spare.pValue = const_cast<QVariant *>(m_pValue);
             m_pValue = pValue;
         } else {
             FindValue();
-            m_pSpareValue = nullptr;
+            spare.pValue = nullptr;
         }
     } else if (!TakeUpOlderMap()) {
         // The spare map, still held, joins the older maps; the map held now becomes the spare.
-        if (!m_spareSubItemMap.isEmpty()) {
-            if (m_olderSubItemMaps.size() < s_nOlderKept)
-                m_olderSubItemMaps.append(m_spareSubItemMap);
+        if (!spare.subItemMap.isEmpty()) {
+            if (spare.older.size() < s_nOlderKept)
+                spare.older.append(spare.subItemMap);
             else
-                m_olderSubItemMaps[qsizetype(m_nNextOlder++ % s_nOlderKept)] = m_spareSubItemMap;
+                spare.older[qsizetype(spare.nNextOlder++ % s_nOlderKept)] = spare.subItemMap;
         }
-        m_spareSubItemMap = m_subItemMap;
-        m_pSpareValue = const_cast<QVariant *>(m_pValue);
+        spare.subItemMap = m_subItemMap;
+        spare.pValue = const_cast<QVariant *>(m_pValue);
     }
-    m_nWrittenSinceSpare = 0;
-    m_fSpareOutdated = false;
+    spare.nWritten = 0;
+    spare.fOutdated = false;
 }
 
 bool MapAttributeItem::TakeUpOlderMap()
 {
+    Spare_t &spare = *m_pSpare;
     // An item written several times in one batch leaves a map in each view of the batch; once the views
     // are gone, those maps are taken up here, each brought up to date value by value (no allocation).
-    for (SubItemMap_t &older : m_olderSubItemMaps) {
+    for (SubItemMap_t &older : spare.older) {
         if (!older.isDetached() || older.size() != m_subItemMap.size())
             continue;
         // The "value" is found on the way (same keys, same order), without a look-up by key.
@@ -369,9 +383,9 @@ bool MapAttributeItem::TakeUpOlderMap()
         }
         // The map held now becomes the spare (it differs from the new one in what is written next),
         // the spare, still held, takes the older map's place.
-        m_spareSubItemMap.swap(m_subItemMap);
+        spare.subItemMap.swap(m_subItemMap);
         m_subItemMap.swap(older);
-        m_pSpareValue = const_cast<QVariant *>(m_pValue);
+        spare.pValue = const_cast<QVariant *>(m_pValue);
         if (m_pValue)
             m_pValue = pOlderValue;
         else
@@ -625,7 +639,7 @@ QVariant MapAttributeItem::SetValue(const QVariant &value, bool fEmit, bool &fCh
     const QVariant stored = GetValue();
     if (fEmit && fChanged) {
         const SubItemMap_t subItemMap = m_subItemMap;
-        emit MapAttributeItemUpdated(m_sId, subItemMap);
+        NotifyUpdated(subItemMap);
     }
     return stored;
 }
@@ -654,7 +668,7 @@ QVariant MapAttributeItem::SetRequestedValue(const QVariant &requestedValue, boo
 
     if (fEmit && fChanged) {
         const SubItemMap_t subItemMap = m_subItemMap;
-        emit MapAttributeItemUpdated(m_sId, subItemMap);
+        NotifyUpdated(subItemMap);
     }
     return stored;
 }
@@ -716,8 +730,15 @@ void MapAttributeItem::OnRequestTimeout()
 
     if (fChanged) {
         const SubItemMap_t subItemMap = m_subItemMap;
-        emit MapAttributeItemUpdated(m_sId, subItemMap);
+        NotifyUpdated(subItemMap);
     }
+}
+
+void MapAttributeItem::NotifyUpdated(const SubItemMap_t &subItemMap)
+{
+    if (m_pContainer)
+        m_pContainer->OnMapAttributeItemUpdated(m_sId, subItemMap);
+    emit MapAttributeItemUpdated(m_sId, subItemMap);
 }
 
 QVariant MapAttributeItem::Convert() const
@@ -841,35 +862,43 @@ std::optional<double> ReadRealLimit(const QVariant &limit)
 
 void MapAttributeItem::UpdateCachedLimits()
 {
-    m_limits.nPresent = 0;
+    m_pLimits.reset();
+    m_fHasLimits = false;
     for (const QString *pLimit : {&SubItem::sValueMin, &SubItem::sValueStep, &SubItem::sValueMax, &SubItem::sLengthMax})
         UpdateCachedLimit(*pLimit, m_subItemMap.value(*pLimit));
 }
 
 void MapAttributeItem::UpdateCachedLimit(const QString &sSubItem, const QVariant &limit)
 {
+    // An empty limit where there is none changes nothing; the last one cleared lets go of them all.
+    if (!m_pLimits) {
+        if (!Utils::IsValidValue(limit))
+            return;
+        m_pLimits = std::make_unique<Limits_t>();
+    }
+    Limits_t &limits = *m_pLimits;
     quint8 nBit = 0;
     if (sSubItem == SubItem::sValueMin) {
         nBit = Limits_t::s_nMin;
-        m_limits.nMin = ReadIntegerLimit(limit);
-        m_limits.dMin = ReadRealLimit(limit);
+        limits.nMin = ReadIntegerLimit(limit);
+        limits.dMin = ReadRealLimit(limit);
     } else if (sSubItem == SubItem::sValueStep) {
         nBit = Limits_t::s_nStep;
-        m_limits.nStep = ReadIntegerLimit(limit);
-        m_limits.dStep = ReadRealLimit(limit);
+        limits.nStep = ReadIntegerLimit(limit);
+        limits.dStep = ReadRealLimit(limit);
     } else if (sSubItem == SubItem::sValueMax) {
         nBit = Limits_t::s_nMax;
-        m_limits.nMax = ReadIntegerLimit(limit);
-        m_limits.dMax = ReadRealLimit(limit);
+        limits.nMax = ReadIntegerLimit(limit);
+        limits.dMax = ReadRealLimit(limit);
     } else {
         nBit = Limits_t::s_nLengthMax;
-        m_limits.nLengthMax = Utils::IsValidValue(limit) ? std::optional<uint>(limit.toUInt()) : std::nullopt;
+        limits.nLengthMax = Utils::IsValidValue(limit) ? std::optional<uint>(limit.toUInt()) : std::nullopt;
     }
     if (Utils::IsValidValue(limit))
-        m_limits.nPresent |= nBit;
+        limits.nPresent |= nBit;
     else
-        m_limits.nPresent &= quint8(~nBit);
-    m_fHasLimits = m_limits.nPresent != 0;
+        limits.nPresent &= quint8(~nBit);
+    m_fHasLimits = limits.nPresent != 0;
     constexpr Wide nNarrow = Wide(1) << 61;
     const auto narrow = [&](const std::optional<Wide> &wide, std::optional<qint64> &limit64) {
         limit64.reset();
@@ -880,14 +909,19 @@ void MapAttributeItem::UpdateCachedLimit(const QString &sSubItem, const QVariant
         limit64 = qint64(*wide);
         return true;
     };
-    const bool fNarrowMin = narrow(m_limits.nMin, m_limits.nMin64);
-    const bool fNarrowStep = narrow(m_limits.nStep, m_limits.nStep64);
-    const bool fNarrowMax = narrow(m_limits.nMax, m_limits.nMax64);
-    m_limits.fNarrow = fNarrowMin && fNarrowStep && fNarrowMax;
+    const bool fNarrowMin = narrow(limits.nMin, limits.nMin64);
+    const bool fNarrowStep = narrow(limits.nStep, limits.nStep64);
+    const bool fNarrowMax = narrow(limits.nMax, limits.nMax64);
+    limits.fNarrow = fNarrowMin && fNarrowStep && fNarrowMax;
+    if (!m_fHasLimits)
+        m_pLimits.reset();
 }
 
 QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
 {
+    if (!m_pLimits)
+        return value;
+    const Limits_t &limits = *m_pLimits;
     // The value's own kind bounds the result: a 32-bit item stays in 32 bits, an unsigned one at 0 or
     // above.
     const bool fUnsigned = IsUnsignedKind(Utils::TypeIdOf(value));
@@ -903,19 +937,18 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
     }
     const Wide nGiven = IntegerOf(value, fUnsigned);
 
-    if (!fWide && m_limits.fNarrow) {
+    if (!fWide && limits.fNarrow) {
         // A 32-bit value and limits within +-2^61: no step of the rules leaves 64 bits.
-        const qint64 nValue64 =
-            std::clamp(ApplyLimits<qint64>(qint64(nGiven), m_limits.nMin64, m_limits.nStep64, m_limits.nMax64,
-                                           [](qint64 a, qint64 b) { return a % b; }),
-                       qint64(nLowest), qint64(nHighest));
+        const qint64 nValue64 = std::clamp(ApplyLimits<qint64>(qint64(nGiven), limits.nMin64, limits.nStep64,
+                                                               limits.nMax64, [](qint64 a, qint64 b) { return a % b; }),
+                                           qint64(nLowest), qint64(nHighest));
         if (Wide(nValue64) == nGiven)
             return value;
         return fUnsigned ? QVariant(quint64(nValue64)) : QVariant(qint64(nValue64));
     }
 
     const Wide nValue = std::clamp(
-        ApplyLimits<Wide>(nGiven, m_limits.nMin, m_limits.nStep, m_limits.nMax, [](Wide a, Wide b) { return a % b; }),
+        ApplyLimits<Wide>(nGiven, limits.nMin, limits.nStep, limits.nMax, [](Wide a, Wide b) { return a % b; }),
         nLowest, nHighest);
     if (nValue == nGiven)
         return value;
@@ -924,17 +957,20 @@ QVariant MapAttributeItem::ValidateInteger(const QVariant &value) const
 
 QVariant MapAttributeItem::ValidateReal(const QVariant &value) const
 {
+    if (!m_pLimits)
+        return value;
+    const Limits_t &limits = *m_pLimits;
     const double dGiven = value.toReal();
-    const double dValue = ApplyLimits<double>(dGiven, m_limits.dMin, m_limits.dStep, m_limits.dMax,
+    const double dValue = ApplyLimits<double>(dGiven, limits.dMin, limits.dStep, limits.dMax,
                                               [](double a, double b) { return std::fmod(a, b); });
     return dValue == dGiven ? value : QVariant(dValue);
 }
 
 QVariant MapAttributeItem::ValidateString(const QVariant &value) const
 {
-    if (!m_limits.nLengthMax)
+    if (!m_pLimits || !m_pLimits->nLengthMax)
         return value;
-    const uint nLength = *m_limits.nLengthMax;
+    const uint nLength = *m_pLimits->nLengthMax;
     const QString sValue = value.toString();
     if (static_cast<quint64>(sValue.size()) > nLength)
         return QVariant(sValue.left(static_cast<qsizetype>(nLength)));

@@ -6,14 +6,19 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 namespace Orvo {
+
+class NestedMapAttributeItem;
 
 // One attribute: a map of sub-items (value, value type, attribute type and, for "config" items, the
 // pending and failed request and the value limits). Writes are converted to the declared type and
 // validated against the limits; a request that the device does not confirm fails after a time-out
 // of its own (a QObject timer of the item, on the item's thread; it moves with the item).
+// The nested map that holds the item hears of every update first, through a direct call instead of
+// a signal connection (an item costs no connection); the signal follows for everyone else.
 class MapAttributeItem : public AttributeItem
 {
     Q_OBJECT
@@ -145,6 +150,11 @@ protected:
     void timerEvent(QTimerEvent *pEvent) override;
 
 private:
+    friend class NestedMapAttributeItem;
+
+    // Tells the holding nested map, then emits MapAttributeItemUpdated.
+    void NotifyUpdated(const SubItemMap_t &subItemMap);
+
     // What an item of one attribute type and value type holds once BuildDefaultSubItems has made it
     // with no value, kept on the application thread so that the next item of that kind made there
     // shares it (DefaultsOf; items made on other threads build their sub-items).
@@ -188,24 +198,33 @@ private:
 
     const QString m_sId;
     SubItemMap_t m_subItemMap;
-    // The map that m_subItemMap was before its last write into a shared map: once its holders have let
-    // go of it, the next such write reuses its nodes instead of copying the whole map.
-    SubItemMap_t m_spareSubItemMap;
-    // Maps of still earlier writes, held by views when they were set aside; one that its holders have
-    // let go of is taken up when the spare map is still held.
+    // What an item keeps for its writes into a shared map, made at the first one that sets a map aside:
+    // most items never get there, or once at most, and keep nothing.
     static constexpr qsizetype s_nOlderKept = 3;
-    QVarLengthArray<SubItemMap_t, s_nOlderKept> m_olderSubItemMaps;
-    quint32 m_nNextOlder = 0;
-    // The sub-items written since the spare map was set aside (all of them when outdated).
-    // (A fixed array with a count: forgetting them on every write into a shared map costs nothing.)
     static constexpr qsizetype s_nWrittenKept = 2;
-    std::array<QString, s_nWrittenKept> m_writtenSinceSpare;
-    qsizetype m_nWrittenSinceSpare = 0;
-    bool m_fSpareOutdated = false;
+    struct Spare_t
+    {
+        // The map that m_subItemMap was before its last write into a shared map: once its holders
+        // have let go of it, the next such write reuses its nodes instead of copying the whole map.
+        SubItemMap_t subItemMap;
+        // The "value" sub-item in subItemMap, set with it (null when it has none).
+        QVariant *pValue = nullptr;
+        // Maps of still earlier writes, held by views when they were set aside; one that its holders
+        // have let go of is taken up when the spare map is still held.
+        QVarLengthArray<SubItemMap_t, s_nOlderKept> older;
+        quint32 nNextOlder = 0;
+        // The sub-items written since the spare map was set aside (all of them when outdated).
+        // (A fixed array with a count: forgetting them on every write into a shared map costs nothing.)
+        std::array<QString, s_nWrittenKept> written;
+        qsizetype nWritten = 0;
+        bool fOutdated = false;
+    };
+    std::unique_ptr<Spare_t> m_pSpare;
+    // The map held now came from the defaults of the kind or from raw data, whose holders keep it:
+    // the first write into it copies it and keeps no spare.
+    bool m_fMapOfOthers = false;
     // The "value" sub-item in m_subItemMap (null when it has none), found again after every write.
     const QVariant *m_pValue = nullptr;
-    // The "value" sub-item in m_spareSubItemMap, set with it (null when it has none).
-    QVariant *m_pSpareValue = nullptr;
 
     // Facts read on every write, kept beside the map instead of looked up each time.
     ValueType_e m_valueType = Variant;
@@ -227,10 +246,14 @@ private:
         std::optional<double> dMin, dStep, dMax;
         std::optional<uint> nLengthMax;
     };
-    Limits_t m_limits;
+    // Null while the item has no limit, as most items never have one.
+    std::unique_ptr<Limits_t> m_pLimits;
     quint64 m_nRevision = 0;
     // The time-out of the pending request; 0 when none runs.
     int m_nRequestTimerId = 0;
+    // The nested map that holds the item and hears of its updates by a direct call; set and cleared
+    // by it (a second holder, which Qt's parent would not follow, is connected instead).
+    NestedMapAttributeItem *m_pContainer = nullptr;
 
     static std::atomic<int> s_nRequestTimeoutMs;
     static const QVariant s_empty;

@@ -44,16 +44,18 @@ NestedMapAttributeItem::~NestedMapAttributeItem()
     ReleaseAllChildren();
 }
 
-void NestedMapAttributeItem::ReleaseChild(const AttributeItem::Ptr_t &pChild)
+void NestedMapAttributeItem::ReleaseChild(const Child_t &child)
 {
-    if (pChild)
-        Utils::ClearAffinityParent(this, pChild.data());
+    if (child.pItem && child.pItem->m_pContainer == this)
+        child.pItem->m_pContainer = nullptr;
+    if (child.pNode)
+        Utils::ClearAffinityParent(this, child.pNode.data());
 }
 
 void NestedMapAttributeItem::ReleaseAllChildren()
 {
     for (const Child_t &child : std::as_const(m_items))
-        ReleaseChild(child.pNode);
+        ReleaseChild(child);
     m_items.clear();
     m_index.Clear();
     m_pIdItem = nullptr;
@@ -75,17 +77,17 @@ void NestedMapAttributeItem::RebuildIndex()
         return;
     m_index.Reserve(size_t(m_items.size()));
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        m_index.Insert(it.key(), it.value());
+        m_index.Insert(&it.value());
 }
 
-void NestedMapAttributeItem::IndexAdded(const QString &sId, const Child_t &child)
+void NestedMapAttributeItem::IndexAdded(const Child_t &child)
 {
     if (m_items.size() < s_nIndexedSize)
         return;
     if (m_index.IsEmpty())
         RebuildIndex();
     else
-        m_index.Insert(sId, child);
+        m_index.Insert(&child);
 }
 
 void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
@@ -230,13 +232,18 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
     if (!pItem || !CanAdopt(pItem.data(), sId))
         return false;
     const auto added = m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
-    IndexAdded(sId, added.value());
+    added.value().pText = &added.key();
+    IndexAdded(added.value());
     if (sId == Item::sId)
         m_pIdItem = pItem.data();
     ++m_nStructureVersion;
     Utils::SetAffinityParent(this, pItem.data());
-    connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
-            &NestedMapAttributeItem::OnMapAttributeItemUpdated);
+    // The first holder hears of the item's updates by a direct call, which costs no connection.
+    if (!pItem->m_pContainer)
+        pItem->m_pContainer = this;
+    else
+        connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
+                &NestedMapAttributeItem::OnMapAttributeItemUpdated);
     return true;
 }
 
@@ -274,7 +281,8 @@ bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const M
     if (!pList || !CanAdopt(pList.data(), sId))
         return false;
     const auto added = m_items.insert(sId, Child_t{pList, nullptr, pList.data()});
-    IndexAdded(sId, added.value());
+    added.value().pText = &added.key();
+    IndexAdded(added.value());
     ++m_nStructureVersion;
     Utils::SetAffinityParent(this, pList.data());
     connect(pList.data(), &MapListAttributeItem::MapListAttributeItemUpdated, this,
@@ -352,7 +360,7 @@ bool NestedMapAttributeItem::RemoveItem(const QString &sId)
     const auto it = m_items.find(sId);
     if (it == m_items.end())
         return false;
-    const AttributeItem::Ptr_t pChild = it->pNode;
+    const Child_t child = it.value();
     if (it->pItem && it->pItem == m_pIdItem)
         m_pIdItem = nullptr;
     m_items.erase(it);
@@ -360,7 +368,7 @@ bool NestedMapAttributeItem::RemoveItem(const QString &sId)
     if (!m_index.IsEmpty())
         RebuildIndex();
     ++m_nStructureVersion;
-    ReleaseChild(pChild);
+    ReleaseChild(child);
     return true;
 }
 

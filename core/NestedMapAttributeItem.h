@@ -91,23 +91,26 @@ private:
         AttributeItem::Ptr_t pNode;
         MapAttributeItem *pItem = nullptr;
         MapListAttributeItem *pList = nullptr;
+        // The child's key in m_items, for the index.
+        const QString *pText = nullptr;
     };
 
-    void ReleaseChild(const AttributeItem::Ptr_t &pChild);
+    void ReleaseChild(const Child_t &child);
     void ReleaseAllChildren();
     // The child with the id, or null; valid until the children change.
     const Child_t *FindChild(const QString &sId) const;
     // Keep m_index in step with m_items after a child was added or removed.
-    void IndexAdded(const QString &sId, const Child_t &child);
+    void IndexAdded(const Child_t &child);
     void RebuildIndex();
 
     QMap<QString, Child_t> m_items;
     // From s_nIndexedSize children on, the children by id as well: a device tree's top level has about
     // a hundred, a receiver's a dozen and its channels about fifty, where the ordered map costs a text
     // comparison per level of its tree on every look-up. Kept by the functions that change m_items, so
-    // a look-up only reads. Empty: no index.
+    // a look-up only reads. Empty: no index. It points at the children in m_items, whose nodes stay
+    // where they are until they are removed (m_items is never shared, so it never detaches).
     static constexpr qsizetype s_nIndexedSize = 8;
-    TextIndex<Child_t> m_index;
+    TextPointerIndex<Child_t> m_index;
     quint64 m_nStructureVersion = 0;
     // The child "id", kept by the functions that change m_items, so that GetId needs no look-up.
     MapAttributeItem *m_pIdItem = nullptr;

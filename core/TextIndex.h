@@ -6,6 +6,18 @@
 
 namespace Orvo {
 
+// The hash of the look-up tables below: FNV-1a over the UTF-16 units, folded, so that the low bits
+// that pick a slot depend on every unit.
+inline size_t TextHash(const QString &sText)
+{
+    quint64 nHash = 14695981039346656037ull;
+    for (const QChar c : sText) {
+        nHash ^= c.unicode();
+        nHash *= 1099511628211ull;
+    }
+    return size_t(nHash ^ (nHash >> 29));
+}
+
 // A look-up table from texts to small values, for the ids and role names that hot paths look up by
 // text: open addressing with linear probing, at most half full, and a hash of its own (FNV-1a over
 // the UTF-16 units). QHash's hash of a text costs more on its own than the comparisons of an ordered
@@ -66,16 +78,7 @@ private:
         bool fUsed = false;
     };
 
-    static size_t Hash(const QString &sText)
-    {
-        quint64 nHash = 14695981039346656037ull;
-        for (const QChar c : sText) {
-            nHash ^= c.unicode();
-            nHash *= 1099511628211ull;
-        }
-        // Folded, so that the low bits that pick a slot depend on every unit.
-        return size_t(nHash ^ (nHash >> 29));
-    }
+    static size_t Hash(const QString &sText) { return TextHash(sText); }
 
     Value *FindSlot(const QString &sText)
     {
@@ -102,6 +105,84 @@ private:
     }
 
     std::vector<Slot_t> m_slots;
+    size_t m_nUsed = 0;
+};
+
+// TextIndex for entries that live elsewhere and name their own text: the entry's pText, which must
+// stay valid and unchanged while the entry is in the table. It holds one pointer per slot (a fifth of
+// the room of a TextIndex slot holding a pointer), for the tables that every attribute level keeps.
+// Same rules otherwise: at most half full, entries only added or all removed, never fails.
+template <typename Entry> class TextPointerIndex
+{
+public:
+    bool IsEmpty() const { return m_nUsed == 0; }
+
+    void Clear()
+    {
+        m_slots.clear();
+        m_nUsed = 0;
+    }
+
+    void Reserve(size_t nCount)
+    {
+        if (2 * nCount <= m_slots.size())
+            return;
+        size_t nSlots = 32;
+        while (nSlots < 2 * nCount)
+            nSlots *= 2;
+        std::vector<const Entry *> old(nSlots, nullptr);
+        old.swap(m_slots);
+        m_nUsed = 0;
+        for (const Entry *pEntry : old) {
+            if (pEntry)
+                Place(pEntry);
+        }
+    }
+
+    // Adds the entry, or puts it in the place of the one with the same text.
+    void Insert(const Entry *pEntry)
+    {
+        if (const Entry **ppFound = FindSlot(*pEntry->pText)) {
+            *ppFound = pEntry;
+            return;
+        }
+        Reserve(m_nUsed + 1);
+        Place(pEntry);
+    }
+
+    // The entry of the text, or null.
+    const Entry *Find(const QString &sText) const
+    {
+        const Entry *const *ppFound = const_cast<TextPointerIndex *>(this)->FindSlot(sText);
+        return ppFound ? *ppFound : nullptr;
+    }
+
+private:
+    const Entry **FindSlot(const QString &sText)
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const size_t nMask = m_slots.size() - 1;
+        for (size_t nSlot = TextHash(sText) & nMask;; nSlot = (nSlot + 1) & nMask) {
+            const Entry *&pSlot = m_slots[nSlot];
+            if (!pSlot)
+                return nullptr;
+            if (*pSlot->pText == sText)
+                return &pSlot;
+        }
+    }
+
+    void Place(const Entry *pEntry)
+    {
+        const size_t nMask = m_slots.size() - 1;
+        size_t nSlot = TextHash(*pEntry->pText) & nMask;
+        while (m_slots[nSlot])
+            nSlot = (nSlot + 1) & nMask;
+        m_slots[nSlot] = pEntry;
+        ++m_nUsed;
+    }
+
+    std::vector<const Entry *> m_slots;
     size_t m_nUsed = 0;
 };
 

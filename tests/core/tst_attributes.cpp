@@ -258,6 +258,68 @@ private Q_SLOTS:
         QCOMPARE(tree.GetValue(ids.at(50)), QVariant(7));
     }
 
+    // An item tells the nested map that holds it of every update; one held by two maps tells both,
+    // and a map that let go of it hears of it no more.
+    void anItemTellsEveryMapThatHoldsIt()
+    {
+        auto pItem = MapAttributeItem::Ptr_t::create("level", MapAttributeItem::Item::AttributeType::sStatus,
+                                                     AttributeItem::SignedInteger, 1);
+        NestedMapAttributeItem first("first");
+        NestedMapAttributeItem second("second");
+        QVERIFY(first.AddMapAttributeItem("level", pItem));
+        QVERIFY(second.AddMapAttributeItem("level", pItem));
+        QSignalSpy firstSpy(&first, &NestedMapAttributeItem::NestedMapAttributeItemUpdated);
+        QSignalSpy secondSpy(&second, &NestedMapAttributeItem::NestedMapAttributeItemUpdated);
+        QSignalSpy itemSpy(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated);
+
+        pItem->SetValue(2);
+        QCOMPARE(firstSpy.count(), 1);
+        QCOMPARE(secondSpy.count(), 1);
+        QCOMPARE(itemSpy.count(), 1);
+        QCOMPARE(firstSpy.at(0).at(0).toString(), QStringLiteral("first"));
+        QCOMPARE(firstSpy.at(0).at(2).toString(), QStringLiteral("level"));
+
+        QVERIFY(first.RemoveItem("level"));
+        pItem->SetValue(3);
+        QCOMPARE(firstSpy.count(), 1);
+        QCOMPARE(secondSpy.count(), 2);
+        QCOMPARE(itemSpy.count(), 2);
+
+        // Taken in again after it was let go of, it tells that map again.
+        NestedMapAttributeItem third("third");
+        QVERIFY(third.AddMapAttributeItem("level", pItem));
+        QSignalSpy thirdSpy(&third, &NestedMapAttributeItem::NestedMapAttributeItemUpdated);
+        second.RemoveAllItems();
+        pItem->SetValue(4);
+        QCOMPARE(secondSpy.count(), 2);
+        QCOMPARE(thirdSpy.count(), 1);
+        QCOMPARE(thirdSpy.at(0).at(3).value<AttributeItem::SubItemMap_t>().value(SubItem::sValue).toInt(), 4);
+    }
+
+    // Limits set, cleared and set again: only the limits held at the time of a write apply.
+    void limitsComeAndGo()
+    {
+        Attributes tree;
+        QVERIFY(tree.AddConfig("gain", AttributeItem::SignedInteger, 0));
+        QCOMPARE(tree.SetValue("gain", 20).toInt(), 20);
+        tree.SetSubItemValue("gain", SubItem::sValueMax, 10);
+        QCOMPARE(tree.SetValue("gain", 30).toInt(), 10);
+        tree.SetSubItemValue("gain", SubItem::sValueMax, QVariant());
+        QCOMPARE(tree.SetValue("gain", 30).toInt(), 30);
+        tree.SetSubItemValue("gain", SubItem::sValueMin, 5);
+        tree.SetSubItemValue("gain", SubItem::sValueStep, 5);
+        QCOMPARE(tree.SetValue("gain", 1).toInt(), 5);
+        QCOMPARE(tree.SetValue("gain", 13).toInt(), 15);
+        tree.SetSubItemValue("gain", SubItem::sValueMin, QVariant());
+        tree.SetSubItemValue("gain", SubItem::sValueStep, QVariant());
+        QCOMPARE(tree.SetValue("gain", -7).toInt(), -7);
+
+        // A copy has the limits of the original.
+        tree.SetSubItemValue("gain", SubItem::sValueMax, 3);
+        Attributes copy(tree);
+        QCOMPARE(copy.SetValue("gain", 9).toInt(), 3);
+    }
+
     void typeQueries()
     {
         auto pTree = BuildTree();
