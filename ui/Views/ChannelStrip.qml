@@ -312,7 +312,11 @@ Item {
         AppActions.ChannelConfigSetRequest(channelId, Channels.freqKey, requestedFrequency)
     }
 
-    readonly property bool heartbeatLogEnabled: liveValue(txLiveData, Devices.tx.heartbeatLogEnabledKey) === true
+    // The log runs now (its current value, not one asked for).
+    readonly property bool heartbeatLogEnabled: {
+        const attributes = txLiveData.deviceAttributes
+        return attributes ? Attributes.getValue(attributes[Devices.tx.heartbeatLogEnabledKey], false) === true : false
+    }
     property ChannelStripMenu stripMenu: null
 
     function openMenu() {
@@ -570,15 +574,16 @@ Item {
                     id: tabContent
                     objectName: "stripTabContent"
                     width: parent.width
-                    height: panelColumn.implicitHeight + 2 * 2
+                    height: panelColumn.implicitHeight
                     radius: 5
                     color: "#949394"
                     z: 2
 
                     Column {
                         id: panelColumn
+                        // Inside the 2-pixel border at the sides; the spacers at its top and foot
+                        // are the border there.
                         x: 2
-                        y: 2
                         width: parent.width - 2 * 2
                         spacing: 0
 

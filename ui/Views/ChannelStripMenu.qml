@@ -19,14 +19,16 @@ OrvoMenu {
     readonly property string szUnknownId: ""
     readonly property TxLiveData txLiveData: TxLiveData {
         uuid: {
-            const attributes = menu.channelLiveData.deviceAttributes
+            const attributes = menu.channelLiveData ? menu.channelLiveData.deviceAttributes : undefined
             const value = attributes ? Attributes.getValue(attributes[Channels.txUuidKey]) : undefined
             return Utils.isValueValid(value) ? String(value) : menu.szUnknownId
         }
     }
     readonly property string key: Devices.tx.heartbeatLogEnabledKey
     property var attribute: txLiveData.deviceAttributes ? txLiveData.deviceAttributes[key] : undefined
-    property var heartbeatLogEnabled: Attributes.getValue(attribute) === true
+    // Whether the log runs now: the attribute's current value, not a value asked for, so that a
+    // pending start neither reads as running nor offers "Stop Logging".
+    property var heartbeatLogEnabled: Attributes.getValue(attribute, false) === true
     property var txFamily: txLiveData.deviceAttributes ? Attributes.getValue(txLiveData.deviceAttributes[Devices.familyKey])
                                                        : undefined
 
@@ -43,7 +45,7 @@ OrvoMenu {
         horizontalAlignment: Text.AlignHCenter
         radius: 4
         font.pixelSize: 13
-        onTriggered: AppActions.RemoveChannelFromInventory(menu.channelLiveData.uuid)
+        onTriggered: AppActions.RemoveChannelFromInventory(menu.channelLiveData ? menu.channelLiveData.uuid : "")
     }
 
     OrvoMenuItem {
@@ -75,7 +77,7 @@ OrvoMenu {
         font.pixelSize: 13
         onTriggered: {
             const scene = Stores.channel.activeScene
-            if (scene === Scenes.allChannelsUuid)
+            if (scene === Scenes.allChannelsUuid || !menu.channelLiveData)
                 return
             AppActions.RemoveSceneChannels([menu.channelLiveData.uuid], scene)
         }

@@ -49,7 +49,13 @@ Page {
         return "Zoom: %1%".arg(Number((factor * 100).toPrecision(6)))
     }
 
-    onStripScaleFactorChanged: rootWindow.showToastMessage(zoomText(stripScaleFactor))
+    // The first value, bound while the grid is made, is no change.
+    property bool completed: false
+    Component.onCompleted: completed = true
+    onStripScaleFactorChanged: {
+        if (completed)
+            rootWindow.showToastMessage(zoomText(stripScaleFactor))
+    }
 
     background: Rectangle {
         objectName: "mainGridBackground"

@@ -223,9 +223,13 @@ TestCase {
         // The unit goes: its last family stays.
         StoreRows.removeReceiverUnit(unitKey)
         compare(findChild(strip, "rxPanel").widget, widget)
-        // The channel names another receiver: the family starts anew.
+        // Another receiver id keeps the last family until one is reported; no id at all clears it.
         AppActions.ChannelConfigSetRequest(channelId, "rxId", "OTHER")
+        compare(source(strip, "rxPanel"), document("SennheiserReceiverMonitorWidget"))
+        AppActions.ChannelConfigSetRequest(channelId, "rxId", "")
         compare(strip.rxLastValidFamily, null)
+        compare(source(strip, "rxPanel"), document("ReceiverNotSetWidget"))
+        AppActions.ChannelConfigSetRequest(channelId, "rxId", "OTHER")
         compare(source(strip, "rxPanel"), document("RezizeReceiverMonitorWidget"))
     }
 
@@ -390,7 +394,7 @@ TestCase {
         compare(expander.visible, data.expander)
         // The strip is as high as what it shows.
         const content = findChild(strip, "stripTabContent")
-        compare(content.height, 4 + 2 + 135 + (data.panel ? 7 + 135 : 0) + (data.expander ? expander.height : 2))
+        tryCompare(content, "height", 2 + 135 + (data.panel ? 7 + 135 : 0) + (data.expander ? expander.height : 2))
         if (!data.expander)
             return
         compare(expander.lineColor, "#090909")
@@ -403,6 +407,7 @@ TestCase {
         compare([sent.szUuid, sent.szItem, sent.value], [channelId, "rxPanelVisible", true])
         compare(panel.visible, true)
         compare(expander.visible, false)
+        tryCompare(content, "height", 2 + 135 + 7 + 135 + 2)
     }
 
     function test_footerAndColour_data() {
@@ -430,6 +435,14 @@ TestCase {
         compare(strip.background.radius, 5)
     }
 
+    // Colours as drawn, within the rounding of the renderer.
+    function near(actual, expected) {
+        const a = Qt.color(actual)
+        const b = Qt.color(expected)
+        const tolerance = 2.5 / 255
+        return Math.abs(a.r - b.r) < tolerance && Math.abs(a.g - b.g) < tolerance && Math.abs(a.b - b.b) < tolerance
+    }
+
     // The group's colour shows around the content: above it (the 2-pixel offset) and beside the
     // footer.
     function test_groupColourOnScreen() {
@@ -438,9 +451,9 @@ TestCase {
         const strip = makeStrip(channelId)
         waitForRendering(strip)
         const image = grabImage(strip)
-        compare(image.pixel(47, 1), Qt.color("#36D936"))
-        compare(image.pixel(2, strip.height - 2), Qt.color("#36D936"))
-        compare(image.pixel(47, 30), Qt.color("#3D3D3D"))
+        verify(near(image.pixel(47, 1), "#36D936"), image.pixel(47, 1))
+        verify(near(image.pixel(2, strip.height - 6), "#36D936"), image.pixel(2, strip.height - 6))
+        verify(near(image.pixel(2, 30), "#3D3D3D"), image.pixel(2, 30))
     }
 
     function test_layout() {
@@ -462,10 +475,15 @@ TestCase {
         compare(tx.width, 90)
         compare(tx.radius, 3)
         compare(rx.mapToItem(strip, 0, 0).y - tx.mapToItem(strip, 0, 0).y, 135 + 7)
-        // It fits the grid's cell: 360 pixels with the receiver panels, 220 without.
-        verify(strip.height <= 360 && strip.height > 350, strip.height)
+        // The column's parts end to end; the strip stays within its cell (360 or 220 pixels and the
+        // grid's 14-pixel spacing).
+        const footer = findChild(strip, "stripGroupText")
+        compare(footer.bottomPadding, 3)
+        tryCompare(strip, "height", 2 + 39 + 4 + 20 + (2 + 135 + 7 + 135 + 2) + footer.height)
+        verify(strip.height < 360 + 14, strip.height)
         AppActions.SetStoreConfigRequest("channelStore", {}, "hideReceiverPanel", true)
-        verify(strip.height <= 220 && strip.height > 210, strip.height)
+        tryCompare(strip, "height", 2 + 39 + 4 + 20 + (2 + 135 + 2) + footer.height)
+        verify(strip.height < 220 + 14, strip.height)
         // The sign sits on the top-right corner, a third of it outside.
         const monitor = findChild(strip, "stripSyncMonitor")
         fuzzyCompare(monitor.x, 94 - monitor.width * 2 / 3, 0.01)

@@ -181,6 +181,7 @@ TestCase {
     function test_deleteChannel() {
         const menu = openMenu("zeltTransmitter", {})
         const channelId = channel.uuid
+        ActionRecorder.clear()
         menu.itemAt(0).triggered()
         compare(ActionRecorder.types(), ["RemoveChannelFromInventory"])
         compare(ActionRecorder.messageAt(0).szUuid, channelId)
@@ -203,6 +204,7 @@ TestCase {
         const channelId = channel.uuid
         const item = menu.itemAt(menu.count - 1)
         compare(item.text, "Remove from Scene")
+        ActionRecorder.clear()
         item.triggered()
         compare(ActionRecorder.types(), ["RemoveSceneChannels"])
         const sent = ActionRecorder.messageAt(0)
