@@ -7,7 +7,7 @@
 // model; no network is used, but the application store starts its scanners, so it only runs inside
 // the private test network:
 //   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
-//                                                        [--rate HZ]
+//                                                        [--rate HZ] [--no-shadow]
 // It measures three windows of the same length (10 s by default):
 //   A  the grid empty, the transmitters live (what the stores and the writes cost alone);
 //   B  the grid with the strips (100 by default), every strip's channel associated with a live
@@ -15,16 +15,20 @@
 //   C  the same grid with the writes stopped.
 // For each: the GUI thread's CPU time per second of wall time (share of one core), the process's
 // CPU time (every thread), the frames drawn, and the longest single event the GUI thread handled
-// (the writes and the binding updates they cause, polish, sync and render of a frame), with the
-// type of that event and the number of events over 8 and 16 ms. The cost of the strips is B - A;
+// (the writes and the binding updates they cause, polish, sync and render of a frame) in the
+// thread's own CPU time (beside it the longest in wall time, which on a busy machine also holds the
+// time other processes ran), with the type of that event and the number of events over 8 and
+// 16 ms. --no-shadow starts the views as the program's option of that name does. The cost of the strips is B - A;
 // the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident
 // memory (VmRSS) is read before and after the strips are made: the difference per strip.
 // Not a test and not a Google Benchmark: one run with a printed summary.
 
+#include "core/AppOptions.h"
 #include "core/QSListModel.h"
 #include "stores/AppActionCreator.h"
 #include "stores/AppStore.h"
 #include "stores/ChannelStore.h"
+#include "stores/SonavikOptions.h"
 #include "stores/TransmitterStore.h"
 #include "tests/support/ui/StoreRows.h"
 #include "tests/support/ui/UiTestSetup.h"
@@ -92,15 +96,19 @@ public:
         const QEvent::Type type = pEvent->type();
         QElapsedTimer timer;
         timer.start();
+        const double dCpuBefore = ThreadCpuSeconds();
         const bool fResult = Deliver(pReceiver, pEvent);
+        const double dCpuMs = (ThreadCpuSeconds() - dCpuBefore) * 1e3;
         const double dMs = double(timer.nsecsElapsed()) / 1e6;
-        if (dMs > m_dLongestMs) {
-            m_dLongestMs = dMs;
+        m_dLongestWallMs = std::max(m_dLongestWallMs, dMs);
+        // The thread's own work: on a busy machine the wall time also holds the time others ran.
+        if (dCpuMs > m_dLongestMs) {
+            m_dLongestMs = dCpuMs;
             m_longestType = type;
         }
-        if (dMs > 8.0)
+        if (dCpuMs > 8.0)
             ++m_nOver8;
-        if (dMs > 16.0)
+        if (dCpuMs > 16.0)
             ++m_nOver16;
         return fResult;
     }
@@ -108,6 +116,7 @@ public:
     void StartTiming()
     {
         m_dLongestMs = 0;
+        m_dLongestWallMs = 0;
         m_longestType = QEvent::None;
         m_nOver8 = 0;
         m_nOver16 = 0;
@@ -116,6 +125,7 @@ public:
     void StopTiming() { m_fTiming = false; }
 
     double m_dLongestMs = 0;
+    double m_dLongestWallMs = 0;
     QEvent::Type m_longestType = QEvent::None;
     int m_nOver8 = 0;
     int m_nOver16 = 0;
@@ -139,6 +149,7 @@ struct Options_t
     int nStrips = 100;
     int nTransmitters = 100;
     double dRateHz = 5.0;
+    bool fNoShadow = false;
 };
 
 bool ParseOptions(const QStringList &arguments, Options_t &options)
@@ -155,6 +166,8 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
             options.nTransmitters = arguments.at(++i).toInt(&fOk);
         else if (option == QLatin1String("--rate") && fHasValue)
             options.dRateHz = arguments.at(++i).toDouble(&fOk);
+        else if (option == QLatin1String("--no-shadow"))
+            fOk = options.fNoShadow = true;
         else
             fOk = false;
         if (!fOk) {
@@ -249,6 +262,7 @@ struct Window_t
     double dProcessCore = 0;
     int nFrames = 0;
     double dLongestMs = 0;
+    double dLongestWallMs = 0;
     QEvent::Type longestType = QEvent::None;
     int nOver8 = 0;
     int nOver16 = 0;
@@ -275,6 +289,7 @@ Window_t Measure(TimedApplication &app, QQuickWindow &window, HeartbeatWriter &w
     result.dProcessCore = (ProcessCpuSeconds() - dProcess) / dWall;
     result.nFrames = nFrames;
     result.dLongestMs = app.m_dLongestMs;
+    result.dLongestWallMs = app.m_dLongestWallMs;
     result.longestType = app.m_longestType;
     result.nOver8 = app.m_nOver8;
     result.nOver16 = app.m_nOver16;
@@ -285,10 +300,10 @@ Window_t Measure(TimedApplication &app, QQuickWindow &window, HeartbeatWriter &w
 void Print(const char *szName, const Window_t &window, int nSeconds)
 {
     std::printf("%-34s GUI thread %5.1f %% of a core, process %5.1f %%, %4.1f frames/s, %6.0f writes/s,\n"
-                "%-34s longest event %6.2f ms (type %d), %d over 8 ms, %d over 16 ms\n",
+                "%-34s longest event %6.2f ms CPU (type %d; %.2f ms wall), %d over 8 ms, %d over 16 ms\n",
                 szName, window.dGuiCore * 100, window.dProcessCore * 100, double(window.nFrames) / nSeconds,
-                double(window.nWrites) / nSeconds, "", window.dLongestMs, int(window.longestType), window.nOver8,
-                window.nOver16);
+                double(window.nWrites) / nSeconds, "", window.dLongestMs, int(window.longestType),
+                window.dLongestWallMs, window.nOver8, window.nOver16);
 }
 
 // The grid fills a window in which every strip of the run shows at scale 1 (20 columns of 113 by
@@ -341,10 +356,15 @@ int main(int argc, char *argv[])
     Options_t options;
     if (!ParseOptions(app.arguments(), options)) {
         std::fprintf(stderr, "Usage: sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N] "
-                             "[--rate HZ]\n");
+                             "[--rate HZ] [--no-shadow]\n");
         return 2;
     }
 
+    // The program's own option, read by the style.
+    if (options.fNoShadow) {
+        const char *argvNoShadow[] = {"sonavik_strip_grid_run", "--no-shadow"};
+        AppOptions::GetInstance().Parse(2, argvNoShadow, SonavikOptions::s_OptionIds);
+    }
     TestSupport::UiTestSetup setup;
     setup.applicationAvailable();
     QQmlApplicationEngine engine;
@@ -396,7 +416,7 @@ int main(int argc, char *argv[])
     }
     Spin(3000);
     const long nRssAfter = ResidentKiB();
-    auto *pGrid = pWindow->contentItem()->findChild<QQuickItem *>(QStringLiteral("benchGrid"));
+    auto *pGrid = pWindow->findChild<QQuickItem *>(QStringLiteral("benchGrid"));
     const int nStrips = pGrid ? CountStrips(pGrid) : -1;
     std::printf("strips made: %d; resident memory %ld KiB before, %ld KiB after: %.1f KiB per strip\n", nStrips,
                 nRssBefore, nRssAfter,

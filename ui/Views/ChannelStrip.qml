@@ -1,9 +1,4 @@
 import QtQuick
-// Debian's Qt 5 compatibility effects lack the type description of their private module, which
-// the linter reports as an import failure; the import itself works.
-// qmllint disable import
-import Qt5Compat.GraphicalEffects
-// qmllint enable import
 import OrvoShared
 import OrvoStyle
 import Components
@@ -353,18 +348,26 @@ Item {
         }
     }
 
-    DropShadow {
+    // The shadow around the card: three widening rings of the shadow colour, fading outward (a
+    // blur of about 3 pixels, drawn as plain rectangles: no layer per strip).
+    Item {
         objectName: "stripShadow"
         anchors.fill: backgroundRect
-        source: backgroundRect
         visible: Style.dropShadowEnabled
-        horizontalOffset: 0
-        verticalOffset: 0
-        radius: 5
-        samples: 11
-        color: Style.colors.shadowColor
-        cached: true
         z: -1
+
+        Repeater {
+            model: 3
+
+            Rectangle {
+                required property int index
+                anchors.fill: parent
+                anchors.margins: -(index + 1)
+                radius: backgroundRect.radius + index + 1
+                color: Style.colors.shadowColor
+                opacity: [0.35, 0.2, 0.1][index]
+            }
+        }
     }
 
     Column {
