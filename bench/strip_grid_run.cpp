@@ -188,9 +188,7 @@ QString TransmitterId(int n)
 class HeartbeatWriter : public QObject
 {
 public:
-    HeartbeatWriter(TestSupport::StoreRows &rows, const Options_t &options)
-        : m_rows(rows)
-        , m_options(options)
+    HeartbeatWriter(TestSupport::StoreRows &rows, const Options_t &options) : m_rows(rows), m_options(options)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(10);
@@ -392,8 +390,7 @@ int main(int argc, char *argv[])
     Spin(2000);
 
     std::printf("%d strips, %d Zelt transmitters at %.1f heartbeats/s each, windows of %d s, %s\n", options.nStrips,
-                options.nTransmitters, options.dRateHz, options.nSeconds,
-                qPrintable(QGuiApplication::platformName()));
+                options.nTransmitters, options.dRateHz, options.nSeconds, qPrintable(QGuiApplication::platformName()));
     const Window_t empty = Measure(app, *pWindow, writer, options.nSeconds);
     Print("A  empty grid, transmitters live", empty, options.nSeconds);
 
@@ -419,8 +416,7 @@ int main(int argc, char *argv[])
     auto *pGrid = pWindow->findChild<QQuickItem *>(QStringLiteral("benchGrid"));
     const int nStrips = pGrid ? CountStrips(pGrid) : -1;
     std::printf("strips made: %d; resident memory %ld KiB before, %ld KiB after: %.1f KiB per strip\n", nStrips,
-                nRssBefore, nRssAfter,
-                nStrips > 0 ? double(nRssAfter - nRssBefore) / nStrips : 0.0);
+                nRssBefore, nRssAfter, nStrips > 0 ? double(nRssAfter - nRssBefore) / nStrips : 0.0);
 
     const Window_t full = Measure(app, *pWindow, writer, options.nSeconds);
     Print("B  grid with strips, live", full, options.nSeconds);
