@@ -7,7 +7,7 @@
 // model; no network is used, but the application store starts its scanners, so it only runs inside
 // the private test network:
 //   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
-//                                                        [--rate HZ] [--no-shadow]
+//                                                        [--rate HZ] [--no-shadow] [--unassociated]
 // It measures three windows of the same length (10 s by default):
 //   A  the grid empty, the transmitters live (what the stores and the writes cost alone);
 //   B  the grid with the strips (100 by default), every strip's channel associated with a live
@@ -18,7 +18,9 @@
 // (the writes and the binding updates they cause, polish, sync and render of a frame) in the
 // thread's own CPU time (beside it the longest in wall time, which on a busy machine also holds the
 // time other processes ran), with the type of that event and the number of events over 8 and
-// 16 ms. --no-shadow starts the views as the program's option of that name does. The cost of the strips is B - A;
+// 16 ms. --no-shadow starts the views as the program's option of that name does; --unassociated
+// leaves the channels without their transmitters (the strips then hold no live transmitter object,
+// which tells the strips' own cost from that of keeping checked-out objects in step). The cost of the strips is B - A;
 // the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident
 // memory (VmRSS) is read before and after the strips are made: the difference per strip.
 // Not a test and not a Google Benchmark: one run with a printed summary.
@@ -150,6 +152,7 @@ struct Options_t
     int nTransmitters = 100;
     double dRateHz = 5.0;
     bool fNoShadow = false;
+    bool fAssociate = true;
 };
 
 bool ParseOptions(const QStringList &arguments, Options_t &options)
@@ -168,6 +171,8 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
             options.dRateHz = arguments.at(++i).toDouble(&fOk);
         else if (option == QLatin1String("--no-shadow"))
             fOk = options.fNoShadow = true;
+        else if (option == QLatin1String("--unassociated"))
+            fOk = !(options.fAssociate = false);
         else
             fOk = false;
         if (!fOk) {
@@ -310,8 +315,13 @@ const char *const s_szDocument = R"(
 import QtQuick
 import QtQuick.Window
 import Views
+import Sonavik
 
 Window {
+    // The lists behind the strips' combo boxes are the application's, shared by every view that
+    // lists devices: made here, they are part of the baseline, not of the strips.
+    readonly property var sharedLists: [Transmitters.model, ReceiverChannels.model, Frequencies.model]
+
     width: 20 * 113 + 40
     height: 5 * 374 + 40
     visible: true
@@ -354,7 +364,7 @@ int main(int argc, char *argv[])
     Options_t options;
     if (!ParseOptions(app.arguments(), options)) {
         std::fprintf(stderr, "Usage: sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N] "
-                             "[--rate HZ] [--no-shadow]\n");
+                             "[--rate HZ] [--no-shadow] [--unassociated]\n");
         return 2;
     }
 
@@ -405,7 +415,7 @@ int main(int argc, char *argv[])
         Q_EMIT pActions->AddChannelToInventory(channel, {});
     }
     // Every channel associated with its transmitter, as the channel store does for a live one.
-    for (int row = 0; row < pChannelModel->count(); ++row) {
+    for (int row = 0; options.fAssociate && row < pChannelModel->count(); ++row) {
         const QVariantMap channel = pChannelModel->get(row);
         const QString szUuid = channel.value(QStringLiteral("modelUuid")).toString();
         const QString szTxId = channel.value(QStringLiteral("txId")).toMap().value(QStringLiteral("value")).toString();
