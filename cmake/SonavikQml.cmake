@@ -103,7 +103,7 @@ endfunction()
 # the tree).
 
 # sonavik_quick_tests(<name> [QML_DIR <dir>] [LINKS <targets>...] [RESOURCE_LOCK <locks>...]
-#                     [TIMEOUT <seconds>] [SHARED_NETWORK])
+#                     [TIMEOUT <seconds>] [SHARED_NETWORK] [ZELT_RADIO])
 #   One Qt Quick Test program, ui_<name>, of the tst_*.qml files of a test folder (QML_DIR, the
 #   current folder by default), set up by the UI test harness (tests/support/ui/): the application
 #   store as the entry point makes it, the ten root-context objects, the import paths, the fonts,
@@ -116,8 +116,10 @@ endfunction()
 #   network namespace of its own (scripts/netns-run with SONAVIK_NETNS_NEW=1), where those ports
 #   are its own; SHARED_NETWORK runs it in the namespace of the whole test run instead (for a test
 #   that talks to peers started elsewhere), and RESOURCE_LOCK then names the ports it shares.
+#   ZELT_RADIO runs simulated Zelt gateways and transmitters in the test program, on its network
+#   (tests/support/uiradio), reachable from the documents as "SimulatedRadio".
 function(sonavik_quick_tests name)
-  cmake_parse_arguments(ARG "SHARED_NETWORK" "QML_DIR;TIMEOUT" "LINKS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_NETWORK;ZELT_RADIO" "QML_DIR;TIMEOUT" "LINKS;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_QML_DIR)
     set(ARG_QML_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   elseif(NOT IS_ABSOLUTE ${ARG_QML_DIR})
@@ -134,6 +136,10 @@ function(sonavik_quick_tests name)
   add_executable(${target} ${PROJECT_SOURCE_DIR}/tests/support/ui/main/QuickTestMain.cpp ${documents})
   target_link_libraries(${target} PRIVATE sonavik_test_ui ${ARG_LINKS})
   target_compile_definitions(${target} PRIVATE SONAVIK_QUICK_TEST_NAME="${name}")
+  if(ARG_ZELT_RADIO)
+    target_link_libraries(${target} PRIVATE sonavik_test_ui_radio)
+    target_compile_definitions(${target} PRIVATE SONAVIK_QUICK_TEST_ZELT_RADIO)
+  endif()
   sonavik_test_program(${target})
   if(ARG_SHARED_NETWORK)
     add_test(NAME ${target} COMMAND ${target} -input ${ARG_QML_DIR})

@@ -1,4 +1,5 @@
 #include "core/LogRateLimiter.h"
+#include "core/Utils.h"
 
 namespace Orvo {
 namespace Utils {
@@ -41,6 +42,30 @@ QString LogRateLimiter::DroppedNote(quint64 nDropped)
     if (nDropped == 0)
         return QString();
     return QStringLiteral("%1 more like it not logged").arg(nDropped);
+}
+
+bool LogRateLimiter::AdmitParts(QStringList &parts)
+{
+    if (parts.isEmpty())
+        return false;
+    quint64 nDropped = 0;
+    if (!Admit(parts.first(), nDropped))
+        return false;
+    if (nDropped != 0)
+        parts.append(DroppedNote(nDropped));
+    return true;
+}
+
+void LogRateLimiter::LogDebug(QStringList parts)
+{
+    if (AdmitParts(parts))
+        Utils::LogDebug(parts);
+}
+
+void LogRateLimiter::LogWarning(QStringList parts)
+{
+    if (AdmitParts(parts))
+        Utils::LogWarning(parts);
 }
 
 } // namespace Utils

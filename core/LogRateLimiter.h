@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <mutex>
@@ -40,7 +41,16 @@ public:
     // The part an admitted line carries after dropped ones ("12 more like it not logged"); empty for 0.
     static QString DroppedNote(quint64 nDropped);
 
+    // A complaint logged as Utils::LogDebug or Utils::LogWarning would (the parts joined), keyed by its
+    // first part, when that key is admitted; an admitted line after dropped ones ends with the note.
+    // Empty parts log nothing.
+    void LogDebug(QStringList parts);
+    void LogWarning(QStringList parts);
+
 private:
+    // Admit by the first part; appends the dropped note to an admitted complaint.
+    bool AdmitParts(QStringList &parts);
+
     struct Key_t
     {
         Clock::time_point lastAdmitted;

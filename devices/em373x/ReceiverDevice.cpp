@@ -362,12 +362,7 @@ void ReceiverDevice::ParsePacket(const QByteArray &packet)
 
 void ReceiverDevice::WarnMalformed(QStringList parts)
 {
-    quint64 nDropped = 0;
-    if (!m_complaints.Admit(parts.first(), nDropped))
-        return;
-    if (nDropped != 0)
-        parts.append(Utils::LogRateLimiter::DroppedNote(nDropped));
-    Utils::LogWarning(parts);
+    m_complaints.LogWarning(std::move(parts));
 }
 
 void ReceiverDevice::ParseConfigPacket(const QByteArray &payload, const QString &channel, ItemViewList_t &changes)

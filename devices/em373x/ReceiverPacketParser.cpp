@@ -70,14 +70,8 @@ void ReadTxtStrings(const QByteArray &answer, const Record_t &record, QString &d
         const qsizetype length = Wire::ByteAt(answer, position);
         ++position;
         if (position + length > record.end) {
-            const QString sMessage = QStringLiteral("Truncated EM373x mDNS TXT string");
-            quint64 nDropped = 0;
-            if (MalformedAnswerLog().Admit(sMessage, nDropped)) {
-                QStringList parts{sMessage, QString::number(length), QString::number(record.end - position)};
-                if (nDropped != 0)
-                    parts.append(Utils::LogRateLimiter::DroppedNote(nDropped));
-                Utils::LogDebug(parts);
-            }
+            MalformedAnswerLog().LogDebug({QStringLiteral("Truncated EM373x mDNS TXT string"), QString::number(length),
+                                           QString::number(record.end - position)});
             return;
         }
         const QByteArray bytes = answer.mid(position, length);

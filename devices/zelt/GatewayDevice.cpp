@@ -493,8 +493,8 @@ void GatewayDevice::ParseApplicationModePayload(ApplicationMode::CommandId_e com
     case ApplicationMode::MetricsReply: ParseMetricsReplyPayload(payload); break;
     case ApplicationMode::TransmitterReplyMessage: SendToTransmitter(payload); break;
     default:
-        Utils::LogDebug({QStringLiteral("Failed to parse Application mode packet - unknown command"),
-                         QString::number(static_cast<uint16_t>(commandId))});
+        m_complaints.LogDebug({QStringLiteral("Failed to parse Application mode packet - unknown command"),
+                               QString::number(static_cast<uint16_t>(commandId))});
         break;
     }
 }
@@ -507,8 +507,8 @@ void GatewayDevice::ParseTerminalModePayload(TerminalMode::CommandId_e commandId
         return;
     }
     // The gateway echoes the read and write commands it was sent.
-    Utils::LogDebug({QStringLiteral("Failed to parse Terminal mode packet - unknown command"),
-                     QString::number(static_cast<uint8_t>(commandId))});
+    m_complaints.LogDebug({QStringLiteral("Failed to parse Terminal mode packet - unknown command"),
+                           QString::number(static_cast<uint8_t>(commandId))});
 }
 
 void GatewayDevice::ParseBootloaderModePayload(BootloaderMode::CommandId_e commandId, BootloaderMode::AckCode_e ackCode)
@@ -517,8 +517,8 @@ void GatewayDevice::ParseBootloaderModePayload(BootloaderMode::CommandId_e comma
         m_lastBootloaderAckCode.store(ackCode);
         return;
     }
-    Utils::LogDebug({QStringLiteral("Failed to parse Bootloader mode packet - unknown command"),
-                     QString::number(static_cast<uint8_t>(commandId))});
+    m_complaints.LogDebug({QStringLiteral("Failed to parse Bootloader mode packet - unknown command"),
+                           QString::number(static_cast<uint8_t>(commandId))});
 }
 
 void GatewayDevice::ParseConfigReplyPayload(const QByteArray &payload)
@@ -660,14 +660,16 @@ void GatewayDevice::SendToTransmitter(const QByteArray &relayPayload)
     if (sGatewayId.isEmpty())
         return;
     if (relayPayload.size() < nMinRelayPayloadLength) {
-        Utils::LogDebug({QStringLiteral("Invalid ZELT Gateway relay payload size"),
-                         QString::number(relayPayload.size()), QString::number(nMinRelayPayloadLength), sGatewayId});
+        m_complaints.LogDebug({QStringLiteral("Invalid ZELT Gateway relay payload size"),
+                               QString::number(relayPayload.size()), QString::number(nMinRelayPayloadLength),
+                               sGatewayId});
         return;
     }
     // Byte 2 is the frame's type, bytes 8 and 9 the frame's source id (frame bytes 6 and 7).
     const uint8_t frameType = Wire::ByteAt(relayPayload, 2);
     if (!TransmitterDevicePayload::IsKnownFrameType(frameType)) {
-        Utils::LogDebug({QStringLiteral("Invalid transmitter frame type"), QString::number(frameType), sGatewayId});
+        m_complaints.LogDebug(
+            {QStringLiteral("Invalid transmitter frame type"), QString::number(frameType), sGatewayId});
         return;
     }
     const QString sTransmitterId = QString::number(Wire::Be16At(relayPayload, 8));

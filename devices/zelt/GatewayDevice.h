@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LogRateLimiter.h"
 #include "devices/GatewayDevice.h"
 #include "devices/zelt/DevicePayload.h"
 #include "devices/zelt/GatewayDevicePayload.h"
@@ -44,7 +45,8 @@ namespace Zelt {
 // moved (with its connector) to the controller's thread, where all later traffic runs. The receive
 // buffer is a QObject child of the device, so it moves along; it is used only by the device. The
 // transaction counter is process-wide and atomic. Failures are logged; operations that can fail
-// return false.
+// return false. Packets and relays that a peer gets wrong are logged at most once a minute per kind of
+// fault, with the number not logged meanwhile.
 class GatewayDevice : public Orvo::GatewayDevice
 {
     Q_OBJECT
@@ -221,6 +223,8 @@ private:
     quint64 m_nIncomingBufferWrites = 0;
     // Set while the buffer is over its limit, so that one overflow is reported once.
     bool m_fIncomingBufferOverflow = false;
+    // Holds a flood of one kind of bad packet or relay to one log line a minute.
+    Utils::LogRateLimiter m_complaints;
 
     static std::atomic<uint16_t> s_wTransactionId;
 };

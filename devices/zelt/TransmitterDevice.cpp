@@ -151,15 +151,15 @@ uint16_t TransmitterDevice::SessionLinkId(const AttributeItem::ItemViewList_t &i
 void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload)
 {
     if (!pPayload || pPayload->type != DevicePayload::Relay) {
-        Utils::LogDebug({QStringLiteral("Cannot handle device payload type"),
-                         QString::number(pPayload ? pPayload->type : 0), GetId()});
+        m_complaints.LogDebug({QStringLiteral("Cannot handle device payload type"),
+                               QString::number(pPayload ? pPayload->type : 0), GetId()});
         return;
     }
     QString sGatewayId;
     int8_t rssi = 0;
     QByteArray frame;
-    if (!TransmitterPacketParser::ParseGatewayRelayPayload(pPayload, sGatewayId, rssi, frame)) {
-        Utils::LogDebug({QStringLiteral("Invalid ZELT Gateway relay packet"), GetId()});
+    if (!TransmitterPacketParser::ParseGatewayRelayPayload(pPayload, sGatewayId, rssi, frame, &m_complaints)) {
+        m_complaints.LogDebug({QStringLiteral("Invalid ZELT Gateway relay packet"), GetId()});
         return;
     }
     // One clock read for the whole relay: its RSSI entry and, for a heartbeat, "lastHeartbeat".
@@ -181,8 +181,9 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
     bool fSecured = false;
     QByteArray payload;
     bool fEmitted = false;
-    if (!TransmitterPacketParser::ParseFramePacket(frame, command, transactionId, linkId, fSecured, payload))
-        Utils::LogDebug({QStringLiteral("Invalid ZELT Transmitter frame packet"), GetId()});
+    if (!TransmitterPacketParser::ParseFramePacket(frame, command, transactionId, linkId, fSecured, payload,
+                                                   &m_complaints))
+        m_complaints.LogDebug({QStringLiteral("Invalid ZELT Transmitter frame packet"), GetId()});
     else if (command == TransmitterDevicePayload::Heartbeat)
         fEmitted = ParseHeartbeatPayload(payload, linkId, fSecured, now.dateTime, rssiViews);
     if (!fEmitted)
@@ -403,13 +404,13 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
     const uint8_t productId = payload.isEmpty() ? 0 : Wire::ByteAt(payload, 0);
     if (!TransmitterDevicePayload::IsB14HeartbeatProduct(productId)
         && !TransmitterDevicePayload::IsHv320HeartbeatProduct(productId)) {
-        Utils::LogDebug(
+        m_complaints.LogDebug(
             {QStringLiteral("Invalid heartbeat packet from a ZELT Transmitter: product id is not currently supported"),
              GetId(), QString::number(productId)});
         return false;
     }
     Heartbeat_t heartbeat;
-    if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat))
+    if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat, &m_complaints))
         return false;
 
     // Every heartbeat of a supported product keeps the transmitter in range, an accepted one or not.

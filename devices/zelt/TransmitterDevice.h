@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AttributeWriteCache.h"
+#include "core/LogRateLimiter.h"
 #include "devices/DummyConnector.h"
 #include "devices/TransmitterDevice.h"
 #include "devices/zelt/DevicePayload.h"
@@ -37,9 +38,9 @@ namespace Zelt {
 // owns its dummy connector (shared pointer, id = device id) and its tree, and shares the range expiry
 // queue, from which it takes its entry out before it goes. It is created on a pool thread of the
 // controller and lives on the controller's thread from its initialisation on; every slot and the
-// queue run there. Failure: bad relays, frames and
-// heartbeats are logged (debug) and dropped without changing anything; a frame that its builder refuses is never sent
-// (debug line), so a gateway never gets an empty payload.
+// queue run there. Failure: bad relays, frames and heartbeats are logged (debug; one line a minute
+// per kind of fault, with the number not logged) and dropped without changing anything; a frame that its builder
+// refuses is never sent (debug line), so a gateway never gets an empty payload.
 class TransmitterDevice : public Orvo::TransmitterDevice
 {
     Q_OBJECT
@@ -193,6 +194,8 @@ private:
     qint64 RangeRestNs() const;
     HeartbeatMapping m_mapping;
     Clock_t m_clock;
+    // Holds a flood of one kind of bad relay to one log line a minute.
+    Utils::LogRateLimiter m_complaints;
     // When each gateway of "rssiList" last relayed, on the monotonic clock, by gateway id (a few
     // gateways: searched in order).
     struct Heard_t

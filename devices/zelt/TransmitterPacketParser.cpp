@@ -1,6 +1,7 @@
 #include "devices/zelt/TransmitterPacketParser.h"
 #include "devices/WireCodec.h"
 
+#include "core/LogRateLimiter.h"
 #include "core/Utils.h"
 
 #include <cstring>
@@ -12,16 +13,41 @@ using namespace TransmitterDevicePayload;
 using namespace TransmitterDevicePayload::Packet::Payload;
 using namespace Wire;
 
+namespace {
+
+// A parse failure: through the caller's limiter when it gave one, else a debug line each.
+void Complain(Utils::LogRateLimiter *pComplaints, const QStringList &parts)
+{
+    if (pComplaints)
+        pComplaints->LogDebug(parts);
+    else
+        Utils::LogDebug(parts);
+}
+
+// Whether a heartbeat payload is too short for its layout: the record's own reader would say so
+// without a limiter, as this says it through one.
+template <typename Raw> bool IsShorterThan(const QByteArray &payload, Utils::LogRateLimiter *pComplaints)
+{
+    if (static_cast<size_t>(payload.size()) >= sizeof(Raw))
+        return false;
+    Complain(pComplaints, {QStringLiteral("Invalid heartbeat payload size"), QString::number(payload.size()),
+                           QString::number(sizeof(Raw))});
+    return true;
+}
+
+} // namespace
+
 bool TransmitterPacketParser::ParseGatewayRelayPayload(const QString &sourceId, const QByteArray &data,
-                                                       QString &gatewayId, int8_t &rssi, QByteArray &frame)
+                                                       QString &gatewayId, int8_t &rssi, QByteArray &frame,
+                                                       Utils::LogRateLimiter *pComplaints)
 {
     const qsizetype size = data.size();
     if (size <= 3) {
-        Utils::LogDebug({QStringLiteral("Invalid relay packet size")});
+        Complain(pComplaints, {QStringLiteral("Invalid relay packet size")});
         return false;
     }
     if (size == 4) {
-        Utils::LogDebug({QStringLiteral("Invalid relay payload size")});
+        Complain(pComplaints, {QStringLiteral("Invalid relay payload size")});
         return false;
     }
     rssi = static_cast<int8_t>(ByteAt(data, 1));
@@ -31,23 +57,25 @@ bool TransmitterPacketParser::ParseGatewayRelayPayload(const QString &sourceId, 
 }
 
 bool TransmitterPacketParser::ParseGatewayRelayPayload(const DevicePayload::Ptr_t &pPayload, QString &gatewayId,
-                                                       int8_t &rssi, QByteArray &frame)
+                                                       int8_t &rssi, QByteArray &frame,
+                                                       Utils::LogRateLimiter *pComplaints)
 {
     if (!pPayload)
-        return ParseGatewayRelayPayload(QString(), QByteArray(), gatewayId, rssi, frame);
-    return ParseGatewayRelayPayload(pPayload->sourceId, pPayload->data, gatewayId, rssi, frame);
+        return ParseGatewayRelayPayload(QString(), QByteArray(), gatewayId, rssi, frame, pComplaints);
+    return ParseGatewayRelayPayload(pPayload->sourceId, pPayload->data, gatewayId, rssi, frame, pComplaints);
 }
 
 bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandId_e &command, uint16_t &transactionId,
-                                               uint16_t &linkId, bool &secured, QByteArray &payload)
+                                               uint16_t &linkId, bool &secured, QByteArray &payload,
+                                               Utils::LogRateLimiter *pComplaints)
 {
     const qsizetype size = frame.size();
     if (size <= static_cast<qsizetype>(Constants_t::nFramingLength - 1)) {
-        Utils::LogDebug({QStringLiteral("Invalid frame packet size")});
+        Complain(pComplaints, {QStringLiteral("Invalid frame packet size")});
         return false;
     }
     if (!Constants_t::crcFraming.IsIntact(frame)) {
-        Utils::LogDebug({QStringLiteral("Invalid frame packet cheksum")});
+        Complain(pComplaints, {QStringLiteral("Invalid frame packet cheksum")});
         return false;
     }
     const uint8_t type = ByteAt(frame, 0);
@@ -71,7 +99,7 @@ bool TransmitterPacketParser::ParseFramePacket(const QByteArray &frame, CommandI
         UnscrambleLinkId(header, transactionId, linkId);
         break;
     }
-    default: Utils::LogDebug({QStringLiteral("Invalid frame packet type"), QString::number(type)}); return false;
+    default: Complain(pComplaints, {QStringLiteral("Invalid frame packet type"), QString::number(type)}); return false;
     }
     // The length byte is not consulted: the payload is what lies between header and check field.
     payload = Constants_t::crcFraming.Payload(frame);
@@ -86,29 +114,31 @@ void TransmitterPacketParser::UnscrambleLinkId(const SecuredHeader_t &header, ui
     linkId = static_cast<uint16_t>(scrambled ^ destinationId ^ transactionId);
 }
 
-bool TransmitterPacketParser::ParseHeartbeatPayload(const QByteArray &payload, Heartbeat_t &heartbeat)
+bool TransmitterPacketParser::ParseHeartbeatPayload(const QByteArray &payload, Heartbeat_t &heartbeat,
+                                                    Utils::LogRateLimiter *pComplaints)
 {
     if (payload.isEmpty()) {
-        Utils::LogDebug({QStringLiteral("Invalid heartbeat payload size"), QString::number(0)});
+        Complain(pComplaints, {QStringLiteral("Invalid heartbeat payload size"), QString::number(0)});
         return false;
     }
     const uint8_t productId = ByteAt(payload, 0);
     if (IsB14HeartbeatProduct(productId)) {
         RawB14Heartbeat_t raw;
-        if (!RawB14Heartbeat_t::FromByteArray(payload, raw))
+        if (IsShorterThan<RawB14Heartbeat_t>(payload, pComplaints) || !RawB14Heartbeat_t::FromByteArray(payload, raw))
             return false;
         heartbeat = Heartbeat_t(raw);
         return true;
     }
     if (IsHv320HeartbeatProduct(productId)) {
         RawHv320Heartbeat_t raw;
-        if (!RawHv320Heartbeat_t::FromByteArray(payload, raw))
+        if (IsShorterThan<RawHv320Heartbeat_t>(payload, pComplaints)
+            || !RawHv320Heartbeat_t::FromByteArray(payload, raw))
             return false;
         heartbeat = Heartbeat_t(raw);
         return true;
     }
-    Utils::LogDebug(
-        {QStringLiteral("Cannot parse heartbeat payload for ZELT transmitter product id"), QString::number(productId)});
+    Complain(pComplaints, {QStringLiteral("Cannot parse heartbeat payload for ZELT transmitter product id"),
+                           QString::number(productId)});
     return false;
 }
 

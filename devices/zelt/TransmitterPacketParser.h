@@ -9,10 +9,15 @@
 #include <cstdint>
 
 namespace Orvo {
+namespace Utils {
+class LogRateLimiter;
+}
 namespace Zelt {
 
 // Reads the frames heard from Zelt transmitters. Every operation is static; a rejected input logs a
-// debug line and returns false, leaving the outputs as they were.
+// debug line and returns false, leaving the outputs as they were. A caller that reads what a peer
+// sends passes its limiter (pComplaints), so that a flood of one fault logs one line a minute; without
+// one every rejection logs.
 class TransmitterPacketParser
 {
 public:
@@ -23,19 +28,21 @@ public:
     // The data of a gateway relay payload: a marker byte, the signed RSSI, the frame, two trailing
     // bytes. sourceId is the relay payload's source id, the id of the gateway that heard the frame.
     static bool ParseGatewayRelayPayload(const QString &sourceId, const QByteArray &data, QString &gatewayId,
-                                         int8_t &rssi, QByteArray &frame);
+                                         int8_t &rssi, QByteArray &frame, Utils::LogRateLimiter *pComplaints = nullptr);
     // The same for a relay payload as the gateway side hands it over (its source id and data); a null
     // payload is read as one without data.
     static bool ParseGatewayRelayPayload(const DevicePayload::Ptr_t &pPayload, QString &gatewayId, int8_t &rssi,
-                                         QByteArray &frame);
+                                         QByteArray &frame, Utils::LogRateLimiter *pComplaints = nullptr);
     // A plain or secured frame. Frames of types 6 and 7 give command 0 and an empty payload and leave
     // transactionId, linkId and secured untouched.
     static bool ParseFramePacket(const QByteArray &frame, CommandId_e &command, uint16_t &transactionId,
-                                 uint16_t &linkId, bool &secured, QByteArray &payload);
+                                 uint16_t &linkId, bool &secured, QByteArray &payload,
+                                 Utils::LogRateLimiter *pComplaints = nullptr);
     static void UnscrambleLinkId(const SecuredHeader_t &header, uint16_t &transactionId, uint16_t &linkId);
     // A heartbeat payload in the layout of its product id (byte 0). False for an unsupported product
     // and for a payload shorter than its layout.
-    static bool ParseHeartbeatPayload(const QByteArray &payload, Heartbeat_t &heartbeat);
+    static bool ParseHeartbeatPayload(const QByteArray &payload, Heartbeat_t &heartbeat,
+                                      Utils::LogRateLimiter *pComplaints = nullptr);
 };
 
 } // namespace Zelt

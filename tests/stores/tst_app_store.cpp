@@ -758,6 +758,23 @@ private Q_SLOTS:
                  QVariant(false));
     }
 
+    // The group control's mode is the user's, kept in the application data: the next start finds it.
+    void advancedGroupControlSurvivesARestart()
+    {
+        {
+            auto pStore = MakeStore();
+            QCOMPARE(pStore->GetStoreAttributes()->GetValue(Item::szAdvancedGroupControl), QVariant(false));
+            pStore->dispatch(AppActionTypes::ToggleAdvancedGroupControl, Message());
+        }
+        {
+            auto pStore = MakeStore();
+            QCOMPARE(pStore->GetStoreAttributes()->GetValue(Item::szAdvancedGroupControl), QVariant(true));
+            pStore->dispatch(AppActionTypes::ToggleAdvancedGroupControl, Message());
+        }
+        auto pStore = MakeStore();
+        QCOMPARE(pStore->GetStoreAttributes()->GetValue(Item::szAdvancedGroupControl), QVariant(false));
+    }
+
     void scaleFactorSteps()
     {
         SetCommandLine({"--scale-factor=1:2:0.5"});

@@ -152,10 +152,19 @@ ComboBox {
             color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
 
             Text {
+                objectName: "comboItemText"
                 anchors.fill: parent
                 anchors.margins: Style.smallMargin
                 verticalAlignment: Text.AlignVCenter
-                text: control.textRole !== "" ? row.model[control.textRole] : row.model.modelData
+                text: {
+                    if (control.textRole === "")
+                        return row.model.modelData
+                    // A JS list of objects gives a row its element only as modelData.
+                    let shown = row.model[control.textRole]
+                    if (shown === undefined && Utils.isValueValid(row.model.modelData))
+                        shown = row.model.modelData[control.textRole]
+                    return Utils.isValueValid(shown) ? String(shown) : ""
+                }
                 textFormat: Text.PlainText
                 font: control.font
                 color: Style.colors.white

@@ -34,8 +34,11 @@ Item {
                                  "top": Style.mediumMargin, "bottom": Style.mediumMargin })
     property var borderMargins: ({ "left": itemMargins, "right": itemMargins, "bottom": Style.mediumMargin })
     // The width a row may take: clear of the scroll bar while it shows.
-    readonly property int availableDelegateWidth: scrollBar.policy === ScrollBar.AlwaysOn
+    readonly property int availableDelegateWidth: scrollBarShown
                                                   ? list.width - scrollBar.width - 2 * Style.smallMargin : list.width
+    // Whether the rows overflow the list. Judged after each layout pass rather than bound: the rows'
+    // width depends on it, and a change of their width lays the list out again.
+    property bool scrollBarShown: false
     property bool delayed: true
     property bool dynamicSortFilter: true
     property alias filters: proxy.filters
@@ -104,10 +107,20 @@ Item {
             model: root.filterable ? proxy : root.model
             footerPositioning: ListView.OverlayFooter
 
+            onContentHeightChanged: overflowJudge.restart()
+            onHeightChanged: overflowJudge.restart()
+
+            // Judges the overflow on the next pass of the event loop; it goes with the list.
+            Timer {
+                id: overflowJudge
+                interval: 0
+                onTriggered: root.scrollBarShown = list.contentHeight > list.height
+            }
+
             ScrollBar.vertical: OrvoScrollBar {
                 id: scrollBar
                 objectName: "storeListScrollBar"
-                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                policy: root.scrollBarShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
         }
     ]

@@ -21,21 +21,21 @@ Item {
     // The entry clicked last: 0 none, 1 slot, 2 name, 3 transmitter, 4 receiver.
     property int tabTrackVar: 0
     property real currentFrequency: 0
-    property int group: groupEntry.currentIndex < 0 ? 0 : groupEntry.currentIndex
+    property int group: groupEntry.groupNumber < 0 ? 0 : groupEntry.groupNumber
 
     objectName: "entryRow"
     width: columns.rowWidth
     height: table.footerHeight + table.spacing
     z: 2
 
-    // The transmitter ids a text names, or null when it names more than the range parser allows
-    // (the parser then warns).
     // The next pass of the event loop.
     function callLater(callback) {
         const later = Qt.callLater
         later(callback)
     }
 
+    // The transmitter ids a text names, or null when it names more than the range parser allows
+    // (the parser then warns).
     function transmitterIdsOf(text) {
         const ids = Utils.parseRangeInt(text)
         if (ids.length > 0)
@@ -79,10 +79,16 @@ Item {
         }
         slotEntry.text = ""
         nameEntry.text = ""
-        transmitterEntry.text = ""
-        receiverChannelEntry.text = ""
+        setEntryText(transmitterEntry, "")
+        setEntryText(receiverChannelEntry, "")
         callLater(function () { entryRow.table.view.positionViewAtEnd() })
         clickTracking(tabTrackVar)
+    }
+
+    // The text of the transmitter or receiver entry, shown and, while it is being edited, in its line.
+    function setEntryText(entry, text) {
+        entry.text = text
+        entry.inputText.text = text
     }
 
     function clickTracking(trackingVar) {
@@ -146,59 +152,63 @@ Item {
             onActiveFocusChanged: entryRow.focusReasonCheck(2, nameEntry)
             function forceActiveFocusDelayed() { callLater(function () { nameEntry.forceActiveFocus() }) }
         }
-        // Typed transmitter ids (the transmitter combo box takes this place when it exists).
-        EntryTextField {
+        // Typed transmitter ids, or the one picked from the connected transmitters; what was typed
+        // stays, whether or not it names a connected transmitter.
+        TxComboBox {
             id: transmitterEntry
             objectName: "transmitterEntry"
+            property string text: ""
             width: entryRow.columns.txSnWidth - Style.mediumMargin
-            height: parent.height
+            height: entryRow.table.footerHeight - Style.largeMargin
+            anchors.verticalCenter: parent.verticalCenter
             font.pixelSize: 12
-            horizontalAlignment: Text.AlignHCenter
-            placeholderText: "TX S/N"
+            border.width: 1
+            keepNotValidatedInputText: true
+            displayText: text
+            onItemSelected: function (selectedDisplayText) { entryRow.setEntryText(transmitterEntry, selectedDisplayText) }
             onActiveFocusChanged: entryRow.focusReasonCheck(3, transmitterEntry)
+            Connections {
+                target: transmitterEntry.inputText
+                function onTextEdited() { transmitterEntry.text = transmitterEntry.inputText.text }
+            }
         }
-        EntryTextField {
+        RxChannelComboBox {
             id: receiverChannelEntry
             objectName: "receiverChannelEntry"
+            property string text: ""
             width: entryRow.columns.rxIdChWidth - Style.mediumMargin
-            height: parent.height
+            height: entryRow.table.footerHeight - Style.largeMargin
+            anchors.verticalCenter: parent.verticalCenter
             font.pixelSize: 12
-            horizontalAlignment: Text.AlignHCenter
-            placeholderText: "RX ID:CH"
+            border.width: 1
+            keepNotValidatedInputText: true
+            displayText: text
+            onItemSelected: function (selectedDisplayText) { entryRow.setEntryText(receiverChannelEntry, selectedDisplayText) }
             onActiveFocusChanged: entryRow.focusReasonCheck(4, receiverChannelEntry)
+            Connections {
+                target: receiverChannelEntry.inputText
+                function onTextEdited() { receiverChannelEntry.text = receiverChannelEntry.inputText.text }
+            }
         }
-        // Typed frequency in MHz (the frequency combo box takes this place when it exists).
-        EntryTextField {
+        // A picked or typed frequency (MHz) is kept for the channels to come; typed frequencies
+        // not yet in the frequency inventory join it.
+        FreqComboBox {
             id: frequencyEntry
             objectName: "frequencyEntry"
-
-            signal frequencyRequested(real requestedFrequency)
-
             width: entryRow.columns.frequencyWidth - Style.mediumMargin
-            height: parent.height
-            font.pixelSize: 12
-            readonly property string shownText: entryRow.currentFrequency.toFixed(3) + (activeFocus ? "" : " MHz")
-            text: shownText
-            onShownTextChanged: text = shownText
-            onAccepted: {
-                const frequencies = Utils.parseFrequencyRange(text.replace(" MHz", ""))
-                if (frequencies !== undefined && frequencies.length > 0)
-                    frequencyRequested(frequencies[0])
-            }
+            height: entryRow.table.footerHeight - Style.largeMargin
+            anchors.verticalCenter: parent.verticalCenter
+            canUpdateModel: true
+            currentFrequency: entryRow.currentFrequency
             onFrequencyRequested: function (requestedFrequency) { entryRow.currentFrequency = requestedFrequency }
         }
-        OrvoComboBox {
+        GroupComboBox {
             id: groupEntry
             objectName: "groupEntry"
-            readonly property int groupNumber: currentIndex < 0 ? 0 : currentIndex
             width: entryRow.columns.groupWidth - Style.mediumMargin
             height: entryRow.table.footerHeight - Style.largeMargin
             anchors.verticalCenter: parent.verticalCenter
-            delayedModel: Groups.model
-            textRole: Groups.idKey
-            currentIndex: 0
-            displayText: Groups.createDisplayText(groupNumber, undefined)
-            function getGroupAtIndex(index) { return index < 0 ? 0 : index }
+            onGroupRequested: function (requestedGroup) { groupNumber = requestedGroup }
         }
         Item {
             width: Math.max(0, entryRow.columns.blankSpaceWidth - entryRow.nColumnCount * entryRow.columns.rowSpacing - Style.largeMargin)

@@ -227,6 +227,16 @@ Item {
                 objectName: "syncMonitorCell"
                 width: parent.width / 2
                 height: parent.height
+                ChannelDeviceSyncMonitor {
+                    objectName: "rowSyncMonitor"
+                    anchors.centerIn: parent
+                    txLiveData: row.txLiveData
+                    rxChannelLiveData: row.rxChannelLiveData
+                    uuid: row.channelId
+                    frequencyAttribute: row.model[Channels.freqKey]
+                    nameAttribute: row.model[Channels.nameKey]
+                    groupAttribute: row.model[Channels.groupKey]
+                }
             }
             OrvoIconButton {
                 id: removeButton

@@ -381,38 +381,25 @@ OrvoWindow {
                     Item {
                         Layout.preferredWidth: root.columnWidth(2)
                         Layout.fillHeight: true
-                        // A plain editable box until the frequency box of the main window is here:
-                        // a typed frequency ("f" or "start:count,step", MHz) requests its first value.
-                        OrvoComboBox {
+                        // A picked or typed frequency ("f" or "start:count,step", MHz) requests
+                        // its first value.
+                        FreqComboBox {
                             id: freqDelegate
                             objectName: "freqDelegate"
                             width: 120
                             height: listDelegate.height - Style.largeMargin
                             anchors.verticalCenter: parent.verticalCenter
-                            editable: activeFocus
-                            delayedModel: []
-                            readonly property real currentFrequency: {
+                            currentFrequency: {
                                 const value = listDelegate.valueOf(Devices.tx.freqKey)
                                 if (!Utils.isValueValid(value))
                                     return 0
                                 return listDelegate.isRezizeTx || listDelegate.txAuthorized ? value / 1000 : 0
                             }
-                            displayText: currentFrequency.toFixed(3) + " MHz"
                             enabled: listDelegate.controlEnabled(Devices.tx.freqKey)
-                            function requestFrequency(requested) {
+                            onFrequencyRequested: function (requested) {
                                 if (requested === currentFrequency || !listDelegate.inControlRange)
                                     return
-                                listDelegate.setConfigRequest(Devices.tx.freqKey, Math.round(requested * 1000))
-                            }
-                            // Typed text: "f" or "start:count,step" (MHz); the first frequency is requested.
-                            function requestTypedText(text) {
-                                const parsed = Utils.parseFrequencyRange(text)
-                                if (Utils.isValueValid(parsed) && parsed.length > 0)
-                                    requestFrequency(parsed[0])
-                            }
-                            onAccepted: {
-                                requestTypedText(freqDelegate.inputText.text)
-                                freqDelegate.dropFocus()
+                                listDelegate.setConfigRequest(Devices.tx.freqKey, Devices.convertMHzToKHz(requested))
                             }
                         }
                     }
@@ -457,36 +444,22 @@ OrvoWindow {
                     Item {
                         Layout.preferredWidth: root.columnWidth(4)
                         Layout.fillHeight: true
-                        // A plain box over the sixteen groups until the group box of the main
-                        // window is here: entry n is group n, entry 0 no group.
-                        OrvoComboBox {
+                        GroupComboBox {
                             id: groupDelegate
                             objectName: "groupDelegate"
                             width: 90
                             height: listDelegate.height - Style.largeMargin
                             anchors.verticalCenter: parent.verticalCenter
-                            editable: false
-                            textRole: "display"
-                            valueRole: "number"
-                            delayedModel: {
-                                const entries = []
-                                for (let n = 0; n <= 16; ++n)
-                                    entries.push({ "number": n, "display": n === 0 ? "None" : "Group " + n })
-                                return entries
-                            }
-                            readonly property int groupNumber: {
+                            groupNumber: {
                                 const mask = listDelegate.valueOf(Devices.tx.groupKey)
-                                return Utils.isValueValid(mask) ? Devices.tx.extractZeltGroups(mask)[0] : 0
+                                const groups = Utils.isValueValid(mask) ? Devices.tx.extractZeltGroups(mask) : []
+                                return groups.length > 0 ? groups[0] : 0
                             }
-                            displayText: groupNumber === 0 ? "None" : "Group " + groupNumber
                             enabled: listDelegate.inControlRange && listDelegate.txAuthorized
                                      && !Attributes.isRequestPending(listDelegate.getAttribute(Devices.tx.groupKey))
-                            function requestGroup(group) {
-                                if (group < 0 || group === groupNumber)
-                                    return
-                                listDelegate.setConfigRequest(Devices.tx.groupKey, Devices.tx.createZeltGroup(group))
+                            onGroupRequested: function (requestedGroup) {
+                                listDelegate.setConfigRequest(Devices.tx.groupKey, Devices.tx.createZeltGroup(requestedGroup))
                             }
-                            onActivated: index => requestGroup(index)
                         }
                     }
                     Text {

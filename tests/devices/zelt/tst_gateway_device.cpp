@@ -536,6 +536,25 @@ private Q_SLOTS:
         QCOMPARE(pPayload->settings.value(Zelt::DevicePayload::Settings::sRfChannel).toUInt(), 15u);
     }
 
+    // A peer that sends bad relays as fast as the link carries them gets one line per kind of fault.
+    void aFloodOfBadRelaysLogsOnceAKind()
+    {
+        ScriptedGateway gateway;
+        gateway.ForceMode(Mode::Application);
+        QSignalSpy spy(&gateway, &Device::DevicePayloadAvailable);
+        MessageCatcher log;
+        for (int i = 0; i < 300; ++i) {
+            gateway.Feed(Zelt::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(Frame(4, 0x1234), 9, -60));
+            gateway.Feed(
+                Zelt::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(Frame(2, 0x1234).left(8), 9, -60));
+        }
+        QCOMPARE(log.Count({QStringLiteral("Invalid transmitter frame type")}), 1);
+        QCOMPARE(log.Count({QStringLiteral("Invalid ZELT Gateway relay payload size")}), 1);
+        // The good relay after the flood still goes through.
+        gateway.Feed(Zelt::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(Frame(2, 0x1234), 9, -60));
+        QCOMPARE(spy.count(), 1);
+    }
+
     void relayNeedsAGatewayId()
     {
         ScriptedGateway gateway{QString()};

@@ -595,7 +595,9 @@ private Q_SLOTS:
             const QByteArray record = RawB14Heartbeat().left(nLength);
             transmitter.RelayFrame(
                 Zelt::TransmitterPacketBuilder::BuildFramePacket(Heartbeat, record, 0x1234, 0, 1, 0, false));
-            QVERIFY(log.Contains({QStringLiteral("[DBG] Invalid heartbeat payload size - %1 - 84").arg(nLength)}));
+            // The second of the same fault within the minute is held back.
+            QCOMPARE(log.Count({QStringLiteral("[DBG] Invalid heartbeat payload size - %1 - 84").arg(nLength)}),
+                     nLength == 60 ? 1 : 0);
             QCOMPARE(transmitter.HeartbeatUpdates(), 1);
             COMPARE_VALUE(transmitter.Value(Item::sName), "Lead vocal");
             COMPARE_VALUE(transmitter.Value(Item::sHeartbeatCounter), 100u);
@@ -720,6 +722,28 @@ private Q_SLOTS:
         transmitter.Configure({{Item::sBatteryVoltage, 3000}});
         QVERIFY(!catcher.Has("ZELT Transmitter"));
         QCOMPARE(transmitter.payloads.count(), 0);
+    }
+
+    // Bad relays as fast as gateways carry them: one line per kind of fault, and the transmitter still
+    // takes the good heartbeat that follows.
+    void aFloodOfBadRelaysLogsOnceAKind()
+    {
+        Transmitter transmitter;
+        QByteArray badChecksum = HeartbeatFrame(TypicalHeartbeat(3, 10), transmitter.TransmitterIdFromDevice());
+        badChecksum[badChecksum.size() - 1] = char(badChecksum.at(badChecksum.size() - 1) ^ 0x5A);
+        MessageCatcher catcher;
+        for (int i = 0; i < 300; ++i) {
+            transmitter.RelayFrame(badChecksum);
+            transmitter.pDevice->RequestSendDevicePayload(
+                ZeltTest::Relay(QStringLiteral("G1"), transmitter.pDevice->GetId(), QByteArray(), -60, 5));
+        }
+        QCOMPARE(catcher.Count({QStringLiteral("Invalid frame packet cheksum")}), 1);
+        QCOMPARE(catcher.Count({QStringLiteral("Invalid ZELT Transmitter frame packet")}), 1);
+        QCOMPARE(catcher.Count({QStringLiteral("Invalid ZELT Gateway relay packet")}), 1);
+        QCOMPARE(catcher.Count(), 4); // the relay's own size line besides
+        transmitter.updates.clear();
+        transmitter.Relay(TypicalHeartbeat(3, 11));
+        QVERIFY(!transmitter.updates.isEmpty());
     }
 
     // A frame that its builder refuses goes nowhere: no empty payload reaches a gateway.

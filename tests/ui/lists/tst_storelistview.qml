@@ -197,7 +197,7 @@ TestCase {
         fill(12)
         tryCompare(view, "count", 12)
         tryVerify(function() { return list.contentHeight > list.height })
-        compare(bar.policy, ScrollBar.AlwaysOn)
+        tryCompare(bar, "policy", ScrollBar.AlwaysOn)
         verify(bar.visible)
         verify(bar.width > 0)
         compare(view.availableDelegateWidth, 560 - bar.width - 10)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Qt.labs.platform as Platform
 import Sonavik
 import Views
 
@@ -329,5 +330,132 @@ TestCase {
         verify(find("removeButton", window.listView.view.itemAtIndex(1)).activeFocus)
         keyClick(Qt.Key_Right)
         verify(find("removeButton", window.listView.view.itemAtIndex(1)).activeFocus)
+    }
+
+    // The entry row's transmitter, receiver, frequency and group boxes: a picked transmitter's text
+    // is copied into the entry, a typed frequency joins the inventory and stays, a picked group
+    // stays, and the created channel carries them all.
+    function test_entryRowComboBoxes() {
+        AppActions.ClearFreqInventory()
+        verify(StoreRows.setTransmitter("4321", { id: "4321", family: "zeltTransmitter", inControlRange: true,
+                                                  inMonitorRange: true, powerMode: 1 }))
+        tryCompare(Transmitters.model, "count", 1)
+        const row = entryRow()
+        const txEntry = find("transmitterEntry", row)
+        txEntry.popup.open()
+        tryCompare(txEntry.popup, "opened", true)
+        tryCompare(txEntry.popupList, "count", 1)
+        txEntry.popupList.forceLayout()
+        mouseClick(txEntry.popupList.itemAtIndex(0))
+        tryCompare(txEntry, "text", "4321")
+        compare(txEntry.displayText, "4321")
+
+        const rxEntry = find("receiverChannelEntry", row)
+        rxEntry.forceActiveFocus()
+        tryCompare(rxEntry, "editable", true)
+        rxEntry.inputText.selectAll()
+        keyClick(Qt.Key_R)
+        keyClick(Qt.Key_X)
+        keyClick(Qt.Key_Colon, Qt.ShiftModifier)
+        keyClick(Qt.Key_2)
+        compare(rxEntry.text, "rx:2")
+
+        const freqEntry = find("frequencyEntry", row)
+        freqEntry.forceActiveFocus()
+        tryCompare(freqEntry, "editable", true)
+        freqEntry.inputText.selectAll()
+        freqEntry.inputText.text = "512.125"
+        keyClick(Qt.Key_Return)
+        tryCompare(row, "currentFrequency", 512.125)
+        tryCompare(Frequencies.model, "count", 1)
+
+        const groupEntry = find("groupEntry", row)
+        groupEntry.activated(3)
+        compare(groupEntry.groupNumber, 3)
+        compare(row.group, 3)
+
+        ActionRecorder.clear()
+        mouseClick(find("addChannelButton", row))
+        compare(ActionRecorder.countOf("AddChannelToInventory"), 1)
+        const data = ActionRecorder.lastMessage("AddChannelToInventory").channelData
+        compare(data.txId, "4321")
+        compare(data.rxId, "rx")
+        compare(data.rxChannelNumber, "2")
+        compare(data.frequency, 512.125)
+        compare(data.group, 3)
+        // Transmitter and receiver are emptied; frequency and group stay for the next channel.
+        compare(txEntry.text, "")
+        compare(rxEntry.text, "")
+        compare(row.currentFrequency, 512.125)
+        compare(freqEntry.displayText.indexOf("512.125"), 0)
+        compare(groupEntry.groupNumber, 3)
+        StoreRows.removeTransmitter("4321")
+        AppActions.ClearFreqInventory()
+    }
+
+    // Every row carries the sync monitor of its channel.
+    function test_rowSyncMonitor() {
+        addChannel({ name: "Vox", txId: "77" })
+        const monitor = find("rowSyncMonitor", rowAt(0))
+        compare(monitor.uuid, ChannelStore.channelInventory.get(0).modelUuid)
+        verify(monitor.nameAttribute !== undefined)
+    }
+
+    // Channels made from a typed range survive a save and a load of the session.
+    function test_entryRowRangeSavedInSession() {
+        const row = entryRow()
+        find("nameEntry", row).text = "Choir"
+        find("transmitterEntry", row).text = "11-13"
+        mouseClick(find("addChannelButton", row))
+        tryCompare(ChannelStore.channelInventory, "count", 3)
+        const home = String(Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation))
+        const file = home + "/range-session." + AppStore.GetSessionFileExtension()
+        AppActions.SaveAsSession(file)
+        tryCompare(AppStore, "isSessionOutOfDate", false)
+        AppActions.NewSession()
+        tryCompare(ChannelStore.channelInventory, "count", 0)
+        AppActions.LoadSession(file)
+        tryCompare(ChannelStore.channelInventory, "count", 3)
+        const ids = []
+        for (let i = 0; i < 3; ++i) {
+            const channel = ChannelStore.channelInventory.get(i)
+            ids.push(channel[Channels.txIdKey].value)
+            compare(channel[Channels.nameKey].value, "Choir")
+        }
+        ids.sort()
+        compare(ids, ["11", "12", "13"])
+    }
+
+    // Export the channels and frequencies to a real workbook and import it into a new session.
+    function test_workbookRoundTrip() {
+        AppActions.ClearFreqInventory()
+        addChannel({ name: "Lead", txId: "101", frequency: 470.125, group: 2, slotIndex: 4 })
+        addChannel({ name: "Bass", txId: "102", rxId: "rx-9", rxChannelNumber: "1", frequency: 512.5 })
+        AppActions.AddFreqToInventory({ frequency: 606.25 })
+        tryCompare(Frequencies.model, "count", 1)
+        const home = String(Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation))
+        const file = home + "/channels-round-trip.xlsx"
+        const inventories = [Stores.channel.channelInventoryKey, Stores.frequency.frequencyInventoryKey]
+        AppActions.ExportInventory(file, inventories)
+        AppActions.NewSession()
+        tryCompare(ChannelStore.channelInventory, "count", 0)
+        tryCompare(Frequencies.model, "count", 0)
+        AppActions.ImportInventory(file, inventories)
+        tryCompare(ChannelStore.channelInventory, "count", 2)
+        tryCompare(Frequencies.model, "count", 1)
+        const byName = {}
+        for (let i = 0; i < 2; ++i) {
+            const channel = ChannelStore.channelInventory.get(i)
+            byName[channel[Channels.nameKey].value] = channel
+        }
+        compare(byName["Lead"][Channels.txIdKey].value, "101")
+        compare(byName["Lead"][Channels.freqKey].value, 470.125)
+        compare(byName["Lead"][Channels.groupKey].value, 2)
+        compare(byName["Lead"][Channels.slotIndexKey].value, 4)
+        compare(byName["Bass"][Channels.rxIdKey].value, "rx-9")
+        compare(byName["Bass"][Channels.rxChannelNumberKey].value, "1")
+        compare(byName["Bass"][Channels.freqKey].value, 512.5)
+        compare(Frequencies.model.get(0)[Frequencies.freqKey].value, 606.25)
+        AppActions.ClearFreqInventory()
     }
 }
