@@ -20,6 +20,13 @@ TestCase {
         ChannelStrip {}
     }
 
+    // Weak references: null once the vault has deleted the object.
+    property var seenChannel: null
+    property var seenTx: null
+    property var seenRxChannel: null
+    property var seenRxUnit: null
+    property var seenGroup: null
+
     readonly property string txKey: "strip-tx-1"
     readonly property string txKey2: "strip-tx-2"
     readonly property string unitKey: "strip-rx-1"
@@ -554,6 +561,25 @@ TestCase {
         compare(menu.channelLiveData, strip.channelLiveData)
         menu.close()
         tryCompare(strip, "stripMenu", null)
+    }
+
+    // The strip's five objects are the only users of these keys: once it goes, the vaults let go.
+    function test_destructionChecksIn() {
+        const channelId = deviceChannel("zeltTransmitter", "rezizeReceiver")
+        AppActions.ChannelConfigSetRequest(channelId, "group", 5)
+        const strip = stripComponent.createObject(testCase, { channelId: channelId })
+        verify(strip)
+        seenChannel = strip.channelLiveData.deviceAttributes
+        seenTx = strip.txLiveData.deviceAttributes
+        seenRxChannel = strip.rxChannelLiveData.deviceAttributes
+        seenRxUnit = strip.rxUnitLiveData.deviceAttributes
+        seenGroup = strip.groupLiveData.deviceAttributes
+        compare(seenTx.dataVaultId, txKey)
+        compare(seenRxChannel.dataVaultId, unitKey + "|1")
+        compare(seenGroup.dataVaultId, "5")
+        strip.destroy()
+        for (const key of ["seenChannel", "seenTx", "seenRxChannel", "seenRxUnit", "seenGroup"])
+            tryCompare(testCase, key, null)
     }
 
     // A widget's request for the RSSI monitor leaves the strip with its transmitter's key.
