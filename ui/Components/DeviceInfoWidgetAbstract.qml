@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import OrvoStyle
+import OrvoShared
 
 // The base of the information widgets a channel strip shows on its information tab: a clipped,
 // scrolling list of label/value rows described by `widgetData`. Each descriptor holds a `label`,
 // a `value` function returning the text to show and a `visible` function; both functions are
 // evaluated in bindings, so a row follows the attributes it reads. Derived widgets only supply
-// their descriptors.
+// their descriptors (the helpers below read and format one attribute); a value function that
+// returns undefined or null shows "-".
 Flickable {
     id: root
 
@@ -18,6 +20,30 @@ Flickable {
     ]
 
     readonly property bool overflowing: contentHeight > height
+
+    // The value of the attribute `key` of a live-data object (the requested value of a pending
+    // configuration request); undefined while the object or the attribute is missing.
+    function attributeValue(liveData, key) {
+        if (!liveData || !liveData.deviceAttributes)
+            return undefined
+        return Attributes.getValue(liveData.deviceAttributes[key])
+    }
+
+    // A value as the rows show it: "-" without a value, else its text (the empty text stays empty).
+    function valueText(value) {
+        return Utils.isValueValid(value) ? String(value) : "-"
+    }
+
+    // The text of the attribute `key` of a live-data object, "-" while it has no value.
+    function attributeText(liveData, key) {
+        return valueText(attributeValue(liveData, key))
+    }
+
+    // A row that is always shown, with the attribute's text as its value.
+    function attributeRow(label, liveData, key) {
+        return { label: label, value: function() { return attributeText(liveData, key) },
+                 visible: function() { return true } }
+    }
 
     clip: true
     contentWidth: width

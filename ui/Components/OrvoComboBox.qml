@@ -156,15 +156,10 @@ ComboBox {
                 anchors.fill: parent
                 anchors.margins: Style.smallMargin
                 verticalAlignment: Text.AlignVCenter
-                text: {
-                    if (control.textRole === "")
-                        return row.model.modelData
-                    // A JS list of objects gives a row its element only as modelData.
-                    let shown = row.model[control.textRole]
-                    if (shown === undefined && Utils.isValueValid(row.model.modelData))
-                        shown = row.model.modelData[control.textRole]
-                    return Utils.isValueValid(shown) ? String(shown) : ""
-                }
+                // An entry of a JS list carries its roles as members of its modelData.
+                text: control.textRole === "" ? row.model.modelData
+                                              : Array.isArray(control.model) ? control.arrayEntryText(row.model.modelData)
+                                                                             : row.model[control.textRole]
                 textFormat: Text.PlainText
                 font: control.font
                 color: Style.colors.white
@@ -226,6 +221,12 @@ ComboBox {
 
         onAboutToShow: control.preparePopup()
         onAboutToHide: control.releasePopup()
+    }
+
+    // The text role of an entry of a JS list model, the empty text when it has none.
+    function arrayEntryText(entry) {
+        const text = Utils.isValueValid(entry) ? entry[textRole] : undefined
+        return Utils.isValueValid(text) ? String(text) : ""
     }
 
     // The popup's list.

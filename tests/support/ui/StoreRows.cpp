@@ -26,6 +26,22 @@ ReceiverStore *Receivers()
     return qobject_cast<ReceiverStore *>(AppStore::GetInstance()->GetReceiverStore());
 }
 
+// A non-empty list of maps is a map list (a receiver channel's "antennas", each element the
+// attribute maps of one antenna), not the value of one attribute.
+bool IsMapList(const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<QVariantList>())
+        return false;
+    const QVariantList list = value.toList();
+    if (list.isEmpty())
+        return false;
+    for (const QVariant &element : list) {
+        if (element.metaType() != QMetaType::fromType<QVariantMap>())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 StoreRows::StoreRows(QObject *parent) : QObject(parent) {}
@@ -37,7 +53,8 @@ QVariantMap StoreRows::MergeRow(const QVariantMap &defaults, const QString &sId,
         if (it.key() == s_szModelUuid)
             continue;
         const QVariant current = row.value(it.key());
-        const bool fPlainRole = current.isValid() && current.metaType() != QMetaType::fromType<QVariantMap>();
+        const bool fPlainRole =
+            (current.isValid() && current.metaType() != QMetaType::fromType<QVariantMap>()) || IsMapList(it.value());
         if (fPlainRole) {
             row.insert(it.key(), it.value());
             continue;

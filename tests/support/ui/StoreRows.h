@@ -5,7 +5,8 @@
 //
 // A row is written from an attribute map: each key is a role; a plain value becomes that
 // attribute's "value", a map is merged into the attribute's sub-item map (so a test can give
-// "requestedValue", "valueMax" and the like). A transmitter or gateway row that does not exist yet
+// "requestedValue", "valueMax" and the like); a non-empty list of maps is a map list (a receiver
+// channel's "antennas") and is written as it is. A transmitter or gateway row that does not exist yet
 // starts from the default attribute tree of its family, as the transmitter store builds its rows
 // (a transmitter row also has "rowSelected" false); a receiver row starts from the given roles and
 // the row id. Roles whose default is not an attribute map (the row id, "rowSelected") take the

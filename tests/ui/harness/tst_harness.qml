@@ -124,4 +124,22 @@ TestCase {
         verify(StoreRows.removeReceiverUnit("rx-1"))
         compare(channels.count, 0)
     }
+
+    // A list of maps is a map list of the row, as a receiver channel holds its antennas; a list of
+    // plain values stays an attribute's value.
+    function test_mapListWrites() {
+        verify(StoreRows.setReceiverChannel("rx-1", "1", {
+            antennas: [{ rssi: { value: -40, attributeType: "status" } }, { rssi: { value: -50, attributeType: "status" } }],
+            squelchAvailable: [0, 3, 4]
+        }))
+        const row = ReceiverStore.channelModel.get(0)
+        compare(row.antennas.length, 2)
+        compare(row.antennas[1].rssi.value, -50)
+        compare(row.squelchAvailable.value, [0, 3, 4])
+        verify(StoreRows.setReceiverChannel("rx-1", "1", { antennas: [] }))
+        compare(ReceiverStore.channelModel.get(0).antennas, [])
+        verify(StoreRows.setReceiverUnit("rx-1", {}))
+        verify(StoreRows.removeReceiverUnit("rx-1"))
+        compare(ReceiverStore.channelModel.count, 0)
+    }
 }
