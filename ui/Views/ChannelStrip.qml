@@ -228,9 +228,23 @@ Item {
         showEntry(rxPanel, entry)
     }
 
+    // The panels first load once the strip is complete and the objects that choose the widgets hold
+    // what their keys name: those objects check out in their own completion, which may come after
+    // the strip's, and a load before would make a widget for a channel or device not yet read.
+    function holdsItsKey(liveData) {
+        if (!liveData.completed)
+            return false
+        const attributes = liveData.deviceAttributes
+        return liveData.uuid === liveData.defaultUuid || (attributes && attributes.dataVaultId === liveData.uuid)
+    }
     property bool completed: false
-    Component.onCompleted: {
-        completed = true
+    readonly property bool liveDataHeld: completed && holdsItsKey(channelLiveData) && holdsItsKey(txLiveData)
+                                         && holdsItsKey(rxUnitLiveData)
+    property bool ready: false
+    function loadFirstTime() {
+        if (ready || !liveDataHeld)
+            return
+        ready = true
         if (Utils.isValueValid(txFamily))
             txLastValidFamily = txFamily
         if (Utils.isValueValid(rxFamily))
@@ -238,9 +252,14 @@ Item {
         loadTxPanel(currentTab)
         loadRxPanel(currentTab)
     }
+    Component.onCompleted: {
+        completed = true
+        loadFirstTime()
+    }
+    onLiveDataHeldChanged: loadFirstTime()
 
     onCurrentTabChanged: {
-        if (!completed)
+        if (!ready)
             return
         loadTxPanel(currentTab)
         loadRxPanel(currentTab)
@@ -252,23 +271,23 @@ Item {
     onTxUuidChanged: {
         if (isUnset(txUuid))
             txLastValidFamily = null
-        if (completed)
+        if (ready)
             loadTxPanel(currentTab)
     }
     onTxIdChanged: {
-        if (completed)
+        if (ready)
             loadTxPanel(currentTab)
     }
     onTxLastValidFamilyChanged: {
-        if (completed)
+        if (ready)
             loadTxPanel(currentTab)
     }
     onRezizeShowlinkEnabledChanged: {
-        if (completed && txLastValidFamily === Devices.tx.rezizeTransmitterFamily)
+        if (ready && txLastValidFamily === Devices.tx.rezizeTransmitterFamily)
             loadTxPanel(currentTab)
     }
     onInControlRangeChanged: {
-        if (completed && txLastValidFamily === Devices.tx.rezizeTransmitterFamily)
+        if (ready && txLastValidFamily === Devices.tx.rezizeTransmitterFamily)
             loadTxPanel(currentTab)
     }
     onRxFamilyChanged: {
@@ -278,11 +297,11 @@ Item {
     onRxIdChanged: {
         if (isUnset(rxId))
             rxLastValidFamily = null
-        if (completed)
+        if (ready)
             loadRxPanel(currentTab)
     }
     onRxLastValidFamilyChanged: {
-        if (completed)
+        if (ready)
             loadRxPanel(currentTab)
     }
 
