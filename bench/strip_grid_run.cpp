@@ -3,9 +3,9 @@
 // set it up, with Zelt transmitter rows written into the transmitter store's model at a heartbeat
 // rate (100 transmitters, five heartbeats a second each by default: --transmitters N, --rate HZ),
 // each write changing what a heartbeat changes (counter, time, battery, temperatures, strongest
-// RSSI). The writes go through the UI test harness's row writer, as a device update reaches the
-// model; no network is used, but the application store starts its scanners, so it only runs inside
-// the private test network:
+// RSSI); two gateways, each the strongest for its half of the transmitters. The writes go through the UI test harness's
+// row writer, as a device update reaches the model; no network is used, but the application store starts its scanners,
+// so it only runs inside the private test network:
 //   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
 //                                                        [--rate HZ] [--no-shadow] [--unassociated]
 // It measures three windows of the same length (10 s by default):
@@ -188,6 +188,11 @@ QString TransmitterId(int n)
     return QString::number(1001 + n);
 }
 
+QString GatewayId(int nTransmitter, int nTransmitters)
+{
+    return 2 * nTransmitter < nTransmitters ? QStringLiteral("7001") : QStringLiteral("7002");
+}
+
 // Heartbeats of every transmitter, spread evenly over the period: a tick every 10 ms writes the
 // transmitters whose turn has come.
 class HeartbeatWriter : public QObject
@@ -223,7 +228,8 @@ public:
         row.insert(QStringLiteral("mcuTemperature"), 30 + int(counter % 3));
         row.insert(QStringLiteral("batteryAverageCurrent"), 120 + int(counter % 17));
         row.insert(QStringLiteral("maxRssi"), -60 - int(counter % 25));
-        row.insert(QStringLiteral("maxRssiGatewayId"), counter % 2 ? QStringLiteral("7001") : QStringLiteral("7002"));
+        // Each gateway hears its own block of transmitters best, as the simulation host lays them out.
+        row.insert(QStringLiteral("maxRssiGatewayId"), GatewayId(n, m_options.nTransmitters));
         m_rows.setTransmitter(TransmitterId(n), row);
         ++m_nWrites;
     }
@@ -394,6 +400,9 @@ int main(int argc, char *argv[])
     TestSupport::StoreRows rows;
     HeartbeatWriter writer(rows, options);
     writer.Prepare();
+    for (const QString &szGateway : {QStringLiteral("7001"), QStringLiteral("7002")})
+        rows.setGateway(szGateway, {{QStringLiteral("id"), szGateway},
+                                    {QStringLiteral("name"), QStringLiteral("GW ") + szGateway}});
     for (int n = 0; n < options.nTransmitters; ++n)
         writer.WriteOne(n);
     writer.Start();
