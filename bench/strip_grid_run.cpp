@@ -18,12 +18,13 @@
 // (the writes and the binding updates they cause, polish, sync and render of a frame) in the
 // thread's own CPU time (beside it the longest in wall time, which on a busy machine also holds the
 // time other processes ran), with the type of that event and the number of events over 8 and
-// 16 ms. --no-shadow starts the views as the program's option of that name does; --unassociated
-// leaves the channels without their transmitters (the strips then hold no live transmitter object,
-// which tells the strips' own cost from that of keeping checked-out objects in step). The cost of the strips is B - A;
-// the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident
-// memory (VmRSS) is read before and after the strips are made: the difference per strip.
-// Not a test and not a Google Benchmark: one run with a printed summary.
+// 16 ms, and the same split into the frames (polish, sync and render, on the GUI thread with the
+// offscreen platform's software renderer) and the rest. --no-shadow starts the views as the program's option of that
+// name does; --unassociated leaves the channels without their transmitters (the strips then hold no live transmitter
+// object, which tells the strips' own cost from that of keeping checked-out objects in step). The cost of the strips is
+// B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
+// read before and after the strips are made: the difference per strip. Not a test and not a Google Benchmark: one run
+// with a printed summary.
 
 #include "core/AppOptions.h"
 #include "core/QSListModel.h"
@@ -44,6 +45,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,6 +105,18 @@ public:
         const double dCpuMs = (ThreadCpuSeconds() - dCpuBefore) * 1e3;
         const double dMs = double(timer.nsecsElapsed()) / 1e6;
         m_dLongestWallMs = std::max(m_dLongestWallMs, dMs);
+        // A frame of the window (its update request arrives as an event to the window) or anything
+        // else: the writes with the bindings that follow them, input, timers.
+        if (qobject_cast<QWindow *>(pReceiver)) {
+            m_dFrameCpuMs += dCpuMs;
+            m_dLongestFrameMs = std::max(m_dLongestFrameMs, dCpuMs);
+        } else {
+            m_dOtherCpuMs += dCpuMs;
+            if (dCpuMs > m_dLongestOtherMs) {
+                m_dLongestOtherMs = dCpuMs;
+                m_szLongestOtherClass = pReceiver->metaObject()->className();
+            }
+        }
         // The thread's own work: on a busy machine the wall time also holds the time others ran.
         if (dCpuMs > m_dLongestMs) {
             m_dLongestMs = dCpuMs;
@@ -119,6 +133,11 @@ public:
     {
         m_dLongestMs = 0;
         m_dLongestWallMs = 0;
+        m_dFrameCpuMs = 0;
+        m_dOtherCpuMs = 0;
+        m_dLongestFrameMs = 0;
+        m_dLongestOtherMs = 0;
+        m_szLongestOtherClass = "";
         m_longestType = QEvent::None;
         m_nOver8 = 0;
         m_nOver16 = 0;
@@ -128,6 +147,11 @@ public:
 
     double m_dLongestMs = 0;
     double m_dLongestWallMs = 0;
+    double m_dFrameCpuMs = 0;
+    double m_dOtherCpuMs = 0;
+    double m_dLongestFrameMs = 0;
+    double m_dLongestOtherMs = 0;
+    const char *m_szLongestOtherClass = "";
     QEvent::Type m_longestType = QEvent::None;
     int m_nOver8 = 0;
     int m_nOver16 = 0;
@@ -272,6 +296,11 @@ struct Window_t
     int nFrames = 0;
     double dLongestMs = 0;
     double dLongestWallMs = 0;
+    double dFrameCore = 0;
+    double dOtherCore = 0;
+    double dLongestFrameMs = 0;
+    double dLongestOtherMs = 0;
+    const char *szLongestOtherClass = "";
     QEvent::Type longestType = QEvent::None;
     int nOver8 = 0;
     int nOver16 = 0;
@@ -299,6 +328,11 @@ Window_t Measure(TimedApplication &app, QQuickWindow &window, HeartbeatWriter &w
     result.nFrames = nFrames;
     result.dLongestMs = app.m_dLongestMs;
     result.dLongestWallMs = app.m_dLongestWallMs;
+    result.dFrameCore = app.m_dFrameCpuMs / 1e3 / dWall;
+    result.dOtherCore = app.m_dOtherCpuMs / 1e3 / dWall;
+    result.dLongestFrameMs = app.m_dLongestFrameMs;
+    result.dLongestOtherMs = app.m_dLongestOtherMs;
+    result.szLongestOtherClass = app.m_szLongestOtherClass;
     result.longestType = app.m_longestType;
     result.nOver8 = app.m_nOver8;
     result.nOver16 = app.m_nOver16;
@@ -313,6 +347,9 @@ void Print(const char *szName, const Window_t &window, int nSeconds)
                 szName, window.dGuiCore * 100, window.dProcessCore * 100, double(window.nFrames) / nSeconds,
                 double(window.nWrites) / nSeconds, "", window.dLongestMs, int(window.longestType),
                 window.dLongestWallMs, window.nOver8, window.nOver16);
+    std::printf("%-34s frames %5.1f %% of a core (longest %.2f ms), the rest %5.1f %% (longest %.2f ms, to a %s)\n", "",
+                window.dFrameCore * 100, window.dLongestFrameMs, window.dOtherCore * 100, window.dLongestOtherMs,
+                window.szLongestOtherClass);
 }
 
 // The grid fills a window in which every strip of the run shows at scale 1 (20 columns of 113 by
@@ -365,7 +402,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // What the stores and the views log is not the measurement.
-    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;qt.qpa.*=false");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;qt.qpa.*=false");
     TimedApplication app(argc, argv);
     Options_t options;
     if (!ParseOptions(app.arguments(), options)) {
