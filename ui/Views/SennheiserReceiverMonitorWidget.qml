@@ -1,11 +1,316 @@
 import QtQuick
+import QtQuick.Layouts
 import Components
+import OrvoStyle
+import OrvoShared
+import Sonavik
 
-// Stands in for the device widget of this name until it is built: it holds the live-data objects
-// the channel strip hands it and shows nothing.
+// The home-tab widget of an EM 3732 receiver channel: the RF level of antennas A and B against the
+// squelch (the letter of the antenna that diversity picked highlighted), the audio deviation
+// ("DEV"), the AF and COM states, a "MUTED" banner and a blinking "AUDIO PEAK" banner. Read-only:
+// it sends nothing.
+//
+// While the channel is not live (no live data, not active) every reading takes its fallback,
+// whatever its attribute still holds, and the whole widget is disabled.
 Item {
+    id: root
     objectName: "SennheiserReceiverMonitorWidget"
 
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
+
+    readonly property string axisColor: Style.colors.chartAxisColor
+    readonly property bool rxIsActive: Utils.isValueValid(rxChannelLiveData) && rxChannelLiveData.isActive
+
+    readonly property var channelAttributes: rxIsActive && rxChannelLiveData.deviceAttributes
+                                             ? rxChannelLiveData.deviceAttributes : null
+
+    // The value of one channel attribute, undefined while the channel is not live or it is unset.
+    function readingOf(key) {
+        return channelAttributes ? Attributes.getValue(channelAttributes[key]) : undefined
+    }
+
+    function numberReading(key) {
+        const value = readingOf(key)
+        const number = Utils.isValueValid(value) ? Number(value) : NaN
+        return isFinite(number) ? number : 0
+    }
+
+    // The receiver reports its states as numbers: 0 is off, any other number on.
+    function stateReading(key) {
+        const value = readingOf(key)
+        if (!Utils.isValueValid(value))
+            return false
+        const number = Number(value)
+        return !isNaN(number) && number !== 0
+    }
+
+    // The level of antenna k (0 for A) in uV: the leading integer digits of its "rssi", else 0.
+    function rfLevel(k) {
+        if (!channelAttributes)
+            return 0
+        const antennas = channelAttributes[Devices.rx.channel.antennasKey]
+        if (!Utils.isValueValid(antennas) || !(antennas.length > k))
+            return 0
+        const antenna = antennas[k]
+        if (!Utils.isValueValid(antenna))
+            return 0
+        const value = Attributes.getValue(antenna[Devices.rx.channel.antenna.rssiKey])
+        const level = Utils.isValueValid(value) ? parseInt(String(value), 10) : NaN
+        return isNaN(level) ? 0 : level
+    }
+
+    readonly property string antennaDiversity: {
+        const value = readingOf(Devices.rx.channel.antennaDiversityKey)
+        return Utils.isValueValid(value) ? String(value) : ""
+    }
+    readonly property int rfLevelA: rfLevel(0)
+    readonly property int rfLevelB: rfLevel(1)
+    readonly property real squelchLevel: numberReading(Devices.rx.channel.squelchValueKey)
+    readonly property real audioLevel: numberReading(Devices.rx.channel.audioLevelRmsKey)
+    readonly property bool afActive: stateReading(Devices.rx.channel.commandStatusAfKey)
+    readonly property bool comActive: stateReading(Devices.rx.channel.commandStatusComKey)
+    readonly property bool muted: stateReading(Devices.rx.channel.audioMuteKey)
+    readonly property bool peakWarning: stateReading(Devices.rx.channel.peakWarningKey)
+
+    enabled: rxIsActive
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 5
+        anchors.rightMargin: 5
+        spacing: 0
+
+        RowLayout {
+            objectName: "meterRow"
+            Layout.fillWidth: true
+            Layout.fillHeight: false
+            Layout.preferredHeight: 86
+            spacing: 5
+
+            Item {
+                id: rfColumn
+                objectName: "rfColumn"
+                Layout.preferredWidth: rfBars.implicitWidth
+                Layout.fillHeight: true
+                Layout.alignment: Qt.AlignLeft
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 8
+
+                    Item {
+                        id: rfHeader
+                        objectName: "rfHeader"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: rfText.contentHeight
+                        Layout.minimumHeight: rfText.contentHeight
+
+                        Text {
+                            objectName: "antennaAText"
+                            anchors.fill: parent
+                            horizontalAlignment: Text.AlignLeft
+                            text: Devices.rx.antennaIds.a
+                            textFormat: Text.PlainText
+                            color: root.antennaDiversity === Devices.rx.antennaIds.a ? Style.colors.highlightColor
+                                                                                    : Style.colors.foregroundColor
+                            font.family: Style.headingFont
+                            font.pixelSize: 9
+                        }
+                        Text {
+                            id: rfText
+                            objectName: "rfText"
+                            anchors.fill: parent
+                            horizontalAlignment: Text.AlignHCenter
+                            text: "RF"
+                            textFormat: Text.PlainText
+                            color: Style.colors.foregroundColor
+                            font.family: Style.headingFont
+                            font.pixelSize: 9
+                        }
+                        Text {
+                            objectName: "antennaBText"
+                            anchors.fill: parent
+                            horizontalAlignment: Text.AlignRight
+                            text: Devices.rx.antennaIds.b
+                            textFormat: Text.PlainText
+                            color: root.antennaDiversity === Devices.rx.antennaIds.b ? Style.colors.highlightColor
+                                                                                    : Style.colors.foregroundColor
+                            font.family: Style.headingFont
+                            font.pixelSize: 9
+                        }
+                    }
+
+                    SennheiserRxRfMeter {
+                        id: rfBars
+                        objectName: "rfBars"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 60
+                        barWidth: 10
+                        lineWidth: 1
+                        axisColor: root.axisColor
+                        enabled: root.rxIsActive
+                        rssiAntenna1: root.rfLevelA
+                        rssiAntenna2: root.rfLevelB
+                        squelch: root.squelchLevel
+                    }
+
+                    Item {
+                        Layout.fillHeight: true
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            Item {
+                objectName: "devColumn"
+                Layout.preferredWidth: audiobars.implicitWidth
+                Layout.preferredHeight: 86
+                Layout.alignment: Qt.AlignRight
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 8
+
+                    Text {
+                        objectName: "devText"
+                        Layout.fillWidth: true
+                        Layout.minimumHeight: implicitHeight
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "DEV"
+                        textFormat: Text.PlainText
+                        color: Style.colors.foregroundColor
+                        font.family: Style.headingFont
+                        font.pixelSize: 9
+                    }
+
+                    SennheiserRxAudioMeter {
+                        id: audiobars
+                        objectName: "audiobars"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 60
+                        barWidth: 10
+                        lineWidth: 1
+                        axisColor: root.axisColor
+                        value: root.audioLevel
+                    }
+
+                    Item {
+                        Layout.fillHeight: true
+                    }
+                }
+            }
+        }
+
+        Divider {
+            objectName: "monitorDivider"
+            Layout.fillWidth: true
+        }
+
+        Item {
+            id: control
+            objectName: "control"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: 2
+            implicitHeight: 14
+
+            // The AF and COM boxes, lit while their state is on.
+            RowLayout {
+                anchors.fill: parent
+                spacing: 7
+
+                Repeater {
+                    model: [
+                        { objectName: "afBox", label: "AF", key: Devices.rx.channel.commandStatusAfKey },
+                        { objectName: "comBox", label: "COM", key: Devices.rx.channel.commandStatusComKey }
+                    ]
+
+                    delegate: Rectangle {
+                        id: box
+
+                        required property var modelData
+                        readonly property bool lit: modelData.key === Devices.rx.channel.commandStatusAfKey
+                                                    ? root.afActive : root.comActive
+
+                        objectName: modelData.objectName
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 14
+                        Layout.alignment: Qt.AlignVCenter
+                        radius: 3
+                        color: "transparent"
+                        border.width: 1
+                        border.color: lit ? Style.colors.highlightColor : root.axisColor
+
+                        Text {
+                            objectName: box.modelData.objectName + "Text"
+                            anchors.centerIn: parent
+                            text: box.modelData.label
+                            textFormat: Text.PlainText
+                            color: box.lit ? Style.colors.textColor : root.axisColor
+                            font.family: Style.headingFont
+                            font.pixelSize: 9
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "muteNotification"
+                anchors.centerIn: parent
+                width: parent.width
+                height: 14
+                radius: 3
+                color: Style.colors.errorColor
+                visible: root.muted
+
+                Text {
+                    objectName: "muteNotificationText"
+                    anchors.centerIn: parent
+                    text: qsTr("MUTED")
+                    textFormat: Text.PlainText
+                    color: Style.colors.textColor
+                    font.family: Style.headingFont
+                    font.pixelSize: 10
+                }
+            }
+
+            Rectangle {
+                id: peakNotification
+                objectName: "peakNotification"
+                anchors.centerIn: parent
+                width: parent.width
+                height: 14
+                radius: 3
+                color: Style.colors.errorColor
+                visible: false
+
+                Text {
+                    objectName: "peakNotificationText"
+                    anchors.centerIn: parent
+                    text: qsTr("AUDIO PEAK")
+                    textFormat: Text.PlainText
+                    color: Style.colors.textColor
+                    font.family: Style.headingFont
+                    font.pixelSize: 10
+                }
+
+                // Shown for 2 s, hidden for 2 s, and so on while the warning stands, beginning with
+                // shown each time it starts; hidden at once when it clears.
+                Timer {
+                    objectName: "peakBlinkTimer"
+                    interval: 2000
+                    repeat: true
+                    triggeredOnStart: false
+                    running: root.peakWarning
+                    onRunningChanged: peakNotification.visible = running
+                    onTriggered: peakNotification.visible = !peakNotification.visible
+                    Component.onCompleted: peakNotification.visible = running
+                }
+            }
+        }
+    }
 }

@@ -1,0 +1,159 @@
+import QtQuick
+import OrvoStyle
+
+// The RF level of a receiver channel's two antennas as two vertical bars on a logarithmic scale
+// from 1 to 300 uV: antenna 1 at the left edge, antenna 2 at the right edge, the scale between
+// them. The squelch threshold is marked on both bars (markers only while the meter is enabled), and
+// a bar whose level stays below it is drawn in the error colour.
+//
+// A pure view of its properties. The scale factors are computed once, on completion, from the
+// height the meter has then; later height changes move the scale marks but not the bars.
+//
+// A level of 0 uV (a missing reading, an inactive channel, the lowest squelch) has no finite place
+// on a logarithmic scale: every height is kept at or above 0, and a bar, segment or marker with no
+// height is not drawn.
+Item {
+    id: root
+
+    property int barWidth: 10
+    property int lineWidth: 1
+    property string axisColor: Style.colors.chartAxisColor
+    property int barRadius: 1
+    property int rssiAntenna1: 100
+    property int rssiAntenna2: 100
+    property int squelch: 30
+    property real gradient: 0
+    property real intercept: 0
+    readonly property var axisMarks: [
+        { value: 300, label: "300" },
+        { value: 100, label: "100" },
+        { value: 30, label: "30" },
+        { value: 10, label: "10" },
+        { value: 3, label: "3" },
+        { value: 1, label: "uV" }
+    ]
+    property int axisLabelWidth: 16
+    readonly property int axisMarkWidth: Math.trunc((width - axisLabelWidth) / 2)
+    readonly property real squelchHeight: drawnHeight(squelch)
+
+    implicitWidth: (barWidth + 2) * 2 + axisLabelWidth
+    implicitHeight: 60
+
+    // The height above the meter's bottom at which a level of uV microvolts stands; not finite for
+    // 0 uV and below.
+    function getBarHeight(uV) {
+        return gradient * Math.log(uV) + intercept
+    }
+
+    // The height that is drawn for a level: never below 0, 0 where the scale has no place for it.
+    function drawnHeight(uV) {
+        const height = getBarHeight(uV)
+        return isFinite(height) && height > 0 ? height : 0
+    }
+
+    Component.onCompleted: {
+        if (axisMarks.length === 0)
+            return
+        const lowest = axisMarks[axisMarks.length - 1].value
+        const highest = axisMarks[0].value
+        gradient = height / Math.log(highest / lowest)
+        intercept = -gradient * Math.log(lowest)
+    }
+
+    // The bars: antenna 1 at the left edge, antenna 2 at the right edge.
+    Repeater {
+        model: 2
+
+        delegate: Rectangle {
+            id: bar
+
+            required property int index
+            readonly property int level: index === 0 ? root.rssiAntenna1 : root.rssiAntenna2
+            readonly property bool squelchFail: level < root.squelch
+
+            objectName: "rssiBarAntenna" + (index + 1)
+            x: index === 0 ? 0 : root.width - width
+            y: root.height - height
+            width: root.barWidth
+            height: root.drawnHeight(level)
+            radius: root.barRadius
+            color: Style.colors.highlightColor
+            visible: height > 0
+
+            Rectangle {
+                objectName: "squelchSegment"
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: bar.squelchFail ? bar.height : Math.min(root.squelchHeight, bar.height)
+                radius: root.barRadius
+                color: bar.squelchFail ? Style.colors.errorColor : Style.colors.brandColor
+                visible: height > 0
+            }
+        }
+    }
+
+    // The scale: mark k lies k fifths of the height below the top; its lines end on that place.
+    Column {
+        objectName: "rfScale"
+        anchors.fill: parent
+        spacing: root.axisMarks.length < 2 ? 0 : root.height / (root.axisMarks.length - 1) - root.lineWidth
+
+        Repeater {
+            model: root.axisMarks
+
+            delegate: Item {
+                id: mark
+                required property var modelData
+                required property int index
+                objectName: "rfScaleMark" + index
+                width: root.width
+                height: root.lineWidth
+
+                Rectangle {
+                    objectName: "rfScaleLeftLine"
+                    anchors.left: parent.left
+                    anchors.bottom: parent.top
+                    width: root.axisMarkWidth
+                    height: root.lineWidth
+                    color: root.axisColor
+                }
+                Rectangle {
+                    objectName: "rfScaleRightLine"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.top
+                    width: root.axisMarkWidth
+                    height: root.lineWidth
+                    color: root.axisColor
+                }
+                Text {
+                    objectName: "rfScaleLabel"
+                    width: root.width
+                    anchors.verticalCenter: parent.top
+                    horizontalAlignment: Text.AlignHCenter
+                    text: mark.modelData.label
+                    textFormat: Text.PlainText
+                    color: root.axisColor
+                    font.family: Style.headingFont
+                    font.pixelSize: 8
+                }
+            }
+        }
+    }
+
+    // The squelch markers, over everything, flush with the bars' outer edges.
+    Repeater {
+        model: 2
+
+        delegate: Rectangle {
+            required property int index
+
+            objectName: "squelchMarkerAntenna" + (index + 1)
+            x: index === 0 ? 0 : root.width - width
+            y: root.height - root.squelchHeight - root.lineWidth
+            width: root.barWidth
+            height: root.lineWidth
+            color: Style.colors.textColor
+            visible: root.enabled && root.squelchHeight > 0
+        }
+    }
+}
