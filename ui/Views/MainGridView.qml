@@ -2,11 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import OrvoShared
 import OrvoStyle
+import Components
 import Sonavik
 
-// The body of the main window, where the channel strips stand. For now it lists the names of the
-// channels of the selected scene, in the grid's order, and keeps the window informed of the zoom:
-// every change of the application's scale factor is shown as "Zoom: <percent>%".
+// The body of the main window: a scrolling grid with one channel strip per channel of the selected
+// scene, in the user's sort order (the channel grid proxy model of the Channels singleton). Strips
+// keep one unscaled layout and are scaled as a whole by the application's scale factor about their
+// top-left corner, so a zoom step changes only the cell sizes and one scale per strip; each change
+// of the factor is shown as "Zoom: <percent>%" (the main window's toast stays silent until the
+// window has loaded). Each strip draws over the strips after it, so that the sign sticking out of
+// its right edge stays above its neighbour. A strip's request for the RSSI monitor opens (or
+// retargets) the one monitor window.
 Page {
     id: root
     objectName: "mainGridView"
@@ -14,59 +20,88 @@ Page {
     required property var rootWindow
     property real backgroundRadius: 0
 
-    readonly property real scaleFactor: {
-        const value = Stores.application.attributes
-                ? Attributes.getValue(Stores.application.attributes[Stores.application.scaleFactor]) : undefined
-        return Utils.isValueValid(value) ? value : Stores.application.defaultScaleFactor
+    readonly property int stripWidth: 94
+    readonly property int stripHeight: Stores.channel.hideReceiverPanel ? 220 : 360
+    readonly property int stripSpacingHorizontal: 19
+    readonly property int stripSpacingVertical: 14
+    readonly property int borderMargin: 7
+    readonly property OrvoSortFilterProxyModel channelGridProxyModel: Channels.channelGridProxyModel
+    readonly property real stripScaleFactor: {
+        const attributes = Stores.application.attributes
+        const value = attributes ? Attributes.getValue(attributes[Stores.application.scaleFactor]) : undefined
+        return Utils.isValueValid(value) ? Number(value) : Stores.application.defaultScaleFactor
     }
+    readonly property alias grid: grid
 
-    // Opens the RSSI monitor of a Zelt transmitter (created on first use, raised when open).
+    // Opens the RSSI monitor of a Zelt transmitter (created on first use, raised when open) and
+    // points it at the transmitter.
     function showZeltRssiMonitorWindow(txId) {
         const entry = rootWindow.windows.zeltRssiMonitor
         rootWindow.showWindow(entry)
-        if (entry[rootWindow.windows.windowKey])
-            entry[rootWindow.windows.windowKey].txId = txId
+        const window = entry[rootWindow.windows.windowKey]
+        if (window)
+            window.txId = txId
     }
 
-    onScaleFactorChanged: rootWindow.showToastMessage("Zoom: %1%".arg(Math.round(scaleFactor * 100)))
+    // The percentage in general notation with at most six significant digits (1.7999999999999998
+    // is 180).
+    function zoomText(factor) {
+        return "Zoom: %1%".arg(Number((factor * 100).toPrecision(6)))
+    }
+
+    // The first value, bound while the grid is made, is no change.
+    property bool completed: false
+    Component.onCompleted: completed = true
+    onStripScaleFactorChanged: {
+        if (completed)
+            rootWindow.showToastMessage(zoomText(stripScaleFactor))
+    }
 
     background: Rectangle {
-        radius: root.backgroundRadius
         objectName: "mainGridBackground"
-        color: Style.colors.textPrimaryBackgroundColor
+        radius: root.backgroundRadius
+        color: Style.colors.applicationBackground
     }
 
     GridView {
         id: grid
         objectName: "mainGrid"
+        z: 2
         anchors.fill: parent
-        anchors.margins: 10
+        anchors.leftMargin: root.borderMargin * root.stripScaleFactor
+        anchors.rightMargin: 6
+        anchors.topMargin: 3
+        anchors.bottomMargin: 3
+        rightMargin: scrollBar.width
+        topMargin: 6 * root.stripScaleFactor
+        bottomMargin: 6 * root.stripScaleFactor
+        cellWidth: (root.stripWidth + root.stripSpacingHorizontal) * root.stripScaleFactor
+        cellHeight: (root.stripHeight + root.stripSpacingVertical) * root.stripScaleFactor
+        model: root.channelGridProxyModel
         clip: true
-        cellWidth: 220 * root.scaleFactor
-        cellHeight: 60 * root.scaleFactor
-        model: Channels.channelGridProxyModel
-        delegate: Rectangle {
-            id: cell
-            required property var model
-            width: grid.cellWidth - 10
-            height: grid.cellHeight - 10
-            radius: 8
-            color: Style.colors.backgroudColor
-            border.color: Style.colors.brandColor
+        boundsBehavior: Flickable.StopAtBounds
 
-            Label {
-                anchors.centerIn: parent
-                width: parent.width - 20
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignHCenter
-                text: {
-                    const name = Attributes.getValue(cell.model[Channels.nameKey])
-                    return Utils.isValueValid(name) ? String(name) : ""
-                }
-                textFormat: Text.PlainText
-                color: Style.colors.textColor
-                font.family: Style.buttonFont
-                font.pixelSize: 18 * root.scaleFactor
+        ScrollBar.vertical: OrvoScrollBar {
+            id: scrollBar
+            objectName: "mainGridScrollBar"
+            scrollbarWidth: 10
+            policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+
+        delegate: ChannelStrip {
+            id: cell
+
+            required property var model
+            required property int index
+            readonly property bool orvoComboBoxPopupFollowScale: true
+
+            width: root.stripWidth
+            scale: root.stripScaleFactor
+            transformOrigin: Item.TopLeft
+            channelId: model[Channels.idKey]
+            z: grid.count - index
+            onZeltRssiMonitorRequested: function (txUuid) {
+                root.showZeltRssiMonitorWindow(txUuid)
             }
         }
     }

@@ -1,0 +1,491 @@
+// Measured run of the channel grid under live data: the main window's grid (MainGridView) in an
+// offscreen window large enough to show every strip, over the application store as the UI tests
+// set it up, with Zelt transmitter rows written into the transmitter store's model at a heartbeat
+// rate (100 transmitters, five heartbeats a second each by default: --transmitters N, --rate HZ),
+// each write changing what a heartbeat changes (counter, time, battery, temperatures, strongest
+// RSSI); two gateways, each the strongest for its half of the transmitters. The writes go through the UI test harness's
+// row writer, as a device update reaches the model; no network is used, but the application store starts its scanners,
+// so it only runs inside the private test network:
+//   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
+//                                                        [--rate HZ] [--no-shadow] [--unassociated]
+// It measures three windows of the same length (10 s by default):
+//   A  the grid empty, the transmitters live (what the stores and the writes cost alone);
+//   B  the grid with the strips (100 by default), every strip's channel associated with a live
+//      transmitter;
+//   C  the same grid with the writes stopped.
+// For each: the GUI thread's CPU time per second of wall time (share of one core), the process's
+// CPU time (every thread), the frames drawn, and the longest single event the GUI thread handled
+// (the writes and the binding updates they cause, polish, sync and render of a frame) in the
+// thread's own CPU time (beside it the longest in wall time, which on a busy machine also holds the
+// time other processes ran), with the type of that event and the number of events over 8 and
+// 16 ms, and the same split into the frames (polish, sync and render, on the GUI thread with the
+// offscreen platform's software renderer) and the rest. --no-shadow starts the views as the program's option of that
+// name does; --unassociated leaves the channels without their transmitters (the strips then hold no live transmitter
+// object, which tells the strips' own cost from that of keeping checked-out objects in step). The cost of the strips is
+// B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
+// read before and after the strips are made: the difference per strip. Not a test and not a Google Benchmark: one run
+// with a printed summary.
+
+#include "core/AppOptions.h"
+#include "core/QSListModel.h"
+#include "stores/AppActionCreator.h"
+#include "stores/AppStore.h"
+#include "stores/ChannelStore.h"
+#include "stores/SonavikOptions.h"
+#include "stores/TransmitterStore.h"
+#include "tests/support/ui/StoreRows.h"
+#include "tests/support/ui/UiTestSetup.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+using namespace Orvo;
+
+namespace {
+
+constexpr double kGoalCorePercent = 10.0;
+constexpr double kGoalBlockMs = 16.0;
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// VmRSS in KiB.
+long ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Times every event that the GUI thread's event loop hands out (the outermost delivery only: an
+// event delivered while another is being handled belongs to that one).
+class TimedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject *pReceiver, QEvent *pEvent) override
+    {
+        if (m_nDepth > 0 || !m_fTiming)
+            return Deliver(pReceiver, pEvent);
+        const QEvent::Type type = pEvent->type();
+        QElapsedTimer timer;
+        timer.start();
+        const double dCpuBefore = ThreadCpuSeconds();
+        const bool fResult = Deliver(pReceiver, pEvent);
+        const double dCpuMs = (ThreadCpuSeconds() - dCpuBefore) * 1e3;
+        const double dMs = double(timer.nsecsElapsed()) / 1e6;
+        m_dLongestWallMs = std::max(m_dLongestWallMs, dMs);
+        // A frame of the window (its update request arrives as an event to the window) or anything
+        // else: the writes with the bindings that follow them, input, timers.
+        if (qobject_cast<QWindow *>(pReceiver)) {
+            m_dFrameCpuMs += dCpuMs;
+            m_dLongestFrameMs = std::max(m_dLongestFrameMs, dCpuMs);
+        } else {
+            m_dOtherCpuMs += dCpuMs;
+            if (dCpuMs > m_dLongestOtherMs) {
+                m_dLongestOtherMs = dCpuMs;
+                m_szLongestOtherClass = pReceiver->metaObject()->className();
+            }
+        }
+        // The thread's own work: on a busy machine the wall time also holds the time others ran.
+        if (dCpuMs > m_dLongestMs) {
+            m_dLongestMs = dCpuMs;
+            m_longestType = type;
+        }
+        if (dCpuMs > 8.0)
+            ++m_nOver8;
+        if (dCpuMs > 16.0)
+            ++m_nOver16;
+        return fResult;
+    }
+
+    void StartTiming()
+    {
+        m_dLongestMs = 0;
+        m_dLongestWallMs = 0;
+        m_dFrameCpuMs = 0;
+        m_dOtherCpuMs = 0;
+        m_dLongestFrameMs = 0;
+        m_dLongestOtherMs = 0;
+        m_szLongestOtherClass = "";
+        m_longestType = QEvent::None;
+        m_nOver8 = 0;
+        m_nOver16 = 0;
+        m_fTiming = true;
+    }
+    void StopTiming() { m_fTiming = false; }
+
+    double m_dLongestMs = 0;
+    double m_dLongestWallMs = 0;
+    double m_dFrameCpuMs = 0;
+    double m_dOtherCpuMs = 0;
+    double m_dLongestFrameMs = 0;
+    double m_dLongestOtherMs = 0;
+    const char *m_szLongestOtherClass = "";
+    QEvent::Type m_longestType = QEvent::None;
+    int m_nOver8 = 0;
+    int m_nOver16 = 0;
+
+private:
+    bool Deliver(QObject *pReceiver, QEvent *pEvent)
+    {
+        ++m_nDepth;
+        const bool fResult = QGuiApplication::notify(pReceiver, pEvent);
+        --m_nDepth;
+        return fResult;
+    }
+
+    int m_nDepth = 0;
+    bool m_fTiming = false;
+};
+
+struct Options_t
+{
+    int nSeconds = 10;
+    int nStrips = 100;
+    int nTransmitters = 100;
+    double dRateHz = 5.0;
+    bool fNoShadow = false;
+    bool fAssociate = true;
+};
+
+bool ParseOptions(const QStringList &arguments, Options_t &options)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &option = arguments.at(i);
+        const bool fHasValue = i + 1 < arguments.size();
+        bool fOk = fHasValue;
+        if (option == QLatin1String("--seconds") && fHasValue)
+            options.nSeconds = arguments.at(++i).toInt(&fOk);
+        else if (option == QLatin1String("--strips") && fHasValue)
+            options.nStrips = arguments.at(++i).toInt(&fOk);
+        else if (option == QLatin1String("--transmitters") && fHasValue)
+            options.nTransmitters = arguments.at(++i).toInt(&fOk);
+        else if (option == QLatin1String("--rate") && fHasValue)
+            options.dRateHz = arguments.at(++i).toDouble(&fOk);
+        else if (option == QLatin1String("--no-shadow"))
+            fOk = options.fNoShadow = true;
+        else if (option == QLatin1String("--unassociated"))
+            fOk = !(options.fAssociate = false);
+        else
+            fOk = false;
+        if (!fOk) {
+            std::fprintf(stderr, "Unknown or incomplete option: %s\n", qPrintable(option));
+            return false;
+        }
+    }
+    return options.nSeconds > 0 && options.nStrips >= 0 && options.nTransmitters > 0 && options.dRateHz > 0;
+}
+
+QString TransmitterId(int n)
+{
+    return QString::number(1001 + n);
+}
+
+QString GatewayId(int nTransmitter, int nTransmitters)
+{
+    return 2 * nTransmitter < nTransmitters ? QStringLiteral("7001") : QStringLiteral("7002");
+}
+
+// Heartbeats of every transmitter, spread evenly over the period: a tick every 10 ms writes the
+// transmitters whose turn has come.
+class HeartbeatWriter : public QObject
+{
+public:
+    HeartbeatWriter(TestSupport::StoreRows &rows, const Options_t &options) : m_rows(rows), m_options(options)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &HeartbeatWriter::OnTick);
+    }
+
+    void Start()
+    {
+        m_clock.start();
+        m_dDue = 0;
+        m_timer.start();
+    }
+    void Stop() { m_timer.stop(); }
+    long Writes() const { return m_nWrites; }
+
+    void WriteOne(int n)
+    {
+        const uint counter = m_counter[n]++;
+        QVariantMap row;
+        row.insert(QStringLiteral("id"), TransmitterId(n));
+        row.insert(QStringLiteral("inMonitorRange"), true);
+        row.insert(QStringLiteral("inControlRange"), true);
+        row.insert(QStringLiteral("heartbeatCounter"), counter);
+        row.insert(QStringLiteral("lastHeartbeat"), QDateTime::currentDateTimeUtc());
+        row.insert(QStringLiteral("batteryVoltage"), 3600 + int(counter % 50));
+        row.insert(QStringLiteral("batteryStateOfCharge"), 80 + int(counter / 100 % 20));
+        row.insert(QStringLiteral("mcuTemperature"), 30 + int(counter % 3));
+        row.insert(QStringLiteral("batteryAverageCurrent"), 120 + int(counter % 17));
+        row.insert(QStringLiteral("maxRssi"), -60 - int(counter % 25));
+        // Each gateway hears its own block of transmitters best, as the simulation host lays them out.
+        row.insert(QStringLiteral("maxRssiGatewayId"), GatewayId(n, m_options.nTransmitters));
+        m_rows.setTransmitter(TransmitterId(n), row);
+        ++m_nWrites;
+    }
+
+    void Prepare() { m_counter.assign(size_t(m_options.nTransmitters), 1); }
+
+private:
+    void OnTick()
+    {
+        // Writes due by now at nTransmitters x rate writes a second, in turn.
+        const double dDue = double(m_clock.nsecsElapsed()) / 1e9 * m_options.nTransmitters * m_options.dRateHz;
+        while (m_dDue < dDue) {
+            WriteOne(m_nNext);
+            m_nNext = (m_nNext + 1) % m_options.nTransmitters;
+            m_dDue += 1;
+        }
+    }
+
+    TestSupport::StoreRows &m_rows;
+    const Options_t &m_options;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_dDue = 0;
+    int m_nNext = 0;
+    long m_nWrites = 0;
+    std::vector<uint> m_counter;
+};
+
+void Spin(int nMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Window_t
+{
+    double dGuiCore = 0;
+    double dProcessCore = 0;
+    int nFrames = 0;
+    double dLongestMs = 0;
+    double dLongestWallMs = 0;
+    double dFrameCore = 0;
+    double dOtherCore = 0;
+    double dLongestFrameMs = 0;
+    double dLongestOtherMs = 0;
+    const char *szLongestOtherClass = "";
+    QEvent::Type longestType = QEvent::None;
+    int nOver8 = 0;
+    int nOver16 = 0;
+    long nWrites = 0;
+};
+
+Window_t Measure(TimedApplication &app, QQuickWindow &window, HeartbeatWriter &writer, int nSeconds)
+{
+    int nFrames = 0;
+    const QMetaObject::Connection frames =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, [&nFrames]() { ++nFrames; });
+    const long nWritesBefore = writer.Writes();
+    const double dGui = ThreadCpuSeconds();
+    const double dProcess = ProcessCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    app.StartTiming();
+    Spin(nSeconds * 1000);
+    app.StopTiming();
+    const double dWall = double(wall.nsecsElapsed()) / 1e9;
+    QObject::disconnect(frames);
+    Window_t result;
+    result.dGuiCore = (ThreadCpuSeconds() - dGui) / dWall;
+    result.dProcessCore = (ProcessCpuSeconds() - dProcess) / dWall;
+    result.nFrames = nFrames;
+    result.dLongestMs = app.m_dLongestMs;
+    result.dLongestWallMs = app.m_dLongestWallMs;
+    result.dFrameCore = app.m_dFrameCpuMs / 1e3 / dWall;
+    result.dOtherCore = app.m_dOtherCpuMs / 1e3 / dWall;
+    result.dLongestFrameMs = app.m_dLongestFrameMs;
+    result.dLongestOtherMs = app.m_dLongestOtherMs;
+    result.szLongestOtherClass = app.m_szLongestOtherClass;
+    result.longestType = app.m_longestType;
+    result.nOver8 = app.m_nOver8;
+    result.nOver16 = app.m_nOver16;
+    result.nWrites = writer.Writes() - nWritesBefore;
+    return result;
+}
+
+void Print(const char *szName, const Window_t &window, int nSeconds)
+{
+    std::printf("%-34s GUI thread %5.1f %% of a core, process %5.1f %%, %4.1f frames/s, %6.0f writes/s,\n"
+                "%-34s longest event %6.2f ms CPU (type %d; %.2f ms wall), %d over 8 ms, %d over 16 ms\n",
+                szName, window.dGuiCore * 100, window.dProcessCore * 100, double(window.nFrames) / nSeconds,
+                double(window.nWrites) / nSeconds, "", window.dLongestMs, int(window.longestType),
+                window.dLongestWallMs, window.nOver8, window.nOver16);
+    std::printf("%-34s frames %5.1f %% of a core (longest %.2f ms), the rest %5.1f %% (longest %.2f ms, to a %s)\n", "",
+                window.dFrameCore * 100, window.dLongestFrameMs, window.dOtherCore * 100, window.dLongestOtherMs,
+                window.szLongestOtherClass);
+}
+
+// The grid fills a window in which every strip of the run shows at scale 1 (20 columns of 113 by
+// 374 pixels); the main window's toast and window table are stand-ins.
+const char *const s_szDocument = R"(
+import QtQuick
+import QtQuick.Window
+import Views
+import Sonavik
+
+Window {
+    // The lists behind the strips' combo boxes are the application's, shared by every view that
+    // lists devices: made here, they are part of the baseline, not of the strips.
+    readonly property var sharedLists: [Transmitters.model, ReceiverChannels.model, Frequencies.model]
+
+    width: 20 * 113 + 40
+    height: 5 * 374 + 40
+    visible: true
+    color: "black"
+
+    QtObject {
+        id: fakeRoot
+        readonly property var windows: ({ windowKey: "window", zeltRssiMonitor: { window: null } })
+        function showToastMessage(message, period) {}
+        function showWindow(entry) {}
+    }
+
+    MainGridView {
+        objectName: "benchGrid"
+        anchors.fill: parent
+        rootWindow: fakeRoot
+    }
+
+    Component.onCompleted: AppActions.SetStoreConfigRequest("appStore", {}, "scaleFactor", 1.0)
+}
+)";
+
+int CountStrips(QQuickItem *pItem)
+{
+    int nCount = pItem->objectName() == QLatin1String("channelStrip") ? 1 : 0;
+    for (QQuickItem *pChild : pItem->childItems())
+        nCount += CountStrips(pChild);
+    return nCount;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the stores and the views log is not the measurement.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;qt.qpa.*=false");
+    TimedApplication app(argc, argv);
+    Options_t options;
+    if (!ParseOptions(app.arguments(), options)) {
+        std::fprintf(stderr, "Usage: sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N] "
+                             "[--rate HZ] [--no-shadow] [--unassociated]\n");
+        return 2;
+    }
+
+    // The program's own option, read by the style.
+    if (options.fNoShadow) {
+        const char *argvNoShadow[] = {"sonavik_strip_grid_run", "--no-shadow"};
+        AppOptions::GetInstance().Parse(2, argvNoShadow, SonavikOptions::s_OptionIds);
+    }
+    TestSupport::UiTestSetup setup;
+    setup.applicationAvailable();
+    QQmlApplicationEngine engine;
+    setup.qmlEngineAvailable(&engine);
+    engine.loadData(QByteArray(s_szDocument));
+    if (engine.rootObjects().isEmpty()) {
+        std::fprintf(stderr, "The grid document did not load\n");
+        return 1;
+    }
+    auto *pWindow = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!pWindow)
+        return 1;
+
+    auto *pChannels = qobject_cast<ChannelStore *>(AppStore::GetInstance()->GetChannelStore());
+    QSListModel *pChannelModel = pChannels ? pChannels->GetChannelInventoryModel() : nullptr;
+    if (!pChannelModel)
+        return 1;
+
+    TestSupport::StoreRows rows;
+    HeartbeatWriter writer(rows, options);
+    writer.Prepare();
+    for (const QString &szGateway : {QStringLiteral("7001"), QStringLiteral("7002")})
+        rows.setGateway(szGateway, {{QStringLiteral("id"), szGateway},
+                                    {QStringLiteral("name"), QStringLiteral("GW ") + szGateway}});
+    for (int n = 0; n < options.nTransmitters; ++n)
+        writer.WriteOne(n);
+    writer.Start();
+    Spin(2000);
+
+    std::printf("%d strips, %d Zelt transmitters at %.1f heartbeats/s each, windows of %d s, %s\n", options.nStrips,
+                options.nTransmitters, options.dRateHz, options.nSeconds, qPrintable(QGuiApplication::platformName()));
+    const Window_t empty = Measure(app, *pWindow, writer, options.nSeconds);
+    Print("A  empty grid, transmitters live", empty, options.nSeconds);
+
+    const long nRssBefore = ResidentKiB();
+    AppActionCreator *pActions = AppActionCreator::GetInstance();
+    for (int n = 0; n < options.nStrips; ++n) {
+        QVariantMap channel;
+        channel.insert(QStringLiteral("name"), QStringLiteral("Ch %1").arg(n + 1));
+        channel.insert(QStringLiteral("txId"), TransmitterId(n % options.nTransmitters));
+        channel.insert(QStringLiteral("frequency"), 470.0 + 0.025 * n);
+        channel.insert(QStringLiteral("group"), 1 + n % 16);
+        Q_EMIT pActions->AddChannelToInventory(channel, {});
+    }
+    // Every channel associated with its transmitter, as the channel store does for a live one.
+    for (int row = 0; options.fAssociate && row < pChannelModel->count(); ++row) {
+        const QVariantMap channel = pChannelModel->get(row);
+        const QString szUuid = channel.value(QStringLiteral("modelUuid")).toString();
+        const QString szTxId = channel.value(QStringLiteral("txId")).toMap().value(QStringLiteral("value")).toString();
+        rows.setRow(pChannelModel, szUuid, {{QStringLiteral("txUuid"), szTxId}});
+    }
+    Spin(3000);
+    const long nRssAfter = ResidentKiB();
+    auto *pGrid = pWindow->findChild<QQuickItem *>(QStringLiteral("benchGrid"));
+    const int nStrips = pGrid ? CountStrips(pGrid) : -1;
+    std::printf("strips made: %d; resident memory %ld KiB before, %ld KiB after: %.1f KiB per strip\n", nStrips,
+                nRssBefore, nRssAfter, nStrips > 0 ? double(nRssAfter - nRssBefore) / nStrips : 0.0);
+
+    const Window_t full = Measure(app, *pWindow, writer, options.nSeconds);
+    Print("B  grid with strips, live", full, options.nSeconds);
+    writer.Stop();
+    Spin(500);
+    const Window_t idle = Measure(app, *pWindow, writer, options.nSeconds);
+    Print("C  grid with strips, no writes", idle, options.nSeconds);
+
+    const double dAdded = (full.dGuiCore - empty.dGuiCore) * 100;
+    std::printf("the strips add %.1f %% of a core on the GUI thread (goal under %.0f %%): %s\n", dAdded,
+                kGoalCorePercent, dAdded < kGoalCorePercent ? "met" : "MISSED");
+    std::printf("longest GUI-thread event with strips %.2f ms (goal under %.0f ms): %s\n", full.dLongestMs,
+                kGoalBlockMs, full.dLongestMs < kGoalBlockMs ? "met" : "MISSED");
+    return 0;
+}

@@ -1,0 +1,240 @@
+import QtQuick
+import QtTest
+import OrvoStyle
+import Views
+import Sonavik
+
+// The channel grid over the real channel store: the active scene's channels in sort order, the
+// cell sizes by scale factor and receiver panels, the stacking of the strips, the zoom toast and
+// the RSSI monitor window, with a stand-in for the main window's toast and window table.
+TestCase {
+    id: testCase
+    name: "MainGridView"
+    width: 800
+    height: 700
+    visible: true
+    when: windowShown
+
+    // The main window's part that the grid uses: the toast and the window table, whose monitor
+    // entry makes the real RSSI monitor window.
+    QtObject {
+        id: fakeRoot
+
+        property var toasts: []
+        property int shows: 0
+        readonly property var windows: QtObject {
+            readonly property string windowKey: "window"
+            readonly property var zeltRssiMonitor: QtObject {
+                property var window: null
+                readonly property bool saveOnClose: false
+                property string source: "Views/TransmitterZeltRssiMonitor"
+            }
+        }
+        readonly property Component monitorComponent: Component {
+            TransmitterZeltRssiMonitor {}
+        }
+
+        function showToastMessage(message, period) {
+            toasts = toasts.concat([message])
+        }
+        function showWindow(entry) {
+            shows += 1
+            if (!entry.window) {
+                entry.window = monitorComponent.createObject(null)
+                entry.window.show()
+            }
+        }
+    }
+
+    Component {
+        id: gridComponent
+        MainGridView {
+            width: 800
+            height: 700
+            rootWindow: fakeRoot
+        }
+    }
+
+    function setScale(factor) {
+        AppActions.SetStoreConfigRequest("appStore", {}, "scaleFactor", factor)
+    }
+
+    function addChannel(name, scenes) {
+        AppActions.AddChannelToInventory({ name: name }, scenes || [])
+        const channels = ChannelStore.channelInventory
+        for (let i = 0; i < channels.count; ++i) {
+            if (channels.get(i).name.value === name)
+                return channels.get(i).modelUuid
+        }
+        return ""
+    }
+
+    function stripIds(grid) {
+        const ids = []
+        for (let i = 0; i < grid.count; ++i)
+            ids.push(grid.itemAtIndex(i).channelId)
+        return ids
+    }
+
+    function init() {
+        setScale(1.4)
+        fakeRoot.toasts = []
+        fakeRoot.shows = 0
+    }
+
+    function cleanup() {
+        const channels = ChannelStore.channelInventory
+        while (channels.count > 0)
+            AppActions.RemoveChannelFromInventory(channels.get(0).modelUuid)
+        const scenes = ChannelStore.sceneInventory
+        for (let i = scenes.count - 1; i >= 0; --i) {
+            if (scenes.get(i).modelUuid !== Scenes.allChannelsUuid)
+                AppActions.RemoveSceneFromInventory(scenes.get(i).modelUuid)
+        }
+        AppActions.SetStoreConfigRequest("channelStore", {}, "selectedScene", Scenes.allChannelsUuid)
+        AppActions.SetStoreConfigRequest("channelStore", {}, "hideReceiverPanel", false)
+        StoreRows.removeTransmitter("grid-tx-1")
+        StoreRows.removeTransmitter("grid-tx-2")
+        if (fakeRoot.windows.zeltRssiMonitor.window)
+            fakeRoot.windows.zeltRssiMonitor.window.destroy()
+        fakeRoot.windows.zeltRssiMonitor.window = null
+        setScale(1.4)
+    }
+
+    function test_cellSizes() {
+        addChannel("a")
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        compare(view.stripScaleFactor, 1.4)
+        fuzzyCompare(grid.cellWidth, 158.2, 1e-9)
+        fuzzyCompare(grid.cellHeight, 523.6, 1e-9)
+        fuzzyCompare(grid.x, 7 * 1.4, 1e-9)
+        compare(grid.width, 800 - 7 * 1.4 - 6)
+        compare(grid.y, 3)
+        fuzzyCompare(grid.topMargin, 6 * 1.4, 1e-9)
+        fuzzyCompare(grid.bottomMargin, 6 * 1.4, 1e-9)
+        compare(grid.rightMargin, 10)
+        compare(grid.clip, true)
+        compare(grid.boundsBehavior, Flickable.StopAtBounds)
+        AppActions.SetStoreConfigRequest("channelStore", {}, "hideReceiverPanel", true)
+        fuzzyCompare(grid.cellHeight, 234 * 1.4, 1e-9)
+        compare(view.stripHeight, 220)
+        AppActions.SetStoreConfigRequest("channelStore", {}, "hideReceiverPanel", false)
+        fuzzyCompare(grid.cellHeight, 374 * 1.4, 1e-9)
+        compare(findChild(view, "mainGridBackground").color, Qt.color(Style.colors.applicationBackground))
+    }
+
+    // Strips keep their layout and are scaled about their top-left corner; the first is on top.
+    function test_strips() {
+        addChannel("a")
+        addChannel("b")
+        addChannel("c")
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(grid, "count", 3)
+        for (let k = 0; k < 3; ++k) {
+            const strip = grid.itemAtIndex(k)
+            compare(strip.width, 94)
+            compare(strip.scale, 1.4)
+            compare(strip.transformOrigin, Item.TopLeft)
+            compare(strip.orvoComboBoxPopupFollowScale, true)
+            compare(strip.z, 3 - k)
+        }
+        setScale(1.6)
+        compare(grid.itemAtIndex(0).scale, 1.6)
+        fuzzyCompare(grid.cellWidth, 113 * 1.6, 1e-9)
+    }
+
+    // Newest first unless a sorter says otherwise; only the active scene's channels.
+    function test_orderAndScene() {
+        AppActions.AddSceneToInventory({ name: "Band" })
+        const sceneId = ChannelStore.FindScene("name", "Band")
+        verify(sceneId !== "")
+        const a = addChannel("a", [sceneId])
+        const b = addChannel("b")
+        const c = addChannel("c", [sceneId])
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(grid, "count", 3)
+        compare(stripIds(grid), [c, b, a])
+        AppActions.SetStoreConfigRequest("channelStore", {}, "selectedScene", sceneId)
+        tryCompare(grid, "count", 2)
+        compare(stripIds(grid), [c, a])
+        const sorter = ChannelStore.SorterInventory.get(0).modelUuid
+        AppActions.SorterConfigSetRequest(sorter, "roleName", "name")
+        AppActions.SorterConfigSetRequest(sorter, "enabled", true)
+        tryVerify(function () { return grid.itemAtIndex(0) && grid.itemAtIndex(0).channelId === a })
+        compare(stripIds(grid), [a, c])
+        AppActions.SorterConfigSetRequest(sorter, "enabled", false)
+        AppActions.SorterConfigSetRequest(sorter, "roleName", "-")
+    }
+
+    function test_emptyGrid() {
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(grid, "count", 0)
+        compare(findChild(view, "mainGridScrollBar").visible, false)
+        for (let i = 0; i < 12; ++i)
+            addChannel("many-" + i)
+        tryVerify(function () { return grid.contentHeight > grid.height })
+        compare(findChild(view, "mainGridScrollBar").visible, true)
+        compare(findChild(view, "mainGridScrollBar").width, 10)
+    }
+
+    function test_zoomToast_data() {
+        return [
+            { tag: "160", factor: 1.6, text: "Zoom: 160%" },
+            { tag: "20", factor: 0.2, text: "Zoom: 20%" },
+            { tag: "180", factor: 1.8, text: "Zoom: 180%" }
+        ]
+    }
+
+    // Nothing when the grid starts; one message per change of the factor.
+    function test_zoomToast(data) {
+        const view = createTemporaryObject(gridComponent, testCase)
+        compare(fakeRoot.toasts, [])
+        setScale(data.factor)
+        compare(fakeRoot.toasts, [data.text])
+        // The percentage is printed with six significant digits at most.
+        compare(view.zoomText(1.7999999999999998), "Zoom: 180%")
+    }
+
+    // One monitor window, retargeted by the next strip's request.
+    function test_rssiMonitor() {
+        verify(StoreRows.setTransmitter("grid-tx-1", { id: "grid-tx-1" }))
+        verify(StoreRows.setTransmitter("grid-tx-2", { id: "grid-tx-2" }))
+        const first = addChannel("first")
+        const second = addChannel("second")
+        verify(StoreRows.setRow(ChannelStore.channelInventory, first, { txUuid: "grid-tx-1" }))
+        verify(StoreRows.setRow(ChannelStore.channelInventory, second, { txUuid: "grid-tx-2" }))
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(grid, "count", 2)
+        const strips = {}
+        for (let i = 0; i < grid.count; ++i)
+            strips[grid.itemAtIndex(i).channelId] = grid.itemAtIndex(i)
+        strips[first].txLiveData.loadRssiMonitorWindow()
+        const window = fakeRoot.windows.zeltRssiMonitor.window
+        verify(window)
+        compare(window.txId, "grid-tx-1")
+        strips[second].txLiveData.loadRssiMonitorWindow()
+        compare(fakeRoot.windows.zeltRssiMonitor.window, window)
+        compare(window.txId, "grid-tx-2")
+        compare(fakeRoot.shows, 2)
+    }
+
+    // A window table that cannot make the window leaves nothing to retarget.
+    function test_rssiMonitorNotCreated() {
+        const view = createTemporaryObject(gridComponent, testCase)
+        const entry = fakeRoot.windows.zeltRssiMonitor
+        const failing = Qt.createQmlObject("import QtQml; QtObject { property var window: null; "
+                                           + "function show() {} }", testCase)
+        verify(failing)
+        view.rootWindow = { windows: { windowKey: "window", zeltRssiMonitor: failing },
+                            showWindow: function (e) {}, showToastMessage: function (m) {} }
+        view.showZeltRssiMonitorWindow("x")
+        compare(failing.window, null)
+        failing.destroy()
+        compare(entry.window, null)
+    }
+}

@@ -1,0 +1,753 @@
+import QtQuick
+import OrvoShared
+import OrvoStyle
+import Components
+import Sonavik
+
+// One channel of the grid as a narrow card: the channel's name with the menu button, its
+// frequency, three tabs (home, settings, info), the transmitter panel and the receiver panel with
+// the device widgets of the tab shown, and the channel's group at the foot; the synchronisation
+// sign sits on the top-right corner.
+//
+// The strip owns the live-data objects of its channel, transmitter, receiver channel, receiver unit
+// and group; their keys follow the channel's attributes (a missing value is the empty key). Each
+// panel shows the widget that the table `viewTabs` names for the tab, the side and the device
+// family, and it is reloaded only when that document changes: a new device of the same family, a
+// range change or live data keep the widget, which holds the live-data objects and follows their
+// keys. A device that goes keeps its family's widget (the last family reported) until the channel
+// names another device. A channel without a transmitter id or a receiver id shows the side's
+// not-set widget.
+//
+// Edits of the name and the frequency go to the devices first and to the channel last, so that a
+// re-sort of the grid on the channel's change does not rebind the strip before the devices have
+// been asked. The tab shown is the channel's "uiTabIndex": a click asks for it, the panels follow
+// the channel.
+Item {
+    id: strip
+    objectName: "channelStrip"
+
+    property string channelId: channelLiveData.defaultUuid
+    property alias background: backgroundRect
+
+    signal zeltRssiMonitorRequested(string txUuid)
+
+    // The channel's value of an attribute (its requested value while a request is pending).
+    function channelValue(key) {
+        const attributes = channelLiveData.deviceAttributes
+        return attributes ? Attributes.getValue(attributes[key]) : undefined
+    }
+    function channelAttribute(key) {
+        const attributes = channelLiveData.deviceAttributes
+        return attributes ? attributes[key] : undefined
+    }
+    function keyText(value) {
+        return Utils.isValueValid(value) ? String(value) : ""
+    }
+    function liveValue(liveData, key) {
+        const attributes = liveData.deviceAttributes
+        return attributes ? Attributes.getValue(attributes[key]) : undefined
+    }
+    function liveAttribute(liveData, key) {
+        const attributes = liveData.deviceAttributes
+        return attributes ? attributes[key] : undefined
+    }
+
+    property int currentTab: {
+        const tab = channelValue(Channels.uiTabIndexKey)
+        return Utils.isValueValid(tab) ? Number(tab) : Channels.homeTabIndex
+    }
+    property var txUuid: channelValue(Channels.txUuidKey)
+    // The transmitter id entered for the channel: without one the panel shows the not-set widget.
+    property var txId: channelValue(Channels.txIdKey)
+    property var txFamily: liveValue(txLiveData, Devices.familyKey)
+    property var txLastValidFamily: null
+    property bool rezizeShowlinkEnabled: txLiveData.isRezizeShowLinkEnabled
+    property bool inControlRange: txLiveData.inControlRange
+    property var rxId: channelValue(Channels.rxIdKey)
+    property var rxFamily: liveValue(rxUnitLiveData, Devices.familyKey)
+    property var rxLastValidFamily: null
+    readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
+
+    readonly property bool rxPanelShown: !Stores.channel.hideReceiverPanel
+                                         && channelValue(Channels.rxPanelVisibleKey) !== false
+    readonly property bool expanderShown: !Stores.channel.hideReceiverPanel
+                                          && channelValue(Channels.rxPanelVisibleKey) === false
+
+    readonly property UiModelLiveData channelLiveData: UiModelLiveData {
+        vault: ChannelStore.channelLiveDataVault
+        uuid: strip.channelId
+    }
+    readonly property TxLiveData txLiveData: TxLiveData {
+        uuid: strip.keyText(strip.txUuid)
+
+        function loadRssiMonitorWindow() {
+            strip.zeltRssiMonitorRequested(uuid)
+        }
+    }
+    readonly property RxChannelLiveData rxChannelLiveData: RxChannelLiveData {
+        unitUuid: strip.keyText(strip.channelValue(Channels.rxUuidKey))
+        channel: strip.keyText(strip.channelValue(Channels.rxChannelNumberKey))
+    }
+    readonly property RxUnitLiveData rxUnitLiveData: RxUnitLiveData {
+        uuid: strip.keyText(strip.channelValue(Channels.rxUuidKey))
+    }
+    readonly property UiModelLiveData groupLiveData: UiModelLiveData {
+        vault: GroupStore.groupLiveDataVault
+        uuid: strip.keyText(Groups.getIdFromGroupNumber(strip.channelValue(Channels.groupKey)))
+    }
+
+    // The widget of each tab, side and device family. Sources are named as the module's types;
+    // `documentOf` turns one into the document the panel loads.
+    readonly property var viewTabs: QtObject {
+        readonly property string unknownFamilyKey: "unknown"
+        readonly property string txWidgetInfoKey: "txWidgetInfo"
+        readonly property string rxWidgetInfoKey: "rxWidgetInfo"
+        readonly property string showlinkKey: "showlink"
+        readonly property string noShowlinkKey: "noShowlink"
+        readonly property int commandtabIndex: 0
+
+        readonly property var model: {
+            const tx = { txLiveData: strip.txLiveData }
+            const txChannel = { txLiveData: strip.txLiveData, channelLiveData: strip.channelLiveData }
+            const rx = { rxChannelLiveData: strip.rxChannelLiveData, rxUnitLiveData: strip.rxUnitLiveData }
+            function entry(name, properties) {
+                return { source: "qrc:/Views/" + name, properties: properties }
+            }
+            const zeltCommand = entry("ZeltTransmitterCommandWidget", tx)
+            const rezizeMonitor = entry("RezizeReceiverMonitorWidget", rx)
+            const zeltSettings = entry("ZeltTransmitterSettingsWidget", txChannel)
+            const rezizeSettings = entry("RezizeReceiverSettingsWidget", rx)
+            const zeltInfo = entry("ZeltTransmitterInfoWidget", tx)
+            const rezizeInfo = entry("RezizeReceiverInfoWidget", rx)
+            return [
+                {
+                    icon: Style.icons.home,
+                    txWidgetInfo: {
+                        unknown: zeltCommand,
+                        zeltTransmitter: zeltCommand,
+                        rezizeTransmitter: {
+                            showlink: entry("RezizeTransmitterCommandWidget", tx),
+                            noShowlink: entry("RezizeTransmitterCommandWidgetNoShowlink", tx)
+                        }
+                    },
+                    rxWidgetInfo: {
+                        unknown: rezizeMonitor,
+                        rezizeReceiver: rezizeMonitor,
+                        kv70SlxdReceiver: entry("Kv70SlxdReceiverMonitorWidget", rx),
+                        em373xReceiver: entry("SennheiserReceiverMonitorWidget", rx)
+                    }
+                },
+                {
+                    icon: Style.icons.gear,
+                    txWidgetInfo: {
+                        unknown: zeltSettings,
+                        zeltTransmitter: zeltSettings,
+                        rezizeTransmitter: entry("RezizeTransmitterSettingsWidget", txChannel)
+                    },
+                    rxWidgetInfo: {
+                        unknown: rezizeSettings,
+                        rezizeReceiver: rezizeSettings,
+                        kv70SlxdReceiver: rezizeSettings,
+                        em373xReceiver: entry("SennheiserReceiverSettingsWidget", rx)
+                    }
+                },
+                {
+                    icon: Style.icons.infoCircle,
+                    txWidgetInfo: {
+                        unknown: zeltInfo,
+                        zeltTransmitter: zeltInfo,
+                        rezizeTransmitter: entry("RezizeTransmitterInfoWidget", tx)
+                    },
+                    rxWidgetInfo: {
+                        unknown: rezizeInfo,
+                        rezizeReceiver: rezizeInfo,
+                        kv70SlxdReceiver: entry("Kv70SlxdReceiverInfoWidget", rx),
+                        em373xReceiver: entry("SennheiserReceiverInfoWidget", rx)
+                    }
+                }
+            ]
+        }
+        readonly property var deviceNotSetWidgetInfo: ({
+            txWidgetInfo: { source: "qrc:/Views/TransmitterNotSetWidget", properties: {} },
+            rxWidgetInfo: { source: "qrc:/Views/ReceiverNotSetWidget",
+                            properties: { channelLiveData: strip.channelLiveData } }
+        })
+
+        // The module's documents are carried with their file extension.
+        function documentOf(source) {
+            return source + ".qml"
+        }
+
+        function lookUp(tabIndex, sideKey, family) {
+            if (!(tabIndex >= 0 && tabIndex < model.length)) {
+                console.warn("Invalid tab Index: " + tabIndex)
+                return undefined
+            }
+            const side = model[tabIndex][sideKey]
+            if (!side) {
+                console.warn("Invalid widget key: " + sideKey)
+                return undefined
+            }
+            const key = Utils.isValueValid(family) && family !== "" && side.hasOwnProperty(family)
+                        ? family : unknownFamilyKey
+            return side[key]
+        }
+    }
+
+    function isUnset(value) {
+        return !Utils.isValueValid(value) || value === ""
+    }
+
+    function showEntry(panel, entry) {
+        if (!entry)
+            return
+        const document = viewTabs.documentOf(entry.source)
+        if (String(panel.source) === document)
+            return
+        panel.setSource(document, entry.properties || {})
+    }
+
+    function loadTxPanel(tabIndex) {
+        let entry
+        if (isUnset(txId)) {
+            entry = viewTabs.deviceNotSetWidgetInfo[viewTabs.txWidgetInfoKey]
+        } else {
+            entry = viewTabs.lookUp(tabIndex, viewTabs.txWidgetInfoKey, txLastValidFamily)
+            if (entry && txLastValidFamily === Devices.tx.rezizeTransmitterFamily
+                    && tabIndex === viewTabs.commandtabIndex) {
+                entry = rezizeShowlinkEnabled && txLiveData.inControlRange ? entry[viewTabs.showlinkKey]
+                                                                           : entry[viewTabs.noShowlinkKey]
+            }
+        }
+        showEntry(txPanel, entry)
+    }
+
+    function loadRxPanel(tabIndex) {
+        const entry = isUnset(rxId) ? viewTabs.deviceNotSetWidgetInfo[viewTabs.rxWidgetInfoKey]
+                                    : viewTabs.lookUp(tabIndex, viewTabs.rxWidgetInfoKey, rxLastValidFamily)
+        showEntry(rxPanel, entry)
+    }
+
+    // The panels first load once the strip is complete and the objects that choose the widgets hold
+    // what their keys name: those objects check out in their own completion, which may come after
+    // the strip's, and a load before would make a widget for a channel or device not yet read.
+    function holdsItsKey(liveData) {
+        if (!liveData.completed)
+            return false
+        const attributes = liveData.deviceAttributes
+        return liveData.uuid === liveData.defaultUuid || (attributes && attributes.dataVaultId === liveData.uuid)
+    }
+    property bool completed: false
+    readonly property bool liveDataHeld: completed && holdsItsKey(channelLiveData) && holdsItsKey(txLiveData)
+                                         && holdsItsKey(rxUnitLiveData)
+    property bool ready: false
+    function loadFirstTime() {
+        if (ready || !liveDataHeld)
+            return
+        ready = true
+        if (Utils.isValueValid(txFamily))
+            txLastValidFamily = txFamily
+        if (Utils.isValueValid(rxFamily))
+            rxLastValidFamily = rxFamily
+        loadTxPanel(currentTab)
+        loadRxPanel(currentTab)
+    }
+    Component.onCompleted: {
+        completed = true
+        loadFirstTime()
+    }
+    onLiveDataHeldChanged: loadFirstTime()
+
+    onCurrentTabChanged: {
+        if (!ready)
+            return
+        loadTxPanel(currentTab)
+        loadRxPanel(currentTab)
+    }
+    onTxFamilyChanged: {
+        if (Utils.isValueValid(txFamily) && txFamily !== txLastValidFamily)
+            txLastValidFamily = txFamily
+    }
+    onTxUuidChanged: {
+        if (isUnset(txUuid))
+            txLastValidFamily = null
+        if (ready)
+            loadTxPanel(currentTab)
+    }
+    onTxIdChanged: {
+        if (ready)
+            loadTxPanel(currentTab)
+    }
+    onTxLastValidFamilyChanged: {
+        if (ready)
+            loadTxPanel(currentTab)
+    }
+    onRezizeShowlinkEnabledChanged: {
+        if (ready && txLastValidFamily === Devices.tx.rezizeTransmitterFamily)
+            loadTxPanel(currentTab)
+    }
+    onInControlRangeChanged: {
+        if (ready && txLastValidFamily === Devices.tx.rezizeTransmitterFamily)
+            loadTxPanel(currentTab)
+    }
+    onRxFamilyChanged: {
+        if (Utils.isValueValid(rxFamily) && rxFamily !== rxLastValidFamily)
+            rxLastValidFamily = rxFamily
+    }
+    onRxIdChanged: {
+        if (isUnset(rxId))
+            rxLastValidFamily = null
+        if (ready)
+            loadRxPanel(currentTab)
+    }
+    onRxLastValidFamilyChanged: {
+        if (ready)
+            loadRxPanel(currentTab)
+    }
+
+    function acceptName(acceptedText) {
+        txLiveData.setConfigRequest(Devices.tx.nameKey, acceptedText)
+        AppActions.ChannelConfigSetRequest(channelId, Channels.nameKey, acceptedText)
+        if (Transmitters.isRezizeFromLiveData(txLiveData) && txLiveData.inControlRange)
+            AppActions.ChannelConfigSetRequest(channelId, Channels.txIdKey, acceptedText)
+        if (nameEditor.state === "editable") {
+            nameEditor.state = "display"
+            nameEditor.forceActiveFocus()
+        }
+    }
+
+    function requestFrequency(requestedFrequency) {
+        if (requestedFrequency === frequencyBox.currentFrequency)
+            return
+        const kHz = Devices.convertMHzToKHz(requestedFrequency)
+        txLiveData.setConfigRequest(Devices.tx.freqKey, kHz)
+        if (rxIsActive)
+            rxChannelLiveData.setConfigRequest(Devices.rx.channel.frequencyKey, kHz)
+        AppActions.ChannelConfigSetRequest(channelId, Channels.freqKey, requestedFrequency)
+    }
+
+    // The log runs now (its current value, not one asked for).
+    readonly property bool heartbeatLogEnabled: {
+        const attributes = txLiveData.deviceAttributes
+        return attributes ? Attributes.getValue(attributes[Devices.tx.heartbeatLogEnabledKey], false) === true : false
+    }
+    property ChannelStripMenu stripMenu: null
+
+    function openMenu() {
+        const menu = stripMenuComponent.createObject(menuButton)
+        if (!menu) {
+            console.warn("Cannot create the channel strip menu: " + stripMenuComponent.errorString())
+            return
+        }
+        menu.closed.connect(function () { menu.destroy() })
+        stripMenu = menu
+        menu.open()
+    }
+
+    Component {
+        id: stripMenuComponent
+        ChannelStripMenu {
+            x: menuButton.width
+            channelLiveData: strip.channelLiveData
+        }
+    }
+
+    implicitWidth: 94
+    implicitHeight: layout.implicitHeight
+    height: implicitHeight
+
+    Rectangle {
+        id: backgroundRect
+        objectName: "stripBackground"
+        anchors.fill: parent
+        radius: 5
+        color: {
+            const color = strip.liveValue(strip.groupLiveData, Groups.colorKey)
+            return Utils.isValueValid(color) && String(color) !== "" ? color : Style.colors.groupColorDefault
+        }
+    }
+
+    // The shadow around the card: three widening rings of the shadow colour, fading outward (a
+    // blur of about 3 pixels, drawn as plain rectangles: no layer per strip).
+    Item {
+        objectName: "stripShadow"
+        anchors.fill: backgroundRect
+        visible: Style.dropShadowEnabled
+        z: -1
+
+        Repeater {
+            model: 3
+
+            Rectangle {
+                required property int index
+                anchors.fill: parent
+                anchors.margins: -(index + 1)
+                radius: backgroundRect.radius + index + 1
+                color: Style.colors.shadowColor
+                opacity: [0.35, 0.2, 0.1][index]
+            }
+        }
+    }
+
+    Column {
+        id: layout
+        objectName: "stripLayout"
+        width: parent.width
+        spacing: 0
+
+        Item {
+            width: parent.width
+            height: 2
+        }
+
+        Rectangle {
+            id: contentBase
+            objectName: "stripContentBase"
+            width: parent.width
+            height: contentColumn.implicitHeight
+            radius: 5
+            color: "#525252"
+
+            Column {
+                id: contentColumn
+                width: parent.width
+                spacing: 0
+
+                RoundedRectangle {
+                    id: header
+                    objectName: "stripHeader"
+                    width: parent.width
+                    height: 39
+                    radius: 5
+                    secondaryRadius: 2
+                    radiusAlignment: Qt.AlignTop
+                    color: "#3D3D3D"
+
+                    // The shadow strip under the header.
+                    Rectangle {
+                        objectName: "stripHeaderShadow"
+                        visible: Style.dropShadowEnabled
+                        anchors.top: parent.bottom
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: parent.width - 2
+                        height: 2
+                        radius: 1
+                        z: -1
+                        gradient: Gradient {
+                            GradientStop { position: 0.0; color: "#A0000000" }
+                            GradientStop { position: 1.0; color: "#00000000" }
+                        }
+                    }
+
+                    Column {
+                        anchors.fill: parent
+                        spacing: 0
+
+                        RoundedRectangle {
+                            id: nameBar
+                            objectName: "stripNameBar"
+                            width: parent.width
+                            height: 18
+                            radius: 5
+                            radiusAlignment: Qt.AlignTop
+                            color: "#242424"
+                            z: 1
+
+                            Rectangle {
+                                objectName: "stripNameBarShadow"
+                                visible: Style.dropShadowEnabled
+                                anchors.top: parent.bottom
+                                width: parent.width
+                                height: 2
+                                gradient: Gradient {
+                                    GradientStop { position: 0.0; color: "#90000000" }
+                                    GradientStop { position: 1.0; color: "#00000000" }
+                                }
+                            }
+
+                            EditableText {
+                                id: nameEditor
+                                objectName: "stripNameEditor"
+                                anchors.centerIn: parent
+                                width: parent.width - 12
+                                height: parent.height
+                                clip: true
+                                displayText: strip.keyText(strip.channelValue(Channels.nameKey))
+                                maximumLength: {
+                                    const attributes = Stores.channel.attributes
+                                    const length = attributes ? Attributes.getValue(attributes[Stores.channel.nameMaximumLengthKey])
+                                                              : undefined
+                                    return Utils.isValueValid(length) ? Number(length) : 15
+                                }
+                                placeHolderText: qsTr("Channel Name")
+                                pixelSize: 10
+                                bold: false
+                                horizontalAlignment: Text.AlignHCenter
+                                enabled: !Attributes.isRequestPending(strip.liveAttribute(strip.txLiveData, Devices.tx.nameKey))
+                                onAccepted: function (acceptedText) { strip.acceptName(acceptedText) }
+                            }
+
+                            OrvoIconButton {
+                                id: menuButton
+                                objectName: "stripMenuButton"
+                                anchors.left: parent.left
+                                anchors.leftMargin: 2
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: Style.icons.ellipsisV
+                                font.family: Style.iconFont
+                                font.pixelSize: 10
+                                font.bold: false
+                                onClicked: strip.openMenu()
+
+                                NumberAnimation on opacity {
+                                    id: pulse
+                                    running: strip.heartbeatLogEnabled
+                                    from: 0
+                                    to: 1.0
+                                    duration: 2000
+                                    easing.type: Easing.OutQuad
+                                    loops: Animation.Infinite
+                                    onRunningChanged: {
+                                        if (!running)
+                                            menuButton.opacity = 1.0
+                                    }
+                                }
+                            }
+                        }
+
+                        Item {
+                            objectName: "stripFrequencyArea"
+                            width: parent.width
+                            height: header.height - nameBar.height
+
+                            FreqComboBox {
+                                id: frequencyBox
+                                objectName: "stripFrequencyBox"
+                                anchors.centerIn: parent
+                                width: parent.width * 0.9
+                                height: parent.height - 8
+                                currentFrequency: {
+                                    const frequency = strip.channelValue(Channels.freqKey)
+                                    return Utils.isValueValid(frequency) ? Number(frequency) : defaultFrequency
+                                }
+                                enabled: !Attributes.isRequestPending(strip.liveAttribute(strip.txLiveData, Devices.tx.freqKey))
+                                         && !Attributes.isRequestPending(strip.liveAttribute(strip.rxChannelLiveData,
+                                                                                             Devices.rx.channel.frequencyKey))
+                                font.family: Style.headingFont
+                                font.pixelSize: 10
+                                border.width: activeFocus ? 1 : 0
+                                onFrequencyRequested: function (requestedFrequency) {
+                                    strip.requestFrequency(requestedFrequency)
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item {
+                    width: parent.width
+                    height: 4
+                }
+
+                Row {
+                    id: tabBar
+                    objectName: "stripTabBar"
+
+                    readonly property int currentIndex: strip.currentTab
+
+                    width: parent.width
+                    height: 20
+                    spacing: 0
+                    z: 1
+
+                    Repeater {
+                        model: strip.viewTabs.model.length
+
+                        OrvoIconButton {
+                            id: tabButton
+
+                            required property int index
+                            readonly property bool current: index === tabBar.currentIndex
+
+                            objectName: "stripTabButton" + index
+                            width: tabBar.width / strip.viewTabs.model.length
+                            height: tabBar.height
+                            text: strip.viewTabs.model[index].icon
+                            font.family: Style.iconFont
+                            font.pixelSize: 9
+                            color: Style.colors.foregroundColor
+                            hoverColor: current ? Style.colors.foregroundColor : Style.colors.highlightColor
+                            contentTextItem.verticalAlignment: current ? Text.AlignVCenter : Text.AlignTop
+                            topPadding: current ? 0 : 2
+                            onClicked: AppActions.ChannelConfigSetRequest(strip.channelId, Channels.uiTabIndexKey, index)
+
+                            background: Rectangle {
+                                objectName: "stripTabBackground"
+                                width: tabButton.width
+                                height: tabButton.height + 2 * 5
+                                radius: strip.background.radius
+                                color: tabButton.current ? "#949394" : "transparent"
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    id: tabContent
+                    objectName: "stripTabContent"
+                    width: parent.width
+                    height: panelColumn.implicitHeight
+                    radius: 5
+                    color: "#949394"
+                    z: 2
+
+                    Column {
+                        id: panelColumn
+                        // Inside the 2-pixel border at the sides; the spacers at its top and foot
+                        // are the border there.
+                        x: 2
+                        width: parent.width - 2 * 2
+                        spacing: 0
+
+                        Item {
+                            width: parent.width
+                            height: 2
+                        }
+
+                        WidgetPanel {
+                            id: txPanel
+                            objectName: "txPanel"
+                            width: parent.width
+                            headerHeight: 18
+                            widgetHeight: 111
+                            widgetMargin: 3
+                            radius: 3
+                            border.width: 1
+                            border.color: Style.colors.backgroudColor
+                            headerColor: "#242424"
+                            color: strip.txLiveData.inMonitorRange || strip.txLiveData.inControlRange ? "#3D3D3D" : "#252525"
+                            headerContent: [
+                                Rectangle {
+                                    anchors.fill: parent
+                                    color: Style.colors.backgroudColor
+
+                                    TxComboBox {
+                                        id: txComboBox
+                                        objectName: "stripTxComboBox"
+                                        anchors.fill: parent
+                                        liveData: strip.txLiveData
+                                        displayText: Transmitters.getDisplayTextFromLiveData(strip.channelLiveData)
+                                        elide: Text.ElideMiddle
+                                        onAccepted: validateItem(strip.channelId, inputText.text)
+                                        onItemSelected: function (selectedDisplayText) {
+                                            validateItem(strip.channelId, selectedDisplayText)
+                                        }
+                                    }
+                                }
+                            ]
+                        }
+
+                        Item {
+                            width: parent.width
+                            height: 7
+                            visible: rxPanel.visible
+                        }
+
+                        WidgetPanel {
+                            id: rxPanel
+                            objectName: "rxPanel"
+                            visible: strip.rxPanelShown
+                            width: parent.width
+                            headerHeight: 18
+                            widgetHeight: 111
+                            widgetMargin: 3
+                            radius: 3
+                            border.width: 1
+                            border.color: Style.colors.backgroudColor
+                            headerColor: "#242424"
+                            color: strip.rxIsActive ? "#3D3D3D" : "#252525"
+                            headerContent: [
+                                Rectangle {
+                                    anchors.fill: parent
+                                    color: Style.colors.backgroudColor
+
+                                    RxChannelComboBox {
+                                        id: rxComboBox
+                                        objectName: "stripRxComboBox"
+                                        anchors.fill: parent
+                                        liveData: strip.rxChannelLiveData
+                                        displayText: ReceiverChannels.getDisplayTextFromLiveData(strip.channelLiveData)
+                                        elide: Text.ElideMiddle
+                                        readOnly: Transmitters.isRezizeFromLiveData(strip.txLiveData)
+                                        onAccepted: validateItem(strip.channelId, inputText.text)
+                                        onItemSelected: function (selectedDisplayText) {
+                                            validateItem(strip.channelId, selectedDisplayText)
+                                        }
+                                    }
+                                }
+                            ]
+                        }
+
+                        Item {
+                            width: parent.width
+                            height: 2
+                            visible: !expander.visible
+                        }
+
+                        TextDivider {
+                            id: expander
+                            objectName: "rxPanelExpander"
+                            visible: strip.expanderShown
+                            width: parent.width - 2 * 5
+                            x: 5
+                            lineColor: "#090909"
+                            textColor: "#0069C2"
+                            text: Style.icons.caretDown
+                            font.family: Style.iconFont
+                            font.pixelSize: 10
+
+                            MouseArea {
+                                objectName: "rxPanelExpanderArea"
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: AppActions.ChannelConfigSetRequest(strip.channelId, Channels.rxPanelVisibleKey, true)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            id: footer
+            objectName: "stripGroupText"
+            width: parent.width
+            bottomPadding: 3
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: Style.headingFont
+            font.pixelSize: 10
+            font.bold: false
+            color: Style.colors.textColor
+            text: Groups.createDisplayText(strip.liveValue(strip.groupLiveData, Groups.numberKey),
+                                           strip.liveValue(strip.groupLiveData, Groups.nameKey))
+        }
+    }
+
+    ChannelDeviceSyncMonitor {
+        id: syncMonitor
+        objectName: "stripSyncMonitor"
+        anchors.right: parent.right
+        anchors.rightMargin: -width / 3
+        anchors.top: parent.top
+        anchors.topMargin: -height / 3
+        z: 10
+        uuid: strip.channelId
+        txLiveData: strip.txLiveData
+        rxChannelLiveData: strip.rxChannelLiveData
+        frequencyAttribute: strip.channelAttribute(Channels.freqKey)
+        nameAttribute: strip.channelAttribute(Channels.nameKey)
+        groupAttribute: strip.channelAttribute(Channels.groupKey)
+    }
+}
