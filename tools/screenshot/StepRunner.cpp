@@ -252,6 +252,15 @@ void StepRunner::Next()
         auto *pWindow = qobject_cast<QQuickWindow *>(Find(parts.value(1)));
         if (!Grab(pWindow, parts.mid(2).join(QLatin1Char(' '))))
             return Fail(QStringLiteral("cannot grab the window ") + parts.value(1));
+    } else if (sVerb == QLatin1String("resize")) {
+        auto *pWindow = qobject_cast<QWindow *>(Find(parts.value(1)));
+        const QStringList size = parts.value(2).split(QLatin1Char('x'));
+        const int nWidth = size.value(0).toInt();
+        const int nHeight = size.value(1).toInt();
+        if (!pWindow || size.size() != 2 || nWidth <= 0 || nHeight <= 0)
+            return Fail(QStringLiteral("cannot resize the window ") + parts.value(1) + QLatin1Char(' ')
+                        + parts.value(2));
+        pWindow->resize(nWidth, nHeight);
     } else if (sVerb == QLatin1String("screen")) {
         // The whole screen, window manager and all (ImageMagick's import).
         if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), sArgument})

@@ -17,6 +17,7 @@
 //                           "action RemoveSceneFromInventory [\"scene-1\"]")
 //   shot FILE               the window "mainWindow" (or the active window) as a PNG
 //   shotwindow NAME FILE    the window of that objectName as a PNG
+//   resize NAME WxH         the window of that objectName to that size (logical pixels)
 //   screen FILE             the whole screen, window frames included, as a PNG
 //   quit                    close the main window as the user would (CloseApplication)
 // A step that fails (an unknown name, a time-out, a file that cannot be written) is reported on
