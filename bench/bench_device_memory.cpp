@@ -149,13 +149,9 @@ void BM_RezizeAd4qMemory(benchmark::State &state)
 }
 BENCHMARK(BM_RezizeAd4qMemory)->Arg(20)->Arg(80)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void DropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    qInstallMessageHandler(DropMessage);
-    return BenchSupport::RunBenchmarks(argc, argv);
+    return BenchSupport::RunQuietBenchmarks(argc, argv);
 }

@@ -80,13 +80,9 @@ BENCHMARK(BM_ReceiverLoad)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-void DropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    qInstallMessageHandler(DropMessage);
-    return BenchSupport::RunBenchmarks(argc, argv);
+    return BenchSupport::RunQuietBenchmarks(argc, argv);
 }

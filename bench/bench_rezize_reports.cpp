@@ -95,14 +95,9 @@ BENCHMARK(BM_ReportStream)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {64 << 10, 256 << 10, 1 << 20}})
     ->Unit(benchmark::kMillisecond);
 
-void DropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    // Every invalid report is warned about; the benchmark measures the parser, not the terminal.
-    qInstallMessageHandler(DropMessage);
-    return BenchSupport::RunBenchmarks(argc, argv);
+    return BenchSupport::RunQuietBenchmarks(argc, argv);
 }
