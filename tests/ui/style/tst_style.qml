@@ -87,10 +87,11 @@ Item {
                 });
             verify(button);
             mouseMove(root, 1, 1);
-            mouseMove(button, button.width / 2, button.height / 2);
-            // The delay runs from the hover on; a busy machine can only make the times longer, so
-            // only their lower bounds are checked (less the polling step of tryVerify).
+            // The delay runs from the hover on, which starts inside mouseMove: the moment before the
+            // call is the latest that is certainly not after it. A busy machine can only make the
+            // times longer, so only their lower bounds are checked.
             const hovered = Date.now();
+            mouseMove(button, button.width / 2, button.height / 2);
             verify(button.hovered, "the pointer rests on the button");
             const toolTip = button.ToolTip.toolTip;
             verify(toolTip);
