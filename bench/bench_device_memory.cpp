@@ -13,6 +13,7 @@
 
 #include "bench/BenchMain.h"
 #include "bench/BenchRezizeReceiver.h"
+#include "bench/ProcessFigures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,8 @@ using namespace Orvo;
 using ZeltTransmitter = Orvo::Zelt::TransmitterDevice;
 using ItemViewList_t = AttributeItem::ItemViewList_t;
 
+using BenchSupport::StatusKb;
+
 namespace {
 
 long HeapInUse()
@@ -37,27 +40,15 @@ long HeapInUse()
     return long(info.uordblks + info.hblkhd);
 }
 
-long ResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
 // Counts heap and resident memory from its making to Report, per device.
 class Footprint
 {
 public:
-    Footprint() : m_nHeap(HeapInUse()), m_nResidentKb(ResidentKb()) {}
+    Footprint() : m_nHeap(HeapInUse()), m_nResidentKb(StatusKb("VmRSS")) {}
     void Report(benchmark::State &state, int nDevices) const
     {
         state.counters["heap_B/device"] = double(HeapInUse() - m_nHeap) / nDevices;
-        state.counters["rss_kB/device"] = double(ResidentKb() - m_nResidentKb) / nDevices;
+        state.counters["rss_kB/device"] = double(StatusKb("VmRSS") - m_nResidentKb) / nDevices;
     }
 
 private:

@@ -45,6 +45,7 @@
 #include "tests/support/wholecore/WholeCoreFixture.h"
 #include "tools/simhost/SimulationHost.h"
 
+#include "bench/ProcessFigures.h"
 #include "core/QSListModel.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,9 @@
 #include <unistd.h>
 
 using namespace Orvo;
+using BenchSupport::ProcessCpuSeconds;
+using BenchSupport::StatusKb;
+using BenchSupport::ThreadCpuSeconds;
 using TestSupport::FakeAsciiReceiver;
 using TestSupport::FakeEm3732;
 using TestSupport::FakeHeartbeatSender;
@@ -330,34 +334,6 @@ int RunPeers(const Layout &layout)
 }
 
 // ---- measuring ----------------------------------------------------------------------------------
-
-double ProcessCpuSeconds()
-{
-    timespec ts{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double ThreadCpuSeconds()
-{
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-// A "Vm...:" line of /proc/self/status, in kB.
-long StatusKb(const char *szKey)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(szKey) + ':';
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 // CPU ticks of each thread of this process, by thread id, with the thread's name.
 struct ThreadTicks

@@ -26,6 +26,7 @@
 // read before and after the strips are made: the difference per strip. Not a test and not a Google Benchmark: one run
 // with a printed summary.
 
+#include "bench/ProcessFigures.h"
 #include "core/AppOptions.h"
 #include "core/QSListModel.h"
 #include "stores/AppActionCreator.h"
@@ -54,37 +55,14 @@
 
 using namespace Orvo;
 
+using BenchSupport::ProcessCpuSeconds;
+using BenchSupport::StatusKb;
+using BenchSupport::ThreadCpuSeconds;
+
 namespace {
 
 constexpr double kGoalCorePercent = 10.0;
 constexpr double kGoalBlockMs = 16.0;
-
-double ThreadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double ProcessCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-// VmRSS in KiB.
-long ResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 // Times every event that the GUI thread's event loop hands out (the outermost delivery only: an
 // event delivered while another is being handled belongs to that one).
@@ -451,7 +429,7 @@ int main(int argc, char *argv[])
     const Window_t empty = Measure(app, *pWindow, writer, options.nSeconds);
     Print("A  empty grid, transmitters live", empty, options.nSeconds);
 
-    const long nRssBefore = ResidentKiB();
+    const long nRssBefore = StatusKb("VmRSS");
     AppActionCreator *pActions = AppActionCreator::GetInstance();
     for (int n = 0; n < options.nStrips; ++n) {
         QVariantMap channel;
@@ -469,7 +447,7 @@ int main(int argc, char *argv[])
         rows.setRow(pChannelModel, szUuid, {{QStringLiteral("txUuid"), szTxId}});
     }
     Spin(3000);
-    const long nRssAfter = ResidentKiB();
+    const long nRssAfter = StatusKb("VmRSS");
     auto *pGrid = pWindow->findChild<QQuickItem *>(QStringLiteral("benchGrid"));
     const int nStrips = pGrid ? CountStrips(pGrid) : -1;
     std::printf("strips made: %d; resident memory %ld KiB before, %ld KiB after: %.1f KiB per strip\n", nStrips,
