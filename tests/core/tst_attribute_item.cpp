@@ -1,6 +1,7 @@
 #include "core/MapAttributeItem.h"
 #include "core/NestedMapAttributeItem.h"
 #include "lib/valuecompare/ValueCompare.h"
+#include "tests/support/ItemUpdateSpy.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <limits>
 
 using namespace Orvo;
+using TestSupport::ItemUpdateSpy;
 using TestSupport::MessageCatcher;
 using SubItem = MapAttributeItem::Item::SubItem;
 using AttributeType = MapAttributeItem::Item::AttributeType;
@@ -589,7 +591,7 @@ private Q_SLOTS:
     void subItemWritesAreSilent()
     {
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 7);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         bool fChanged = false;
         item.SetSubItemValue(SubItem::sValueMax, 5, fChanged);
         QVERIFY(fChanged);
@@ -613,7 +615,7 @@ private Q_SLOTS:
     void unchangedValueDoesNotEmit()
     {
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sStatus, AttributeItem::UnsignedInteger, 5);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         item.SetValue(5);
         item.SetValue(QStringLiteral("5"));
         QCOMPARE(spy.count(), 0);
@@ -624,7 +626,7 @@ private Q_SLOTS:
 
         // A string and a number are different values on an untyped item.
         MapAttributeItem untyped(QStringLiteral("y"), AttributeType::sStatus, AttributeItem::Variant, 5);
-        QSignalSpy untypedSpy(&untyped, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy untypedSpy(untyped);
         untyped.SetValue(QStringLiteral("5"));
         QCOMPARE(untypedSpy.count(), 1);
         QCOMPARE(untyped.GetValue().typeId(), int(QMetaType::QString));
@@ -633,7 +635,7 @@ private Q_SLOTS:
     void requestRefusedWhilePending()
     {
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 1);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         QCOMPARE(item.SetRequestedValue(5), QVariant(5));
         QCOMPARE(spy.count(), 1);
         QVERIFY(!item.SetRequestedValue(7).isValid());
@@ -646,7 +648,7 @@ private Q_SLOTS:
     {
         MapAttributeItem::SetRequestTimeoutMs(30);
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 1);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         item.SetRequestedValue(5);
         QTRY_COMPARE(spy.count(), 2);
         QVERIFY(!item.GetRequestedValue().isValid());
@@ -712,7 +714,7 @@ private Q_SLOTS:
         MapAttributeItem::SetRequestTimeoutMs(30);
         MapAttributeItem rebuilt(QStringLiteral("x"), raw);
         QCOMPARE(rebuilt.GetRequestedValue(), QVariant(5));
-        QSignalSpy spy(&rebuilt, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(rebuilt);
         QTRY_COMPARE(spy.count(), 1);
         QVERIFY(!rebuilt.GetRequestedValue().isValid());
         QCOMPARE(rebuilt.GetSubItemValue(SubItem::sFailedRequestValue), QVariant(5));
@@ -729,7 +731,7 @@ private Q_SLOTS:
     {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sStatus, AttributeItem::Real, 1.0);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         item.SetValue(nan);
         QCOMPARE(spy.count(), 1);
         item.SetValue(nan);
@@ -746,7 +748,7 @@ private Q_SLOTS:
     void requestOfCurrentValue()
     {
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 4);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         QVERIFY(!item.SetRequestedValue(4).isValid());
         QVERIFY(!item.GetRequestedValue().isValid());
         QCOMPARE(spy.count(), 1);
@@ -777,7 +779,7 @@ private Q_SLOTS:
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig,
                               static_cast<AttributeItem::ValueType_e>(valueType), 1);
         item.SetRequestedValue(request);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         item.SetValue(reported);
         QCOMPARE(spy.count(), 1);
         const QVariantMap map = spy.at(0).at(1).toMap();
@@ -791,7 +793,7 @@ private Q_SLOTS:
         item.SetRequestedValue(5);
         // Loaded data may hold a request equal to the value; an unchanged report leaves it.
         item.SetSubItemValue(SubItem::sValue, 5);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         item.SetValue(5);
         QCOMPARE(spy.count(), 0);
         QCOMPARE(item.GetRequestedValue(), QVariant(5));
@@ -800,7 +802,7 @@ private Q_SLOTS:
     void requestOnNonConfigItem()
     {
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sStatus, AttributeItem::SignedInteger, 1);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         MessageCatcher catcher;
         QVERIFY(!item.SetRequestedValue(5).isValid());
         QVERIFY(catcher.Has(QStringLiteral("sub-item does not exist - requestedValue")));
