@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace Orvo {
@@ -128,6 +129,110 @@ void CatchUp(QVariant &to, const QVariant &from)
 }
 
 } // namespace
+
+namespace {
+
+// Whether a value can take part in a shared map: the plain kinds that IsIdenticalValue compares.
+bool IsPlainValue(const QVariant &value)
+{
+    switch (Utils::TypeIdOf(value)) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString: return true;
+    default: return false;
+    }
+}
+
+// A hash of the keys, kinds and bits of a map of plain values; false for a map with any other value.
+bool HashOfPlainMap(const AttributeItem::SubItemMap_t &map, size_t &nHash)
+{
+    nHash = size_t(map.size());
+    const auto mix = [&nHash](size_t nPart) { nHash ^= nPart + 0x9e3779b97f4a7c15ull + (nHash << 6) + (nHash >> 2); };
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QVariant &value = it.value();
+        if (!IsPlainValue(value))
+            return false;
+        mix(qHash(it.key()));
+        const int nType = Utils::TypeIdOf(value);
+        mix(size_t(nType));
+        switch (nType) {
+        case QMetaType::UnknownType: break;
+        case QMetaType::QString: mix(qHash(*static_cast<const QString *>(value.constData()))); break;
+        case QMetaType::Double: {
+            quint64 nBits = 0;
+            std::memcpy(&nBits, value.constData(), sizeof(double));
+            mix(size_t(nBits));
+            break;
+        }
+        case QMetaType::Bool: mix(size_t(*static_cast<const bool *>(value.constData()))); break;
+        case QMetaType::Int:
+        case QMetaType::UInt: mix(size_t(*static_cast<const quint32 *>(value.constData()))); break;
+        default: mix(size_t(*static_cast<const quint64 *>(value.constData()))); break;
+        }
+    }
+    return true;
+}
+
+bool AreIdenticalMaps(const AttributeItem::SubItemMap_t &a, const AttributeItem::SubItemMap_t &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto itA = a.cbegin(), itB = b.cbegin(); itA != a.cend(); ++itA, ++itB) {
+        if (itA.key() != itB.key() || !IsIdenticalValue(itA.value(), itB.value()))
+            return false;
+    }
+    return true;
+}
+
+// The maps that items of the application thread share, by their hash. A map that only the table
+// still holds is let go of when the table has doubled since the last clean-up.
+struct SharedMaps_t
+{
+    std::unordered_multimap<size_t, AttributeItem::SubItemMap_t> maps;
+    size_t nCleanAt = 1024;
+};
+
+} // namespace
+
+void MapAttributeItem::ShareIdenticalMap()
+{
+    ReleaseSpareMaps();
+    if (m_subItemMap.isEmpty() || !OnTheApplicationThread())
+        return;
+    size_t nHash = 0;
+    if (!HashOfPlainMap(m_subItemMap, nHash))
+        return;
+    // Used on the application thread only, like the defaults.
+    thread_local SharedMaps_t t_shared;
+    const auto range = t_shared.maps.equal_range(nHash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (!it->second.isSharedWith(m_subItemMap)) {
+            if (!AreIdenticalMaps(it->second, m_subItemMap))
+                continue;
+            m_subItemMap = it->second;
+            FindValue();
+        }
+        m_fMapOfOthers = true;
+        return;
+    }
+    if (t_shared.maps.size() >= t_shared.nCleanAt) {
+        for (auto it = t_shared.maps.begin(); it != t_shared.maps.end();) {
+            if (it->second.isDetached())
+                it = t_shared.maps.erase(it);
+            else
+                ++it;
+        }
+        t_shared.nCleanAt = std::max<size_t>(1024, 2 * t_shared.maps.size());
+    }
+    t_shared.maps.emplace(nHash, m_subItemMap);
+    // The table holds it too now: the next write copies it and keeps no spare.
+    m_fMapOfOthers = true;
+}
 
 AttributeItem::SubItemMap_t MapAttributeItem::DefaultSubItemMap(Defaults_t &defaults, const QVariant &value)
 {

@@ -143,6 +143,17 @@ public:
     // of zero or less counts as absent.
     virtual QVariant Validate(const QString &sSubItem, const QVariant &value) const;
 
+    // Lets go of the maps that the item keeps for its next writes into a map that others hold (they
+    // spare those writes an allocation): for a writer that knows the item is not written often.
+    // Changes no value and no revision.
+    void ReleaseSpareMaps() { m_pSpare.reset(); }
+    // ReleaseSpareMaps, and the sub-item map replaced by an identical one (the same keys, values of the
+    // same type and bits) that other items of the application thread share, when the map holds only
+    // plain values (numbers, booleans, texts, empty ones): items of many devices that report the same
+    // hold one map. Changes no value and no revision; the next write copies the shared map. Nothing
+    // but the spares on any other thread.
+    void ShareIdenticalMap();
+
     // Counts the changes of the sub-item map: it moves on every write that stores a sub-item and on
     // nothing else, so a holder that remembers it knows whether the item changed since.
     quint64 GetRevision() const { return m_nRevision; }

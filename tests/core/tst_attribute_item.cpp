@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <limits>
+#include <memory>
 
 using namespace Orvo;
 using TestSupport::ItemUpdateSpy;
@@ -741,6 +742,43 @@ private Q_SLOTS:
         QVERIFY(!fChanged);
         item.SetValue(2.0);
         QCOMPARE(spy.count(), 2);
+    }
+
+    // Items with the same sub-items come to share one map; each still writes its own.
+    void identicalMapsAreShared()
+    {
+        const auto make = [](const QString &sId, const QVariant &value) {
+            auto pItem = std::make_unique<MapAttributeItem>(sId, AttributeType::sConfig, AttributeItem::Variant);
+            pItem->SetSubItemValue(SubItem::sValueMax, 10);
+            pItem->SetValue(value);
+            return pItem;
+        };
+        const auto first = make(QStringLiteral("gain"), 7);
+        const auto second = make(QStringLiteral("gain"), 7);
+        const auto otherKind = make(QStringLiteral("gain"), 7u);
+        const auto notPlain = make(QStringLiteral("gain"), QVariantList{7});
+        const auto notPlainToo = make(QStringLiteral("gain"), QVariantList{7});
+        QVERIFY(!first->SubItemMap().isSharedWith(second->SubItemMap()));
+        const quint64 nRevision = second->GetRevision();
+
+        for (MapAttributeItem *pItem : {first.get(), second.get(), otherKind.get(), notPlain.get(), notPlainToo.get()})
+            pItem->ShareIdenticalMap();
+        QVERIFY(first->SubItemMap().isSharedWith(second->SubItemMap()));
+        QCOMPARE(second->GetRevision(), nRevision);
+        QCOMPARE(second->Value(), QVariant(7));
+        // 7 and 7u are different values, and a list is not shared at all.
+        QVERIFY(!otherKind->SubItemMap().isSharedWith(first->SubItemMap()));
+        QCOMPARE(otherKind->GetValue().typeId(), int(QMetaType::UInt));
+        QVERIFY(!notPlain->SubItemMap().isSharedWith(notPlainToo->SubItemMap()));
+
+        // A write goes to the writer's map alone, still within its limits.
+        QCOMPARE(second->SetValue(20), QVariant(10));
+        QCOMPARE(first->GetValue(), QVariant(7));
+        QCOMPARE(second->GetSubItemMap().value(SubItem::sValue), QVariant(10));
+        QVERIFY(second->GetRevision() > nRevision);
+        QCOMPARE(first->SetValue(8), QVariant(8));
+        QCOMPARE(second->GetValue(), QVariant(10));
+        QCOMPARE(first->SetValue(30), QVariant(10));
     }
 
     void defaultTimeoutIsTenSeconds() { QCOMPARE(MapAttributeItem::GetRequestTimeoutMs(), 10000); }
