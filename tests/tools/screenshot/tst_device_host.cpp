@@ -143,11 +143,26 @@ private Q_SLOTS:
         };
         for (const auto &exchange : exchanges)
             QCOMPARE(AskAndWait(*pHost, exchange.first), exchange.second);
-        for (const char *szLine :
-             {"", "hello", "zelt value 9999 name", "zelt value 1001 noSuchKey", "zelt gateway stop 1",
-              "ascii value x 1 A", "ascii value ad4d-1 9 CHAN_NAME", "ascii value ad4d-1 1 NO_ITEM",
-              "em value EM373-000000 1 squelch", "em value EM373-D3E001 3 squelch", "em value EM373-D3E001 1 colour",
-              "ignore zelt 1001 maybe", "ignore nobody 1 on", "ignore em nobody on"}) {
+        for (const char *szLine : {"",
+                                   "hello",
+                                   "zelt value 9999 name",
+                                   "zelt value 1001 noSuchKey",
+                                   "zelt gateway stop 1",
+                                   "ascii value x 1 A",
+                                   "ascii value ad4d-1 9 CHAN_NAME",
+                                   "ascii value ad4d-1 1 NO_ITEM",
+                                   "em value EM373-000000 1 squelch",
+                                   "em value EM373-D3E001 3 squelch",
+                                   "em value EM373-D3E001 1 colour",
+                                   "ignore zelt 1001 maybe",
+                                   "ignore nobody 1 on",
+                                   "ignore em nobody on",
+                                   "delay zelt 1001 -1",
+                                   "delay zelt 1001 soon",
+                                   "delay ascii nobody 10",
+                                   "delay nobody 1 10",
+                                   "ascii silent ad4d-1 maybe",
+                                   "ascii silent nobody on"}) {
             const QString sAnswer = AskAndWait(*pHost, QString::fromLatin1(szLine));
             QVERIFY2(sAnswer.startsWith(QLatin1String("error ")), qPrintable(sAnswer));
         }

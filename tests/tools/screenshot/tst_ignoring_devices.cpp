@@ -1,7 +1,8 @@
-// A fake ASCII receiver that ignores settings, as the device host's "ignore ascii" makes it: a SET
-// is recorded but neither applied nor answered, while GETs are answered as before; switched off,
-// SETs take again. The fake answers in order, so the answer to a GET behind a SET shows that the
-// SET got none.
+// A fake ASCII receiver as the device host's control lines make it: one that ignores settings (a
+// SET is recorded but neither applied nor answered, while GETs are answered as before; switched
+// off, SETs take again), one that takes its settings late, and one taken away (every connection
+// closed and refused). The fake answers in order, so the answer to a GET behind a SET shows
+// whether the SET got one.
 
 #include "tests/support/ascii/FakeAsciiReceiver.h"
 
@@ -57,6 +58,46 @@ private Q_SLOTS:
         sReceived = Exchange(socket, {"< SET 1 CHAN_NAME {Bass} >", sGet}, sBassReport + sBassReport);
         QCOMPARE(sReceived, sBassReport + sBassReport);
         QCOMPARE(fake.ChannelItem("1", "CHAN_NAME"), QStringLiteral("{Bass}"));
+    }
+
+    void asciiReceiverTakesSetsLate()
+    {
+        FakeAsciiReceiver fake(TestSupport::FakeProfiles::Ad4d());
+        QVERIFY(fake.Listen());
+        QTcpSocket socket;
+        socket.connectToHost(fake.Address(), fake.Port());
+        QVERIFY(socket.waitForConnected(10000));
+        fake.SetSetDelay(300);
+        // The GET behind the SET is answered first, with the value before the SET.
+        const QString sLeadReport = FakeAsciiReceiver::ChannelReport("1", "CHAN_NAME", "{Lead}");
+        const QString sBassReport = FakeAsciiReceiver::ChannelReport("1", "CHAN_NAME", "{Bass}");
+        const QString sReceived = Exchange(socket, {"< SET 1 CHAN_NAME {Bass} >", "< GET 1 CHAN_NAME >"}, sBassReport);
+        QCOMPARE(sReceived, sLeadReport + sBassReport);
+        QCOMPARE(fake.ChannelItem("1", "CHAN_NAME"), QStringLiteral("{Bass}"));
+    }
+
+    void asciiReceiverRefusesConnections()
+    {
+        FakeAsciiReceiver fake(TestSupport::FakeProfiles::Ad4d());
+        QVERIFY(fake.Listen());
+        QTcpSocket connected;
+        connected.connectToHost(fake.Address(), fake.Port());
+        QVERIFY(connected.waitForConnected(10000));
+        QTRY_COMPARE(fake.ClientCount(), 1);
+
+        fake.SetRefusesConnections(true);
+        QTRY_COMPARE(connected.state(), QAbstractSocket::UnconnectedState);
+        QTcpSocket refused;
+        refused.connectToHost(fake.Address(), fake.Port());
+        QTRY_COMPARE(refused.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(fake.ClientCount(), 0);
+
+        fake.SetRefusesConnections(false);
+        QTcpSocket again;
+        again.connectToHost(fake.Address(), fake.Port());
+        QVERIFY(again.waitForConnected(10000));
+        const QString sLeadReport = FakeAsciiReceiver::ChannelReport("1", "CHAN_NAME", "{Lead}");
+        QCOMPARE(Exchange(again, {"< GET 1 CHAN_NAME >"}, sLeadReport), sLeadReport);
     }
 };
 
