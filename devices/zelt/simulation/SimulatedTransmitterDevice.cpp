@@ -162,7 +162,8 @@ void SimulatedTransmitterDevice::SendHeartbeat()
     UpdateMcuTemperature();
     UpdateBatteryStateOfCharge();
     m_pHeartbeatTimer->setInterval(GenerateHeartbeatPeriod());
-    SendToGateway(BuildHeartbeatFramePacket());
+    if (!m_fOutOfRange)
+        SendToGateway(BuildHeartbeatFramePacket());
 }
 
 int SimulatedTransmitterDevice::GenerateHeartbeatPeriod()
@@ -264,10 +265,15 @@ void SimulatedTransmitterDevice::SendCommand(const AttributeItem::ItemViewList_t
 
 void SimulatedTransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload)
 {
-    if (!m_fApplyConfiguration || !pPayload || pPayload->type != DevicePayload::Relay)
+    if (!m_fApplyConfiguration || m_fIgnoringRelays || !pPayload || pPayload->type != DevicePayload::Relay)
         return;
     // A transmitter load message: marker, expiry, frame.
-    ApplyFrame(pPayload->data.mid(2));
+    const QByteArray frame = pPayload->data.mid(2);
+    if (m_nRelayDelayMs > 0) {
+        QTimer::singleShot(m_nRelayDelayMs, this, [this, frame]() { ApplyFrame(frame); });
+        return;
+    }
+    ApplyFrame(frame);
 }
 
 void SimulatedTransmitterDevice::ApplyFrame(const QByteArray &frame)

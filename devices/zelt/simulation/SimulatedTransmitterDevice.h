@@ -92,6 +92,16 @@ public:
     // The heartbeat timer (tests read its interval).
     const QTimer *GetHeartbeatTimer() const { return m_pHeartbeatTimer; }
 
+    // While ignoring, the transmitter obeys no relayed frame and keeps beating: a setting of the
+    // application never takes. Off at the start.
+    void SetIgnoringRelays(bool fIgnoring) { m_fIgnoringRelays = fIgnoring; }
+    bool IsIgnoringRelays() const { return m_fIgnoringRelays; }
+    // A relayed frame is obeyed this many milliseconds after it arrived (0: at once).
+    void SetRelayDelay(int nMs) { m_nRelayDelayMs = nMs; }
+    // While out of range, the heartbeat cycles go on (counter, battery) but no frame leaves, as a
+    // transmitter that no gateway hears. In range at the start.
+    void SetOutOfRange(bool fOutOfRange) { m_fOutOfRange = fOutOfRange; }
+
 public Q_SLOTS:
     // One heartbeat cycle: temperature, battery, next period, frame.
     void SendHeartbeat();
@@ -114,6 +124,9 @@ private:
     const QSharedPointer<DummyConnector> m_pConnector;
     QTimer *const m_pHeartbeatTimer;
     const bool m_fApplyConfiguration;
+    bool m_fIgnoringRelays = false;
+    int m_nRelayDelayMs = 0;
+    bool m_fOutOfRange = false;
 
     static std::atomic<uint16_t> s_wTransactionId;
 };

@@ -109,6 +109,15 @@ public:
     int HeldAnswerCount() const { return static_cast<int>(m_held.size()); }
     // The next report goes out in two writes, the second nPauseMs after the first.
     void SplitNextReport(int nPauseMs = 30);
+    // Ignoring: SET commands are recorded but neither applied nor answered (GETs are answered).
+    void SetIgnoresSets(bool fIgnores) { m_fIgnoresSets = fIgnores; }
+    bool IgnoresSets() const { return m_fIgnoresSets; }
+    // Every SET is applied and answered this many milliseconds after it arrived (0: at once); the
+    // commands behind it are answered meanwhile.
+    void SetSetDelay(int nMs) { m_nSetDelayMs = nMs; }
+    // Refusing: every client connection is closed now and every new one as it comes, until off.
+    void SetRefusesConnections(bool fRefuses);
+    bool RefusesConnections() const { return m_fRefusesConnections; }
     // The connection is closed as soon as this item is asked for (the request is not answered).
     void DropLinkOnRequest(const QString &sItem) { m_sDropOnItem = sItem; }
     // Closes every client connection now.
@@ -167,6 +176,9 @@ private:
     QString m_sHeldItem;
     QList<QPair<QPointer<QTcpSocket>, QString>> m_held;
     int m_nSplitPauseMs = -1;
+    bool m_fIgnoresSets = false;
+    int m_nSetDelayMs = 0;
+    bool m_fRefusesConnections = false;
 };
 
 // Sends discovery heartbeats to the receivers' multicast group (239.255.254.253:8427) from one local
