@@ -316,7 +316,7 @@ void StepRunner::Until(int nMs, const Check_t &check)
 
 void StepRunner::Activate(QWindow *pWindow, const std::function<void()> &then)
 {
-    if (QGuiApplication::focusWindow() == pWindow) {
+    if (QGuiApplication::focusWindow() == pWindow && pWindow->isExposed()) {
         then();
         return;
     }
@@ -334,7 +334,8 @@ void StepRunner::Activate(QWindow *pWindow, const std::function<void()> &then)
                 Fail(QStringLiteral("the window closed before it had the keyboard"));
             return;
         }
-        if (QGuiApplication::focusWindow() != pGuard && !deadline.hasExpired())
+        // A window just shown may have the keyboard before the window system shows it.
+        if ((QGuiApplication::focusWindow() != pGuard || !pGuard->isExposed()) && !deadline.hasExpired())
             return;
         pTimer->stop();
         pTimer->deleteLater();
@@ -675,13 +676,16 @@ void StepRunner::Step(const QString &sStep)
             if (!fX || !fY || parts.size() != 4)
                 return Fail(QStringLiteral("clickat takes a name and the item's own X and Y"));
         }
-        const QPoint scene = pItem->mapToScene(local).toPoint();
         const Qt::MouseButton button = sVerb == QLatin1String("rightclick") ? Qt::RightButton : Qt::LeftButton;
         const bool fDouble = sVerb == QLatin1String("dblclick");
         const QPointer<QQuickWindow> pWindow(pItem->window());
-        Activate(pWindow, [this, pWindow, button, fDouble, scene]() {
-            if (!pWindow)
+        const QPointer<QQuickItem> pTarget(pItem);
+        Activate(pWindow, [this, pWindow, pTarget, button, fDouble, local]() {
+            if (!pWindow || !pTarget)
                 return Fail(QStringLiteral("the window closed before the click"));
+            // Where the item is once its window has the keyboard: a window just shown may still
+            // have been laid out in between.
+            const QPoint scene = pTarget->mapToScene(local).toPoint();
             if (fDouble)
                 QTest::mouseDClick(pWindow, button, Qt::NoModifier, scene);
             else
