@@ -69,6 +69,7 @@
 #include <mutex>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace Orvo;
@@ -881,8 +882,10 @@ private:
         std::printf("  device updates: %llu (%.0f/s), %.1f us CPU per update\n",
                     static_cast<unsigned long long>(m_nUpdates), double(m_nUpdates) / m_wallSeconds,
                     m_nUpdates ? 1e6 * m_cpuSeconds / double(m_nUpdates) : 0.0);
-        std::printf("  memory: VmRSS %ld kB before the window, %ld kB after (%+ld kB); VmHWM %ld kB\n", m_nRssBefore,
-                    m_nRssAfter, m_nRssAfter - m_nRssBefore, nHwm);
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("  memory: VmRSS %ld kB before the window, %ld kB after (%+ld kB); VmHWM %ld kB; the heap's bytes "
+                    "in use %zu kB (glibc)\n",
+                    m_nRssBefore, m_nRssAfter, m_nRssAfter - m_nRssBefore, nHwm, (heap.uordblks + heap.hblkhd) / 1024);
         std::printf("  frames: %llu (%.1f/s); interval p50 %.1f ms, p99 %.1f, max %.1f ms, %zu over 33 ms; sync to "
                     "swap p50 %.2f ms, p99 %.2f, max %.2f ms\n",
                     static_cast<unsigned long long>(m_nFrames), double(m_nFrames) / m_wallSeconds,
