@@ -27,7 +27,9 @@
 // home folder of their own, which the measured run then uses as its XDG folders:
 //   sonavik_show_window_run --write-home DIR
 //   sonavik_show_window_run [--seconds N] [--quiet-seconds N] [--settle-seconds N] [--probe-ms N]
-//                           [--devices-timeout-seconds N]   (and the program's own options)
+//                           [--devices-timeout-seconds N] [--pointer-outside]   (and the program's own
+//                           options; --pointer-outside moves the pointer from the grid to the window's
+//                           title bar for the measured windows)
 // Both open sockets: they run only inside the private test network (scripts/show-window-run runs
 // them under Xvfb and openbox there). Not a test and not a Google Benchmark: one long run with a
 // printed summary.
@@ -46,6 +48,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -626,6 +629,8 @@ struct Options
     int nSettleSeconds = 5;
     int nProbeMs = 5;
     int nDevicesTimeoutSeconds = 120;
+    // The pointer on the window's title bar for the measured windows, not over the grid.
+    bool fPointerOutside = false;
 };
 
 Options s_options;
@@ -786,6 +791,11 @@ private:
 
     void Measure()
     {
+        if (s_options.fPointerOutside) {
+            const QRect frame = m_pWindow->frameGeometry();
+            const QRect inner = m_pWindow->geometry();
+            QCursor::setPos(m_pWindow->screen(), inner.center().x(), (frame.top() + inner.top()) / 2);
+        }
         CountModel(m_pTransmitters->GetConnectedGatewayModel(), m_counts[0]);
         CountModel(m_pTransmitters->GetTxConnectedModel(), m_counts[1]);
         CountModel(m_pReceivers->GetUnitModel(), m_counts[2]);
@@ -858,9 +868,11 @@ private:
         std::printf("\nshow with the main window: %d Zelt transmitters behind %d gateways, %d AD4Q, %d Kv70, %d EM "
                     "3732; session of %d channels in %d scenes\n",
                     kTransmitters, kGateways, kAd4q, kKv70, kEm3732, kChannels, kScenes);
-        std::printf("window: %dx%d on %s, graphics %s, frames swapped on %s\n", m_pWindow->width(), m_pWindow->height(),
-                    qPrintable(QGuiApplication::platformName()), qPrintable(sApi),
-                    pRender == thread() ? "the GUI thread (basic render loop)" : "a render thread");
+        std::printf("window: %dx%d on %s, graphics %s, frames swapped on %s; pointer %s\n", m_pWindow->width(),
+                    m_pWindow->height(), qPrintable(QGuiApplication::platformName()), qPrintable(sApi),
+                    pRender == thread() ? "the GUI thread (basic render loop)" : "a render thread",
+                    m_pWindow->geometry().contains(QCursor::pos(m_pWindow->screen())) ? "over the window"
+                                                                                      : "outside the window");
         std::printf("start-up: process start to main() %.3f s; to the first frame with the session's strips %.3f s "
                     "(goal < %.0f s: %s)\n",
                     m_fromMain, m_firstFrameSeconds, kGoalStartSeconds,
@@ -1106,6 +1118,10 @@ bool TakeOptions(int &argc, char **argv)
     for (int n = 1; n < argc; ++n) {
         const QByteArray option = argv[n];
         int *pValue = nullptr;
+        if (option == "--pointer-outside") {
+            s_options.fPointerOutside = true;
+            continue;
+        }
         if (option == "--seconds")
             pValue = &s_options.nSeconds;
         else if (option == "--quiet-seconds")
@@ -1144,7 +1160,8 @@ int main(int argc, char *argv[])
         return WriteHome(argc, argv);
     if (!TakeOptions(argc, argv)) {
         std::fprintf(stderr, "usage: sonavik_show_window_run --write-home DIR | [--seconds N] [--quiet-seconds N] "
-                             "[--settle-seconds N] [--probe-ms N] [--devices-timeout-seconds N] [program options]\n");
+                             "[--settle-seconds N] [--probe-ms N] [--devices-timeout-seconds N] [--pointer-outside] "
+                             "[program options]\n");
         return 2;
     }
     return RunSonavik(argc, argv, QUrl(QString::fromLatin1(s_szMainDocument)));
