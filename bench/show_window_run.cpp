@@ -410,7 +410,7 @@ private:
     }
 
     // The kinds that Qt sends from within the handling of another event (an item made, moved or
-    // re-parented): their time stays with the event that sent them.
+    // re-parented, an item's hover): their time stays with the event that sent them.
     static bool IsSentWithin(QEvent::Type type)
     {
         switch (type) {
@@ -432,7 +432,11 @@ private:
         case QEvent::FontChange:
         case QEvent::LocaleChange:
         case QEvent::LanguageChange:
-        case QEvent::PlatformSurface: return true;
+        case QEvent::PlatformSurface:
+        // The items' hover events, which the window sends them while it handles its own.
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::HoverLeave: return true;
         default: return false;
         }
     }
