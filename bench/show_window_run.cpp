@@ -553,6 +553,8 @@ public:
         if (m_nSyncNs > 0)
             m_renders.push_back(double(nNow - m_nSyncNs) / 1e6);
         m_nLastSwapNs = nNow;
+        if (m_nFirstSwapNs == 0)
+            m_nFirstSwapNs = nNow;
         ++m_nFrames;
         // A frame whose synchronisation began after the GUI thread armed the mark shows what the
         // GUI thread held then.
@@ -591,6 +593,12 @@ public:
         renders = m_renders;
         nFrames = m_nFrames;
     }
+    // When the window's first frame was swapped, or 0.
+    qint64 FirstSwapNs()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nFirstSwapNs;
+    }
     QThread *RenderThread()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -605,6 +613,7 @@ private:
     std::map<quint64, qint64> m_marks;
     qint64 m_nSyncNs = 0;
     qint64 m_nLastSwapNs = 0;
+    qint64 m_nFirstSwapNs = 0;
     quint64 m_nFrames = 0;
     std::vector<double> m_intervals;
     std::vector<double> m_renders;
@@ -684,6 +693,7 @@ private:
     void OnMainWindow(QQuickWindow *pWindow)
     {
         m_pWindow = pWindow;
+        m_shownSeconds = SinceStart(NowNs());
         connect(
             pWindow, &QQuickWindow::beforeSynchronizing, this, [this]() { m_frames.Synchronizing(); },
             Qt::DirectConnection);
@@ -709,6 +719,11 @@ private:
     void OnFirstFrame()
     {
         m_firstFrameSeconds = SinceStart(FirstFrameNs());
+        m_anyFrameSeconds = SinceStart(m_frames.FirstSwapNs());
+        // Read at most a poll (20 ms) after that frame: what the start-up cost the GUI thread and the
+        // process.
+        m_startGuiCpu = ThreadCpuSeconds();
+        m_startCpu = ProcessCpuSeconds();
         m_loadLatenessMs = Max(m_probe.Lateness());
         WaitFor([this]() { return MissingDevices().isEmpty(); }, s_options.nDevicesTimeoutSeconds * 1000,
                 [this]() {
@@ -877,10 +892,11 @@ private:
                     pRender == thread() ? "the GUI thread (basic render loop)" : "a render thread",
                     m_pWindow->geometry().contains(QCursor::pos(m_pWindow->screen())) ? "over the window"
                                                                                       : "outside the window");
-        std::printf("start-up: process start to main() %.3f s; to the first frame with the session's strips %.3f s "
-                    "(goal < %.0f s: %s)\n",
-                    m_fromMain, m_firstFrameSeconds, kGoalStartSeconds,
+        std::printf("start-up: process start to main() %.3f s, to the main window shown %.3f s, to its first frame "
+                    "%.3f s, to the first frame with the session's strips %.3f s (goal < %.0f s: %s)\n",
+                    m_fromMain, m_shownSeconds, m_anyFrameSeconds, m_firstFrameSeconds, kGoalStartSeconds,
                     m_firstFrameSeconds < kGoalStartSeconds ? "met" : "missed");
+        std::printf("  CPU time until then: GUI thread %.2f s, process %.2f s\n", m_startGuiCpu, m_startCpu);
         std::printf("every device in its model %.1f s after the process start (GUI thread blocked at most %.1f ms "
                     "meanwhile, its own CPU at most %.1f ms between two firings)\n",
                     m_devicesSeconds, m_loadLatenessMs, m_loadBusyMs);
@@ -1073,6 +1089,10 @@ private:
     TransmitterStore *m_pTransmitters = nullptr;
     quint64 m_nFirstFrameMark = 0;
     double m_firstFrameSeconds = 0;
+    double m_shownSeconds = 0;
+    double m_anyFrameSeconds = 0;
+    double m_startGuiCpu = 0;
+    double m_startCpu = 0;
     double m_devicesSeconds = 0;
     double m_loadLatenessMs = 0;
     double m_loadBusyMs = 0;
