@@ -1,0 +1,1192 @@
+// Measured run of the show with the main window open: the program itself (RunSonavik with the main
+// document, as build/app/sonavik starts it) with a probe installed as the application object is made,
+// on a session of 100 channels bound to the devices of the show that sonavik_show_run runs without a
+// window (200 Zelt transmitters behind 2 gateways at five heartbeats a second, 8 AD4Q, 4 Kv70 and 8
+// EM 3732 receivers; the peers are that program's own, `sonavik_show_run --peers`, in a process of
+// their own). It reports, one figure a line:
+//   - start-up: from the start of the process (its start time in /proc, 10 ms steps) to the first
+//     frame swapped with the session's strips in the grid, and to every device in its model;
+//   - after a settle period, scene switches and zoom steps, each from the request to the first frame
+//     swapped after the grid took it, with the GUI thread's longest block meanwhile;
+//   - a measured window (60 s by default) with a lateness probe on the GUI thread (a 5 ms timer: how
+//     late it fires, and the thread's own CPU time between two firings) and every event the thread
+//     handles filed by kind (the time from an event's start to the start of the next one, on the
+//     thread's CPU clock and on the wall clock, so a nested event takes its share from the one that
+//     sent it; the kinds that Qt sends from within another event's handling, such as an item's
+//     ChildAdded, are left with the event that sent them), the frames (the intervals of frameSwapped, and the time from
+//     beforeSynchronizing to frameSwapped), the process's CPU time per second of wall time and by thread, the X
+//     server's CPU time (SONAVIK_XSERVER_PID), VmRSS before and after and VmHWM, the device updates the stores' models
+//     report;
+//   - a second window of the same length with the probe and the recording stopped (the frames still
+//     counted), on which the CPU figure is judged, as sonavik_show_run judges its own.
+// Goals: no block of the GUI thread over 16 ms; the window adds at most 10 % of a core to the show
+// without it (scripts/show-window-run runs both and compares); start-up to the first frame with the
+// session under 2 s. It ends the program itself (no save question: the session is not saved).
+//
+// The session and the program's settings are written first, by this program in another mode, into a
+// home folder of their own, which the measured run then uses as its XDG folders:
+//   sonavik_show_window_run --write-home DIR
+//   sonavik_show_window_run [--seconds N] [--quiet-seconds N] [--settle-seconds N] [--probe-ms N]
+//                           [--devices-timeout-seconds N] [--pointer-outside]   (and the program's own
+//                           options; --pointer-outside moves the pointer from the grid to the window's
+//                           title bar for the measured windows)
+// Both open sockets: they run only inside the private test network (scripts/show-window-run runs
+// them under Xvfb and openbox there). Not a test and not a Google Benchmark: one long run with a
+// printed summary.
+
+#include "app/startup/Startup.h"
+#include "bench/BenchShow.h"
+#include "bench/ProcessFigures.h"
+#include "core/QSListModel.h"
+#include "stores/AppActionCreator.h"
+#include "stores/AppActionTypes.h"
+#include "stores/AppStore.h"
+#include "stores/ChannelStore.h"
+#include "stores/ReceiverStore.h"
+#include "stores/SessionStoreCreators.h"
+#include "stores/TransmitterStore.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QSGRendererInterface>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+using namespace Orvo;
+using BenchSupport::ProcessCpuSeconds;
+using BenchSupport::StatusKb;
+using BenchSupport::ThreadCpuSeconds;
+
+namespace {
+
+// ---- the show and its session -------------------------------------------------------------------
+
+// The devices of sonavik_show_run's peers, by the ids their channels name.
+constexpr int kGateways = 2;
+constexpr int kTransmitters = 200;
+constexpr uint kFirstTransmitterId = 1001;
+constexpr int kAd4q = 8;
+constexpr int kAd4qChannels = 4;
+constexpr int kKv70 = 4;
+constexpr int kKv70Channels = 4;
+constexpr int kEm3732 = 8;
+constexpr int kEmChannels = 2;
+// Each AD4Q holds one slot transmitter on its first channel.
+constexpr int kSlotTransmitters = kAd4q;
+constexpr int kUnits = kAd4q + kKv70 + kEm3732;
+constexpr int kReceiverChannels = kAd4q * kAd4qChannels + kKv70 * kKv70Channels + kEm3732 * kEmChannels;
+
+constexpr int kChannels = 100;
+constexpr int kScenes = 4;
+constexpr int kGroups = 8;
+constexpr uint kLinkId = 4711;
+
+constexpr int kGoalBlockMs = 16;
+constexpr double kGoalStartSeconds = 2.0;
+
+const QString s_szSessionFile = QStringLiteral("show-window.svs");
+
+QString SceneName(int n)
+{
+    return QStringLiteral("Act %1").arg(n + 1);
+}
+
+// The 100 channels: every receiver channel of the show (the AD4Q's first channel with its slot
+// transmitter, every other one with a Zelt transmitter), then Zelt transmitters alone.
+QVariantMap ChannelValues(int i)
+{
+    QString sRx;
+    QString sRxChannel;
+    QString sTx;
+    int nZelt = i;
+    if (i < kAd4q * kAd4qChannels) {
+        const int nUnit = i / kAd4qChannels;
+        const int nChannel = i % kAd4qChannels + 1;
+        sRx = QStringLiteral("Stage-Q%1").arg(nUnit + 1);
+        sRxChannel = QString::number(nChannel);
+        if (nChannel == 1)
+            sTx = QStringLiteral("Vox-Q%1").arg(nUnit + 1);
+    } else if (i < kAd4q * kAd4qChannels + kKv70 * kKv70Channels) {
+        const int n = i - kAd4q * kAd4qChannels;
+        sRx = QStringLiteral("Stage-K%1").arg(n / kKv70Channels + 1);
+        sRxChannel = QString::number(n % kKv70Channels + 1);
+    } else if (i < kReceiverChannels) {
+        const int n = i - kAd4q * kAd4qChannels - kKv70 * kKv70Channels;
+        // The EM 3732's device id is "EM373-" and the last six digits of its own id (a0b1c2d3e001).
+        sRx = QStringLiteral("EM373-D3E%1").arg(n / kEmChannels + 1, 3, 10, QLatin1Char('0'));
+        sRxChannel = QString::number(n % kEmChannels + 1);
+    }
+    if (sTx.isEmpty())
+        sTx = QString::number(kFirstTransmitterId + uint(nZelt));
+    using Channel = ChannelInventory::Item;
+    return {{Channel::s_szNameKey, QStringLiteral("CH %1").arg(i + 1, 3, 10, QLatin1Char('0'))},
+            {Channel::s_szRxUnitDeviceIdKey, sRx},
+            {Channel::s_szRxChannelNumber, sRxChannel},
+            {Channel::s_szTxDeviceIdKey, sTx},
+            {Channel::s_szGroupKey, static_cast<unsigned int>(i % kGroups + 1)},
+            {Channel::s_szFrequencyKey, 470.0 + 0.025 * i}};
+}
+
+// The session stores of the program, the receiver store without its controllers (the session holds
+// only its settings); the transmitter store is the real one, for its link id.
+SessionStoreCreators WriterCreators()
+{
+    SessionStoreCreators creators = SessionStoreCreators::ForThisBuild();
+    creators.Set(SessionStoreCreators::Kind::Receiver,
+                 [](QObject *pParent) { return new ReceiverStore(ReceiverStore::ControllerCreators_t(), pParent); });
+    return creators;
+}
+
+class WriterAppStore : public AppStore
+{
+public:
+    WriterAppStore() : AppStore(WriterCreators()) {}
+};
+
+// Writes the session, the application data that names it as the last session, and the window
+// settings of a start that is not the first (Quick Start seen) into the home folder.
+int WriteHome(int &argc, char **argv)
+{
+    const QString sHome = QString::fromLocal8Bit(argv[2]);
+    if (!QDir().mkpath(sHome + QStringLiteral("/share")) || !QDir().mkpath(sHome + QStringLiteral("/config"))) {
+        std::fprintf(stderr, "sonavik_show_window_run: cannot make %s\n", qPrintable(sHome));
+        return 2;
+    }
+    qputenv("XDG_DATA_HOME", (sHome + QStringLiteral("/share")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (sHome + QStringLiteral("/config")).toLocal8Bit());
+    QCoreApplication application(argc, argv);
+
+    WriterAppStore app;
+    app.NewSession();
+    auto *pChannels = qobject_cast<ChannelStore *>(app.GetChannelStore());
+    QStringList channelIds;
+    for (int i = 0; i < kChannels; ++i)
+        channelIds.append(pChannels->AddChannel(ChannelValues(i)));
+    if (channelIds.contains(QString())) {
+        std::fprintf(stderr, "sonavik_show_window_run: a channel was refused\n");
+        return 2;
+    }
+    // Every fourth channel in each scene: each scene holds every family.
+    for (int s = 0; s < kScenes; ++s) {
+        pChannels->AddScene({{QStringLiteral("name"), SceneName(s)},
+                             {QStringLiteral("color"), QStringLiteral("#%1").arg(0x2060a0 + s * 0x201000, 6, 16)}});
+        QStringList members;
+        for (int i = s; i < kChannels; i += kScenes)
+            members.append(channelIds.at(i));
+        pChannels->AddChannelsToScene(members, pChannels->FindScene(QStringLiteral("name"), SceneName(s)));
+    }
+    // A session with a link id: the program does not ask for one at start.
+    QJSEngine engine;
+    app.dispatch(
+        AppActionTypes::SetStoreConfigRequest,
+        engine.toScriptValue(QVariantMap{{QStringLiteral("szStoreId"), TransmitterStore::s_szStoreId},
+                                         {QStringLiteral("nestedItems"), QVariantMap()},
+                                         {QStringLiteral("szItem"), TransmitterStore::Attributes::Item::s_szLinkId},
+                                         {QStringLiteral("value"), kLinkId}}));
+
+    const QString sPath = sHome + QLatin1Char('/') + s_szSessionFile;
+    app.SetSessionFileName(sPath);
+    if (!app.SaveSession(sPath) || !app.SaveAppData()) {
+        std::fprintf(stderr, "sonavik_show_window_run: cannot save the session into %s\n", qPrintable(sHome));
+        return 2;
+    }
+    // The Quick Start window opens once per version; this start is not the first.
+    QSettings settings(AppStore::GetOrganizationName(), AppStore::GetAppName());
+    settings.setValue(QStringLiteral("windowStartupStates/quickStart"), AppStore::GetVersionStringFull());
+    settings.sync();
+    std::printf("home %s: %d channels in %d scenes, link id %u\n", qPrintable(sHome), kChannels, kScenes, kLinkId);
+    return settings.status() == QSettings::NoError ? 0 : 2;
+}
+
+// ---- measuring ----------------------------------------------------------------------------------
+
+qint64 NowNs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Seconds since the start of this process: its start time in /proc (clock ticks since boot) against
+// the boot-time clock.
+double SecondsSinceProcessStart()
+{
+    QFile file(QStringLiteral("/proc/self/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // After the name: fields 3.. of stat(5); starttime is field 22.
+    if (fields.size() < 20)
+        return -1;
+    timespec ts{};
+    ::clock_gettime(CLOCK_BOOTTIME, &ts);
+    const double now = double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    return now - double(fields.at(19).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds (user and system) of a process, or of a thread of this one; -1 when unreadable.
+double StatCpuSeconds(const QString &sStatPath)
+{
+    QFile file(sStatPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+struct ThreadTicks
+{
+    QString sName;
+    double seconds = 0;
+};
+
+std::map<int, ThreadTicks> ThreadCpu()
+{
+    std::map<int, ThreadTicks> threads;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &sTid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(sTid) + QStringLiteral("/comm"));
+        const QString sName = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : sTid;
+        threads[sTid.toInt()] = {sName, StatCpuSeconds(tasks.filePath(sTid) + QStringLiteral("/stat"))};
+    }
+    return threads;
+}
+
+// The CPU seconds of each part of the process between two readings of its threads: the GUI thread
+// (the process's first), the rendering (Qt Quick's render thread and Mesa's software rasteriser
+// threads) and every other thread.
+struct CpuParts
+{
+    double gui = 0;
+    double rendering = 0;
+    double other = 0;
+};
+
+CpuParts PartsOf(const std::map<int, ThreadTicks> &before, const std::map<int, ThreadTicks> &after)
+{
+    CpuParts parts;
+    for (const auto &[tid, thread] : after) {
+        const auto it = before.find(tid);
+        const double seconds = thread.seconds - (it == before.end() ? 0 : it->second.seconds);
+        if (tid == int(::getpid()))
+            parts.gui += seconds;
+        else if (thread.sName.startsWith(QLatin1String("QSGRenderThread"))
+                 || thread.sName.startsWith(QLatin1String("llvmpipe")))
+            parts.rendering += seconds;
+        else
+            parts.other += seconds;
+    }
+    return parts;
+}
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = std::min(values.size() - 1, size_t(fraction * double(values.size())));
+    return values[n];
+}
+
+double Max(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+size_t CountAbove(const std::vector<double> &values, double limit)
+{
+    return size_t(std::count_if(values.begin(), values.end(), [limit](double v) { return v > limit; }));
+}
+
+// What the GUI thread's work consists of: every event it handles is filed under its kind (the
+// event's type and the receiver's class, with the classes above it, which tell whose a timer or a
+// socket notifier is), with the time from its start to the start of the next event or to the
+// event loop's next sleep, on the thread's CPU clock and on the wall clock; the time from a sleep to
+// the next event is the loop's own (the poll). The kinds of the probe interval with the most CPU
+// time are kept apart. GUI thread; on between Start and Stop.
+class EventRecorder
+{
+public:
+    struct Kind
+    {
+        double maxCpuMs = 0;
+        double maxWallMs = 0;
+        double totalCpuMs = 0;
+        quint64 nEvents = 0;
+    };
+    using Kinds_t = std::map<QByteArray, Kind>;
+
+    void Start()
+    {
+        m_kinds.clear();
+        m_stretch.clear();
+        m_longest.clear();
+        m_longestMs = 0;
+        m_current = QByteArrayLiteral("(event loop: poll and dispatch between events)");
+        m_startCpu = ThreadCpuSeconds();
+        m_startWall = NowNs();
+        m_fOn = true;
+    }
+    void Stop()
+    {
+        Close();
+        m_fOn = false;
+    }
+    bool IsOn() const { return m_fOn; }
+
+    void EventStarts(const QObject *pReceiver, const QEvent *pEvent)
+    {
+        if (!m_fOn || IsSentWithin(pEvent->type()))
+            return;
+        Close();
+        m_current = KindOf(pReceiver, pEvent);
+    }
+    void LoopSleeps()
+    {
+        if (!m_fOn)
+            return;
+        Close();
+        m_current = QByteArrayLiteral("(event loop: poll and dispatch between events)");
+    }
+    // The probe fired after busyMs of the thread's CPU time since it fired before.
+    void Interval(double busyMs)
+    {
+        if (!m_fOn)
+            return;
+        if (busyMs > m_longestMs) {
+            m_longestMs = busyMs;
+            m_longest = m_stretch;
+        }
+        m_stretch.clear();
+    }
+
+    const Kinds_t &Kinds() const { return m_kinds; }
+    const Kinds_t &LongestStretch() const { return m_longest; }
+    double LongestStretchMs() const { return m_longestMs; }
+
+private:
+    void Close()
+    {
+        const double cpu = ThreadCpuSeconds();
+        const qint64 nWall = NowNs();
+        const double cpuMs = (cpu - m_startCpu) * 1e3;
+        const double wallMs = double(nWall - m_startWall) / 1e6;
+        for (Kinds_t *pKinds : {&m_kinds, &m_stretch}) {
+            Kind &kind = (*pKinds)[m_current];
+            kind.maxCpuMs = std::max(kind.maxCpuMs, cpuMs);
+            kind.maxWallMs = std::max(kind.maxWallMs, wallMs);
+            kind.totalCpuMs += cpuMs;
+            ++kind.nEvents;
+        }
+        m_startCpu = cpu;
+        m_startWall = nWall;
+    }
+
+    // The kinds that Qt sends from within the handling of another event (an item made, moved or
+    // re-parented, an item's hover): their time stays with the event that sent them.
+    static bool IsSentWithin(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+        case QEvent::ChildRemoved:
+        case QEvent::ParentChange:
+        case QEvent::ParentAboutToChange:
+        case QEvent::DynamicPropertyChange:
+        case QEvent::ThreadChange:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::FocusAboutToChange:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::LocaleChange:
+        case QEvent::LanguageChange:
+        case QEvent::PlatformSurface:
+        // The items' hover events, which the window sends them while it handles its own.
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::HoverLeave: return true;
+        default: return false;
+        }
+    }
+
+    static QByteArray KindOf(const QObject *pReceiver, const QEvent *pEvent)
+    {
+        QByteArray kind = QMetaEnum::fromType<QEvent::Type>().valueToKey(pEvent->type());
+        if (kind.isEmpty())
+            kind = QByteArray::number(int(pEvent->type()));
+        kind += ' ';
+        kind += pReceiver->metaObject()->className();
+        if (!pReceiver->objectName().isEmpty())
+            kind += " \"" + pReceiver->objectName().toUtf8() + '"';
+        const QObject *pParent = pReceiver->parent();
+        for (int n = 0; n < 3 && pParent; ++n, pParent = pParent->parent()) {
+            kind += " < ";
+            kind += pParent->metaObject()->className();
+        }
+        return kind;
+    }
+
+    bool m_fOn = false;
+    QByteArray m_current;
+    double m_startCpu = 0;
+    qint64 m_startWall = 0;
+    Kinds_t m_kinds;
+    Kinds_t m_stretch;
+    Kinds_t m_longest;
+    double m_longestMs = 0;
+};
+
+void PrintKinds(const EventRecorder::Kinds_t &kinds, size_t nMax, bool fByTotal)
+{
+    std::vector<std::pair<QByteArray, EventRecorder::Kind>> sorted(kinds.begin(), kinds.end());
+    std::sort(sorted.begin(), sorted.end(), [fByTotal](const auto &a, const auto &b) {
+        return fByTotal ? a.second.totalCpuMs > b.second.totalCpuMs : a.second.maxCpuMs > b.second.maxCpuMs;
+    });
+    for (size_t n = 0; n < sorted.size() && n < nMax; ++n) {
+        const auto &[name, kind] = sorted[n];
+        std::printf("    max %7.3f ms CPU (%7.3f ms wall)  total %8.1f ms  %7llu events  %s\n", kind.maxCpuMs,
+                    kind.maxWallMs, kind.totalCpuMs, static_cast<unsigned long long>(kind.nEvents), name.constData());
+    }
+}
+
+// How late a repeating timer on the GUI thread fires (the time the thread was blocked), and the
+// thread's own CPU time between two firings.
+class LatenessProbe : public QObject
+{
+public:
+    LatenessProbe(int nIntervalMs, EventRecorder &recorder, QObject *pParent)
+        : QObject(pParent), m_nIntervalMs(nIntervalMs), m_recorder(recorder)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(nIntervalMs);
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            const qint64 nNow = NowNs();
+            const double cpuNow = ThreadCpuSeconds();
+            const double busyMs = (cpuNow - m_lastCpu) * 1e3;
+            m_lateness.push_back(std::max(0.0, double(nNow - m_nLast) / 1e6 - m_nIntervalMs));
+            m_busy.push_back(busyMs);
+            m_nLast = nNow;
+            m_lastCpu = cpuNow;
+            m_recorder.Interval(busyMs);
+        });
+    }
+
+    void Start()
+    {
+        Reset();
+        m_timer.start();
+    }
+    void Stop() { m_timer.stop(); }
+    void Reset()
+    {
+        m_lateness.clear();
+        m_busy.clear();
+        m_nLast = NowNs();
+        m_lastCpu = ThreadCpuSeconds();
+    }
+    const std::vector<double> &Lateness() const { return m_lateness; }
+    const std::vector<double> &Busy() const { return m_busy; }
+    int IntervalMs() const { return m_nIntervalMs; }
+
+private:
+    const int m_nIntervalMs;
+    EventRecorder &m_recorder;
+    QTimer m_timer;
+    qint64 m_nLast = 0;
+    double m_lastCpu = 0;
+    std::vector<double> m_lateness;
+    std::vector<double> m_busy;
+};
+
+// The main window's frames: when each was swapped, and how long its synchronisation, rendering and
+// swap took. The window's signals come on the render thread (or the GUI thread with the basic render
+// loop); everything here is guarded by the mutex.
+class FrameClock
+{
+public:
+    void Synchronizing()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_nSyncNs = NowNs();
+        m_nSyncSeen = m_nArmed.load();
+    }
+    void Swapped()
+    {
+        const qint64 nNow = NowNs();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pRenderThread == nullptr)
+            m_pRenderThread = QThread::currentThread();
+        if (m_nLastSwapNs > 0)
+            m_intervals.push_back(double(nNow - m_nLastSwapNs) / 1e6);
+        if (m_nSyncNs > 0)
+            m_renders.push_back(double(nNow - m_nSyncNs) / 1e6);
+        m_nLastSwapNs = nNow;
+        if (m_nFirstSwapNs == 0)
+            m_nFirstSwapNs = nNow;
+        ++m_nFrames;
+        // A frame whose synchronisation began after the GUI thread armed the mark shows what the
+        // GUI thread held then.
+        if (m_nSyncSeen > m_nDoneMark) {
+            m_nDoneMark = m_nSyncSeen;
+            m_marks[m_nSyncSeen] = nNow;
+        }
+    }
+
+    // Arms a mark (GUI thread): the next frame whose synchronisation begins from now on fulfils it.
+    // Returns its number.
+    quint64 Arm() { return ++m_nArmed; }
+    // When the frame of that mark was swapped, or 0 while it was not.
+    qint64 MarkSwappedNs(quint64 nMark)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &[nSeen, nWhen] : m_marks) {
+            if (nSeen >= nMark)
+                return nWhen;
+        }
+        return 0;
+    }
+
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_intervals.clear();
+        m_renders.clear();
+        m_nFrames = 0;
+        m_nLastSwapNs = 0;
+    }
+    void Take(std::vector<double> &intervals, std::vector<double> &renders, quint64 &nFrames)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        intervals = m_intervals;
+        renders = m_renders;
+        nFrames = m_nFrames;
+    }
+    // When the window's first frame was swapped, or 0.
+    qint64 FirstSwapNs()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nFirstSwapNs;
+    }
+    QThread *RenderThread()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pRenderThread;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::atomic<quint64> m_nArmed{0};
+    quint64 m_nSyncSeen = 0;
+    quint64 m_nDoneMark = 0;
+    std::map<quint64, qint64> m_marks;
+    qint64 m_nSyncNs = 0;
+    qint64 m_nLastSwapNs = 0;
+    qint64 m_nFirstSwapNs = 0;
+    quint64 m_nFrames = 0;
+    std::vector<double> m_intervals;
+    std::vector<double> m_renders;
+    QThread *m_pRenderThread = nullptr;
+};
+
+// What the stores' models report as changed while the run counts.
+struct ModelCount
+{
+    const char *szName = "";
+    quint64 nRows = 0;
+};
+
+void CountModel(const QSListModel *pModel, ModelCount &count)
+{
+    QObject::connect(pModel, &QAbstractItemModel::dataChanged,
+                     [&count](const QModelIndex &top, const QModelIndex &bottom) {
+                         count.nRows += quint64(bottom.row() - top.row() + 1);
+                     });
+}
+
+struct Options
+{
+    int nSeconds = 60;
+    int nQuietSeconds = 60;
+    int nSettleSeconds = 5;
+    int nProbeMs = 5;
+    int nDevicesTimeoutSeconds = 120;
+    // The pointer on the window's title bar for the measured windows, not over the grid.
+    bool fPointerOutside = false;
+};
+
+Options s_options;
+double s_mainEntrySeconds = 0;
+qint64 s_nMainEntryNs = 0;
+
+QObject *FindItem(QQuickItem *pItem, const QString &sObjectName)
+{
+    if (!pItem)
+        return nullptr;
+    if (pItem->objectName() == sObjectName)
+        return pItem;
+    for (QQuickItem *pChild : pItem->childItems()) {
+        if (QObject *pFound = FindItem(pChild, sObjectName))
+            return pFound;
+    }
+    return nullptr;
+}
+
+// The probe and the course of the run: installed as the application's event filter when the
+// application object is made, it finds the main window when it is shown and drives the run from
+// there. GUI thread; a child of the application object.
+class ShowWindowRun : public QObject
+{
+public:
+    explicit ShowWindowRun(QObject *pParent)
+        : QObject(pParent), m_probe(s_options.nProbeMs, m_recorder, this), m_fromMain(s_mainEntrySeconds)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        if (QAbstractEventDispatcher *pDispatcher = QAbstractEventDispatcher::instance())
+            connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this]() { m_recorder.LoopSleeps(); });
+    }
+
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override
+    {
+        m_recorder.EventStarts(pObject, pEvent);
+        if (!m_pWindow && pEvent->type() == QEvent::Show && pObject->objectName() == QLatin1String("mainWindow")) {
+            if (auto *pWindow = qobject_cast<QQuickWindow *>(pObject))
+                OnMainWindow(pWindow);
+        }
+        return false;
+    }
+
+private:
+    // ---- the steps of the run ----
+
+    void OnMainWindow(QQuickWindow *pWindow)
+    {
+        m_pWindow = pWindow;
+        m_shownSeconds = SinceStart(NowNs());
+        connect(
+            pWindow, &QQuickWindow::beforeSynchronizing, this, [this]() { m_frames.Synchronizing(); },
+            Qt::DirectConnection);
+        connect(
+            pWindow, &QQuickWindow::frameSwapped, this, [this]() { m_frames.Swapped(); }, Qt::DirectConnection);
+        // Before each frame's synchronisation, on the GUI thread: the first frame with the strips.
+        connect(pWindow, &QQuickWindow::afterAnimating, this, [this]() {
+            if (m_nFirstFrameMark == 0 && StripsShown())
+                m_nFirstFrameMark = m_frames.Arm();
+        });
+        m_probe.Start();
+
+        AppStore *pApp = AppStore::GetInstance();
+        m_pChannels = qobject_cast<ChannelStore *>(pApp->GetChannelStore());
+        m_pReceivers = qobject_cast<ReceiverStore *>(pApp->GetReceiverStore());
+        m_pTransmitters = qobject_cast<TransmitterStore *>(pApp->GetTransmitterStore());
+        if (!m_pChannels || !m_pReceivers || !m_pTransmitters)
+            return Fail(QStringLiteral("the application store has no channel, receiver or transmitter store"));
+        WaitFor([this]() { return FirstFrameNs() > 0; }, 60000, [this]() { OnFirstFrame(); },
+                QStringLiteral("no frame with the session's strips"));
+    }
+
+    void OnFirstFrame()
+    {
+        m_firstFrameSeconds = SinceStart(FirstFrameNs());
+        m_anyFrameSeconds = SinceStart(m_frames.FirstSwapNs());
+        // Read at most a poll (20 ms) after that frame: what the start-up cost the GUI thread and the
+        // process.
+        m_startGuiCpu = ThreadCpuSeconds();
+        m_startCpu = ProcessCpuSeconds();
+        m_loadLatenessMs = Max(m_probe.Lateness());
+        WaitFor([this]() { return MissingDevices().isEmpty(); }, s_options.nDevicesTimeoutSeconds * 1000,
+                [this]() {
+                    m_devicesSeconds = SinceStart(NowNs());
+                    m_loadLatenessMs = Max(m_probe.Lateness());
+                    m_loadBusyMs = Max(m_probe.Busy());
+                    QTimer::singleShot(s_options.nSettleSeconds * 1000, this, [this]() { Switches(); });
+                },
+                QStringLiteral("not every device appeared: ") + MissingDevices());
+    }
+
+    // The scene switches and zoom steps, one after the other, a second apart.
+    void Switches()
+    {
+        m_pGrid = qobject_cast<QQuickItem *>(FindItem(m_pWindow->contentItem(), QStringLiteral("mainGrid")));
+        m_pTabBar =
+            qobject_cast<QQuickItem *>(FindItem(m_pWindow->contentItem(), QStringLiteral("sceneSelectionTabBar")));
+        if (!m_pGrid || !m_pTabBar)
+            return Fail(QStringLiteral("no mainGrid or sceneSelectionTabBar"));
+        const auto scene = [this](const QString &sUuid, int nExpected) {
+            return [this, sUuid, nExpected]() {
+                QMetaObject::invokeMethod(m_pTabBar, "selectScene", Q_ARG(QVariant, QVariant(sUuid)));
+                return std::function<bool()>([this, nExpected]() { return GridCount() == nExpected; });
+            };
+        };
+        const auto zoom = [this](bool fIn) {
+            return [this, fIn]() {
+                const qreal before = m_pGrid->property("cellWidth").toReal();
+                if (fIn)
+                    emit AppActionCreator::GetInstance()->IncreaseScaleFactor();
+                else
+                    emit AppActionCreator::GetInstance()->DecreaseScaleFactor();
+                return std::function<bool()>(
+                    [this, before]() { return !qFuzzyCompare(m_pGrid->property("cellWidth").toReal(), before); });
+            };
+        };
+        const QString sAct1 = m_pChannels->FindScene(QStringLiteral("name"), SceneName(0));
+        const QString sAct2 = m_pChannels->FindScene(QStringLiteral("name"), SceneName(1));
+        const int nPerScene = kChannels / kScenes;
+        m_steps = {
+            {"scene switch: All Channels -> Act 1", scene(sAct1, nPerScene)},
+            {"scene switch: Act 1 -> Act 2", scene(sAct2, nPerScene)},
+            {"scene switch: Act 2 -> All Channels", scene(ChannelStore::s_szAllChannelsSceneUuid, kChannels)},
+            {"zoom in (IncreaseScaleFactor)", zoom(true)},
+            {"zoom out (DecreaseScaleFactor)", zoom(false)},
+            {"scene switch: All Channels -> Act 1", scene(sAct1, nPerScene)},
+            {"scene switch: Act 1 -> All Channels", scene(ChannelStore::s_szAllChannelsSceneUuid, kChannels)},
+            {"zoom in (IncreaseScaleFactor)", zoom(true)},
+            {"zoom out (DecreaseScaleFactor)", zoom(false)},
+        };
+        NextStep();
+    }
+
+    void NextStep()
+    {
+        if (m_nStep >= m_steps.size())
+            return Measure();
+        Step &step = m_steps[m_nStep];
+        m_probe.Reset();
+        const qint64 nStart = NowNs();
+        const std::function<bool()> taken = step.request();
+        // The change reaches the grid at once or through queued actions: the mark is armed once it
+        // has, and the frame after it is the one the user sees.
+        auto pMark = std::make_shared<quint64>(0);
+        if (taken())
+            *pMark = m_frames.Arm();
+        WaitFor(
+            [this, taken, pMark]() {
+                if (*pMark == 0 && taken())
+                    *pMark = m_frames.Arm();
+                return *pMark != 0 && m_frames.MarkSwappedNs(*pMark) > 0;
+            },
+            5000,
+            [this, nStart, pMark]() {
+                Step &done = m_steps[m_nStep];
+                done.ms = double(m_frames.MarkSwappedNs(*pMark) - nStart) / 1e6;
+                done.blockMs = Max(m_probe.Lateness());
+                done.busyMs = Max(m_probe.Busy());
+                ++m_nStep;
+                QTimer::singleShot(1000, this, [this]() { NextStep(); });
+            },
+            QStringLiteral("no frame after the step ") + QString::fromLatin1(step.szName), 1);
+    }
+
+    void Measure()
+    {
+        if (s_options.fPointerOutside) {
+            const QRect frame = m_pWindow->frameGeometry();
+            const QRect inner = m_pWindow->geometry();
+            QCursor::setPos(m_pWindow->screen(), inner.center().x(), (frame.top() + inner.top()) / 2);
+        }
+        CountModel(m_pTransmitters->GetConnectedGatewayModel(), m_counts[0]);
+        CountModel(m_pTransmitters->GetTxConnectedModel(), m_counts[1]);
+        CountModel(m_pReceivers->GetUnitModel(), m_counts[2]);
+        CountModel(m_pReceivers->GetChannelModel(), m_counts[3]);
+        m_nRssBefore = StatusKb("VmRSS");
+        m_threadsBefore = ThreadCpu();
+        m_xBefore = XServerCpu();
+        m_frames.Reset();
+        m_probe.Reset();
+        m_recorder.Start();
+        m_window.start();
+        m_cpuBefore = ProcessCpuSeconds();
+        m_mainCpuBefore = ThreadCpuSeconds();
+        // For a profiler started from outside on the measured windows.
+        std::fprintf(stderr, "measuring %lld for %d s\n", static_cast<long long>(::getpid()),
+                     s_options.nSeconds + s_options.nQuietSeconds);
+        std::fflush(stderr);
+        QTimer::singleShot(s_options.nSeconds * 1000, this, [this]() { MeasureQuiet(); });
+    }
+
+    void MeasureQuiet()
+    {
+        m_recorder.Stop();
+        m_cpuSeconds = ProcessCpuSeconds() - m_cpuBefore;
+        m_mainCpuSeconds = ThreadCpuSeconds() - m_mainCpuBefore;
+        m_wallSeconds = double(m_window.nsecsElapsed()) / 1e9;
+        m_xSeconds = XServerCpu() - m_xBefore;
+        m_threadsAfter = ThreadCpu();
+        m_nRssAfter = StatusKb("VmRSS");
+        m_lateness = m_probe.Lateness();
+        m_busy = m_probe.Busy();
+        m_frames.Take(m_intervals, m_renders, m_nFrames);
+        for (const ModelCount &count : m_counts)
+            m_nUpdates += count.nRows;
+        m_probe.Stop();
+
+        m_frames.Reset();
+        m_quietWindow.start();
+        m_quietCpuBefore = ProcessCpuSeconds();
+        m_quietXBefore = XServerCpu();
+        m_quietThreadsBefore = ThreadCpu();
+        m_nUpdatesBeforeQuiet = m_nUpdates;
+        QTimer::singleShot(s_options.nQuietSeconds * 1000, this, [this]() { Report(); });
+    }
+
+    void Report()
+    {
+        const double quietCpu = ProcessCpuSeconds() - m_quietCpuBefore;
+        const double quietWall = double(m_quietWindow.nsecsElapsed()) / 1e9;
+        const double quietX = XServerCpu() - m_quietXBefore;
+        const CpuParts quietParts = PartsOf(m_quietThreadsBefore, ThreadCpu());
+        const CpuParts parts = PartsOf(m_threadsBefore, m_threadsAfter);
+        quint64 nQuietUpdates = 0;
+        for (const ModelCount &count : m_counts)
+            nQuietUpdates += count.nRows;
+        nQuietUpdates -= m_nUpdatesBeforeQuiet;
+        std::vector<double> quietIntervals, quietRenders;
+        quint64 nQuietFrames = 0;
+        m_frames.Take(quietIntervals, quietRenders, nQuietFrames);
+        const long nHwm = StatusKb("VmHWM");
+        const QString sMissing = MissingDevices();
+
+        const double corePercent = 100.0 * m_cpuSeconds / m_wallSeconds;
+        const double quietPercent = quietWall > 0 ? 100.0 * quietCpu / quietWall : 0;
+        const double maxLate = Max(m_lateness);
+        const double maxBusy = Max(m_busy);
+        const QString sApi = GraphicsApi();
+        QThread *pRender = m_frames.RenderThread();
+
+        std::printf("\nshow with the main window: %d Zelt transmitters behind %d gateways, %d AD4Q, %d Kv70, %d EM "
+                    "3732; session of %d channels in %d scenes\n",
+                    kTransmitters, kGateways, kAd4q, kKv70, kEm3732, kChannels, kScenes);
+        std::printf("window: %dx%d on %s, graphics %s, frames swapped on %s; pointer %s\n", m_pWindow->width(),
+                    m_pWindow->height(), qPrintable(QGuiApplication::platformName()), qPrintable(sApi),
+                    pRender == thread() ? "the GUI thread (basic render loop)" : "a render thread",
+                    m_pWindow->geometry().contains(QCursor::pos(m_pWindow->screen())) ? "over the window"
+                                                                                      : "outside the window");
+        std::printf("start-up: process start to main() %.3f s, to the main window shown %.3f s, to its first frame "
+                    "%.3f s, to the first frame with the session's strips %.3f s (goal < %.0f s: %s)\n",
+                    m_fromMain, m_shownSeconds, m_anyFrameSeconds, m_firstFrameSeconds, kGoalStartSeconds,
+                    m_firstFrameSeconds < kGoalStartSeconds ? "met" : "missed");
+        std::printf("  CPU time until then: GUI thread %.2f s, process %.2f s\n", m_startGuiCpu, m_startCpu);
+        std::printf("every device in its model %.1f s after the process start (GUI thread blocked at most %.1f ms "
+                    "meanwhile, its own CPU at most %.1f ms between two firings)\n",
+                    m_devicesSeconds, m_loadLatenessMs, m_loadBusyMs);
+        for (const Step &step : m_steps)
+            std::printf("  %-40s %7.1f ms to the next frame (GUI thread blocked at most %.1f ms, own CPU %.1f ms)\n",
+                        step.szName, step.ms, step.blockMs, step.busyMs);
+        std::printf("measured window: %.1f s\n", m_wallSeconds);
+        std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core\n", m_cpuSeconds,
+                    corePercent);
+        std::printf("  CPU of the GUI thread: %.3f s = %.2f %% of one core\n", m_mainCpuSeconds,
+                    100.0 * m_mainCpuSeconds / m_wallSeconds);
+        if (m_xSeconds >= 0)
+            std::printf("  CPU of the X server: %.2f s = %.2f %% of one core\n", m_xSeconds,
+                        100.0 * m_xSeconds / m_wallSeconds);
+        std::printf("  device updates: %llu (%.0f/s), %.1f us CPU per update\n",
+                    static_cast<unsigned long long>(m_nUpdates), double(m_nUpdates) / m_wallSeconds,
+                    m_nUpdates ? 1e6 * m_cpuSeconds / double(m_nUpdates) : 0.0);
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("  memory: VmRSS %ld kB before the window, %ld kB after (%+ld kB); VmHWM %ld kB; the heap's bytes "
+                    "in use %zu kB (glibc)\n",
+                    m_nRssBefore, m_nRssAfter, m_nRssAfter - m_nRssBefore, nHwm, (heap.uordblks + heap.hblkhd) / 1024);
+        std::printf("  frames: %llu (%.1f/s); interval p50 %.1f ms, p99 %.1f, max %.1f ms, %zu over 33 ms; sync to "
+                    "swap p50 %.2f ms, p99 %.2f, max %.2f ms\n",
+                    static_cast<unsigned long long>(m_nFrames), double(m_nFrames) / m_wallSeconds,
+                    Percentile(m_intervals, 0.5), Percentile(m_intervals, 0.99), Max(m_intervals),
+                    CountAbove(m_intervals, 33.4), Percentile(m_renders, 0.5), Percentile(m_renders, 0.99),
+                    Max(m_renders));
+        std::printf("  GUI thread lateness (%d ms timer, %zu firings): max %.2f ms, p50 %.2f, p99 %.2f, p99.9 %.2f ms; "
+                    "%zu firings over %d ms late\n",
+                    m_probe.IntervalMs(), m_lateness.size(), maxLate, Percentile(m_lateness, 0.5),
+                    Percentile(m_lateness, 0.99), Percentile(m_lateness, 0.999), CountAbove(m_lateness, kGoalBlockMs),
+                    kGoalBlockMs);
+        std::printf(
+            "  GUI thread's own CPU time between two firings: max %.2f ms, p99 %.2f, p99.9 %.2f ms; %zu over %d "
+            "ms\n",
+            maxBusy, Percentile(m_busy, 0.99), Percentile(m_busy, 0.999), CountAbove(m_busy, kGoalBlockMs),
+            kGoalBlockMs);
+        std::printf("  GUI thread's events by kind, longest first (CPU time from the event's start to the next "
+                    "event's, with the recording's own cost):\n");
+        PrintKinds(m_recorder.Kinds(), 12, false);
+        std::printf("  ... and by total CPU time:\n");
+        PrintKinds(m_recorder.Kinds(), 12, true);
+        std::printf("  the probe interval with the most of the GUI thread's CPU time (%.2f ms), by kind:\n",
+                    m_recorder.LongestStretchMs());
+        PrintKinds(m_recorder.LongestStretch(), 8, false);
+        std::printf("  CPU by part: GUI thread %.2f %%, rendering (render thread, llvmpipe) %.2f %%, other threads "
+                    "%.2f %% of one core\n",
+                    100.0 * parts.gui / m_wallSeconds, 100.0 * parts.rendering / m_wallSeconds,
+                    100.0 * parts.other / m_wallSeconds);
+        std::printf("  CPU by thread:\n");
+        std::vector<std::pair<double, QString>> byThread;
+        for (const auto &[tid, after] : m_threadsAfter) {
+            const auto before = m_threadsBefore.find(tid);
+            const double seconds = after.seconds - (before == m_threadsBefore.end() ? 0 : before->second.seconds);
+            if (seconds > 0)
+                byThread.emplace_back(seconds, QStringLiteral("%1 (%2)").arg(after.sName).arg(tid));
+        }
+        std::sort(byThread.begin(), byThread.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &[seconds, sName] : byThread)
+            std::printf("    %-28s %.2f s\n", qPrintable(sName), seconds);
+        std::printf("the same show without the lateness probe and the recording, next window: %.1f s\n", quietWall);
+        std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core; the probe's own share "
+                    "above: %.2f points\n",
+                    quietCpu, quietPercent, corePercent - quietPercent);
+        std::printf("  CPU by part: GUI thread %.2f %%, rendering (render thread, llvmpipe) %.2f %%, other threads "
+                    "%.2f %% of one core\n",
+                    100.0 * quietParts.gui / quietWall, 100.0 * quietParts.rendering / quietWall,
+                    100.0 * quietParts.other / quietWall);
+        if (quietX >= 0)
+            std::printf("  CPU of the X server: %.2f s = %.2f %% of one core\n", quietX, 100.0 * quietX / quietWall);
+        std::printf("  device updates: %llu (%.0f/s), %.1f us CPU per update; frames %llu (%.1f/s), interval p99 %.1f "
+                    "ms, max %.1f ms\n",
+                    static_cast<unsigned long long>(nQuietUpdates), double(nQuietUpdates) / quietWall,
+                    nQuietUpdates ? 1e6 * quietCpu / double(nQuietUpdates) : 0.0,
+                    static_cast<unsigned long long>(nQuietFrames), double(nQuietFrames) / quietWall,
+                    Percentile(quietIntervals, 0.99), Max(quietIntervals));
+        if (!sMissing.isEmpty())
+            std::printf("  missing at the end: %s\n", qPrintable(sMissing));
+        std::printf("summary: cpu %.2f %%; gui-thread %.2f %%; rendering %.2f %%; gui-block %.2f ms wall, %.2f ms own "
+                    "cpu; first-frame %.3f s; devices %.1f s; rss %ld kB\n",
+                    quietPercent, 100.0 * quietParts.gui / quietWall, 100.0 * quietParts.rendering / quietWall, maxLate,
+                    maxBusy, m_firstFrameSeconds, m_devicesSeconds, m_nRssAfter);
+        std::printf("goal (no block of the GUI thread over %d ms: %.2f ms own CPU, %.2f ms wall): %s\n", kGoalBlockMs,
+                    maxBusy, maxLate, maxBusy <= kGoalBlockMs && maxLate <= kGoalBlockMs ? "met" : "missed");
+        std::fflush(stdout);
+        // The program ends as it would after the user's close, without the save question.
+        QCoreApplication::exit(0);
+    }
+
+    // ---- helpers ----
+
+    void Fail(const QString &sWhat)
+    {
+        std::fprintf(stderr, "sonavik_show_window_run: %s\n", qPrintable(sWhat));
+        std::fflush(stderr);
+        QCoreApplication::exit(2);
+    }
+
+    // Asks the predicate every nPollMs until it holds (then done) or the time is up (then a failure).
+    void WaitFor(const std::function<bool()> &predicate, int nTimeoutMs, const std::function<void()> &done,
+                 const QString &sFailure, int nPollMs = 20)
+    {
+        auto *pTimer = new QTimer(this);
+        QElapsedTimer clock;
+        clock.start();
+        connect(pTimer, &QTimer::timeout, this, [this, pTimer, predicate, done, clock, nTimeoutMs, sFailure]() {
+            if (predicate()) {
+                pTimer->deleteLater();
+                pTimer->stop();
+                done();
+            } else if (clock.elapsed() > nTimeoutMs) {
+                pTimer->deleteLater();
+                pTimer->stop();
+                Fail(sFailure);
+            }
+        });
+        pTimer->start(nPollMs);
+    }
+
+    qint64 FirstFrameNs() { return m_nFirstFrameMark ? m_frames.MarkSwappedNs(m_nFirstFrameMark) : 0; }
+
+    // Seconds from the process start to a time of the monotonic clock.
+    double SinceStart(qint64 nNs) const { return m_fromMain + double(nNs - s_nMainEntryNs) / 1e9; }
+
+    int GridCount() const { return m_pGrid ? m_pGrid->property("count").toInt() : -1; }
+
+    // The grid holds the session's channels and has made strips of them.
+    bool StripsShown()
+    {
+        if (!m_pGrid)
+            m_pGrid = qobject_cast<QQuickItem *>(FindItem(m_pWindow->contentItem(), QStringLiteral("mainGrid")));
+        if (!m_pGrid || GridCount() != kChannels)
+            return false;
+        auto *pContent = m_pGrid->property("contentItem").value<QQuickItem *>();
+        return pContent && FindItem(pContent, QStringLiteral("channelStrip")) != nullptr;
+    }
+
+    QString MissingDevices() const
+    {
+        QStringList missing;
+        const auto check = [&missing](const char *szWhat, const QSListModel *pModel, int nExpected) {
+            if (pModel->count() < nExpected)
+                missing.append(QStringLiteral("%1 %2 of %3").arg(szWhat).arg(pModel->count()).arg(nExpected));
+        };
+        check("receiver units", m_pReceivers->GetUnitModel(), kUnits);
+        check("receiver channels", m_pReceivers->GetChannelModel(), kReceiverChannels);
+        check("gateways", m_pTransmitters->GetConnectedGatewayModel(), kGateways);
+        check("transmitters", m_pTransmitters->GetTxConnectedModel(), kTransmitters + kSlotTransmitters);
+        return missing.join(QStringLiteral(", "));
+    }
+
+    // The X server's CPU seconds, when the run names its process (SONAVIK_XSERVER_PID); -1 otherwise.
+    static double XServerCpu()
+    {
+        const QByteArray pid = qgetenv("SONAVIK_XSERVER_PID");
+        return pid.isEmpty() ? -1 : StatCpuSeconds(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    }
+
+    QString GraphicsApi() const
+    {
+        const QSGRendererInterface *pInterface = m_pWindow->rendererInterface();
+        if (!pInterface)
+            return QStringLiteral("unknown");
+        switch (pInterface->graphicsApi()) {
+        case QSGRendererInterface::Software: return QStringLiteral("software");
+        case QSGRendererInterface::OpenGL: return QStringLiteral("OpenGL");
+        case QSGRendererInterface::Vulkan: return QStringLiteral("Vulkan");
+        default: return QStringLiteral("other (%1)").arg(int(pInterface->graphicsApi()));
+        }
+    }
+
+    struct Step
+    {
+        const char *szName;
+        std::function<std::function<bool()>()> request;
+        double ms = 0;
+        double blockMs = 0;
+        double busyMs = 0;
+    };
+
+    EventRecorder m_recorder;
+    LatenessProbe m_probe;
+    FrameClock m_frames;
+    const double m_fromMain;
+    QPointer<QQuickWindow> m_pWindow;
+    QPointer<QQuickItem> m_pGrid;
+    QPointer<QQuickItem> m_pTabBar;
+    ChannelStore *m_pChannels = nullptr;
+    ReceiverStore *m_pReceivers = nullptr;
+    TransmitterStore *m_pTransmitters = nullptr;
+    quint64 m_nFirstFrameMark = 0;
+    double m_firstFrameSeconds = 0;
+    double m_shownSeconds = 0;
+    double m_anyFrameSeconds = 0;
+    double m_startGuiCpu = 0;
+    double m_startCpu = 0;
+    double m_devicesSeconds = 0;
+    double m_loadLatenessMs = 0;
+    double m_loadBusyMs = 0;
+    std::vector<Step> m_steps;
+    size_t m_nStep = 0;
+
+    ModelCount m_counts[4] = {
+        {"gateway rows"}, {"transmitter rows"}, {"receiver unit rows"}, {"receiver channel rows"}};
+    quint64 m_nUpdates = 0;
+    quint64 m_nUpdatesBeforeQuiet = 0;
+    long m_nRssBefore = 0;
+    long m_nRssAfter = 0;
+    std::map<int, ThreadTicks> m_threadsBefore;
+    std::map<int, ThreadTicks> m_threadsAfter;
+    std::map<int, ThreadTicks> m_quietThreadsBefore;
+    double m_xBefore = 0;
+    double m_xSeconds = 0;
+    QElapsedTimer m_window;
+    double m_cpuBefore = 0;
+    double m_mainCpuBefore = 0;
+    double m_cpuSeconds = 0;
+    double m_mainCpuSeconds = 0;
+    double m_wallSeconds = 0;
+    std::vector<double> m_lateness;
+    std::vector<double> m_busy;
+    std::vector<double> m_intervals;
+    std::vector<double> m_renders;
+    quint64 m_nFrames = 0;
+    QElapsedTimer m_quietWindow;
+    double m_quietCpuBefore = 0;
+    double m_quietXBefore = 0;
+};
+
+void InstallProbe()
+{
+    // Only the measured run: the home writer makes a plain core application.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        new ShowWindowRun(QCoreApplication::instance());
+}
+
+Q_COREAPP_STARTUP_FUNCTION(InstallProbe)
+
+// Takes this program's own options out of the arguments; the rest go to the program.
+bool TakeOptions(int &argc, char **argv)
+{
+    int nOut = 1;
+    for (int n = 1; n < argc; ++n) {
+        const QByteArray option = argv[n];
+        int *pValue = nullptr;
+        if (option == "--pointer-outside") {
+            s_options.fPointerOutside = true;
+            continue;
+        }
+        if (option == "--seconds")
+            pValue = &s_options.nSeconds;
+        else if (option == "--quiet-seconds")
+            pValue = &s_options.nQuietSeconds;
+        else if (option == "--settle-seconds")
+            pValue = &s_options.nSettleSeconds;
+        else if (option == "--probe-ms")
+            pValue = &s_options.nProbeMs;
+        else if (option == "--devices-timeout-seconds")
+            pValue = &s_options.nDevicesTimeoutSeconds;
+        if (!pValue) {
+            argv[nOut++] = argv[n];
+            continue;
+        }
+        bool fNumber = false;
+        *pValue = n + 1 < argc ? QByteArray(argv[++n]).toInt(&fNumber) : 0;
+        if (!fNumber || *pValue < 0)
+            return false;
+    }
+    argc = nOut;
+    argv[argc] = nullptr;
+    return s_options.nSeconds > 0 && s_options.nQuietSeconds > 0 && s_options.nProbeMs > 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    s_mainEntrySeconds = SecondsSinceProcessStart();
+    s_nMainEntryNs = NowNs();
+    if (qgetenv("SONAVIK_IN_NETNS") != "1") {
+        std::fprintf(stderr, "sonavik_show_window_run: run it inside the private network (scripts/show-window-run)\n");
+        return 2;
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--write-home")
+        return WriteHome(argc, argv);
+    if (!TakeOptions(argc, argv)) {
+        std::fprintf(stderr, "usage: sonavik_show_window_run --write-home DIR | [--seconds N] [--quiet-seconds N] "
+                             "[--settle-seconds N] [--probe-ms N] [--devices-timeout-seconds N] [--pointer-outside] "
+                             "[program options]\n");
+        return 2;
+    }
+    return RunSonavik(argc, argv, QUrl(QString::fromLatin1(s_szMainDocument)));
+}
