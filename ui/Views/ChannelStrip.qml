@@ -394,6 +394,10 @@ Item {
         objectName: "stripLayout"
         width: parent.width
         spacing: 0
+        // Nothing of the card draws outside it (menus and tool tips are popups). The clip bounds the
+        // hover delivery as well: while the pointer is outside the card, the window's hover pass on
+        // each frame stops here instead of visiting every hover-enabled control of the strip.
+        clip: true
 
         Item {
             width: parent.width

@@ -243,7 +243,8 @@ Item {
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     readonly property bool toolTipShown: containsMouse
-                    readonly property string toolTipText: String(root.rssi) + "dB"
+                    // Made only while shown, so that a new reading costs nothing while it is not.
+                    readonly property string toolTipText: toolTipShown ? String(root.rssi) + "dB" : ""
                     ToolTip.visible: toolTipShown
                     ToolTip.text: toolTipText
                     ToolTip.delay: Style.tooltip.delay
