@@ -47,9 +47,11 @@ Item {
         }
     }
 
+    // Read on every heartbeat: the attribute is looked up directly, once.
     readonly property real rssi: {
-        const reading = value(Devices.tx.maxRssiKey)
-        const number = Utils.isValueValid(reading) ? Number(reading) : NaN
+        const attributes = deviceAttributes
+        const reading = attributes ? Attributes.getValue(attributes[Devices.tx.maxRssiKey]) : undefined
+        const number = reading !== undefined && reading !== null ? Number(reading) : NaN
         return isNaN(number) ? Devices.tx.rssiNoBars : number
     }
     readonly property bool gatewayNameValid: Utils.isValueValid(gatewayLiveData.name)
