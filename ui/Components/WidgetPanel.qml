@@ -29,6 +29,7 @@ Rectangle {
     // The header strip's shadow: a soft dark edge of 3 pixels along its bottom (a 1-pixel drop with
     // a 2-pixel blur), drawn as one gradient rectangle: no layer or shader effect per panel.
     Rectangle {
+        id: headerShadow
         objectName: "widgetPanelShadow"
         readonly property color shadowColor: Style.colors.shadowColor
         visible: Style.dropShadowEnabled
@@ -37,8 +38,14 @@ Rectangle {
         anchors.top: header.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, 0.6) }
-            GradientStop { position: 1.0; color: Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, 0) }
+            GradientStop {
+                position: 0.0
+                color: Qt.rgba(headerShadow.shadowColor.r, headerShadow.shadowColor.g, headerShadow.shadowColor.b, 0.6)
+            }
+            GradientStop {
+                position: 1.0
+                color: Qt.rgba(headerShadow.shadowColor.r, headerShadow.shadowColor.g, headerShadow.shadowColor.b, 0)
+            }
         }
     }
 
