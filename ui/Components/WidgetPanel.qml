@@ -37,15 +37,16 @@ Rectangle {
         height: 3
         anchors.top: header.bottom
         anchors.horizontalCenter: parent.horizontalCenter
+        // The falloff of the blur: dark at the edge, most of it gone half-way.
         gradient: Gradient {
-            GradientStop {
-                position: 0.0
-                color: Qt.rgba(headerShadow.shadowColor.r, headerShadow.shadowColor.g, headerShadow.shadowColor.b, 0.6)
-            }
-            GradientStop {
-                position: 1.0
-                color: Qt.rgba(headerShadow.shadowColor.r, headerShadow.shadowColor.g, headerShadow.shadowColor.b, 0)
-            }
+            GradientStop { position: 0.0; color: headerShadow.shade(0.8) }
+            GradientStop { position: 0.35; color: headerShadow.shade(0.6) }
+            GradientStop { position: 0.65; color: headerShadow.shade(0.25) }
+            GradientStop { position: 1.0; color: headerShadow.shade(0) }
+        }
+
+        function shade(alpha) {
+            return Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, alpha)
         }
     }
 

@@ -47,10 +47,12 @@ Item {
         }
     }
 
-    // Read on every heartbeat: the attribute is looked up directly, once.
+    // Read on every heartbeat: the attribute is looked up directly, once, by a key held as a JS
+    // value (reading a string property makes a new JS string on each read).
+    readonly property var maxRssiKey: Devices.tx.maxRssiKey
     readonly property real rssi: {
         const attributes = deviceAttributes
-        const reading = attributes ? Attributes.getValue(attributes[Devices.tx.maxRssiKey]) : undefined
+        const reading = attributes ? Attributes.getValue(attributes[maxRssiKey]) : undefined
         const number = reading !== undefined && reading !== null ? Number(reading) : NaN
         return isNaN(number) ? Devices.tx.rssiNoBars : number
     }
