@@ -39,9 +39,9 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         // The falloff of the blur: dark at the edge, most of it gone half-way.
         gradient: Gradient {
-            GradientStop { position: 0.0; color: headerShadow.shade(0.8) }
-            GradientStop { position: 0.35; color: headerShadow.shade(0.6) }
-            GradientStop { position: 0.65; color: headerShadow.shade(0.25) }
+            GradientStop { position: 0.0; color: headerShadow.shade(0.75) }
+            GradientStop { position: 0.35; color: headerShadow.shade(0.5) }
+            GradientStop { position: 0.65; color: headerShadow.shade(0.15) }
             GradientStop { position: 1.0; color: headerShadow.shade(0) }
         }
 
