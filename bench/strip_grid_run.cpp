@@ -25,7 +25,9 @@
 // object, which tells the strips' own cost from that of keeping checked-out objects in step). The cost of the strips is
 // B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
 // read before and after the strips are made: the difference per strip. Not a test and not a Google Benchmark: one run
-// with a printed summary.
+// with a printed summary. Under the QML profiler the engine allows its debugging services, so that the bindings a
+// heartbeat evaluates can be counted:
+//   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
 
 #include "bench/ProcessFigures.h"
 #include "core/AppOptions.h"
