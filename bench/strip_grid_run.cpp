@@ -3,9 +3,10 @@
 // set it up, with Zelt transmitter rows written into the transmitter store's model at a heartbeat
 // rate (100 transmitters, five heartbeats a second each by default: --transmitters N, --rate HZ),
 // each write changing what a heartbeat changes (counter, time, battery, temperatures, strongest
-// RSSI); two gateways, each the strongest for its half of the transmitters. The writes go through the UI test harness's
-// row writer, as a device update reaches the model; no network is used, but the application store starts its scanners,
-// so it only runs inside the private test network:
+// RSSI); two gateways, each the strongest for its half of the transmitters. A transmitter's first write makes its row
+// through the UI test harness's row writer (with the family's defaults); each heartbeat after it is one update of the
+// row with the changed attributes, as a device update reaches the model. No network is used, but the application store
+// starts its scanners, so it only runs inside the private test network:
 //   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
 //                                                        [--rate HZ] [--no-shadow] [--unassociated]
 // It measures three windows of the same length (10 s by default):
@@ -24,7 +25,9 @@
 // object, which tells the strips' own cost from that of keeping checked-out objects in step). The cost of the strips is
 // B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
 // read before and after the strips are made: the difference per strip. Not a test and not a Google Benchmark: one run
-// with a printed summary.
+// with a printed summary. Under the QML profiler the engine allows its debugging services, so that the bindings a
+// heartbeat evaluates can be counted:
+//   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
 
 #include "bench/ProcessFigures.h"
 #include "core/AppOptions.h"
@@ -43,6 +46,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlDebuggingEnabler>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -63,6 +67,9 @@ namespace {
 
 constexpr double kGoalCorePercent = 10.0;
 constexpr double kGoalBlockMs = 16.0;
+
+const QString s_szModelUuid = QStringLiteral("modelUuid");
+const QString s_szValue = QStringLiteral("value");
 
 // Times every event that the GUI thread's event loop hands out (the outermost delivery only: an
 // event delivered while another is being handled belongs to that one).
@@ -216,11 +223,55 @@ public:
     void Stop() { m_timer.stop(); }
     long Writes() const { return m_nWrites; }
 
+    // The first write of a transmitter makes its row with the family's defaults, as a new device's
+    // first report does.
+    void WriteFirst(int n)
+    {
+        QVariantMap row = Heartbeat(n);
+        row.insert(QStringLiteral("id"), TransmitterId(n));
+        m_rows.setTransmitter(TransmitterId(n), row);
+        ++m_nWrites;
+    }
+
+    // A heartbeat changes only what it carries: each attribute is the row's own map with the new
+    // value, written in one update of the row, as a device update reaches the model (no row or
+    // default map is made anew per write: that would measure the writer, not the strips).
     void WriteOne(int n)
     {
-        const uint counter = m_counter[n]++;
+        const QString szId = TransmitterId(n);
+        int &index = m_rowIndex[size_t(n)];
+        if (index < 0 || index >= m_pModel->count() || m_pModel->get(index).value(s_szModelUuid).toString() != szId)
+            index = m_pModel->indexOf(s_szModelUuid, szId);
+        if (index < 0) {
+            WriteFirst(n);
+            return;
+        }
+        const QVariantMap current = m_pModel->get(index);
+        const QVariantMap heartbeat = Heartbeat(n);
+        QVariantMap changed;
+        for (auto it = heartbeat.cbegin(); it != heartbeat.cend(); ++it) {
+            QVariantMap attribute = current.value(it.key()).toMap();
+            attribute.insert(s_szValue, it.value());
+            changed.insert(it.key(), attribute);
+        }
+        m_pModel->setProperties(index, changed);
+        ++m_nWrites;
+    }
+
+    void Prepare(QSListModel *pModel)
+    {
+        m_pModel = pModel;
+        m_counter.assign(size_t(m_options.nTransmitters), 1);
+        m_rowIndex.assign(size_t(m_options.nTransmitters), -1);
+    }
+
+private:
+    // What one heartbeat of transmitter n reports: counter, time, battery, temperatures, strongest
+    // RSSI and its gateway.
+    QVariantMap Heartbeat(int n)
+    {
+        const uint counter = m_counter[size_t(n)]++;
         QVariantMap row;
-        row.insert(QStringLiteral("id"), TransmitterId(n));
         row.insert(QStringLiteral("inMonitorRange"), true);
         row.insert(QStringLiteral("inControlRange"), true);
         row.insert(QStringLiteral("heartbeatCounter"), counter);
@@ -232,13 +283,9 @@ public:
         row.insert(QStringLiteral("maxRssi"), -60 - int(counter % 25));
         // Each gateway hears its own block of transmitters best, as the simulation host lays them out.
         row.insert(QStringLiteral("maxRssiGatewayId"), GatewayId(n, m_options.nTransmitters));
-        m_rows.setTransmitter(TransmitterId(n), row);
-        ++m_nWrites;
+        return row;
     }
 
-    void Prepare() { m_counter.assign(size_t(m_options.nTransmitters), 1); }
-
-private:
     void OnTick()
     {
         // Writes due by now at nTransmitters x rate writes a second, in turn.
@@ -258,6 +305,9 @@ private:
     int m_nNext = 0;
     long m_nWrites = 0;
     std::vector<uint> m_counter;
+    QSListModel *m_pModel = nullptr;
+    // Each transmitter's last row index (checked before use: rows may move).
+    std::vector<int> m_rowIndex;
 };
 
 void Spin(int nMs)
@@ -382,6 +432,12 @@ int main(int argc, char *argv[])
     // What the stores and the views log is not the measurement.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;qt.qpa.*=false");
+    // Under the QML profiler (qmlprofiler passes -qmljsdebugger=...) the engine must allow the
+    // debugging services; off otherwise, as the program has them.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrncmp(argv[i], "-qmljsdebugger=", 15) == 0)
+            QQmlDebuggingEnabler::enableDebugging(true);
+    }
     TimedApplication app(argc, argv);
     Options_t options;
     if (!ParseOptions(app.arguments(), options)) {
@@ -414,13 +470,16 @@ int main(int argc, char *argv[])
         return 1;
 
     TestSupport::StoreRows rows;
+    auto *pTransmitters = qobject_cast<TransmitterStore *>(AppStore::GetInstance()->GetTransmitterStore());
+    if (!pTransmitters || !pTransmitters->GetTxConnectedModel())
+        return 1;
     HeartbeatWriter writer(rows, options);
-    writer.Prepare();
+    writer.Prepare(pTransmitters->GetTxConnectedModel());
     for (const QString &szGateway : {QStringLiteral("7001"), QStringLiteral("7002")})
         rows.setGateway(szGateway, {{QStringLiteral("id"), szGateway},
                                     {QStringLiteral("name"), QStringLiteral("GW ") + szGateway}});
     for (int n = 0; n < options.nTransmitters; ++n)
-        writer.WriteOne(n);
+        writer.WriteFirst(n);
     writer.Start();
     Spin(2000);
 

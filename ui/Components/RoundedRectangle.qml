@@ -5,7 +5,8 @@ import QtQuick
 // lies over the opposite corners with the smaller radius, and a borderless patch hides the cover's
 // border on the side that faces the body, so a bordered outline runs without a seam. The patch is
 // the small radius plus the border thick on every side, so that it also hides the cover's border
-// where the small radius is narrower than the border (square corners on a bordered shape).
+// where the small radius is narrower than the border (square corners on a bordered shape); without
+// a border there is nothing to hide and the patch is not drawn.
 Rectangle {
     id: root
 
@@ -39,6 +40,8 @@ Rectangle {
 
             readonly property real edge: cover.border.width
 
+            // Without a border it would only repeat the cover's own colour: no item to draw.
+            visible: edge > 0
             color: cover.color
             border.width: 0
             radius: 0

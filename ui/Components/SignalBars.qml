@@ -18,6 +18,17 @@ Item {
     property real value: 50
     readonly property real valueBinSize: (maximum - minimum) / (numberOfBars - 1)
     readonly property real heightBingSize: (height - firstBarHeight) / (numberOfBars - 1)
+    // Bit i set while bar i (of the first 31) is lit, worked out once per value: the bars follow
+    // only when one of them changes, not on every new reading.
+    readonly property int litMask: {
+        let mask = 0
+        const bars = Math.min(numberOfBars, 31)
+        for (let index = 0; index < bars; ++index) {
+            if (value >= minimum + valueBinSize * index)
+                mask |= 1 << index
+        }
+        return mask
+    }
 
     implicitWidth: lineWeight * numberOfBars + spacing * (numberOfBars - 1)
 
@@ -27,7 +38,8 @@ Item {
         Rectangle {
             required property int index
             // A value that is no number reaches no threshold.
-            readonly property bool lit: root.value >= root.minimum + root.valueBinSize * index
+            readonly property bool lit: index < 31 ? (root.litMask & (1 << index)) !== 0
+                                                   : root.value >= root.minimum + root.valueBinSize * index
 
             objectName: "signalBar" + index
             x: index * (root.lineWeight + root.spacing)

@@ -1,9 +1,4 @@
 import QtQuick
-// Debian's Qt 5 compatibility effects lack the type description of their private module, which
-// the linter reports as an import failure; the import itself works.
-// qmllint disable import
-import Qt5Compat.GraphicalEffects
-// qmllint enable import
 import OrvoStyle
 
 // The frame of a device widget: a rounded dark panel with a header strip along its top edge (the
@@ -31,28 +26,28 @@ Rectangle {
         widgetLoader.setSource(source, properties)
     }
 
-    // Only its shadow shows: a thin line under the header strip's bottom edge.
+    // The header strip's shadow: a soft dark edge of 3 pixels along its bottom (a 1-pixel drop with
+    // a 2-pixel blur), drawn as one gradient rectangle: no layer or shader effect per panel.
     Rectangle {
-        id: shadowObject
-        objectName: "widgetPanelShadowObject"
-        visible: false
-        width: header.width
-        height: 2
-        color: header.color
-        anchors.bottom: header.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-    }
-
-    DropShadow {
+        id: headerShadow
         objectName: "widgetPanelShadow"
-        anchors.fill: shadowObject
-        source: shadowObject
+        readonly property color shadowColor: Style.colors.shadowColor
         visible: Style.dropShadowEnabled
-        horizontalOffset: 0
-        verticalOffset: 1
-        radius: 2
-        samples: 5
-        color: Style.colors.shadowColor
+        width: header.width
+        height: 3
+        anchors.top: header.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        // The falloff of the blur: dark at the edge, most of it gone half-way.
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: headerShadow.shade(0.75) }
+            GradientStop { position: 0.35; color: headerShadow.shade(0.5) }
+            GradientStop { position: 0.65; color: headerShadow.shade(0.15) }
+            GradientStop { position: 1.0; color: headerShadow.shade(0) }
+        }
+
+        function shade(alpha) {
+            return Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, alpha)
+        }
     }
 
     RoundedRectangle {

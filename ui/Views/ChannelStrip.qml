@@ -389,349 +389,366 @@ Item {
         }
     }
 
-    Column {
-        id: layout
-        objectName: "stripLayout"
-        width: parent.width
-        spacing: 0
+    // Bounds the hover delivery: while the pointer is outside the card, the window's hover pass on
+    // each frame stops at this clip instead of visiting every hover-enabled control of the strip.
+    // Nothing of the card draws outside it (menus and tool tips are popups); the clip lies a few
+    // pixels outside the card so that its smoothed edges stay whole at any scale.
+    Item {
+        objectName: "stripHoverBounds"
+        x: -hoverMargin
+        y: -hoverMargin
+        width: strip.width + 2 * hoverMargin
+        height: layout.height + 2 * hoverMargin
+        clip: true
 
-        Item {
-            width: parent.width
-            height: 2
-        }
+        readonly property int hoverMargin: 2
 
-        Rectangle {
-            id: contentBase
-            objectName: "stripContentBase"
-            width: parent.width
-            height: contentColumn.implicitHeight
-            radius: 5
-            color: "#525252"
+        Column {
+            id: layout
+            objectName: "stripLayout"
+            x: parent.hoverMargin
+            y: parent.hoverMargin
+            width: strip.width
+            spacing: 0
 
-            Column {
-                id: contentColumn
+            Item {
                 width: parent.width
-                spacing: 0
+                height: 2
+            }
 
-                RoundedRectangle {
-                    id: header
-                    objectName: "stripHeader"
+            Rectangle {
+                id: contentBase
+                objectName: "stripContentBase"
+                width: parent.width
+                height: contentColumn.implicitHeight
+                radius: 5
+                color: "#525252"
+
+                Column {
+                    id: contentColumn
                     width: parent.width
-                    height: 39
-                    radius: 5
-                    secondaryRadius: 2
-                    radiusAlignment: Qt.AlignTop
-                    color: "#3D3D3D"
+                    spacing: 0
 
-                    // The shadow strip under the header.
-                    Rectangle {
-                        objectName: "stripHeaderShadow"
-                        visible: Style.dropShadowEnabled
-                        anchors.top: parent.bottom
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: parent.width - 2
-                        height: 2
-                        radius: 1
-                        z: -1
-                        gradient: Gradient {
-                            GradientStop { position: 0.0; color: "#A0000000" }
-                            GradientStop { position: 1.0; color: "#00000000" }
+                    RoundedRectangle {
+                        id: header
+                        objectName: "stripHeader"
+                        width: parent.width
+                        height: 39
+                        radius: 5
+                        secondaryRadius: 2
+                        radiusAlignment: Qt.AlignTop
+                        color: "#3D3D3D"
+
+                        // The shadow strip under the header.
+                        Rectangle {
+                            objectName: "stripHeaderShadow"
+                            visible: Style.dropShadowEnabled
+                            anchors.top: parent.bottom
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: parent.width - 2
+                            height: 2
+                            radius: 1
+                            z: -1
+                            gradient: Gradient {
+                                GradientStop { position: 0.0; color: "#A0000000" }
+                                GradientStop { position: 1.0; color: "#00000000" }
+                            }
+                        }
+
+                        Column {
+                            anchors.fill: parent
+                            spacing: 0
+
+                            RoundedRectangle {
+                                id: nameBar
+                                objectName: "stripNameBar"
+                                width: parent.width
+                                height: 18
+                                radius: 5
+                                radiusAlignment: Qt.AlignTop
+                                color: "#242424"
+                                z: 1
+
+                                Rectangle {
+                                    objectName: "stripNameBarShadow"
+                                    visible: Style.dropShadowEnabled
+                                    anchors.top: parent.bottom
+                                    width: parent.width
+                                    height: 2
+                                    gradient: Gradient {
+                                        GradientStop { position: 0.0; color: "#90000000" }
+                                        GradientStop { position: 1.0; color: "#00000000" }
+                                    }
+                                }
+
+                                EditableText {
+                                    id: nameEditor
+                                    objectName: "stripNameEditor"
+                                    anchors.centerIn: parent
+                                    width: parent.width - 12
+                                    height: parent.height
+                                    clip: true
+                                    displayText: strip.keyText(strip.channelValue(Channels.nameKey))
+                                    maximumLength: {
+                                        const attributes = Stores.channel.attributes
+                                        const length = attributes ? Attributes.getValue(attributes[Stores.channel.nameMaximumLengthKey])
+                                                                  : undefined
+                                        return Utils.isValueValid(length) ? Number(length) : 15
+                                    }
+                                    placeHolderText: qsTr("Channel Name")
+                                    pixelSize: 10
+                                    bold: false
+                                    horizontalAlignment: Text.AlignHCenter
+                                    enabled: !Attributes.isRequestPending(strip.liveAttribute(strip.txLiveData, Devices.tx.nameKey))
+                                    onAccepted: function (acceptedText) { strip.acceptName(acceptedText) }
+                                }
+
+                                OrvoIconButton {
+                                    id: menuButton
+                                    objectName: "stripMenuButton"
+                                    anchors.left: parent.left
+                                    anchors.leftMargin: 2
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: Style.icons.ellipsisV
+                                    font.family: Style.iconFont
+                                    font.pixelSize: 10
+                                    font.bold: false
+                                    onClicked: strip.openMenu()
+
+                                    NumberAnimation on opacity {
+                                        id: pulse
+                                        running: strip.heartbeatLogEnabled
+                                        from: 0
+                                        to: 1.0
+                                        duration: 2000
+                                        easing.type: Easing.OutQuad
+                                        loops: Animation.Infinite
+                                        onRunningChanged: {
+                                            if (!running)
+                                                menuButton.opacity = 1.0
+                                        }
+                                    }
+                                }
+                            }
+
+                            Item {
+                                objectName: "stripFrequencyArea"
+                                width: parent.width
+                                height: header.height - nameBar.height
+
+                                FreqComboBox {
+                                    id: frequencyBox
+                                    objectName: "stripFrequencyBox"
+                                    anchors.centerIn: parent
+                                    width: parent.width * 0.9
+                                    height: parent.height - 8
+                                    currentFrequency: {
+                                        const frequency = strip.channelValue(Channels.freqKey)
+                                        return Utils.isValueValid(frequency) ? Number(frequency) : defaultFrequency
+                                    }
+                                    enabled: !Attributes.isRequestPending(strip.liveAttribute(strip.txLiveData, Devices.tx.freqKey))
+                                             && !Attributes.isRequestPending(strip.liveAttribute(strip.rxChannelLiveData,
+                                                                                                 Devices.rx.channel.frequencyKey))
+                                    font.family: Style.headingFont
+                                    font.pixelSize: 10
+                                    border.width: activeFocus ? 1 : 0
+                                    onFrequencyRequested: function (requestedFrequency) {
+                                        strip.requestFrequency(requestedFrequency)
+                                    }
+                                }
+                            }
                         }
                     }
 
-                    Column {
-                        anchors.fill: parent
+                    Item {
+                        width: parent.width
+                        height: 4
+                    }
+
+                    Row {
+                        id: tabBar
+                        objectName: "stripTabBar"
+
+                        readonly property int currentIndex: strip.currentTab
+
+                        width: parent.width
+                        height: 20
                         spacing: 0
+                        z: 1
 
-                        RoundedRectangle {
-                            id: nameBar
-                            objectName: "stripNameBar"
-                            width: parent.width
-                            height: 18
-                            radius: 5
-                            radiusAlignment: Qt.AlignTop
-                            color: "#242424"
-                            z: 1
-
-                            Rectangle {
-                                objectName: "stripNameBarShadow"
-                                visible: Style.dropShadowEnabled
-                                anchors.top: parent.bottom
-                                width: parent.width
-                                height: 2
-                                gradient: Gradient {
-                                    GradientStop { position: 0.0; color: "#90000000" }
-                                    GradientStop { position: 1.0; color: "#00000000" }
-                                }
-                            }
-
-                            EditableText {
-                                id: nameEditor
-                                objectName: "stripNameEditor"
-                                anchors.centerIn: parent
-                                width: parent.width - 12
-                                height: parent.height
-                                clip: true
-                                displayText: strip.keyText(strip.channelValue(Channels.nameKey))
-                                maximumLength: {
-                                    const attributes = Stores.channel.attributes
-                                    const length = attributes ? Attributes.getValue(attributes[Stores.channel.nameMaximumLengthKey])
-                                                              : undefined
-                                    return Utils.isValueValid(length) ? Number(length) : 15
-                                }
-                                placeHolderText: qsTr("Channel Name")
-                                pixelSize: 10
-                                bold: false
-                                horizontalAlignment: Text.AlignHCenter
-                                enabled: !Attributes.isRequestPending(strip.liveAttribute(strip.txLiveData, Devices.tx.nameKey))
-                                onAccepted: function (acceptedText) { strip.acceptName(acceptedText) }
-                            }
+                        Repeater {
+                            model: strip.viewTabs.model.length
 
                             OrvoIconButton {
-                                id: menuButton
-                                objectName: "stripMenuButton"
-                                anchors.left: parent.left
-                                anchors.leftMargin: 2
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: Style.icons.ellipsisV
+                                id: tabButton
+
+                                required property int index
+                                readonly property bool current: index === tabBar.currentIndex
+
+                                objectName: "stripTabButton" + index
+                                width: tabBar.width / strip.viewTabs.model.length
+                                height: tabBar.height
+                                text: strip.viewTabs.model[index].icon
+                                font.family: Style.iconFont
+                                font.pixelSize: 9
+                                color: Style.colors.foregroundColor
+                                hoverColor: current ? Style.colors.foregroundColor : Style.colors.highlightColor
+                                contentTextItem.verticalAlignment: current ? Text.AlignVCenter : Text.AlignTop
+                                topPadding: current ? 0 : 2
+                                onClicked: AppActions.ChannelConfigSetRequest(strip.channelId, Channels.uiTabIndexKey, index)
+
+                                background: Rectangle {
+                                    objectName: "stripTabBackground"
+                                    width: tabButton.width
+                                    height: tabButton.height + 2 * 5
+                                    radius: strip.background.radius
+                                    color: tabButton.current ? "#949394" : "transparent"
+                                }
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        id: tabContent
+                        objectName: "stripTabContent"
+                        width: parent.width
+                        height: panelColumn.implicitHeight
+                        radius: 5
+                        color: "#949394"
+                        z: 2
+
+                        Column {
+                            id: panelColumn
+                            // Inside the 2-pixel border at the sides; the spacers at its top and foot
+                            // are the border there.
+                            x: 2
+                            width: parent.width - 2 * 2
+                            spacing: 0
+
+                            Item {
+                                width: parent.width
+                                height: 2
+                            }
+
+                            WidgetPanel {
+                                id: txPanel
+                                objectName: "txPanel"
+                                width: parent.width
+                                headerHeight: 18
+                                widgetHeight: 111
+                                widgetMargin: 3
+                                radius: 3
+                                border.width: 1
+                                border.color: Style.colors.backgroudColor
+                                headerColor: "#242424"
+                                color: strip.txLiveData.inMonitorRange || strip.txLiveData.inControlRange ? "#3D3D3D" : "#252525"
+                                headerContent: [
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        color: Style.colors.backgroudColor
+
+                                        TxComboBox {
+                                            id: txComboBox
+                                            objectName: "stripTxComboBox"
+                                            anchors.fill: parent
+                                            liveData: strip.txLiveData
+                                            displayText: Transmitters.getDisplayTextFromLiveData(strip.channelLiveData)
+                                            elide: Text.ElideMiddle
+                                            onAccepted: validateItem(strip.channelId, inputText.text)
+                                            onItemSelected: function (selectedDisplayText) {
+                                                validateItem(strip.channelId, selectedDisplayText)
+                                            }
+                                        }
+                                    }
+                                ]
+                            }
+
+                            Item {
+                                width: parent.width
+                                height: 7
+                                visible: rxPanel.visible
+                            }
+
+                            WidgetPanel {
+                                id: rxPanel
+                                objectName: "rxPanel"
+                                visible: strip.rxPanelShown
+                                width: parent.width
+                                headerHeight: 18
+                                widgetHeight: 111
+                                widgetMargin: 3
+                                radius: 3
+                                border.width: 1
+                                border.color: Style.colors.backgroudColor
+                                headerColor: "#242424"
+                                color: strip.rxIsActive ? "#3D3D3D" : "#252525"
+                                headerContent: [
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        color: Style.colors.backgroudColor
+
+                                        RxChannelComboBox {
+                                            id: rxComboBox
+                                            objectName: "stripRxComboBox"
+                                            anchors.fill: parent
+                                            liveData: strip.rxChannelLiveData
+                                            displayText: ReceiverChannels.getDisplayTextFromLiveData(strip.channelLiveData)
+                                            elide: Text.ElideMiddle
+                                            readOnly: Transmitters.isRezizeFromLiveData(strip.txLiveData)
+                                            onAccepted: validateItem(strip.channelId, inputText.text)
+                                            onItemSelected: function (selectedDisplayText) {
+                                                validateItem(strip.channelId, selectedDisplayText)
+                                            }
+                                        }
+                                    }
+                                ]
+                            }
+
+                            Item {
+                                width: parent.width
+                                height: 2
+                                visible: !expander.visible
+                            }
+
+                            TextDivider {
+                                id: expander
+                                objectName: "rxPanelExpander"
+                                visible: strip.expanderShown
+                                width: parent.width - 2 * 5
+                                x: 5
+                                lineColor: "#090909"
+                                textColor: "#0069C2"
+                                text: Style.icons.caretDown
                                 font.family: Style.iconFont
                                 font.pixelSize: 10
-                                font.bold: false
-                                onClicked: strip.openMenu()
 
-                                NumberAnimation on opacity {
-                                    id: pulse
-                                    running: strip.heartbeatLogEnabled
-                                    from: 0
-                                    to: 1.0
-                                    duration: 2000
-                                    easing.type: Easing.OutQuad
-                                    loops: Animation.Infinite
-                                    onRunningChanged: {
-                                        if (!running)
-                                            menuButton.opacity = 1.0
-                                    }
-                                }
-                            }
-                        }
-
-                        Item {
-                            objectName: "stripFrequencyArea"
-                            width: parent.width
-                            height: header.height - nameBar.height
-
-                            FreqComboBox {
-                                id: frequencyBox
-                                objectName: "stripFrequencyBox"
-                                anchors.centerIn: parent
-                                width: parent.width * 0.9
-                                height: parent.height - 8
-                                currentFrequency: {
-                                    const frequency = strip.channelValue(Channels.freqKey)
-                                    return Utils.isValueValid(frequency) ? Number(frequency) : defaultFrequency
-                                }
-                                enabled: !Attributes.isRequestPending(strip.liveAttribute(strip.txLiveData, Devices.tx.freqKey))
-                                         && !Attributes.isRequestPending(strip.liveAttribute(strip.rxChannelLiveData,
-                                                                                             Devices.rx.channel.frequencyKey))
-                                font.family: Style.headingFont
-                                font.pixelSize: 10
-                                border.width: activeFocus ? 1 : 0
-                                onFrequencyRequested: function (requestedFrequency) {
-                                    strip.requestFrequency(requestedFrequency)
-                                }
-                            }
-                        }
-                    }
-                }
-
-                Item {
-                    width: parent.width
-                    height: 4
-                }
-
-                Row {
-                    id: tabBar
-                    objectName: "stripTabBar"
-
-                    readonly property int currentIndex: strip.currentTab
-
-                    width: parent.width
-                    height: 20
-                    spacing: 0
-                    z: 1
-
-                    Repeater {
-                        model: strip.viewTabs.model.length
-
-                        OrvoIconButton {
-                            id: tabButton
-
-                            required property int index
-                            readonly property bool current: index === tabBar.currentIndex
-
-                            objectName: "stripTabButton" + index
-                            width: tabBar.width / strip.viewTabs.model.length
-                            height: tabBar.height
-                            text: strip.viewTabs.model[index].icon
-                            font.family: Style.iconFont
-                            font.pixelSize: 9
-                            color: Style.colors.foregroundColor
-                            hoverColor: current ? Style.colors.foregroundColor : Style.colors.highlightColor
-                            contentTextItem.verticalAlignment: current ? Text.AlignVCenter : Text.AlignTop
-                            topPadding: current ? 0 : 2
-                            onClicked: AppActions.ChannelConfigSetRequest(strip.channelId, Channels.uiTabIndexKey, index)
-
-                            background: Rectangle {
-                                objectName: "stripTabBackground"
-                                width: tabButton.width
-                                height: tabButton.height + 2 * 5
-                                radius: strip.background.radius
-                                color: tabButton.current ? "#949394" : "transparent"
-                            }
-                        }
-                    }
-                }
-
-                Rectangle {
-                    id: tabContent
-                    objectName: "stripTabContent"
-                    width: parent.width
-                    height: panelColumn.implicitHeight
-                    radius: 5
-                    color: "#949394"
-                    z: 2
-
-                    Column {
-                        id: panelColumn
-                        // Inside the 2-pixel border at the sides; the spacers at its top and foot
-                        // are the border there.
-                        x: 2
-                        width: parent.width - 2 * 2
-                        spacing: 0
-
-                        Item {
-                            width: parent.width
-                            height: 2
-                        }
-
-                        WidgetPanel {
-                            id: txPanel
-                            objectName: "txPanel"
-                            width: parent.width
-                            headerHeight: 18
-                            widgetHeight: 111
-                            widgetMargin: 3
-                            radius: 3
-                            border.width: 1
-                            border.color: Style.colors.backgroudColor
-                            headerColor: "#242424"
-                            color: strip.txLiveData.inMonitorRange || strip.txLiveData.inControlRange ? "#3D3D3D" : "#252525"
-                            headerContent: [
-                                Rectangle {
+                                MouseArea {
+                                    objectName: "rxPanelExpanderArea"
                                     anchors.fill: parent
-                                    color: Style.colors.backgroudColor
-
-                                    TxComboBox {
-                                        id: txComboBox
-                                        objectName: "stripTxComboBox"
-                                        anchors.fill: parent
-                                        liveData: strip.txLiveData
-                                        displayText: Transmitters.getDisplayTextFromLiveData(strip.channelLiveData)
-                                        elide: Text.ElideMiddle
-                                        onAccepted: validateItem(strip.channelId, inputText.text)
-                                        onItemSelected: function (selectedDisplayText) {
-                                            validateItem(strip.channelId, selectedDisplayText)
-                                        }
-                                    }
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: AppActions.ChannelConfigSetRequest(strip.channelId, Channels.rxPanelVisibleKey, true)
                                 }
-                            ]
-                        }
-
-                        Item {
-                            width: parent.width
-                            height: 7
-                            visible: rxPanel.visible
-                        }
-
-                        WidgetPanel {
-                            id: rxPanel
-                            objectName: "rxPanel"
-                            visible: strip.rxPanelShown
-                            width: parent.width
-                            headerHeight: 18
-                            widgetHeight: 111
-                            widgetMargin: 3
-                            radius: 3
-                            border.width: 1
-                            border.color: Style.colors.backgroudColor
-                            headerColor: "#242424"
-                            color: strip.rxIsActive ? "#3D3D3D" : "#252525"
-                            headerContent: [
-                                Rectangle {
-                                    anchors.fill: parent
-                                    color: Style.colors.backgroudColor
-
-                                    RxChannelComboBox {
-                                        id: rxComboBox
-                                        objectName: "stripRxComboBox"
-                                        anchors.fill: parent
-                                        liveData: strip.rxChannelLiveData
-                                        displayText: ReceiverChannels.getDisplayTextFromLiveData(strip.channelLiveData)
-                                        elide: Text.ElideMiddle
-                                        readOnly: Transmitters.isRezizeFromLiveData(strip.txLiveData)
-                                        onAccepted: validateItem(strip.channelId, inputText.text)
-                                        onItemSelected: function (selectedDisplayText) {
-                                            validateItem(strip.channelId, selectedDisplayText)
-                                        }
-                                    }
-                                }
-                            ]
-                        }
-
-                        Item {
-                            width: parent.width
-                            height: 2
-                            visible: !expander.visible
-                        }
-
-                        TextDivider {
-                            id: expander
-                            objectName: "rxPanelExpander"
-                            visible: strip.expanderShown
-                            width: parent.width - 2 * 5
-                            x: 5
-                            lineColor: "#090909"
-                            textColor: "#0069C2"
-                            text: Style.icons.caretDown
-                            font.family: Style.iconFont
-                            font.pixelSize: 10
-
-                            MouseArea {
-                                objectName: "rxPanelExpanderArea"
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: AppActions.ChannelConfigSetRequest(strip.channelId, Channels.rxPanelVisibleKey, true)
                             }
                         }
                     }
                 }
             }
-        }
 
-        Text {
-            id: footer
-            objectName: "stripGroupText"
-            width: parent.width
-            bottomPadding: 3
-            horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font.family: Style.headingFont
-            font.pixelSize: 10
-            font.bold: false
-            color: Style.colors.textColor
-            text: Groups.createDisplayText(strip.liveValue(strip.groupLiveData, Groups.numberKey),
-                                           strip.liveValue(strip.groupLiveData, Groups.nameKey))
+            Text {
+                id: footer
+                objectName: "stripGroupText"
+                width: parent.width
+                bottomPadding: 3
+                horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.family: Style.headingFont
+                font.pixelSize: 10
+                font.bold: false
+                color: Style.colors.textColor
+                text: Groups.createDisplayText(strip.liveValue(strip.groupLiveData, Groups.numberKey),
+                                               strip.liveValue(strip.groupLiveData, Groups.nameKey))
+            }
         }
     }
 

@@ -47,9 +47,13 @@ Item {
         }
     }
 
+    // Read on every heartbeat: the attribute is looked up directly, once, by a key held as a JS
+    // value (reading a string property makes a new JS string on each read).
+    readonly property var maxRssiKey: Devices.tx.maxRssiKey
     readonly property real rssi: {
-        const reading = value(Devices.tx.maxRssiKey)
-        const number = Utils.isValueValid(reading) ? Number(reading) : NaN
+        const attributes = deviceAttributes
+        const reading = attributes ? Attributes.getValue(attributes[maxRssiKey]) : undefined
+        const number = reading !== undefined && reading !== null ? Number(reading) : NaN
         return isNaN(number) ? Devices.tx.rssiNoBars : number
     }
     readonly property bool gatewayNameValid: Utils.isValueValid(gatewayLiveData.name)
@@ -243,7 +247,8 @@ Item {
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     readonly property bool toolTipShown: containsMouse
-                    readonly property string toolTipText: String(root.rssi) + "dB"
+                    // Made only while shown, so that a new reading costs nothing while it is not.
+                    readonly property string toolTipText: toolTipShown ? String(root.rssi) + "dB" : ""
                     ToolTip.visible: toolTipShown
                     ToolTip.text: toolTipText
                     ToolTip.delay: Style.tooltip.delay

@@ -214,6 +214,27 @@ TestCase {
         holder.enabled = true
     }
 
+    function test_signalBarsFollowTheValue_data() {
+        return [
+            { tag: "five bars", bars: 5, minimum: -95, maximum: -55, values: [-96, -75, -55, -80, NaN, -95],
+              lit: [0, 3, 5, 2, 0, 1] },
+            // Beyond the 31st bar each bar compares the value itself.
+            { tag: "forty bars", bars: 40, minimum: 0, maximum: 39, values: [30, 35, 39, 0, -1],
+              lit: [31, 36, 40, 1, 0] }
+        ]
+    }
+
+    // A bar changes when the value crosses its threshold, in both directions.
+    function test_signalBarsFollowTheValue(data) {
+        const bars = make(signalComponent, { "numberOfBars": data.bars, "minimum": data.minimum,
+                                             "maximum": data.maximum, "lineWeight": 1, "spacing": 0 })
+        for (let k = 0; k < data.values.length; ++k) {
+            bars.value = data.values[k]
+            for (let i = 0; i < data.bars; ++i)
+                compare(findChild(bars, "signalBar" + i).lit, i < data.lit[k], "value " + data.values[k] + ", bar " + i)
+        }
+    }
+
     function test_signalBarsDefaults() {
         const bars = make(signalComponent)
         compare(bars.implicitWidth, 19)

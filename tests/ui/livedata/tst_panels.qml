@@ -88,6 +88,21 @@ TestCase {
         compare(findChild(panel, "widgetPanelShadow").visible, Style.dropShadowEnabled)
     }
 
+    // The header's shadow darkens the 3 pixels under it, fading out; the panel's colour below.
+    function test_headerShadow() {
+        if (!Style.dropShadowEnabled)
+            skip("Shadows are off")
+        const panel = createTemporaryObject(panelComponent, testCase, { headerHeight: 18, widgetHeight: 40, radius: 3 })
+        panel.color = "#3D3D3D"
+        waitForRendering(panel)
+        const image = grabImage(panel)
+        const panelColour = Qt.color("#3D3D3D")
+        const first = image.pixel(80, 18)
+        const last = image.pixel(80, 20)
+        verify(first.r < last.r && last.r < panelColour.r, "shadow " + first + " " + last)
+        verify(Qt.colorEqual(image.pixel(80, 22), panelColour), "below the shadow: " + image.pixel(80, 22))
+    }
+
     // One content item at a time: a new document destroys the previous item.
     function test_setSourceReplacesTheContent() {
         const panel = createTemporaryObject(panelComponent, testCase)

@@ -463,6 +463,22 @@ TestCase {
         verify(near(image.pixel(2, 30), "#3D3D3D"), image.pixel(2, 30))
     }
 
+    // The card bounds the hover delivery: its controls are hovered while the pointer is on them,
+    // and no longer once it leaves the card.
+    function test_hoverInsideTheCard() {
+        const strip = makeStrip(addChannel())
+        waitForRendering(strip)
+        const button = findChild(strip, "stripMenuButton")
+        const tab = findChild(strip, "stripTabButton1")
+        mouseMove(button, button.width / 2, button.height / 2)
+        tryCompare(button, "hovered", true)
+        mouseMove(tab, tab.width / 2, tab.height / 2)
+        tryCompare(tab, "hovered", true)
+        compare(button.hovered, false)
+        mouseMove(testCase, strip.width + 20, strip.height / 2)
+        tryCompare(tab, "hovered", false)
+    }
+
     function test_layout() {
         const channelId = deviceChannel("zeltTransmitter", "rezizeReceiver")
         const strip = makeStrip(channelId)

@@ -39,13 +39,17 @@ QtObject {
         return isValid(attribute) ? attribute[subKey] : undefined;
     }
 
+    // The two functions below run in live bindings on every device update: they name the sub-keys
+    // and the type by literals (the values of the properties above), as reading a string property
+    // makes a new JS string each time, and with it work for the garbage collector.
+
     // A request is pending while a requested value is recorded that differs, without type
     // conversion, from the value the device reported.
     function isRequestPending(attribute) {
         if (!isValid(attribute))
             return false;
-        const requested = attribute[requestedValueSubKey];
-        return isValid(requested) && requested !== attribute[valueSubKey];
+        const requested = attribute["requestedValue"];
+        return isValid(requested) && requested !== attribute["value"];
     }
 
     // The value to show: the requested one while a request of a configuration attribute is
@@ -54,9 +58,9 @@ QtObject {
     function getValue(attribute, fUseRequested) {
         if (!isValid(attribute))
             return undefined;
-        if (fUseRequested === false || attribute[attributeTypeSubKey] !== typeConfig)
-            return attribute[valueSubKey];
-        return isRequestPending(attribute) ? attribute[requestedValueSubKey] : attribute[valueSubKey];
+        if (fUseRequested === false || attribute["attributeType"] !== "config")
+            return attribute["value"];
+        return isRequestPending(attribute) ? attribute["requestedValue"] : attribute["value"];
     }
 
     function getRequestedValue(attribute) {
