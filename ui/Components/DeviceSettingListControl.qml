@@ -87,7 +87,7 @@ Item {
         enabled: !Attributes.isRequestPending(root.attribute)
 
         Component.onCompleted: displayText = Qt.binding(function() { return root.getDisplayText() })
-        popup.onAboutToShow: combo.currentIndex = root.getIndexFromAttribute()
+        onPopupAboutToShow: combo.currentIndex = root.getIndexFromAttribute()
         onActivated: function(index) { root.pick(index) }
     }
 }

@@ -121,11 +121,8 @@ OrvoComboBox {
             box.parent.forceActiveFocus()
     }
 
-    Connections {
-        target: box.popup
-        function onAboutToShow() {
-            box.currentIndex = box.getIndexFromFrequency(box.currentFrequency)
-        }
+    onPopupAboutToShow: {
+        box.currentIndex = box.getIndexFromFrequency(box.currentFrequency)
     }
 
     delegate: ItemDelegate {

@@ -43,11 +43,8 @@ OrvoComboBox {
         groupRequested(group)
     }
 
-    Connections {
-        target: box.popup
-        function onAboutToShow() {
-            box.currentIndex = box.groupNumber >= 0 && box.groupNumber < box.count ? box.groupNumber : -1
-        }
+    onPopupAboutToShow: {
+        box.currentIndex = box.groupNumber >= 0 && box.groupNumber < box.count ? box.groupNumber : -1
     }
 
     delegate: ItemDelegate {

@@ -8,6 +8,10 @@ import OrvoShared
 // windows load nothing until one is opened; the popup is as high as its rows, at most the window's
 // height less 10, and inside a scaled view it follows the nearest ancestor that declares
 // `orvoComboBoxPopupFollowScale`. A closed popup holds no binding to the window or the ancestor.
+// The popup (its list, rows and frame) is built on the first open, not with the box: nothing here
+// reads `popup` before then. Users handle `popupAboutToShow` and `popupAboutToHide` instead of
+// reaching into `popup` (a `Connections` to it, or `popup.onAboutToShow:`, would build it with
+// the box).
 ComboBox {
     id: control
 
@@ -26,6 +30,10 @@ ComboBox {
 
     // Emitted by the item delegates of the derived combo boxes with the picked item's text.
     signal itemSelected(string selectedDisplayText)
+    // Emitted each time the popup is about to show, after the list model has been loaded.
+    signal popupAboutToShow()
+    // Emitted each time the popup is about to hide.
+    signal popupAboutToHide()
 
     // The id role of every store model.
     valueRole: "modelUuid"
@@ -192,6 +200,8 @@ ComboBox {
             boundsBehavior: Flickable.StopAtBounds
             rightMargin: 7
 
+            Component.onCompleted: built.list = this
+
             ScrollBar.vertical: OrvoScrollBar {
                 objectName: "comboScrollBar"
                 scrollbarWidth: 2
@@ -219,8 +229,14 @@ ComboBox {
             NumberAnimation { property: "opacity"; from: 1.0; to: 0.0; duration: 150 }
         }
 
-        onAboutToShow: control.preparePopup()
-        onAboutToHide: control.releasePopup()
+        onAboutToShow: {
+            control.preparePopup()
+            control.popupAboutToShow()
+        }
+        onAboutToHide: {
+            control.releasePopup()
+            control.popupAboutToHide()
+        }
     }
 
     // The text role of an entry of a JS list model, the empty text when it has none.
@@ -229,8 +245,14 @@ ComboBox {
         return Utils.isValueValid(text) ? String(text) : ""
     }
 
-    // The popup's list.
-    readonly property ListView popupList: popup ? popup.contentItem as ListView : null
+    // The popup's list, null until the popup has been built (on its first open).
+    readonly property ListView popupList: built.list
+
+    QtObject {
+        id: built
+        // Set by the list itself when the popup is built.
+        property ListView list: null
+    }
 
     // The steps before the popup shows, in this order: the model, the scale of the nearest
     // ancestor that asks for it, the height.

@@ -54,12 +54,9 @@ OrvoComboBox {
     }
 
     // Runs after the base has loaded the list model.
-    Connections {
-        target: box.popup
-        function onAboutToShow() {
-            if (box.liveData !== null && box.liveData.deviceAttributes)
-                box.currentIndex = box.indexOfValue(box.liveData.deviceAttributes.dataVaultId)
-        }
+    onPopupAboutToShow: {
+        if (box.liveData !== null && box.liveData.deviceAttributes)
+            box.currentIndex = box.indexOfValue(box.liveData.deviceAttributes.dataVaultId)
     }
 
     delegate: ItemDelegate {

@@ -218,15 +218,12 @@ Popup {
                                 updateBackend(index)
                         }
 
-                        Connections {
-                            target: comboBox.popup
-                            function onAboutToShow() {
-                                comboBox.currentIndex = comboBox.getSortRoleIndex()
-                            }
-                            function onAboutToHide() {
-                                const callLater = Qt.callLater
-                                callLater(function () { comboBox.updateBackend(comboBox.currentIndex) })
-                            }
+                        onPopupAboutToShow: {
+                            comboBox.currentIndex = comboBox.getSortRoleIndex()
+                        }
+                        onPopupAboutToHide: {
+                            const callLater = Qt.callLater
+                            callLater(function () { comboBox.updateBackend(comboBox.currentIndex) })
                         }
 
                         Component.onCompleted: displayText = Qt.binding(getDisplayText)

@@ -432,12 +432,9 @@ OrvoWindow {
                                 listDelegate.setConfigRequest(Devices.tx.powerModeKey, mode)
                             }
                             onActivated: index => requestEntry(index)
-                            Connections {
-                                target: modeDelegate.popup
-                                function onAboutToShow() {
-                                    modeDelegate.currentIndex = modeDelegate.delayedModel.findIndex(
-                                                entry => entry.mode === modeDelegate.modeValue)
-                                }
+                            onPopupAboutToShow: {
+                                modeDelegate.currentIndex = modeDelegate.delayedModel.findIndex(
+                                            entry => entry.mode === modeDelegate.modeValue)
                             }
                         }
                     }

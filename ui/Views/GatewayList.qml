@@ -225,13 +225,10 @@ OrvoWindow {
                                     return
                                 listDelegate.setConfigRequest(Devices.gateway.rfChannelKey, index)
                             }
-                            Connections {
-                                target: chanDelegate.popup
-                                function onAboutToShow() {
-                                    const value = chanDelegate.channelValue
-                                    chanDelegate.currentIndex = Utils.isValueValid(value)
-                                            && Utils.isValueValid(Devices.getZeltChannelDisplay(value)) ? value : -1
-                                }
+                            onPopupAboutToShow: {
+                                const value = chanDelegate.channelValue
+                                chanDelegate.currentIndex = Utils.isValueValid(value)
+                                        && Utils.isValueValid(Devices.getZeltChannelDisplay(value)) ? value : -1
                             }
                         }
                     }

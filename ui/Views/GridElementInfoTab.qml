@@ -222,12 +222,9 @@ Item {
                         enabled: infoTab.txInControlRange && !Attributes.isRequestPending(attribute)
                                  && infoTab.txAuthorized
 
-                        Connections {
-                            target: controlChannelBox.popup
-                            function onAboutToShow() {
-                                controlChannelBox.currentIndex = Utils.isValueValid(controlChannelBox.channelIndex)
-                                        ? Number(controlChannelBox.channelIndex) : -1
-                            }
+                        onPopupAboutToShow: {
+                            controlChannelBox.currentIndex = Utils.isValueValid(controlChannelBox.channelIndex)
+                                    ? Number(controlChannelBox.channelIndex) : -1
                         }
 
                         onActivated: function (index) {

@@ -313,11 +313,8 @@ Item {
                     return -1
                 }
 
-                Connections {
-                    target: powerBox.popup
-                    function onAboutToShow() {
-                        powerBox.currentIndex = powerBox.indexOfSelected()
-                    }
+                onPopupAboutToShow: {
+                    powerBox.currentIndex = powerBox.indexOfSelected()
                 }
 
                 onActivated: function (index) {

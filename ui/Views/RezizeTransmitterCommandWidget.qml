@@ -166,7 +166,7 @@ Item {
                                  && !root.txLiveData.isRezizeInHdTransmissionMode
 
                         Component.onCompleted: displayText = Qt.binding(function() { return getDisplayText() })
-                        popup.onAboutToShow: {
+                        onPopupAboutToShow: {
                             // The list may not hold its entries yet when this runs before its own
                             // preparation.
                             paPowerList.model = paPowerList.delayedModel

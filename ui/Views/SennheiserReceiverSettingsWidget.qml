@@ -153,7 +153,7 @@ DeviceSettingsWidgetAbstract {
             }
             enabled: !Attributes.isRequestPending(squelchRow.indexAttribute)
 
-            popup.onAboutToShow: squelchDelegate.currentIndex = squelchRow.currentIndex()
+            onPopupAboutToShow: squelchDelegate.currentIndex = squelchRow.currentIndex()
             onActivated: function (index) { squelchRow.pick(index) }
         }
     }

@@ -156,11 +156,8 @@ DeviceSettingsWidgetAbstract {
                 return Utils.isValueValid(power) ? power + " mW" : "-"
             }
 
-            Connections {
-                target: powerDropDown.popup
-                function onAboutToShow() {
-                    powerDropDown.currentIndex = powerDropDown.indexOfMode(Attributes.getValue(powerDropDown.attribute))
-                }
+            onPopupAboutToShow: {
+                powerDropDown.currentIndex = powerDropDown.indexOfMode(Attributes.getValue(powerDropDown.attribute))
             }
 
             onActivated: function(index) {
@@ -202,12 +199,9 @@ DeviceSettingsWidgetAbstract {
                 return Utils.isValueValid(display) ? display : "-"
             }
 
-            Connections {
-                target: chanDelegate.popup
-                function onAboutToShow() {
-                    chanDelegate.currentIndex = Utils.isValueValid(Devices.getZeltChannelDisplay(chanDelegate.channelIndex))
-                                                ? chanDelegate.channelIndex : -1
-                }
+            onPopupAboutToShow: {
+                chanDelegate.currentIndex = Utils.isValueValid(Devices.getZeltChannelDisplay(chanDelegate.channelIndex))
+                                            ? chanDelegate.channelIndex : -1
             }
 
             onActivated: function(index) {

@@ -607,4 +607,65 @@ TestCase {
         findChild(strip, "txPanel").widget.txLiveData.loadRssiMonitorWindow()
         compare(requests, [txKey])
     }
+
+    // The combo boxes under an item (a drop-down of the style has a popupList).
+    function comboBoxes(item, found) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.popupList !== undefined && child.delayedModel !== undefined)
+                found.push(child)
+            comboBoxes(child, found)
+        }
+        return found
+    }
+
+    function test_comboPopupsWaitForTheFirstOpen_data() {
+        const linked = { slotStatus: "LINKED.ACTIVE", inControlRange: true, inMonitorRange: true }
+        return [
+            { tag: "zelt home", tx: "zeltTransmitter", rx: "rezizeReceiver", tab: 0, boxes: 3 },
+            { tag: "zelt settings", tx: "zeltTransmitter", rx: "rezizeReceiver", tab: 1, boxes: 13 },
+            { tag: "rezize settings", tx: "rezizeTransmitter", attributes: linked, rx: "rezizeReceiver", tab: 1,
+              boxes: 5 },
+            { tag: "rezize home", tx: "rezizeTransmitter", attributes: linked, rx: "rezizeReceiver", tab: 0,
+              boxes: 4 },
+            { tag: "em settings", tx: "zeltTransmitter", rx: "em373xReceiver", tab: 1, boxes: 14 }
+        ]
+    }
+
+    // A strip builds no drop-down list until that list first opens; each then opens and lists.
+    function test_comboPopupsWaitForTheFirstOpen(data) {
+        const channelId = deviceChannel(data.tx, data.rx, data.attributes, data.tab)
+        const strip = makeStrip(channelId)
+        waitForRendering(strip)
+        const boxes = comboBoxes(strip, [])
+        compare(boxes.length, data.boxes)
+        for (const box of boxes)
+            compare(box.popupList, null, box.objectName)
+        for (const box of boxes) {
+            if (!box.visible || !box.enabled)
+                continue
+            box.popup.open()
+            tryCompare(box.popup, "opened", true)
+            verify(box.popupList !== null, box.objectName)
+            compare(box.popupList.model, box.readOnly ? null : box.delegateModel)
+            box.popup.close()
+            tryCompare(box.popup, "visible", false)
+        }
+    }
+
+    function test_stripTransmitterBoxOpensOnAClick() {
+        const channelId = deviceChannel("zeltTransmitter", "rezizeReceiver", {}, 0)
+        verify(StoreRows.setTransmitter(txKey2, { family: "zeltTransmitter", id: "1002" }, "zeltTransmitter"))
+        const strip = makeStrip(channelId)
+        const box = findChild(strip, "stripTxComboBox")
+        waitForRendering(strip)
+        compare(box.popupList, null)
+        mouseClick(findChild(box, "comboCaret"))
+        tryCompare(box.popup, "opened", true)
+        verify(box.popupList !== null)
+        tryVerify(function () { return box.popupList.count >= 2 })
+        verify(findChild(box.popupList, "txComboItem0") !== null)
+        keyClick(Qt.Key_Escape)
+        tryCompare(box.popup, "visible", false)
+    }
 }
