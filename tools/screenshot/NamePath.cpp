@@ -1,5 +1,7 @@
 #include "tools/screenshot/NamePath.h"
 
+#include "tools/screenshot/PropertyPath.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -29,7 +31,7 @@ QQuickItem *PopupItemOf(const QObject *pPopup)
 class Walk
 {
 public:
-    Walk(const QString &sName, QList<QObject *> &matches) : m_sName(sName), m_matches(matches) {}
+    Walk(const NamePart_t &part, QList<QObject *> &matches) : m_part(part), m_matches(matches) {}
 
     // The strict descendants of an anchor.
     void Below(QObject *pAnchor)
@@ -46,13 +48,28 @@ public:
 
     void Consider(QObject *pObject)
     {
-        if (!m_seen.contains(pObject) && pObject->objectName() == m_sName && IsShown(pObject)) {
+        if (!m_seen.contains(pObject) && Matches(pObject)) {
             m_seen.insert(pObject);
             m_matches.append(pObject);
         }
     }
 
 private:
+    bool Matches(QObject *pObject) const
+    {
+        if (m_part.sName != QLatin1String("*") && pObject->objectName() != m_part.sName)
+            return false;
+        if (!IsShown(pObject))
+            return false;
+        for (const NameFilter_t &filter : m_part.filters) {
+            QVariant value;
+            QString sError;
+            if (!ReadProperty(pObject, filter.sProperty, value, sError) || Text(value) != filter.sValue)
+                return false;
+        }
+        return true;
+    }
+
     void Item(QQuickItem *pItem)
     {
         if (!pItem || m_walked.contains(pItem))
@@ -90,7 +107,7 @@ private:
         Item(PopupItemOf(pPopup));
     }
 
-    const QString &m_sName;
+    const NamePart_t &m_part;
     QList<QObject *> &m_matches;
     QSet<QObject *> m_walked;
     QSet<QObject *> m_seen;
@@ -105,24 +122,72 @@ bool ParseNamePath(const QString &sPath, QList<NamePart_t> &parts, QString &sErr
         sError = QStringLiteral("an empty name");
         return false;
     }
-    for (const QString &sPart : sPath.split(QLatin1Char('/'))) {
+    // The parts: "/" separates them outside braces.
+    QStringList texts(QString{});
+    bool fInBraces = false;
+    for (qsizetype i = 0; i < sPath.size(); ++i) {
+        const QChar c = sPath.at(i);
+        if (fInBraces && c == QLatin1Char('\\') && i + 1 < sPath.size()) {
+            texts.last() += c;
+            texts.last() += sPath.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('{'))
+            fInBraces = true;
+        else if (c == QLatin1Char('}'))
+            fInBraces = false;
+        if (c == QLatin1Char('/') && !fInBraces)
+            texts.append(QString());
+        else
+            texts.last() += c;
+    }
+    for (const QString &sPart : std::as_const(texts)) {
         NamePart_t part;
-        part.sName = sPart;
-        const qsizetype nOpen = sPart.indexOf(QLatin1Char('['));
-        if (nOpen >= 0) {
+        qsizetype i = 0;
+        while (i < sPart.size() && sPart.at(i) != QLatin1Char('{') && sPart.at(i) != QLatin1Char('['))
+            part.sName += sPart.at(i++);
+        if (part.sName.isEmpty()) {
+            sError = QStringLiteral("a part without a name in \"%1\" (\"*\" names any object)").arg(sPath);
+            return false;
+        }
+        while (i < sPart.size() && sPart.at(i) == QLatin1Char('{')) {
+            NameFilter_t filter;
+            ++i;
+            while (i < sPart.size() && sPart.at(i) != QLatin1Char('=') && sPart.at(i) != QLatin1Char('}'))
+                filter.sProperty += sPart.at(i++);
+            if (i >= sPart.size() || sPart.at(i) != QLatin1Char('=') || filter.sProperty.isEmpty()) {
+                sError = QStringLiteral("the filter of \"%1\" is no {PROPERTY=VALUE}").arg(sPart);
+                return false;
+            }
+            ++i;
+            bool fClosed = false;
+            for (; i < sPart.size(); ++i) {
+                const QChar c = sPart.at(i);
+                if (c == QLatin1Char('\\') && i + 1 < sPart.size()) {
+                    filter.sValue += sPart.at(++i);
+                } else if (c == QLatin1Char('}')) {
+                    fClosed = true;
+                    ++i;
+                    break;
+                } else {
+                    filter.sValue += c;
+                }
+            }
+            if (!fClosed) {
+                sError = QStringLiteral("the filter of \"%1\" has no closing brace").arg(sPart);
+                return false;
+            }
+            part.filters.append(filter);
+        }
+        if (i < sPart.size()) {
             bool fNumber = false;
-            const QString sIndex = sPart.mid(nOpen + 1, sPart.size() - nOpen - 2);
+            const QString sIndex = sPart.mid(i + 1, sPart.size() - i - 2);
             part.nIndex = sIndex.toInt(&fNumber);
-            if (!sPart.endsWith(QLatin1Char(']')) || !fNumber || part.nIndex < 0 || sIndex.startsWith(QLatin1Char('+'))
-                || sIndex.trimmed() != sIndex) {
+            if (sPart.at(i) != QLatin1Char('[') || !sPart.endsWith(QLatin1Char(']')) || !fNumber || part.nIndex < 0
+                || sIndex.startsWith(QLatin1Char('+')) || sIndex.trimmed() != sIndex) {
                 sError = QStringLiteral("the index of \"%1\" is no whole number in brackets at its end").arg(sPart);
                 return false;
             }
-            part.sName = sPart.left(nOpen);
-        }
-        if (part.sName.isEmpty()) {
-            sError = QStringLiteral("an empty part in the name \"%1\"").arg(sPath);
-            return false;
         }
         parts.append(part);
     }
@@ -134,7 +199,7 @@ QList<QObject *> FindAll(const QList<QWindow *> &windows, const QList<NamePart_t
     QList<QObject *> anchors;
     for (int i = 0; i < parts.size(); ++i) {
         QList<QObject *> matches;
-        Walk walk(parts.at(i).sName, matches);
+        Walk walk(parts.at(i), matches);
         if (i == 0) {
             for (QWindow *pWindow : windows) {
                 if (!pWindow->isVisible())

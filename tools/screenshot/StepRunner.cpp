@@ -3,8 +3,8 @@
 #include "stores/AppActionCreator.h"
 #include "tools/screenshot/DeviceHostProcess.h"
 #include "tools/screenshot/NamePath.h"
+#include "tools/screenshot/PropertyPath.h"
 
-#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QJSValue>
 #include <QKeySequence>
 #include <QMetaMethod>
 #include <QPointer>
@@ -101,22 +100,51 @@ bool ParseMs(const QString &sText, int &nMs)
     return fNumber && nMs >= 0 && !sText.startsWith(QLatin1Char('+'));
 }
 
-// The text of a line after its first nWords words and the blanks behind them.
-QString RestAfter(const QString &sLine, int nWords)
+} // namespace
+
+QStringList StepRunner::Words(const QString &sLine, QList<qsizetype> *pEnds)
 {
+    QStringList words;
     qsizetype i = 0;
-    const auto skipBlanks = [&]() {
+    while (i < sLine.size()) {
         while (i < sLine.size() && sLine.at(i).isSpace())
             ++i;
-    };
-    for (int n = 0; n < nWords; ++n) {
-        skipBlanks();
-        while (i < sLine.size() && !sLine.at(i).isSpace())
-            ++i;
+        if (i >= sLine.size())
+            break;
+        QString sWord;
+        int nBraces = 0;
+        for (; i < sLine.size() && (nBraces > 0 || !sLine.at(i).isSpace()); ++i) {
+            const QChar c = sLine.at(i);
+            if (nBraces > 0 && c == QLatin1Char('\\') && i + 1 < sLine.size()) {
+                sWord += c;
+                sWord += sLine.at(++i);
+                continue;
+            }
+            if (c == QLatin1Char('{'))
+                ++nBraces;
+            else if (c == QLatin1Char('}') && nBraces > 0)
+                --nBraces;
+            sWord += c;
+        }
+        words.append(sWord);
+        if (pEnds)
+            pEnds->append(i);
     }
-    skipBlanks();
-    return sLine.mid(i);
+    return words;
 }
+
+QString StepRunner::RestAfter(const QString &sLine, int nWords)
+{
+    if (nWords <= 0)
+        return sLine.trimmed();
+    QList<qsizetype> ends;
+    const QStringList words = Words(sLine, &ends);
+    if (words.size() <= nWords)
+        return QString();
+    return sLine.mid(ends.at(nWords - 1)).trimmed();
+}
+
+namespace {
 
 // The key of one typed character, as a keyboard reports it: letters by their upper-case key,
 // the other characters of Latin-1 by their own code, anything else as an unknown key that
@@ -128,73 +156,6 @@ Qt::Key KeyOf(char32_t character)
     if (character >= 0x20 && character <= 0xff && character != 0x7f && (character < 0x80 || character >= 0xa0))
         return Qt::Key(QChar::toUpper(character));
     return Qt::Key_unknown;
-}
-
-bool IsQObject(const QVariant &value)
-{
-    return value.metaType().flags().testFlag(QMetaType::PointerToQObject);
-}
-
-// One member of a value (see ReadProperty).
-bool Member(const QVariant &value, const QString &sName, QVariant &member, QString &sError)
-{
-    if (IsQObject(value)) {
-        const QObject *pObject = value.value<QObject *>();
-        if (!pObject) {
-            sError = QStringLiteral("no object to read \"%1\" of").arg(sName);
-            return false;
-        }
-        const QByteArray name = sName.toUtf8();
-        if (pObject->metaObject()->indexOfProperty(name.constData()) >= 0
-            || pObject->dynamicPropertyNames().contains(name)) {
-            member = pObject->property(name.constData());
-            return true;
-        }
-        if (const auto *pModel = qobject_cast<const QAbstractItemModel *>(pObject); pModel && sName == "count") {
-            member = pModel->rowCount();
-            return true;
-        }
-        sError = QStringLiteral("%1 has no property \"%2\"")
-                     .arg(QString::fromLatin1(pObject->metaObject()->className()), sName);
-        return false;
-    }
-    if (value.metaType() == QMetaType::fromType<QJSValue>()) {
-        const QJSValue script = value.value<QJSValue>();
-        if (!script.isObject() || !script.hasProperty(sName)) {
-            sError = QStringLiteral("the script value %1 has no \"%2\"").arg(script.toString(), sName);
-            return false;
-        }
-        const QJSValue scriptMember = script.property(sName);
-        member = scriptMember.isQObject() ? QVariant::fromValue(scriptMember.toQObject())
-                                          : QVariant::fromValue(scriptMember);
-        return true;
-    }
-    if (value.metaType().id() == QMetaType::QVariantMap) {
-        const QVariantMap map = value.toMap();
-        if (!map.contains(sName)) {
-            sError = QStringLiteral("the map has no key \"%1\"").arg(sName);
-            return false;
-        }
-        member = map.value(sName);
-        return true;
-    }
-    if (value.canConvert<QVariantList>() && value.metaType().id() != QMetaType::QString) {
-        const QVariantList list = value.toList();
-        if (sName == QLatin1String("length") || sName == QLatin1String("count")) {
-            member = list.size();
-            return true;
-        }
-        bool fIndex = false;
-        const int nIndex = sName.toInt(&fIndex);
-        if (fIndex && nIndex >= 0 && nIndex < list.size()) {
-            member = list.at(nIndex);
-            return true;
-        }
-        sError = QStringLiteral("the list of %1 has no \"%2\"").arg(list.size()).arg(sName);
-        return false;
-    }
-    sError = QStringLiteral("the value %1 has no \"%2\"").arg(value.toString(), sName);
-    return false;
 }
 
 } // namespace
@@ -236,30 +197,6 @@ void StepRunner::Start()
 QObject *StepRunner::Find(const QString &sName)
 {
     return FindPath(QGuiApplication::topLevelWindows(), sName);
-}
-
-bool StepRunner::ReadProperty(const QObject *pObject, const QString &sPath, QVariant &value, QString &sError)
-{
-    if (sPath.isEmpty()) {
-        sError = QStringLiteral("no property named");
-        return false;
-    }
-    QVariant current = QVariant::fromValue(const_cast<QObject *>(pObject));
-    for (const QString &sName : sPath.split(QLatin1Char('.'))) {
-        QVariant member;
-        if (!Member(current, sName, member, sError))
-            return false;
-        current = member;
-    }
-    value = current;
-    return true;
-}
-
-QString StepRunner::Text(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<QJSValue>())
-        return value.value<QJSValue>().toString();
-    return value.toString();
 }
 
 bool StepRunner::SplitValueAndTime(const QString &sText, QString &sValue, int &nMs, QString &sError)
@@ -456,9 +393,9 @@ void StepRunner::Next()
 
 void StepRunner::Step(const QString &sStep)
 {
-    const QStringList parts = sStep.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = Words(sStep);
     const QString sVerb = parts.value(0);
-    const QString sArgument = parts.mid(1).join(QLatin1Char(' '));
+    const QString sArgument = RestAfter(sStep, 1);
     const auto done = [this]() { QTimer::singleShot(0, this, &StepRunner::Next); };
     // The time-out word at that place, when there is one; false (the step failed) when it is no
     // number.
@@ -753,14 +690,17 @@ void StepRunner::Step(const QString &sStep)
         AppActionCreator::GetInstance()->LoadSession(QUrl::fromLocalFile(sArgument).toString());
     } else if (sVerb == QLatin1String("action")) {
         QString sError;
-        if (!SendAction(parts.value(1), parts.mid(2).join(QLatin1Char(' ')), sError))
+        if (!SendAction(parts.value(1), RestAfter(sStep, 2), sError))
             return Fail(sError);
     } else if (sVerb == QLatin1String("shot")) {
         if (!Grab(MainWindow(), sArgument))
             return Fail(QStringLiteral("cannot grab the main window into ") + sArgument);
     } else if (sVerb == QLatin1String("shotwindow")) {
-        auto *pWindow = qobject_cast<QQuickWindow *>(Find(parts.value(1)));
-        if (!Grab(pWindow, parts.mid(2).join(QLatin1Char(' '))))
+        QObject *pFound = Find(parts.value(1));
+        auto *pWindow = qobject_cast<QQuickWindow *>(pFound);
+        if (!pWindow && ItemOf(pFound))
+            pWindow = ItemOf(pFound)->window();
+        if (!Grab(pWindow, RestAfter(sStep, 2)))
             return Fail(QStringLiteral("cannot grab the window ") + parts.value(1));
     } else if (sVerb == QLatin1String("resize")) {
         auto *pWindow = qobject_cast<QWindow *>(Find(parts.value(1)));

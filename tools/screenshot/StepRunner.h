@@ -94,12 +94,11 @@ public:
     // The first visible item, popup or window at that name path, searched in every window.
     static QObject *Find(const QString &sName);
 
-    // The value at a dotted path of properties from an object ("model.count"): QObject properties,
-    // map keys, list and script-array members ("length", an index); false with the reason when a
-    // step of it is missing.
-    static bool ReadProperty(const QObject *pObject, const QString &sPath, QVariant &value, QString &sError);
-    // A value as the steps compare it: QVariant::toString, script values by their own conversion.
-    static QString Text(const QVariant &value);
+    // The words of a step: blanks separate them, except inside the braces of a name's filter
+    // (where "\" keeps the next character); with the offset at which each word ends.
+    static QStringList Words(const QString &sLine, QList<qsizetype> *pEnds = nullptr);
+    // The text of a line after its first nWords words and the blanks behind them.
+    static QString RestAfter(const QString &sLine, int nWords);
     // Splits "VALUE [MS]" as expectitem reads it (see above); false with the reason for an
     // unterminated quote or trailing words after a quoted value that are no time-out.
     static bool SplitValueAndTime(const QString &sText, QString &sValue, int &nMs, QString &sError);

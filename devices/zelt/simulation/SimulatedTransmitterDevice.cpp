@@ -264,7 +264,7 @@ void SimulatedTransmitterDevice::SendCommand(const AttributeItem::ItemViewList_t
 
 void SimulatedTransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPayload)
 {
-    if (!m_fApplyConfiguration || !pPayload || pPayload->type != DevicePayload::Relay)
+    if (!m_fApplyConfiguration || m_fIgnoringRelays || !pPayload || pPayload->type != DevicePayload::Relay)
         return;
     // A transmitter load message: marker, expiry, frame.
     ApplyFrame(pPayload->data.mid(2));

@@ -92,6 +92,11 @@ public:
     // The heartbeat timer (tests read its interval).
     const QTimer *GetHeartbeatTimer() const { return m_pHeartbeatTimer; }
 
+    // While ignoring, the transmitter obeys no relayed frame and keeps beating: a setting of the
+    // application never takes. Off at the start.
+    void SetIgnoringRelays(bool fIgnoring) { m_fIgnoringRelays = fIgnoring; }
+    bool IsIgnoringRelays() const { return m_fIgnoringRelays; }
+
 public Q_SLOTS:
     // One heartbeat cycle: temperature, battery, next period, frame.
     void SendHeartbeat();
@@ -114,6 +119,7 @@ private:
     const QSharedPointer<DummyConnector> m_pConnector;
     QTimer *const m_pHeartbeatTimer;
     const bool m_fApplyConfiguration;
+    bool m_fIgnoringRelays = false;
 
     static std::atomic<uint16_t> s_wTransactionId;
 };

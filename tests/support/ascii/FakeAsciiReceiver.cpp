@@ -413,6 +413,8 @@ void FakeAsciiReceiver::Handle(QTcpSocket *pClient, const QString &sCommand)
 
     const QStringList words = sCommand.mid(2, sCommand.size() - 4).split(QLatin1Char(' '));
     const bool fGet = words.value(0) == QLatin1String("GET");
+    if (m_fIgnoresSets && words.value(0) == QLatin1String("SET"))
+        return;
     const QString sItem = IsChannelId(words.value(1)) ? words.value(2) : words.value(1);
     if (fGet && !m_sDropOnItem.isEmpty() && sItem == m_sDropOnItem) {
         pClient->disconnectFromHost();

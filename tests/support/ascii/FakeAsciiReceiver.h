@@ -109,6 +109,9 @@ public:
     int HeldAnswerCount() const { return static_cast<int>(m_held.size()); }
     // The next report goes out in two writes, the second nPauseMs after the first.
     void SplitNextReport(int nPauseMs = 30);
+    // Ignoring: SET commands are recorded but neither applied nor answered (GETs are answered).
+    void SetIgnoresSets(bool fIgnores) { m_fIgnoresSets = fIgnores; }
+    bool IgnoresSets() const { return m_fIgnoresSets; }
     // The connection is closed as soon as this item is asked for (the request is not answered).
     void DropLinkOnRequest(const QString &sItem) { m_sDropOnItem = sItem; }
     // Closes every client connection now.
@@ -167,6 +170,7 @@ private:
     QString m_sHeldItem;
     QList<QPair<QPointer<QTcpSocket>, QString>> m_held;
     int m_nSplitPauseMs = -1;
+    bool m_fIgnoresSets = false;
 };
 
 // Sends discovery heartbeats to the receivers' multicast group (239.255.254.253:8427) from one local

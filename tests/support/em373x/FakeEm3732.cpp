@@ -258,7 +258,10 @@ void FakeEm3732::Handle(const Request_t &request)
     const QByteArray payload = request.packet.mid(kHeaderLength);
     const int configChannel = ChannelIndex(request.packetId, kConfigRequest);
     if (configChannel >= 0 && payload.size() == kConfigLength) {
-        if (payload.at(315) == 0)
+        const bool fSet = payload.at(315) == 0;
+        if (fSet && m_fIgnoresSets)
+            return;
+        if (fSet)
             ApplyConfigSet(configChannel + 1, payload);
         if (m_fAnswersConfig[configChannel])
             SendConfigReport(configChannel + 1);

@@ -103,6 +103,9 @@ public:
     void SetAnswersConfig(int channel, bool fAnswers) { m_fAnswersConfig[channel == 2 ? 1 : 0] = fAnswers; }
     void SetAnswersVersion(bool fAnswers) { m_fAnswersVersion = fAnswers; }
     void SetAnswersStreamConfig(bool fAnswers) { m_fAnswersStreamConfig = fAnswers; }
+    // Ignoring: configuration sets are recorded but neither applied nor answered (queries are).
+    void SetIgnoresSets(bool fIgnores) { m_fIgnoresSets = fIgnores; }
+    bool IgnoresSets() const { return m_fIgnoresSets; }
 
     // Sent to the last requester (before any request: 10.213.0.1) on port 8138.
     void SendConfigReport(int channel);
@@ -155,6 +158,7 @@ private:
     bool m_fAnswersConfig[2] = {true, true};
     bool m_fAnswersVersion = true;
     bool m_fAnswersStreamConfig = true;
+    bool m_fIgnoresSets = false;
 };
 
 } // namespace TestSupport

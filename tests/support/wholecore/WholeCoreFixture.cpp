@@ -2,6 +2,7 @@
 
 #include "core/QSListModel.h"
 #include "devices/SerialPortList.h"
+#include "devices/zelt/simulation/SimulatedTransmitterDevice.h"
 #include "stores/AppActionCreator.h"
 #include "stores/ChannelStore.h"
 #include "stores/FrequencyStore.h"
@@ -127,6 +128,21 @@ QVariant ZeltRadio::TransmitterValue(const QString &sTransmitterId, const QStrin
     // The transmitters live on this thread, with the host.
     const SimulatedDevice::Ptr_t pDevice = m_pHost ? m_pHost->GetTransmitter(sTransmitterId) : nullptr;
     return pDevice ? pDevice->GetAttributes()->GetValue(sKey) : QVariant();
+}
+
+bool ZeltRadio::HasTransmitter(const QString &sTransmitterId) const
+{
+    return m_pHost && m_pHost->GetTransmitter(sTransmitterId);
+}
+
+bool ZeltRadio::SetTransmitterIgnoring(const QString &sTransmitterId, bool fIgnoring)
+{
+    const SimulatedDevice::Ptr_t pDevice = m_pHost ? m_pHost->GetTransmitter(sTransmitterId) : nullptr;
+    auto *pTransmitter = qobject_cast<Zelt::SimulatedTransmitterDevice *>(pDevice.data());
+    if (!pTransmitter)
+        return false;
+    pTransmitter->SetIgnoringRelays(fIgnoring);
+    return true;
 }
 
 // ---- the application store ----------------------------------------------------------------------
@@ -360,6 +376,20 @@ QList<FakeEm3732 *> WholeCoreFixture::EmReceivers() const
     for (const auto &pEm : m_em)
         receivers.append(pEm->pFake.get());
     return receivers;
+}
+
+FakeEm3732 *WholeCoreFixture::EmReceiver(const QString &sId) const
+{
+    for (const auto &pEm : m_em) {
+        if (pEm->pFake->Identity().sDeviceId == sId || DisplayedEmId(pEm->pFake.get()) == sId)
+            return pEm->pFake.get();
+    }
+    return nullptr;
+}
+
+QString WholeCoreFixture::DisplayedEmId(const FakeEm3732 *pFake)
+{
+    return QStringLiteral("EM373-") + pFake->Identity().sDeviceId.right(6).toUpper();
 }
 
 // ---- the application ----------------------------------------------------------------------------

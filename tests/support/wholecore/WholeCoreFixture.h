@@ -97,6 +97,11 @@ public:
     // A top-level value of a simulated transmitter as the transmitter itself holds it (invalid for an
     // unknown transmitter): what the radio has really received.
     QVariant TransmitterValue(const QString &sTransmitterId, const QString &sKey) const;
+    // Whether the radio runs a transmitter of that id.
+    bool HasTransmitter(const QString &sTransmitterId) const;
+    // A transmitter that ignores what the gateways relay to it keeps beating but never takes a
+    // setting. False for an unknown transmitter.
+    bool SetTransmitterIgnoring(const QString &sTransmitterId, bool fIgnoring);
 
 Q_SIGNALS:
     void Ready();
@@ -204,6 +209,11 @@ public:
     QList<AsciiReceiver_t *> AsciiReceivers() const;
     AsciiReceiver_t *AsciiReceiver(const QString &sCid) const;
     QList<FakeEm3732 *> EmReceivers() const;
+    // The EM 3732 fake of an id: the one it announces ("a0b1c2d3e001") or the one the program
+    // shows ("EM373-D3E001"); null for none.
+    FakeEm3732 *EmReceiver(const QString &sId) const;
+    // The id the program shows for an EM 3732 receiver.
+    static QString DisplayedEmId(const FakeEm3732 *pFake);
     // Stops or resumes an ASCII receiver's announcements, or an EM 3732 receiver's reports.
     void SetAnnouncing(const QString &sCid, bool fAnnouncing);
     void SetEmReporting(FakeEm3732 *pFake, bool fReporting);
