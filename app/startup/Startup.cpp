@@ -13,8 +13,12 @@
 #include "lib/sortfilterproxymodel/QmlTypes.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -37,6 +41,26 @@ const QStringList s_ApplicationFonts = {
 
 const char *const s_szLoggingFilterRule = "qt.scenegraph.general=true";
 const char *const s_szMainDocument = "qrc:/Main";
+const char *const s_szDesktopFileName = "sonavik";
+
+QIcon ProgramIcon()
+{
+    QIcon built;
+    QDirIterator sizes(QStringLiteral(":/sonavik-icon"), {QStringLiteral("*.png")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (sizes.hasNext())
+        built.addFile(sizes.next());
+    return QIcon::fromTheme(QString::fromLatin1(s_szDesktopFileName), built);
+}
+
+void SetDesktopIdentity()
+{
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(s_szDesktopFileName));
+    const QIcon icon = ProgramIcon();
+    if (icon.isNull())
+        qWarning() << "the program icon is in neither the icon theme nor the resources: the windows show none";
+    QGuiApplication::setWindowIcon(icon);
+}
 
 void LoadApplicationFonts()
 {
@@ -93,6 +117,7 @@ int RunSonavik(int argc, char *argv[], const QUrl &mainDocument)
     QCoreApplication::setOrganizationName(AppStore::GetOrganizationName());
     QCoreApplication::setApplicationVersion(AppStore::GetVersionStringFull());
     QCoreApplication::setApplicationName(AppStore::GetAppName());
+    SetDesktopIdentity();
 
     // 9-11
     LoadApplicationFonts();

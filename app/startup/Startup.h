@@ -4,7 +4,7 @@
 // tests set up the same way.
 //
 // RunSonavik is the whole life of the program: the option holder, the graphics back end, the log
-// file as the Qt message handler, the application's names and fonts, the QML engine with the
+// file as the Qt message handler, the application's names, desktop identity and fonts, the QML engine with the
 // program's style and import paths, the action creator, the application store with its six session
 // stores, the ten root-context objects, the main document and the event loop. It returns the event
 // loop's exit code: 0 after CloseApplication, -1 when the main document yields no object.
@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QIcon;
 class QQmlContext;
 class QQmlEngine;
 
@@ -37,6 +38,20 @@ extern const QStringList s_ApplicationFonts;
 extern const char *const s_szLoggingFilterRule;
 // The main document.
 extern const char *const s_szMainDocument;
+
+// The name of the program's desktop entry (app/desktop/sonavik.desktop, without ".desktop"), which
+// is also the name of its icon in the icon theme.
+extern const char *const s_szDesktopFileName;
+
+// The program's icon: "sonavik" of the icon theme (installed beside the desktop entry), else the
+// sizes the build rendered into the resources (":/sonavik-icon/"); an empty icon when neither is
+// there (a build without rsvg-convert, run uninstalled).
+QIcon ProgramIcon();
+// The desktop file name and the window icon of the GUI application, so that the window manager
+// and the desktop match its windows with the desktop entry and show the program's own icon (the
+// windows' WM_CLASS is the application name, "Sonavik", as the entry's StartupWMClass says).
+// After the GUI application object and its application name exist, before any window.
+void SetDesktopIdentity();
 
 // Loads every application font of s_ApplicationFonts in order; the results are ignored.
 void LoadApplicationFonts();

@@ -6,8 +6,11 @@
 //
 // Steps, one a line (blank lines and lines starting with "#" are skipped). NAME is a path of
 // objectNames, "outer/inner", each part a visible object below the one before it and the first
-// searched in every visible window; a part may end in "[N]", the N-th visible match (0-based,
-// item-tree order): "channelStrip[2]/gainControl" (NamePath.h says how the search goes).
+// searched in every visible window; "*" names any object, "{PROP=VALUE}" keeps the objects whose
+// property path reads VALUE and "[N]" takes the N-th visible match (0-based, item-tree order):
+// "channelStrip{channelLiveData.deviceAttributes.name.value=Lead}/gainSlider",
+// "*{text=Save}", "channelStrip[2]/gainControl" (NamePath.h says how the search goes). The words
+// of a step are separated by blanks, except inside a filter's braces.
 //   wait MS                 let the program run for MS milliseconds
 //   waitfor NAME [MS]       until an item or window of that name is visible (10 s at most)
 //   expectabsent NAME [MS]  until no visible item or window of that name exists
@@ -15,10 +18,11 @@
 //                           ("TransmitterStore.connectedGateways.count 2"; 10 s at most)
 //   expectitem NAME PROP VALUE [MS]
 //                           until the property PROP of that item (a dotted path, "text",
-//                           "model.count") reads as VALUE (QVariant::toString; true/false for
-//                           bools); VALUE may be written in double quotes to hold spaces or be
-//                           empty ("Lead vocal", "", \" and \\ inside), and without quotes a
-//                           last word that is a number is the time-out
+//                           "model.count", map keys and list indices too: PropertyPath.h) reads
+//                           as VALUE (QVariant::toString; true/false for bools); VALUE is the
+//                           rest of the line, and when it has several words the last one is the
+//                           time-out if it is a number; in double quotes it may hold anything
+//                           ("Stage-D1 / 1", "" for the empty text, \" and \\ inside)
 //   expectchange NAME PROP [MS]
 //                           until PROP differs from what it read when the item was first found
 //   remember KEY NAME PROP  keeps what PROP of that item reads now under KEY
@@ -27,7 +31,9 @@
 //   click NAME              a left click at the centre of that item
 //   dblclick NAME           a double click at its centre
 //   rightclick NAME         a right click at its centre
-//   clickat NAME X Y        a left click at X,Y in that item's own coordinates
+//   clickat NAME X Y        a left click at X,Y in that item's own coordinates (before each
+//                           click its window takes the keyboard, as a window manager gives it
+//                           to a clicked window)
 //   focus NAME              gives that item the active focus (and its window the keyboard)
 //   key SEQUENCE            a key sequence ("Ctrl+S", "Escape", "a") to the window that has the
 //                           keyboard, as a key press arrives from the window system

@@ -267,7 +267,12 @@ void SimulatedTransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Pt
     if (!m_fApplyConfiguration || m_fIgnoringRelays || !pPayload || pPayload->type != DevicePayload::Relay)
         return;
     // A transmitter load message: marker, expiry, frame.
-    ApplyFrame(pPayload->data.mid(2));
+    const QByteArray frame = pPayload->data.mid(2);
+    if (m_nRelayDelayMs > 0) {
+        QTimer::singleShot(m_nRelayDelayMs, this, [this, frame]() { ApplyFrame(frame); });
+        return;
+    }
+    ApplyFrame(frame);
 }
 
 void SimulatedTransmitterDevice::ApplyFrame(const QByteArray &frame)

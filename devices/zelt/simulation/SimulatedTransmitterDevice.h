@@ -96,6 +96,8 @@ public:
     // application never takes. Off at the start.
     void SetIgnoringRelays(bool fIgnoring) { m_fIgnoringRelays = fIgnoring; }
     bool IsIgnoringRelays() const { return m_fIgnoringRelays; }
+    // A relayed frame is obeyed this many milliseconds after it arrived (0: at once).
+    void SetRelayDelay(int nMs) { m_nRelayDelayMs = nMs; }
 
 public Q_SLOTS:
     // One heartbeat cycle: temperature, battery, next period, frame.
@@ -120,6 +122,7 @@ private:
     QTimer *const m_pHeartbeatTimer;
     const bool m_fApplyConfiguration;
     bool m_fIgnoringRelays = false;
+    int m_nRelayDelayMs = 0;
 
     static std::atomic<uint16_t> s_wTransactionId;
 };

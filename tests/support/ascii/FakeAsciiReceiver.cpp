@@ -371,9 +371,21 @@ QString FakeAsciiReceiver::IndexReport(const QString &sChannel, const QString &s
     return QStringLiteral("< REP %1 %2 %3 %4 >").arg(sChannel, sItem, sIndex, sRaw);
 }
 
+void FakeAsciiReceiver::SetRefusesConnections(bool fRefuses)
+{
+    m_fRefusesConnections = fRefuses;
+    if (fRefuses)
+        DropLink();
+}
+
 void FakeAsciiReceiver::OnNewConnection()
 {
     while (QTcpSocket *pClient = m_pServer->nextPendingConnection()) {
+        if (m_fRefusesConnections) {
+            pClient->abort();
+            pClient->deleteLater();
+            continue;
+        }
         m_clients.append(pClient);
         connect(pClient, &QTcpSocket::readyRead, this, [this, pClient]() { OnReadyRead(pClient); });
         connect(pClient, &QTcpSocket::disconnected, this, [this, pClient]() {
@@ -413,8 +425,19 @@ void FakeAsciiReceiver::Handle(QTcpSocket *pClient, const QString &sCommand)
 
     const QStringList words = sCommand.mid(2, sCommand.size() - 4).split(QLatin1Char(' '));
     const bool fGet = words.value(0) == QLatin1String("GET");
-    if (m_fIgnoresSets && words.value(0) == QLatin1String("SET"))
-        return;
+    if (words.value(0) == QLatin1String("SET")) {
+        if (m_fIgnoresSets)
+            return;
+        if (m_nSetDelayMs > 0) {
+            const QPointer<QTcpSocket> pGuard(pClient);
+            QTimer::singleShot(m_nSetDelayMs, this, [this, pGuard, sCommand]() {
+                const QString sAnswer = Answer(sCommand);
+                if (pGuard && m_clients.contains(pGuard.data()) && !sAnswer.isEmpty())
+                    Send(pGuard.data(), sAnswer, 0);
+            });
+            return;
+        }
+    }
     const QString sItem = IsChannelId(words.value(1)) ? words.value(2) : words.value(1);
     if (fGet && !m_sDropOnItem.isEmpty() && sItem == m_sDropOnItem) {
         pClient->disconnectFromHost();

@@ -112,6 +112,12 @@ public:
     // Ignoring: SET commands are recorded but neither applied nor answered (GETs are answered).
     void SetIgnoresSets(bool fIgnores) { m_fIgnoresSets = fIgnores; }
     bool IgnoresSets() const { return m_fIgnoresSets; }
+    // Every SET is applied and answered this many milliseconds after it arrived (0: at once); the
+    // commands behind it are answered meanwhile.
+    void SetSetDelay(int nMs) { m_nSetDelayMs = nMs; }
+    // Refusing: every client connection is closed now and every new one as it comes, until off.
+    void SetRefusesConnections(bool fRefuses);
+    bool RefusesConnections() const { return m_fRefusesConnections; }
     // The connection is closed as soon as this item is asked for (the request is not answered).
     void DropLinkOnRequest(const QString &sItem) { m_sDropOnItem = sItem; }
     // Closes every client connection now.
@@ -171,6 +177,8 @@ private:
     QList<QPair<QPointer<QTcpSocket>, QString>> m_held;
     int m_nSplitPauseMs = -1;
     bool m_fIgnoresSets = false;
+    int m_nSetDelayMs = 0;
+    bool m_fRefusesConnections = false;
 };
 
 // Sends discovery heartbeats to the receivers' multicast group (239.255.254.253:8427) from one local

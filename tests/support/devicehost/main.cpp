@@ -32,6 +32,8 @@
 //   ascii count <cid> <text...>           how many commands received so far hold the text
 //                                         ("ascii count ad4d-1 SET 1 CHAN_NAME")
 //   ascii announce <cid> on|off           its heartbeats go on / stop: "ok"
+//   ascii silent <cid> on|off             it stops announcing and closes and refuses every
+//                                         connection (taken away) / announces and accepts again: "ok"
 //   em ids                                the EM 3732 ids as the program shows them
 //   em value <id> <channel> <key>         a value of channel 1 or 2 in wire form: frequency (kHz),
 //                                         label, squelch and audioGain (the wire indexes),
@@ -41,6 +43,8 @@
 //   ignore zelt|ascii|em <id> on|off      the device takes no setting and answers none (a Zelt
 //                                         transmitter obeys no relayed frame, an ASCII receiver no
 //                                         SET, an EM 3732 no configuration set): "ok"
+//   delay zelt|ascii|em <id> <ms>         the device applies and answers each setting only MS
+//                                         later (0: at once), so that it shows as pending: "ok"
 #include "tests/support/ascii/FakeAsciiReceiver.h"
 #include "tests/support/em373x/FakeEm3732.h"
 #include "tests/support/wholecore/WholeCoreFixture.h"
@@ -111,6 +115,8 @@ public:
             return Em(words);
         if (sFamily == QLatin1String("ignore"))
             return Ignore(words);
+        if (sFamily == QLatin1String("delay"))
+            return Delay(words);
         return Error(QStringLiteral("unknown control line: ") + sLine);
     }
 
@@ -185,8 +191,13 @@ private:
             m_devices.SetAnnouncing(pReceiver->sCid, fOn);
             return QStringLiteral("ok");
         }
+        if (sWhat == QLatin1String("silent") && words.size() == 4 && Switch(words.at(3), fOn)) {
+            m_devices.SetAnnouncing(pReceiver->sCid, !fOn);
+            pFake->SetRefusesConnections(fOn);
+            return QStringLiteral("ok");
+        }
         return Error(QStringLiteral("ascii takes ids, value|raw <cid> <channel> <item>, device <cid> <item>, "
-                                    "count <cid> <text>, announce <cid> on|off"));
+                                    "count <cid> <text>, announce|silent <cid> on|off"));
     }
 
     QString Em(const QStringList &words)
@@ -264,6 +275,36 @@ private:
             if (!pFake)
                 return Error(QStringLiteral("no EM 3732 ") + sId);
             pFake->SetIgnoresSets(fOn);
+            return QStringLiteral("ok");
+        }
+        return Error(QStringLiteral("no family ") + sFamily + QStringLiteral(" (zelt, ascii, em)"));
+    }
+
+    QString Delay(const QStringList &words)
+    {
+        bool fNumber = false;
+        const int nMs = words.value(3).toInt(&fNumber);
+        if (words.size() != 4 || !fNumber || nMs < 0 || nMs > 600000)
+            return Error(QStringLiteral("delay takes zelt|ascii|em <id> <ms> (0 to 600000)"));
+        const QString sFamily = words.at(1);
+        const QString sId = words.at(2);
+        if (sFamily == QLatin1String("zelt")) {
+            return m_devices.Zelt().SetTransmitterRelayDelay(sId, nMs)
+                       ? QStringLiteral("ok")
+                       : Error(QStringLiteral("no Zelt transmitter ") + sId);
+        }
+        if (sFamily == QLatin1String("ascii")) {
+            WholeCoreFixture::AsciiReceiver_t *pReceiver = m_devices.AsciiReceiver(sId);
+            if (!pReceiver)
+                return Error(QStringLiteral("no ASCII receiver ") + sId);
+            pReceiver->pFake->SetSetDelay(nMs);
+            return QStringLiteral("ok");
+        }
+        if (sFamily == QLatin1String("em")) {
+            FakeEm3732 *pFake = m_devices.EmReceiver(sId);
+            if (!pFake)
+                return Error(QStringLiteral("no EM 3732 ") + sId);
+            pFake->SetSetDelay(nMs);
             return QStringLiteral("ok");
         }
         return Error(QStringLiteral("no family ") + sFamily + QStringLiteral(" (zelt, ascii, em)"));

@@ -3,6 +3,7 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QtEndian>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QVariant>
 
@@ -261,6 +262,14 @@ void FakeEm3732::Handle(const Request_t &request)
         const bool fSet = payload.at(315) == 0;
         if (fSet && m_fIgnoresSets)
             return;
+        if (fSet && m_nSetDelayMs > 0) {
+            QTimer::singleShot(m_nSetDelayMs, this, [this, configChannel, payload]() {
+                ApplyConfigSet(configChannel + 1, payload);
+                if (m_fAnswersConfig[configChannel])
+                    SendConfigReport(configChannel + 1);
+            });
+            return;
+        }
         if (fSet)
             ApplyConfigSet(configChannel + 1, payload);
         if (m_fAnswersConfig[configChannel])

@@ -106,6 +106,9 @@ public:
     // Ignoring: configuration sets are recorded but neither applied nor answered (queries are).
     void SetIgnoresSets(bool fIgnores) { m_fIgnoresSets = fIgnores; }
     bool IgnoresSets() const { return m_fIgnoresSets; }
+    // Every configuration set is applied and answered this many milliseconds after it arrived (0: at
+    // once).
+    void SetSetDelay(int nMs) { m_nSetDelayMs = nMs; }
 
     // Sent to the last requester (before any request: 10.213.0.1) on port 8138.
     void SendConfigReport(int channel);
@@ -159,6 +162,7 @@ private:
     bool m_fAnswersVersion = true;
     bool m_fAnswersStreamConfig = true;
     bool m_fIgnoresSets = false;
+    int m_nSetDelayMs = 0;
 };
 
 } // namespace TestSupport

@@ -145,6 +145,16 @@ bool ZeltRadio::SetTransmitterIgnoring(const QString &sTransmitterId, bool fIgno
     return true;
 }
 
+bool ZeltRadio::SetTransmitterRelayDelay(const QString &sTransmitterId, int nMs)
+{
+    const SimulatedDevice::Ptr_t pDevice = m_pHost ? m_pHost->GetTransmitter(sTransmitterId) : nullptr;
+    auto *pTransmitter = qobject_cast<Zelt::SimulatedTransmitterDevice *>(pDevice.data());
+    if (!pTransmitter)
+        return false;
+    pTransmitter->SetRelayDelay(nMs);
+    return true;
+}
+
 // ---- the application store ----------------------------------------------------------------------
 
 WholeCoreAppStore::WholeCoreAppStore() : AppStore(SessionStoreCreators::ForThisBuild()) {}

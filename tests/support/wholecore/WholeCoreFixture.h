@@ -102,6 +102,9 @@ public:
     // A transmitter that ignores what the gateways relay to it keeps beating but never takes a
     // setting. False for an unknown transmitter.
     bool SetTransmitterIgnoring(const QString &sTransmitterId, bool fIgnoring);
+    // A transmitter obeys what the gateways relay only nMs after it came (0: at once). False for an
+    // unknown transmitter.
+    bool SetTransmitterRelayDelay(const QString &sTransmitterId, int nMs);
 
 Q_SIGNALS:
     void Ready();
