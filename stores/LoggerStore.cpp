@@ -39,6 +39,13 @@ LoggerStore::LoggerStore()
     m_pLoggerThread->setObjectName(QStringLiteral("LoggerThread"));
     m_logFileWriter.moveToThread(m_pLoggerThread.get());
     m_pLoggerThread->start();
+    {
+        // Qt's thread start reads the application object; without this hand-back the thread's
+        // start is ordered with nothing the application's own end does (the thread sanitizer sees
+        // that race whenever nothing was logged in between).
+        std::unique_lock<std::mutex> lock(m_queueLock);
+        m_writerStarted.wait(lock, [this]() { return m_fWriterStarted; });
+    }
 
     RemoveOutOfDateFiles();
 
@@ -78,6 +85,8 @@ void LoggerStore::LogHandler(LogData &logData)
 void LoggerStore::WriteQueuedRecords()
 {
     std::unique_lock<std::mutex> lock(m_queueLock);
+    m_fWriterStarted = true;
+    m_writerStarted.notify_all();
     for (;;) {
         m_queueFilled.wait(lock, [this]() { return !m_queue.isEmpty() || m_fStopWriting; });
         if (m_queue.isEmpty())

@@ -113,6 +113,9 @@ private:
     std::condition_variable m_queueFilled;
     QList<LogData> m_queue;
     bool m_fStopWriting = false;
+    // The logger thread runs (set once, by that thread, when it first holds the lock).
+    std::condition_variable m_writerStarted;
+    bool m_fWriterStarted = false;
 };
 
 } // namespace Orvo
