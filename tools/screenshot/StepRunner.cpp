@@ -467,6 +467,24 @@ void StepRunner::Step(const QString &sStep)
         });
         return;
     }
+    if (sVerb == QLatin1String("expectcount")) {
+        QString sName;
+        int nCount = 0;
+        int nMs = 0;
+        if (!name(1, sName) || !timeOut(3, nMs))
+            return;
+        if (!ParseMs(parts.value(2), nCount))
+            return Fail(QStringLiteral("expectcount takes a name and a count"));
+        Until(nMs, [sName, nCount](QString &sWhy) {
+            QList<NamePart_t> nameParts;
+            QString sError;
+            ParseNamePath(sName, nameParts, sError);
+            const qsizetype nFound = FindAll(QGuiApplication::topLevelWindows(), nameParts).size();
+            sWhy = QStringLiteral("%1 visible objects named %2, not %3").arg(nFound).arg(sName).arg(nCount);
+            return nFound == nCount;
+        });
+        return;
+    }
     if (sVerb == QLatin1String("expect")) {
         const QString sPath = parts.value(1);
         const QString sValue = parts.value(2);

@@ -14,6 +14,7 @@
 //   wait MS                 let the program run for MS milliseconds
 //   waitfor NAME [MS]       until an item or window of that name is visible (10 s at most)
 //   expectabsent NAME [MS]  until no visible item or window of that name exists
+//   expectcount NAME N [MS] until exactly N visible objects match the name ("channelStrip 8")
 //   expect PATH VALUE [MS]  until a value reached from a root-context object reads as VALUE
 //                           ("TransmitterStore.connectedGateways.count 2"; 10 s at most)
 //   expectitem NAME PROP VALUE [MS]

@@ -162,7 +162,8 @@ void SimulatedTransmitterDevice::SendHeartbeat()
     UpdateMcuTemperature();
     UpdateBatteryStateOfCharge();
     m_pHeartbeatTimer->setInterval(GenerateHeartbeatPeriod());
-    SendToGateway(BuildHeartbeatFramePacket());
+    if (!m_fOutOfRange)
+        SendToGateway(BuildHeartbeatFramePacket());
 }
 
 int SimulatedTransmitterDevice::GenerateHeartbeatPeriod()

@@ -98,6 +98,9 @@ public:
     bool IsIgnoringRelays() const { return m_fIgnoringRelays; }
     // A relayed frame is obeyed this many milliseconds after it arrived (0: at once).
     void SetRelayDelay(int nMs) { m_nRelayDelayMs = nMs; }
+    // While out of range, the heartbeat cycles go on (counter, battery) but no frame leaves, as a
+    // transmitter that no gateway hears. In range at the start.
+    void SetOutOfRange(bool fOutOfRange) { m_fOutOfRange = fOutOfRange; }
 
 public Q_SLOTS:
     // One heartbeat cycle: temperature, battery, next period, frame.
@@ -123,6 +126,7 @@ private:
     const bool m_fApplyConfiguration;
     bool m_fIgnoringRelays = false;
     int m_nRelayDelayMs = 0;
+    bool m_fOutOfRange = false;
 
     static std::atomic<uint16_t> s_wTransactionId;
 };

@@ -24,6 +24,8 @@
 //   zelt value <txId> <key>               a top-level value of the transmitter ("name",
 //                                         "audioMicGain", "groupMask"), its text
 //   zelt gateway stop|start <gatewayId>   takes the gateway off the network / back: "ok"
+//   zelt silent <txId> on|off             the transmitter's heartbeats stop (out of every gateway's
+//                                         range) / go on: "ok"
 //   ascii ids                             the receivers' cids
 //   ascii value <cid> <channel> <item>    a channel item ("CHAN_NAME"), its text without braces,
 //                                         trimmed ("Lead")
@@ -137,6 +139,12 @@ private:
                 return Error(QStringLiteral("the transmitter %1 has no value %2").arg(words.at(2), words.at(3)));
             return value.toString();
         }
+        bool fOn = false;
+        if (sWhat == QLatin1String("silent") && words.size() == 4 && Switch(words.at(3), fOn)) {
+            return zelt.SetTransmitterOutOfRange(words.at(2), fOn)
+                       ? QStringLiteral("ok")
+                       : Error(QStringLiteral("no Zelt transmitter ") + words.at(2));
+        }
         if (sWhat == QLatin1String("gateway") && words.size() == 4) {
             const QString sAction = words.at(2);
             const QString sId = words.at(3);
@@ -147,7 +155,8 @@ private:
             if (sAction == QLatin1String("start"))
                 return zelt.StartGateway(sId) ? QStringLiteral("ok") : Error(QStringLiteral("cannot start ") + sId);
         }
-        return Error(QStringLiteral("zelt takes ids, gateways, value <txId> <key>, gateway stop|start <id>"));
+        return Error(QStringLiteral("zelt takes ids, gateways, value <txId> <key>, silent <txId> on|off, "
+                                    "gateway stop|start <id>"));
     }
 
     QString Ascii(const QStringList &words)

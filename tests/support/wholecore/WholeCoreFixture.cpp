@@ -155,6 +155,16 @@ bool ZeltRadio::SetTransmitterRelayDelay(const QString &sTransmitterId, int nMs)
     return true;
 }
 
+bool ZeltRadio::SetTransmitterOutOfRange(const QString &sTransmitterId, bool fOutOfRange)
+{
+    const SimulatedDevice::Ptr_t pDevice = m_pHost ? m_pHost->GetTransmitter(sTransmitterId) : nullptr;
+    auto *pTransmitter = qobject_cast<Zelt::SimulatedTransmitterDevice *>(pDevice.data());
+    if (!pTransmitter)
+        return false;
+    pTransmitter->SetOutOfRange(fOutOfRange);
+    return true;
+}
+
 // ---- the application store ----------------------------------------------------------------------
 
 WholeCoreAppStore::WholeCoreAppStore() : AppStore(SessionStoreCreators::ForThisBuild()) {}

@@ -105,6 +105,8 @@ public:
     // A transmitter obeys what the gateways relay only nMs after it came (0: at once). False for an
     // unknown transmitter.
     bool SetTransmitterRelayDelay(const QString &sTransmitterId, int nMs);
+    // A transmitter out of range sends no heartbeat until it is back. False for an unknown one.
+    bool SetTransmitterOutOfRange(const QString &sTransmitterId, bool fOutOfRange);
 
 Q_SIGNALS:
     void Ready();
