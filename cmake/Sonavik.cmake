@@ -96,11 +96,19 @@ set(SONAVIK_TSAN_TEST_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.sup
 
 # sonavik_sanitizer_test_options(<test>...)
 #   Gives tests that are not made by sonavik_tests (Qt Quick Test programs, a check of the sanitizer
-#   itself) the thread-sanitizer options of the others. No effect in other builds.
+#   itself) the thread-sanitizer options of the others, and Qt Quick's basic render loop. No effect
+#   in other builds.
 function(sonavik_sanitizer_test_options)
   if(SONAVIK_SANITIZE MATCHES "thread")
     foreach(test ${ARGN})
       set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TSAN_OPTIONS=string_append: ${SONAVIK_TSAN_TEST_OPTIONS}")
+      # Under a real display, Qt Quick (not instrumented) would hand frames to a render thread
+      # through a queue of its own, and Mesa's OpenGL runs threads of its own: neither is the
+      # program's, and the sanitizer sees neither's hand-offs. The windows render with the software
+      # scene graph on the GUI thread instead, and the xcb platform does not load OpenGL at all.
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "QSG_RENDER_LOOP=set:basic")
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "QT_QUICK_BACKEND=set:software")
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "QT_XCB_GL_INTEGRATION=set:none")
     endforeach()
   endif()
 endfunction()

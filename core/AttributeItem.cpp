@@ -2,15 +2,15 @@
 
 #include "core/Utils.h"
 
-namespace Orvo {
+#include <QObject>
 
-AttributeItem::AttributeItem(QObject *parent) : QObject(parent) {}
+namespace Orvo {
 
 AttributeItem::~AttributeItem() = default;
 
-bool AttributeItem::CanAdopt(const AttributeItem *pChild, const QString &sChildName) const
+bool AttributeItem::CanAdopt(const QObject *pContainer, const QObject *pChild, const QString &sChildName)
 {
-    if (pChild->thread() == thread())
+    if (!pChild || pChild->thread() == pContainer->thread())
         return true;
     Utils::LogWarning({QStringLiteral("Cannot add an attribute node that lives in another thread"), sChildName});
     return false;

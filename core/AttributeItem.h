@@ -16,10 +16,13 @@ namespace Orvo {
 
 // Abstract node of an attribute tree. It holds no data itself; it declares the value types and the
 // views in which attribute values and changes travel through the system.
-class AttributeItem : public QObject
+//
+// A node is not a QObject: the containers (nested maps and map lists) are, and carry the thread
+// affinity of the tree; an attribute (MapAttributeItem) is a plain object that its containers hear
+// from by direct calls, so that a tree of a thousand attributes costs no thousand QObjects. Nodes are
+// owned by shared pointers only and used on the thread of the tree that holds them.
+class AttributeItem
 {
-    Q_OBJECT
-
 public:
     // The type every write of "value", "requestedValue" and "failedRequestValue" is converted to.
     // In sub-item maps it is stored as an unsigned number.
@@ -33,7 +36,6 @@ public:
         Boolean = 5,
         DateTime = 6
     };
-    Q_ENUM(ValueType_e)
 
     using Ptr_t = QSharedPointer<AttributeItem>;
 
@@ -92,16 +94,19 @@ public:
     };
     using SubItemViewList_t = QList<SubItemView_t>;
 
-    explicit AttributeItem(QObject *parent = nullptr);
-    ~AttributeItem() override;
+    AttributeItem() = default;
+    virtual ~AttributeItem();
+    AttributeItem(const AttributeItem &) = delete;
+    AttributeItem &operator=(const AttributeItem &) = delete;
 
     // The node as raw attribute data.
     virtual QVariant Convert() const = 0;
 
 protected:
-    // Whether this container can take pChild as a node: a node made on another thread would not
-    // follow the tree when its root moves, so it is refused with a warning naming sChildName.
-    bool CanAdopt(const AttributeItem *pChild, const QString &sChildName) const;
+    // Whether the container pContainer can take a node whose thread-bound part is pChild (null when
+    // it has none): an object of another thread would not follow the tree when its root moves, so it
+    // is refused with a warning naming sChildName.
+    static bool CanAdopt(const QObject *pContainer, const QObject *pChild, const QString &sChildName);
 };
 
 } // namespace Orvo

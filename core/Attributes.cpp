@@ -192,8 +192,7 @@ bool Attributes::IsStatus(const NestedItems_t &nestedItems, const QString &sItem
 
 bool Attributes::IsCommand(const QString &sItem) const
 {
-    const AttributeItem::Ptr_t pChild = GetAttributeItem(sItem);
-    const auto *pItem = qobject_cast<const MapAttributeItem *>(pChild.data());
+    const MapAttributeItem *pItem = NestedMapAttributeItem::Contains(sItem) ? FindMapItem(sItem) : nullptr;
     return pItem && pItem->IsTypeCommand();
 }
 

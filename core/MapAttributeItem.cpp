@@ -1,6 +1,7 @@
 #include "core/MapAttributeItem.h"
 
 #include "core/NestedMapAttributeItem.h"
+#include "core/ThreadAffinity.h"
 
 #include "core/Utils.h"
 #include "lib/valuecompare/ValueCompare.h"
@@ -17,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace Orvo {
@@ -127,6 +129,110 @@ void CatchUp(QVariant &to, const QVariant &from)
 }
 
 } // namespace
+
+namespace {
+
+// Whether a value can take part in a shared map: the plain kinds that IsIdenticalValue compares.
+bool IsPlainValue(const QVariant &value)
+{
+    switch (Utils::TypeIdOf(value)) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString: return true;
+    default: return false;
+    }
+}
+
+// A hash of the keys, kinds and bits of a map of plain values; false for a map with any other value.
+bool HashOfPlainMap(const AttributeItem::SubItemMap_t &map, size_t &nHash)
+{
+    nHash = size_t(map.size());
+    const auto mix = [&nHash](size_t nPart) { nHash ^= nPart + 0x9e3779b97f4a7c15ull + (nHash << 6) + (nHash >> 2); };
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QVariant &value = it.value();
+        if (!IsPlainValue(value))
+            return false;
+        mix(qHash(it.key()));
+        const int nType = Utils::TypeIdOf(value);
+        mix(size_t(nType));
+        switch (nType) {
+        case QMetaType::UnknownType: break;
+        case QMetaType::QString: mix(qHash(*static_cast<const QString *>(value.constData()))); break;
+        case QMetaType::Double: {
+            quint64 nBits = 0;
+            std::memcpy(&nBits, value.constData(), sizeof(double));
+            mix(size_t(nBits));
+            break;
+        }
+        case QMetaType::Bool: mix(size_t(*static_cast<const bool *>(value.constData()))); break;
+        case QMetaType::Int:
+        case QMetaType::UInt: mix(size_t(*static_cast<const quint32 *>(value.constData()))); break;
+        default: mix(size_t(*static_cast<const quint64 *>(value.constData()))); break;
+        }
+    }
+    return true;
+}
+
+bool AreIdenticalMaps(const AttributeItem::SubItemMap_t &a, const AttributeItem::SubItemMap_t &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto itA = a.cbegin(), itB = b.cbegin(); itA != a.cend(); ++itA, ++itB) {
+        if (itA.key() != itB.key() || !IsIdenticalValue(itA.value(), itB.value()))
+            return false;
+    }
+    return true;
+}
+
+// The maps that items of the application thread share, by their hash. A map that only the table
+// still holds is let go of when the table has doubled since the last clean-up.
+struct SharedMaps_t
+{
+    std::unordered_multimap<size_t, AttributeItem::SubItemMap_t> maps;
+    size_t nCleanAt = 1024;
+};
+
+} // namespace
+
+void MapAttributeItem::ShareIdenticalMap()
+{
+    ReleaseSpareMaps();
+    if (m_subItemMap.isEmpty() || !OnTheApplicationThread())
+        return;
+    size_t nHash = 0;
+    if (!HashOfPlainMap(m_subItemMap, nHash))
+        return;
+    // Used on the application thread only, like the defaults.
+    thread_local SharedMaps_t t_shared;
+    const auto range = t_shared.maps.equal_range(nHash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (!it->second.isSharedWith(m_subItemMap)) {
+            if (!AreIdenticalMaps(it->second, m_subItemMap))
+                continue;
+            m_subItemMap = it->second;
+            FindValue();
+        }
+        m_fMapOfOthers = true;
+        return;
+    }
+    if (t_shared.maps.size() >= t_shared.nCleanAt) {
+        for (auto it = t_shared.maps.begin(); it != t_shared.maps.end();) {
+            if (it->second.isDetached())
+                it = t_shared.maps.erase(it);
+            else
+                ++it;
+        }
+        t_shared.nCleanAt = std::max<size_t>(1024, 2 * t_shared.maps.size());
+    }
+    t_shared.maps.emplace(nHash, m_subItemMap);
+    // The table holds it too now: the next write copies it and keeps no spare.
+    m_fMapOfOthers = true;
+}
 
 AttributeItem::SubItemMap_t MapAttributeItem::DefaultSubItemMap(Defaults_t &defaults, const QVariant &value)
 {
@@ -673,29 +779,132 @@ QVariant MapAttributeItem::SetRequestedValue(const QVariant &requestedValue, boo
     return stored;
 }
 
+// Runs the time-out of an item's pending request. A QObject of its own, so that the item needs none:
+// it lives on the thread that made it and follows the item's first holder to another thread as its
+// QObject child (the item gives it up again before either goes).
+class MapAttributeItem::RequestTimer final : public QObject
+{
+public:
+    explicit RequestTimer(MapAttributeItem &item) : m_item(item) {}
+    ~RequestTimer() override { Stop(); }
+
+    void Start(int nTimeoutMs)
+    {
+        Stop();
+        m_nTimerId = startTimer(nTimeoutMs, Qt::CoarseTimer);
+    }
+    void Stop()
+    {
+        if (m_nTimerId != 0) {
+            killTimer(m_nTimerId);
+            m_nTimerId = 0;
+        }
+    }
+
+protected:
+    void timerEvent(QTimerEvent *pEvent) override
+    {
+        if (pEvent->timerId() != m_nTimerId) {
+            QObject::timerEvent(pEvent);
+            return;
+        }
+        Stop();
+        m_item.OnRequestTimeout();
+    }
+
+private:
+    MapAttributeItem &m_item;
+    // 0 when none runs.
+    int m_nTimerId = 0;
+};
+
+struct MapAttributeItem::Extra_t
+{
+    // The holders after the first one (m_pContainer), in the order they took the item up.
+    QVarLengthArray<NestedMapAttributeItem *, 2> holders;
+    std::vector<std::pair<int, UpdateListener_t>> listeners;
+    int nNextListener = 1;
+    std::unique_ptr<RequestTimer> pTimer;
+};
+
+MapAttributeItem::Extra_t &MapAttributeItem::Extra()
+{
+    if (!m_pExtra)
+        m_pExtra = std::make_unique<Extra_t>();
+    return *m_pExtra;
+}
+
+const QObject *MapAttributeItem::AffinityObject() const
+{
+    return m_pExtra ? m_pExtra->pTimer.get() : nullptr;
+}
+
+void MapAttributeItem::HeldBy(NestedMapAttributeItem *pContainer)
+{
+    if (m_pContainer) {
+        Extra().holders.append(pContainer);
+        return;
+    }
+    m_pContainer = pContainer;
+    if (m_pExtra && m_pExtra->pTimer)
+        Utils::SetAffinityParent(pContainer, m_pExtra->pTimer.get());
+}
+
+void MapAttributeItem::ReleasedBy(NestedMapAttributeItem *pContainer)
+{
+    if (m_pContainer != pContainer) {
+        if (m_pExtra)
+            m_pExtra->holders.removeOne(pContainer);
+        return;
+    }
+    if (m_pExtra && m_pExtra->pTimer && m_pExtra->pTimer->parent() == pContainer)
+        Utils::ClearAffinityParent(pContainer, m_pExtra->pTimer.get());
+    m_pContainer = nullptr;
+    // The next holder, if any, is the first one now.
+    if (m_pExtra && !m_pExtra->holders.isEmpty()) {
+        m_pContainer = m_pExtra->holders.front();
+        m_pExtra->holders.remove(0);
+        if (m_pExtra->pTimer)
+            Utils::SetAffinityParent(m_pContainer, m_pExtra->pTimer.get());
+    }
+}
+
+int MapAttributeItem::AddUpdateListener(UpdateListener_t listener)
+{
+    Extra_t &extra = Extra();
+    const int nListener = extra.nNextListener++;
+    extra.listeners.emplace_back(nListener, std::move(listener));
+    return nListener;
+}
+
+void MapAttributeItem::RemoveUpdateListener(int nListener)
+{
+    if (!m_pExtra)
+        return;
+    auto &listeners = m_pExtra->listeners;
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                   [nListener](const auto &entry) { return entry.first == nListener; }),
+                    listeners.end());
+}
+
 void MapAttributeItem::StartRequestTimeout()
 {
     StopRequestTimeout();
-    if (m_subItemMap.value(SubItem::sRequestedValue).isValid())
-        m_nRequestTimerId = startTimer(GetRequestTimeoutMs(), Qt::CoarseTimer);
+    if (!m_subItemMap.value(SubItem::sRequestedValue).isValid())
+        return;
+    Extra_t &extra = Extra();
+    if (!extra.pTimer) {
+        extra.pTimer = std::make_unique<RequestTimer>(*this);
+        if (m_pContainer)
+            Utils::SetAffinityParent(m_pContainer, extra.pTimer.get());
+    }
+    extra.pTimer->Start(GetRequestTimeoutMs());
 }
 
 void MapAttributeItem::StopRequestTimeout()
 {
-    if (m_nRequestTimerId != 0) {
-        killTimer(m_nRequestTimerId);
-        m_nRequestTimerId = 0;
-    }
-}
-
-void MapAttributeItem::timerEvent(QTimerEvent *pEvent)
-{
-    if (pEvent->timerId() != m_nRequestTimerId) {
-        AttributeItem::timerEvent(pEvent);
-        return;
-    }
-    StopRequestTimeout();
-    OnRequestTimeout();
+    if (m_pExtra && m_pExtra->pTimer)
+        m_pExtra->pTimer->Stop();
 }
 
 QVariant MapAttributeItem::GetRequestedValue(bool fFallBackToValue) const
@@ -738,7 +947,17 @@ void MapAttributeItem::NotifyUpdated(const SubItemMap_t &subItemMap)
 {
     if (m_pContainer)
         m_pContainer->OnMapAttributeItemUpdated(m_sId, subItemMap);
-    emit MapAttributeItemUpdated(m_sId, subItemMap);
+    if (!m_pExtra)
+        return;
+    // Copies: a holder or a listener may change either list.
+    const QVarLengthArray<NestedMapAttributeItem *, 2> holders = m_pExtra->holders;
+    for (NestedMapAttributeItem *pHolder : holders)
+        pHolder->OnMapAttributeItemUpdated(m_sId, subItemMap);
+    if (!m_pExtra || m_pExtra->listeners.empty())
+        return;
+    const auto listeners = m_pExtra->listeners;
+    for (const auto &entry : listeners)
+        entry.second(m_sId, subItemMap);
 }
 
 QVariant MapAttributeItem::Convert() const

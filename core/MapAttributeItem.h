@@ -2,10 +2,12 @@
 
 #include "core/AttributeItem.h"
 
+#include <QObject>
 #include <QVarLengthArray>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,15 +18,24 @@ class NestedMapAttributeItem;
 // One attribute: a map of sub-items (value, value type, attribute type and, for "config" items, the
 // pending and failed request and the value limits). Writes are converted to the declared type and
 // validated against the limits; a request that the device does not confirm fails after a time-out
-// of its own (a QObject timer of the item, on the item's thread; it moves with the item).
-// The nested map that holds the item hears of every update first, through a direct call instead of
-// a signal connection (an item costs no connection); the signal follows for everyone else.
+// of its own.
+//
+// The item is a plain object, not a QObject. The nested maps that hold it hear of every update by a
+// direct call (the first holder through a pointer of its own, further ones from a list made when
+// there are any); a holder tells the item when it lets go of it. Update listeners (AddUpdateListener)
+// hear of it after them. The time-out of a pending request runs on a small timer object made for it
+// and kept until the item goes; the object is a QObject child of the item's first holder, so that it
+// follows the tree to another thread; an item that no container holds keeps it on the thread that
+// started the request.
+//
+// Ownership: shared pointers only. Thread: the thread of the tree that holds it. Failure: writes of
+// a missing sub-item change nothing and log a debug line.
 class MapAttributeItem : public AttributeItem
 {
-    Q_OBJECT
-
 public:
     using Ptr_t = QSharedPointer<MapAttributeItem>;
+    // Hears of every update that the item announces: its id and its whole sub-item map.
+    using UpdateListener_t = std::function<void(const QString &sItem, const SubItemMap_t &subItemMap)>;
 
     struct Item
     {
@@ -132,6 +143,17 @@ public:
     // of zero or less counts as absent.
     virtual QVariant Validate(const QString &sSubItem, const QVariant &value) const;
 
+    // Lets go of the maps that the item keeps for its next writes into a map that others hold (they
+    // spare those writes an allocation): for a writer that knows the item is not written often.
+    // Changes no value and no revision.
+    void ReleaseSpareMaps() { m_pSpare.reset(); }
+    // ReleaseSpareMaps, and the sub-item map replaced by an identical one (the same keys, values of the
+    // same type and bits) that other items of the application thread share, when the map holds only
+    // plain values (numbers, booleans, texts, empty ones): items of many devices that report the same
+    // hold one map. Changes no value and no revision; the next write copies the shared map. Nothing
+    // but the spares on any other thread.
+    void ShareIdenticalMap();
+
     // Counts the changes of the sub-item map: it moves on every write that stores a sub-item and on
     // nothing else, so a holder that remembers it knows whether the item changed since.
     quint64 GetRevision() const { return m_nRevision; }
@@ -140,20 +162,30 @@ public:
     static void SetRequestTimeoutMs(int nTimeoutMs);
     static int GetRequestTimeoutMs();
 
-Q_SIGNALS:
-    void MapAttributeItemUpdated(const QString &sItem, const Orvo::AttributeItem::SubItemMap_t &subItemMap);
-
-public Q_SLOTS:
+    // Fails the pending request now, as its time-out does: the request moves to "failedRequestValue".
     void OnRequestTimeout();
 
-protected:
-    void timerEvent(QTimerEvent *pEvent) override;
+    // Adds a listener of the item's updates (called on the item's thread, after its holders); the
+    // number returned takes it off again.
+    int AddUpdateListener(UpdateListener_t listener);
+    void RemoveUpdateListener(int nListener);
+
+    // The thread-bound part of the item: its request timer object, or null while it has none.
+    const QObject *AffinityObject() const;
 
 private:
     friend class NestedMapAttributeItem;
+    class RequestTimer;
+    // What few items need: holders after the first one, listeners, the request timer. Made at the
+    // first need.
+    struct Extra_t;
+    Extra_t &Extra();
 
-    // Tells the holding nested map, then emits MapAttributeItemUpdated.
+    // Tells the holding nested maps, then the listeners.
     void NotifyUpdated(const SubItemMap_t &subItemMap);
+    // Called by a nested map when it takes the item up and when it lets go of it.
+    void HeldBy(NestedMapAttributeItem *pContainer);
+    void ReleasedBy(NestedMapAttributeItem *pContainer);
 
     // What an item of one attribute type and value type holds once BuildDefaultSubItems has made it
     // with no value, kept on the application thread so that the next item of that kind made there
@@ -249,11 +281,10 @@ private:
     // Null while the item has no limit, as most items never have one.
     std::unique_ptr<Limits_t> m_pLimits;
     quint64 m_nRevision = 0;
-    // The time-out of the pending request; 0 when none runs.
-    int m_nRequestTimerId = 0;
     // The nested map that holds the item and hears of its updates by a direct call; set and cleared
-    // by it (a second holder, which Qt's parent would not follow, is connected instead).
+    // by it (further holders go into the extra part).
     NestedMapAttributeItem *m_pContainer = nullptr;
+    std::unique_ptr<Extra_t> m_pExtra;
 
     static std::atomic<int> s_nRequestTimeoutMs;
     static const QVariant s_empty;

@@ -60,7 +60,7 @@ bool MapListAttributeItem::AddNestedMap(const NestedMapPtr_t &pNestedMap)
         Utils::LogDebug({QStringLiteral("Cannot add an empty nested map to the map list"), m_sId});
         return false;
     }
-    if (!CanAdopt(pNestedMap.data(), pNestedMap->GetId()))
+    if (!CanAdopt(this, pNestedMap.data(), pNestedMap->GetId()))
         return false;
     m_nestedMaps.append(pNestedMap);
     ++m_nStructureVersion;

@@ -11,7 +11,7 @@ class NestedMapAttributeItem;
 
 // An ordered list of nested maps, each identified by the value of its own "id" attribute. Element
 // ids need not be unique: lookups take the first element with the id asked for.
-class MapListAttributeItem : public AttributeItem
+class MapListAttributeItem : public QObject, public AttributeItem
 {
     Q_OBJECT
 

@@ -46,10 +46,10 @@ NestedMapAttributeItem::~NestedMapAttributeItem()
 
 void NestedMapAttributeItem::ReleaseChild(const Child_t &child)
 {
-    if (child.pItem && child.pItem->m_pContainer == this)
-        child.pItem->m_pContainer = nullptr;
-    if (child.pNode)
-        Utils::ClearAffinityParent(this, child.pNode.data());
+    if (child.pItem)
+        child.pItem->ReleasedBy(this);
+    if (child.pList)
+        Utils::ClearAffinityParent(this, child.pList);
 }
 
 void NestedMapAttributeItem::ReleaseAllChildren()
@@ -184,13 +184,13 @@ MapAttributeItem::Ptr_t NestedMapAttributeItem::GetMapItem(const QString &sId) c
         Utils::LogDebug({sNoMapItem, sId});
         return {};
     }
-    return pChild->pNode.objectCast<MapAttributeItem>();
+    return pChild->pItem ? pChild->pNode.staticCast<MapAttributeItem>() : MapAttributeItem::Ptr_t();
 }
 
 MapListAttributeItem::Ptr_t NestedMapAttributeItem::GetMapList(const QString &sId) const
 {
     const Child_t *pChild = FindChild(sId);
-    return pChild ? pChild->pNode.objectCast<MapListAttributeItem>() : MapListAttributeItem::Ptr_t();
+    return pChild && pChild->pList ? pChild->pNode.staticCast<MapListAttributeItem>() : MapListAttributeItem::Ptr_t();
 }
 
 AttributeItem::Ptr_t NestedMapAttributeItem::GetAttributeItem(const QString &sId) const
@@ -228,8 +228,8 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
         Utils::LogDebug({QStringLiteral("A map attribute item with the given identifier already exists"), sId});
         return false;
     }
-    // A node of another thread would not follow the tree when its root moves.
-    if (!pItem || !CanAdopt(pItem.data(), sId))
+    // A timer of another thread would not follow the tree when its root moves.
+    if (!pItem || !CanAdopt(this, pItem->AffinityObject(), sId))
         return false;
     const auto added = m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
     added.value().pText = &added.key();
@@ -237,13 +237,8 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
     if (sId == Item::sId)
         m_pIdItem = pItem.data();
     ++m_nStructureVersion;
-    Utils::SetAffinityParent(this, pItem.data());
-    // The first holder hears of the item's updates by a direct call, which costs no connection.
-    if (!pItem->m_pContainer)
-        pItem->m_pContainer = this;
-    else
-        connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
-                &NestedMapAttributeItem::OnMapAttributeItemUpdated);
+    // Every holder hears of the item's updates by a direct call, which costs no connection.
+    pItem->HeldBy(this);
     return true;
 }
 
@@ -278,7 +273,7 @@ bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const M
         Utils::LogDebug({QStringLiteral("A map list attribute item with the given identifier already exists"), sId});
         return false;
     }
-    if (!pList || !CanAdopt(pList.data(), sId))
+    if (!pList || !CanAdopt(this, pList.data(), sId))
         return false;
     const auto added = m_items.insert(sId, Child_t{pList, nullptr, pList.data()});
     added.value().pText = &added.key();

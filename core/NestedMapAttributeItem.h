@@ -11,11 +11,13 @@ namespace Orvo {
 
 // A map of attributes and map lists under their ids. Its own id is the value of its "id" attribute.
 //
-// Ownership: children are owned by shared pointers only. A container also makes each child its QObject
-// child for thread affinity only (Utils::SetAffinityParent), so that the tree keeps the thread affinity
-// of its root and moves with it, but it gives the child up again before it lets go of it or is
-// destroyed itself: Qt never deletes a node that a shared pointer holds.
-class NestedMapAttributeItem : public AttributeItem
+// Ownership: children are owned by shared pointers only. A container also makes each child list (and
+// the request timer of each attribute that has one) its QObject child for thread affinity only
+// (Utils::SetAffinityParent), so that the tree keeps the thread affinity of its root and moves with
+// it, but it gives the child up again before it lets go of it or is destroyed itself: Qt never
+// deletes a node that a shared pointer holds. Attributes are plain objects and tell the nested maps
+// that hold them of their updates by a direct call.
+class NestedMapAttributeItem : public QObject, public AttributeItem
 {
     Q_OBJECT
 
@@ -78,7 +80,8 @@ Q_SIGNALS:
     void NestedMapAttributeItemUpdated(const QString &sId, const Orvo::AttributeItem::NestedItems_t &nestedItems,
                                        const QString &sItem, const Orvo::AttributeItem::SubItemMap_t &subItemMap);
 
-public Q_SLOTS:
+public:
+    // Called by a held attribute for each update it announces.
     virtual void OnMapAttributeItemUpdated(const QString &sItem, const Orvo::AttributeItem::SubItemMap_t &subItemMap);
     virtual void OnMapListAttributeItemUpdated(const Orvo::AttributeItem::NestedItems_t &nestedItems,
                                                const QString &sItem,

@@ -350,6 +350,22 @@ bool HeartbeatMapping::AllSlotsUnchanged() const
     return true;
 }
 
+void HeartbeatMapping::NoteIdleSlots()
+{
+    for (Slot_t &slot : m_slots) {
+        MapAttributeItem *pNode = slot.write.GetNode();
+        if (!pNode)
+            continue;
+        const quint64 nRevision = pNode->GetRevision();
+        if (nRevision != slot.nSeenRevision) {
+            slot.nSeenRevision = nRevision;
+            slot.nIdleApplies = 0;
+        } else if (slot.nIdleApplies < s_nIdleApplies && ++slot.nIdleApplies == s_nIdleApplies) {
+            pNode->ShareIdenticalMap();
+        }
+    }
+}
+
 void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16_t linkId, const QDateTime &now,
                              ItemViewList_t &views)
 {
@@ -370,11 +386,17 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
         Write(kLastHeartbeat, now, views);
         Write(kInControlRange, true, views);
         Write(kInMonitorRange, true, views);
+        if (m_nShortApplies < s_nIdleApplies) {
+            ++m_nShortApplies;
+            NoteIdleSlots();
+        }
     } else {
         MapProperties(heartbeat, fSecured, views);
         MapConfigConstraints(heartbeat.productId, views);
         MapConfig(heartbeat, linkId, views);
         MapStatus(heartbeat, now, views);
+        m_nShortApplies = 0;
+        NoteIdleSlots();
     }
     m_lastHeartbeat = heartbeat;
     m_fLastSecured = fSecured;

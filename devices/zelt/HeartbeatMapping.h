@@ -81,7 +81,16 @@ private:
         // A value that differs with every accepted heartbeat (the counter, the time): written without
         // comparing its input with the last one first.
         bool fAlwaysNew = false;
+        // The attribute's revision when the last Apply ended, and for how many Applies in a row it
+        // had not moved (counted up to s_nIdleApplies).
+        quint64 nSeenRevision = 0;
+        quint8 nIdleApplies = 0;
     };
+    // After this many Applies without a write, an attribute lets go of the spare sub-item maps that
+    // it keeps for its next writes and shares its map with the identical ones of other transmitters
+    // (MapAttributeItem::ShareIdenticalMap): most of a transmitter's attributes change in its first
+    // heartbeats only and would keep a map of their own, and spares, for good.
+    static constexpr quint8 s_nIdleApplies = 2;
     // For a text that its key alone gives (a version made of record fields): the texts of the last two
     // keys, the latest first, so that a transmitter that goes back and forth builds none again.
     struct TextMemo_t
@@ -97,6 +106,9 @@ private:
     void MapStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views);
     // Whether every attribute was found, written and left alone since.
     bool AllSlotsUnchanged() const;
+    // Counts the Applies in which each attribute was not written and lets the idle ones release
+    // their spare maps.
+    void NoteIdleSlots();
     // Looks the attributes up again when the tree's top level changed since the last look-up.
     void Resolve();
     Slot_t &SlotOf(SlotId_e id) { return m_slots[id]; }
@@ -120,6 +132,9 @@ private:
     bool m_fLastSecured = false;
     uint16_t m_wLastLinkId = 0;
     bool m_fLastApplied = false;
+    // Applies since one that mapped the record in full; after s_nIdleApplies of them every attribute
+    // that they leave alone has been let go of its spares, so the short ones need not count.
+    quint8 m_nShortApplies = 0;
 };
 
 } // namespace Zelt

@@ -1,6 +1,7 @@
 #include "core/MapAttributeItem.h"
 #include "core/NestedMapAttributeItem.h"
 #include "lib/valuecompare/ValueCompare.h"
+#include "tests/support/ItemUpdateSpy.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QDateTime>
@@ -9,8 +10,10 @@
 #include <QtTest>
 
 #include <limits>
+#include <memory>
 
 using namespace Orvo;
+using TestSupport::ItemUpdateSpy;
 using TestSupport::MessageCatcher;
 using SubItem = MapAttributeItem::Item::SubItem;
 using AttributeType = MapAttributeItem::Item::AttributeType;
@@ -589,7 +592,7 @@ private Q_SLOTS:
     void subItemWritesAreSilent()
     {
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 7);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         bool fChanged = false;
         item.SetSubItemValue(SubItem::sValueMax, 5, fChanged);
         QVERIFY(fChanged);
@@ -613,7 +616,7 @@ private Q_SLOTS:
     void unchangedValueDoesNotEmit()
     {
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sStatus, AttributeItem::UnsignedInteger, 5);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         item.SetValue(5);
         item.SetValue(QStringLiteral("5"));
         QCOMPARE(spy.count(), 0);
@@ -624,7 +627,7 @@ private Q_SLOTS:
 
         // A string and a number are different values on an untyped item.
         MapAttributeItem untyped(QStringLiteral("y"), AttributeType::sStatus, AttributeItem::Variant, 5);
-        QSignalSpy untypedSpy(&untyped, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy untypedSpy(untyped);
         untyped.SetValue(QStringLiteral("5"));
         QCOMPARE(untypedSpy.count(), 1);
         QCOMPARE(untyped.GetValue().typeId(), int(QMetaType::QString));
@@ -633,7 +636,7 @@ private Q_SLOTS:
     void requestRefusedWhilePending()
     {
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 1);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         QCOMPARE(item.SetRequestedValue(5), QVariant(5));
         QCOMPARE(spy.count(), 1);
         QVERIFY(!item.SetRequestedValue(7).isValid());
@@ -646,7 +649,7 @@ private Q_SLOTS:
     {
         MapAttributeItem::SetRequestTimeoutMs(30);
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 1);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         item.SetRequestedValue(5);
         QTRY_COMPARE(spy.count(), 2);
         QVERIFY(!item.GetRequestedValue().isValid());
@@ -712,7 +715,7 @@ private Q_SLOTS:
         MapAttributeItem::SetRequestTimeoutMs(30);
         MapAttributeItem rebuilt(QStringLiteral("x"), raw);
         QCOMPARE(rebuilt.GetRequestedValue(), QVariant(5));
-        QSignalSpy spy(&rebuilt, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(rebuilt);
         QTRY_COMPARE(spy.count(), 1);
         QVERIFY(!rebuilt.GetRequestedValue().isValid());
         QCOMPARE(rebuilt.GetSubItemValue(SubItem::sFailedRequestValue), QVariant(5));
@@ -729,7 +732,7 @@ private Q_SLOTS:
     {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sStatus, AttributeItem::Real, 1.0);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         item.SetValue(nan);
         QCOMPARE(spy.count(), 1);
         item.SetValue(nan);
@@ -741,12 +744,49 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 2);
     }
 
+    // Items with the same sub-items come to share one map; each still writes its own.
+    void identicalMapsAreShared()
+    {
+        const auto make = [](const QString &sId, const QVariant &value) {
+            auto pItem = std::make_unique<MapAttributeItem>(sId, AttributeType::sConfig, AttributeItem::Variant);
+            pItem->SetSubItemValue(SubItem::sValueMax, 10);
+            pItem->SetValue(value);
+            return pItem;
+        };
+        const auto first = make(QStringLiteral("gain"), 7);
+        const auto second = make(QStringLiteral("gain"), 7);
+        const auto otherKind = make(QStringLiteral("gain"), 7u);
+        const auto notPlain = make(QStringLiteral("gain"), QVariantList{7});
+        const auto notPlainToo = make(QStringLiteral("gain"), QVariantList{7});
+        QVERIFY(!first->SubItemMap().isSharedWith(second->SubItemMap()));
+        const quint64 nRevision = second->GetRevision();
+
+        for (MapAttributeItem *pItem : {first.get(), second.get(), otherKind.get(), notPlain.get(), notPlainToo.get()})
+            pItem->ShareIdenticalMap();
+        QVERIFY(first->SubItemMap().isSharedWith(second->SubItemMap()));
+        QCOMPARE(second->GetRevision(), nRevision);
+        QCOMPARE(second->Value(), QVariant(7));
+        // 7 and 7u are different values, and a list is not shared at all.
+        QVERIFY(!otherKind->SubItemMap().isSharedWith(first->SubItemMap()));
+        QCOMPARE(otherKind->GetValue().typeId(), int(QMetaType::UInt));
+        QVERIFY(!notPlain->SubItemMap().isSharedWith(notPlainToo->SubItemMap()));
+
+        // A write goes to the writer's map alone, still within its limits.
+        QCOMPARE(second->SetValue(20), QVariant(10));
+        QCOMPARE(first->GetValue(), QVariant(7));
+        QCOMPARE(second->GetSubItemMap().value(SubItem::sValue), QVariant(10));
+        QVERIFY(second->GetRevision() > nRevision);
+        QCOMPARE(first->SetValue(8), QVariant(8));
+        QCOMPARE(second->GetValue(), QVariant(10));
+        QCOMPARE(first->SetValue(30), QVariant(10));
+    }
+
     void defaultTimeoutIsTenSeconds() { QCOMPARE(MapAttributeItem::GetRequestTimeoutMs(), 10000); }
 
     void requestOfCurrentValue()
     {
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig, AttributeItem::SignedInteger, 4);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         QVERIFY(!item.SetRequestedValue(4).isValid());
         QVERIFY(!item.GetRequestedValue().isValid());
         QCOMPARE(spy.count(), 1);
@@ -777,7 +817,7 @@ private Q_SLOTS:
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sConfig,
                               static_cast<AttributeItem::ValueType_e>(valueType), 1);
         item.SetRequestedValue(request);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         item.SetValue(reported);
         QCOMPARE(spy.count(), 1);
         const QVariantMap map = spy.at(0).at(1).toMap();
@@ -791,7 +831,7 @@ private Q_SLOTS:
         item.SetRequestedValue(5);
         // Loaded data may hold a request equal to the value; an unchanged report leaves it.
         item.SetSubItemValue(SubItem::sValue, 5);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         item.SetValue(5);
         QCOMPARE(spy.count(), 0);
         QCOMPARE(item.GetRequestedValue(), QVariant(5));
@@ -800,7 +840,7 @@ private Q_SLOTS:
     void requestOnNonConfigItem()
     {
         MapAttributeItem item(QStringLiteral("x"), AttributeType::sStatus, AttributeItem::SignedInteger, 1);
-        QSignalSpy spy(&item, &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy spy(item);
         MessageCatcher catcher;
         QVERIFY(!item.SetRequestedValue(5).isValid());
         QVERIFY(catcher.Has(QStringLiteral("sub-item does not exist - requestedValue")));

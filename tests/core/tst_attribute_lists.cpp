@@ -542,67 +542,85 @@ private Q_SLOTS:
         MapAttributeItem::Ptr_t pItem;
         NestedMapAttributeItem::Ptr_t pChannel;
         MapAttributeItem::Ptr_t pRemoved;
+        MapAttributeItem::Ptr_t pPending;
         {
             auto pTree = BuildTree();
             pItem = pTree->GetMapAttributeItem({{"channels", "1"}}, "gain");
             pChannel = pTree->GetNestedMapAttributeItem({{"channels", "2"}}, false);
+            pPending = pTree->GetMapAttributeItem({{"channels", "2"}}, "gain");
             pRemoved = pTree->GetMapItem("battery");
-            QCOMPARE(pItem->parent() != nullptr, true);
+            QVERIFY(pChannel->parent() != nullptr);
+            // The timer of a pending request follows the element that holds the item.
+            QCOMPARE(pPending->AffinityObject()->parent(), pChannel.data());
             QVERIFY(pTree->RemoveItem("battery"));
-            QCOMPARE(pRemoved->parent(), nullptr);
 
             // A removed attribute no longer reports to the tree it left.
             QSignalSpy spy(pTree.data(), &Attributes::AttributesUpdated);
             pRemoved->SetValue(1u);
             QCOMPARE(spy.count(), 0);
         }
-        QCOMPARE(pItem->parent(), nullptr);
         QCOMPARE(pChannel->parent(), nullptr);
         QCOMPARE(pItem->SetValue(15), QVariant(15));
         QCOMPARE(pChannel->GetId(), QStringLiteral("2"));
         QCOMPARE(pChannel->GetMapList("antennas")->GetIdsList(), (QStringList{"A", "B"}));
+        pChannel.reset();
+        // The item outlives its holders, and so does its pending request.
+        QCOMPARE(pPending->AffinityObject()->parent(), nullptr);
+        QCOMPARE(pPending->GetRequestedValue(), QVariant(20));
     }
 
-    // A node made on another thread would not follow its root to another thread, so the tree refuses
-    // it, with a warning.
+    // A container made on another thread would not follow its root to another thread, nor would the
+    // request timer of an item made there, so the tree refuses them, with a warning. A plain item
+    // made there is taken: it has nothing bound to a thread.
     void childOfAnotherThreadIsRefused()
     {
         auto pTree = BuildTree();
         MapAttributeItem::Ptr_t pItem;
+        MapAttributeItem::Ptr_t pPending;
         NestedMapAttributeItem::Ptr_t pElement;
         MapListAttributeItem::Ptr_t pList;
         const std::unique_ptr<QThread> pThread(QThread::create([&]() {
             pItem = MapAttributeItem::Ptr_t::create(QStringLiteral("far"), AttributeType::sStatus,
                                                     AttributeItem::SignedInteger, 1);
+            pPending = MapAttributeItem::Ptr_t::create(QStringLiteral("farPending"), AttributeType::sConfig,
+                                                       AttributeItem::SignedInteger, 1);
+            // The request fails at once, so that no timer runs on the thread when it ends; the timer
+            // object stays with the item.
+            pPending->SetRequestedValue(2);
+            pPending->OnRequestTimeout();
             pElement = NestedMapAttributeItem::Ptr_t::create(QStringLiteral("9"));
             pList = MapListAttributeItem::Ptr_t::create(QStringLiteral("farList"));
         }));
         pThread->start();
         QVERIFY(pThread->wait(10000));
-        QCOMPARE(pItem->thread(), pThread.get());
+        QCOMPARE(pItem->AffinityObject(), nullptr);
+        QCOMPARE(pPending->AffinityObject()->thread(), pThread.get());
 
         MessageCatcher catcher;
-        QVERIFY(!pTree->AddMapAttributeItem(QStringLiteral("far"), pItem));
-        QVERIFY(!pTree->Contains(QStringLiteral("far")));
+        QVERIFY(pTree->AddMapAttributeItem(QStringLiteral("far"), pItem));
+        QCOMPARE(pTree->GetValue(QStringLiteral("far")), QVariant(1));
+        QVERIFY(!pTree->AddMapAttributeItem(QStringLiteral("farPending"), pPending));
+        QVERIFY(!pTree->Contains(QStringLiteral("farPending")));
         QVERIFY(!pTree->AddMapListAttributeItem(QStringLiteral("farList"), pList));
         QVERIFY(!pTree->Contains(QStringLiteral("farList")));
         QVERIFY(!pTree->GetMapList(QStringLiteral("channels"))->AddNestedMap(pElement));
         QCOMPARE(pTree->GetIdsList(QStringLiteral("channels")), (QStringList{"1", "2"}));
         QCOMPARE(catcher.Warnings().size(), 3);
-        QVERIFY(catcher.Has(QStringLiteral("Cannot add an attribute node that lives in another thread - far")));
+        QVERIFY(catcher.Has(QStringLiteral("Cannot add an attribute node that lives in another thread - farPending")));
         QVERIFY(catcher.Has(QStringLiteral("Cannot add an attribute node that lives in another thread - farList")));
         QVERIFY(catcher.Has(QStringLiteral("Cannot add an attribute node that lives in another thread - 9")));
-        QCOMPARE(pItem->parent(), nullptr);
+        QCOMPARE(pPending->AffinityObject()->parent(), nullptr);
     }
 
     void treeMovesWithItsRoot()
     {
         auto pTree = BuildTree();
-        auto pItem = pTree->GetMapAttributeItem({{"channels", "1"}, {"antennas", "A"}}, "level");
+        auto pPending = pTree->GetMapAttributeItem({{"channels", "2"}}, "gain");
         QThread thread;
         pTree->moveToThread(&thread);
-        QCOMPARE(pItem->thread(), &thread);
+        QCOMPARE(pPending->AffinityObject()->thread(), &thread);
         QCOMPARE(pTree->GetMapList("channels")->thread(), &thread);
+        QCOMPARE(pTree->GetNestedMapAttributeItem({{"channels", "1"}, {"antennas", "A"}}, false)->thread(), &thread);
     }
 };
 

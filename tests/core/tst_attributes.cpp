@@ -1,11 +1,13 @@
 #include "core/Attributes.h"
 #include "lib/valuecompare/ValueCompare.h"
+#include "tests/support/ItemUpdateSpy.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace Orvo;
+using TestSupport::ItemUpdateSpy;
 using TestSupport::MessageCatcher;
 using SubItem = MapAttributeItem::Item::SubItem;
 using NestedItems_t = AttributeItem::NestedItems_t;
@@ -270,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(second.AddMapAttributeItem("level", pItem));
         QSignalSpy firstSpy(&first, &NestedMapAttributeItem::NestedMapAttributeItemUpdated);
         QSignalSpy secondSpy(&second, &NestedMapAttributeItem::NestedMapAttributeItemUpdated);
-        QSignalSpy itemSpy(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated);
+        ItemUpdateSpy itemSpy(*pItem);
 
         pItem->SetValue(2);
         QCOMPARE(firstSpy.count(), 1);

@@ -504,7 +504,7 @@ void TestAsciiProtocol::loadWaitRepeatsTheRequestAndGivesUp()
             ++nRequests;
             requestedAtPoll.append(nPolls);
             if (nRequests == 2)
-                QTimer::singleShot(0, pItem.data(), [pItem]() { pItem->SetValue(QStringLiteral("AD4D")); });
+                QTimer::singleShot(0, this, [pItem]() { pItem->SetValue(QStringLiteral("AD4D")); });
         },
         [&]() {
             ++nPolls;
@@ -562,7 +562,7 @@ void TestAsciiProtocol::loadWaitEndsAtOnceWhenTheLinkIsGone()
         pItem, [&]() { ++nRequests; },
         [&]() {
             if (++nChecks == 10)
-                QTimer::singleShot(0, pItem.data(), [&]() {
+                QTimer::singleShot(0, this, [&]() {
                     fUp = false;
                     nChecksWhenDown = nChecks;
                 });
@@ -587,7 +587,7 @@ void TestAsciiProtocol::loadWaitEndsAtOnceWhenTheRequestIsRefused()
         pItem, [&]() { ++nRequests; }, []() { return true; },
         [&]() {
             if (++nChecks == 10)
-                QTimer::singleShot(0, pItem.data(), [&]() {
+                QTimer::singleShot(0, this, [&]() {
                     fRefused = true;
                     nChecksWhenRefused = nChecks;
                 });

@@ -151,6 +151,34 @@ private Q_SLOTS:
         QCOMPARE(treeUpdates.count(), 0);
     }
 
+    // Attributes that two heartbeats in a row leave alone share their map with the identical ones of
+    // other transmitters; what changes keeps a map of its own, and a change after that is the
+    // changed transmitter's alone.
+    void settledAttributesShareTheirMaps()
+    {
+        Fixture first;
+        Fixture second;
+        for (uint16_t nCounter = 1; nCounter <= 3; ++nCounter) {
+            first.Apply(TypicalHeartbeat(3, nCounter));
+            second.Apply(TypicalHeartbeat(3, nCounter));
+        }
+        const auto mapOf = [](const Fixture &fixture, const QString &key) {
+            return fixture.pTree->FindMapItem(key)->SubItemMap();
+        };
+        for (const QString &key : {Item::sName, Item::sFrequency, Item::sBatteryVoltage})
+            QVERIFY2(mapOf(first, key).isSharedWith(mapOf(second, key)), qPrintable(key));
+        QVERIFY(!mapOf(first, Item::sHeartbeatCounter).isSharedWith(mapOf(second, Item::sHeartbeatCounter)));
+
+        Heartbeat_t renamed = TypicalHeartbeat(3, 4);
+        renamed.name = QStringLiteral("Guitar");
+        first.Apply(renamed);
+        second.Apply(TypicalHeartbeat(3, 4));
+        COMPARE_VALUE(first.Value(Item::sName), QStringLiteral("Guitar"));
+        COMPARE_VALUE(second.Value(Item::sName), QStringLiteral("Lead vocal"));
+        QVERIFY(!mapOf(first, Item::sName).isSharedWith(mapOf(second, Item::sName)));
+        QVERIFY(mapOf(first, Item::sFrequency).isSharedWith(mapOf(second, Item::sFrequency)));
+    }
+
     void onlyTheCounterChanged()
     {
         Fixture fixture;
