@@ -343,6 +343,9 @@ private Q_SLOTS:
         QVERIFY2(changed.count() < nEvents / 2, qPrintable(QString::number(changed.count())));
         const QString sAfterOneSlice = RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString();
         QCOMPARE(sAfterOneSlice, QString::number(changed.count()));
+        // The next slice is no posted event, which a loop may run ahead of its timers and input.
+        Deliver();
+        QCOMPARE(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(), sAfterOneSlice);
         int nAtTimer = 0;
         QTimer::singleShot(0, this, [&nAtTimer, &changed]() { nAtTimer = int(changed.count()); });
         QTRY_COMPARE_WITH_TIMEOUT(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(),
