@@ -123,6 +123,17 @@ Middleware {
         processDispatchStack()
     }
 
+    // A chosen file as a URL text. Qt's own file dialog (where no native one exists) reports a
+    // file name typed into its name field as a bare absolute path, without the "file:" scheme;
+    // that path names a local file, so it becomes the file URL it stands for. The URL's text has
+    // "%" escaped already; "#" and "?" are escaped too, so that they stay part of the path.
+    function fileUrlText(fileUrl) {
+        const text = String(fileUrl)
+        if (!text.startsWith("/"))
+            return text
+        return "file://" + text.replace(/#/g, "%23").replace(/\?/g, "%3F")
+    }
+
     // The folder of a chosen file, as a URL text.
     function folderOf(fileUrl) {
         const text = String(fileUrl)
@@ -158,7 +169,7 @@ Middleware {
     }
 
     function onSaveAsDialogAccepted(dialog, fProcessStack) {
-        const file = String(dialog.selectedFile)
+        const file = fileUrlText(dialog.selectedFile)
         settings.sessionSaveFolder = folderOf(file)
         const message = {}
         message[s_szSaveAsMessageKey] = file
@@ -182,7 +193,7 @@ Middleware {
     }
 
     function onLoadDialogAccepted(dialog) {
-        const file = String(dialog.selectedFile)
+        const file = fileUrlText(dialog.selectedFile)
         settings.sessionLoadFolder = folderOf(file)
         const message = {}
         message[s_szLoadMessageKey] = file
@@ -209,7 +220,7 @@ Middleware {
     }
 
     function onImportDialogAccepted(dialog) {
-        const file = String(dialog.selectedFile)
+        const file = fileUrlText(dialog.selectedFile)
         settings.inventoryImportFolder = folderOf(file)
         const held = getDispatchFromStack(ActionTypes.ImportInventory)
         if (held === undefined)
@@ -233,7 +244,7 @@ Middleware {
     }
 
     function onExportDialogAccepted(dialog) {
-        const file = String(dialog.selectedFile)
+        const file = fileUrlText(dialog.selectedFile)
         settings.inventoryExportFolder = folderOf(file)
         const held = getDispatchFromStack(ActionTypes.ExportInventory)
         if (held === undefined)

@@ -22,6 +22,9 @@ Item {
     property int tabTrackVar: 0
     property real currentFrequency: 0
     property int group: groupEntry.groupNumber < 0 ? 0 : groupEntry.groupNumber
+    // The text of the transmitter picked from the transmitter entry's list, until the entry's
+    // text is typed.
+    property string pickedTransmitterText: ""
 
     objectName: "entryRow"
     width: columns.rowWidth
@@ -52,11 +55,15 @@ Item {
     }
 
     function onInputAccepted() {
-        const transmitterIds = transmitterIdsOf(transmitterEntry.text)
+        let transmitterIds = transmitterIdsOf(transmitterEntry.text)
         if (transmitterIds === null) {
             console.warn("Too many transmitter ids requested: no channel created")
             return
         }
+        // A transmitter picked from the list is named as the list shows it, also when that is no
+        // number (a Rezize transmitter's name): the pick is the id, not a range to expand.
+        if (transmitterIds.length === 0 && transmitterEntry.text !== "" && transmitterEntry.text === pickedTransmitterText)
+            transmitterIds = [transmitterEntry.text]
         let channelData = {}
         channelData[Channels.nameKey] = nameEntry.text
         channelData[Channels.groupKey] = group
@@ -79,6 +86,7 @@ Item {
         }
         slotEntry.text = ""
         nameEntry.text = ""
+        pickedTransmitterText = ""
         setEntryText(transmitterEntry, "")
         setEntryText(receiverChannelEntry, "")
         callLater(function () { entryRow.table.view.positionViewAtEnd() })
@@ -165,11 +173,17 @@ Item {
             border.width: 1
             keepNotValidatedInputText: true
             displayText: text
-            onItemSelected: function (selectedDisplayText) { entryRow.setEntryText(transmitterEntry, selectedDisplayText) }
+            onItemSelected: function (selectedDisplayText) {
+                entryRow.pickedTransmitterText = selectedDisplayText
+                entryRow.setEntryText(transmitterEntry, selectedDisplayText)
+            }
             onActiveFocusChanged: entryRow.focusReasonCheck(3, transmitterEntry)
             Connections {
                 target: transmitterEntry.inputText
-                function onTextEdited() { transmitterEntry.text = transmitterEntry.inputText.text }
+                function onTextEdited() {
+                    entryRow.pickedTransmitterText = ""
+                    transmitterEntry.text = transmitterEntry.inputText.text
+                }
             }
         }
         RxChannelComboBox {

@@ -261,6 +261,40 @@ TestCase {
         compare(message.inventoryIds, data.ids)
     }
 
+    // Qt's own file dialog reports a typed file name as a bare absolute path: each dialog passes
+    // on the file URL of that path, and a session saved through it lands in the file of that
+    // name, whatever characters the name holds.
+    function test_barePathsBecomeFileUrls_data() {
+        const save = function () { AppActions.SaveAsSession("") }
+        const load = function () { AppActions.LoadSession("") }
+        const importAll = function () { AppActions.ImportInventory("", []) }
+        const exportAll = function () { AppActions.ExportInventory("", []) }
+        return [
+            { tag: "save", send: save, type: "SaveAsSession", key: "fileUrlString", name: "day.svs", saved: true },
+            { tag: "save, a name with URL characters", send: save, type: "SaveAsSession", key: "fileUrlString",
+              name: "show #2 100% ok?.svs", saved: true },
+            { tag: "load", send: load, type: "LoadSession", key: "fileUrlString", name: "day.svs", saved: false },
+            { tag: "import", send: importAll, type: "ImportInventory", key: "szFileUrlString", name: "in.xlsx", saved: false },
+            { tag: "export", send: exportAll, type: "ExportInventory", key: "szFileUrlString", name: "out.xlsx", saved: false }
+        ]
+    }
+
+    function test_barePathsBecomeFileUrls(data) {
+        const folder = String(home).replace(/^file:\/\//, "")
+        verify(folder.startsWith("/"), folder)
+        data.send()
+        const dialog = fixture.lastDialog()
+        dialog.selectedFile = folder + "/" + data.name
+        verify(!String(dialog.selectedFile).startsWith("file:"), String(dialog.selectedFile))
+        dialog.accepted()
+        compare(ActionRecorder.types(), [data.type])
+        verify(String(ActionRecorder.lastMessage()[data.key]).startsWith("file://" + folder + "/"))
+        if (data.saved) {
+            tryCompare(AppStore, "isSessionOutOfDate", false)
+            compare(AppStore.GetSessionFileName(), folder + "/" + data.name)
+        }
+    }
+
     // The main window's close request (its close button, close()) becomes CloseApplication.
     function test_closeRequestBecomesCloseApplication() {
         mainWindow.close()

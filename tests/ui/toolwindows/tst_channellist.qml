@@ -393,6 +393,41 @@ TestCase {
         AppActions.ClearFreqInventory()
     }
 
+    // A transmitter picked from the entry's list names the channel's transmitter as the list
+    // shows it, a Rezize transmitter by its name (no number); the same text typed is a range that
+    // names no id.
+    function test_entryRowPickedRezizeTransmitter_data() {
+        return [
+            { tag: "picked", typed: false, txId: "Vox-Stage-D1" },
+            { tag: "typed", typed: true, txId: undefined }
+        ]
+    }
+
+    function test_entryRowPickedRezizeTransmitter(data) {
+        verify(StoreRows.setTransmitter("rz-picked", { id: "rz-picked", name: "Vox-Stage-D1", family: "rezizeTransmitter",
+                                                       inControlRange: true, inMonitorRange: true }))
+        tryCompare(Transmitters.model, "count", 1)
+        const row = entryRow()
+        const txEntry = find("transmitterEntry", row)
+        txEntry.popup.open()
+        tryCompare(txEntry.popup, "opened", true)
+        tryCompare(txEntry.popupList, "count", 1)
+        txEntry.popupList.forceLayout()
+        mouseClick(txEntry.popupList.itemAtIndex(0))
+        tryCompare(txEntry, "text", "Vox-Stage-D1")
+        if (data.typed) {
+            // Typed over the pick: the entry's line reports an edit.
+            txEntry.inputText.text = "Vox-Stage-D1"
+            txEntry.inputText.textEdited()
+        }
+        mouseClick(find("addChannelButton", row))
+        compare(ActionRecorder.countOf("AddChannelToInventory"), 1)
+        compare(ActionRecorder.lastMessage("AddChannelToInventory").channelData.txId, data.txId)
+        compare(txEntry.text, "")
+        compare(row.pickedTransmitterText, "")
+        StoreRows.removeTransmitter("rz-picked")
+    }
+
     // Every row carries the sync monitor of its channel.
     function test_rowSyncMonitor() {
         addChannel({ name: "Vox", txId: "77" })
