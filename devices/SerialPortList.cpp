@@ -3,14 +3,16 @@
 #include <QSerialPortInfo>
 
 #include <mutex>
+#include <shared_mutex>
 
 namespace Orvo {
 
 namespace {
 
-std::mutex &ProviderLock()
+// Held shared for the whole of a provider's call, exclusively while the provider is replaced.
+std::shared_mutex &ProviderLock()
 {
-    static std::mutex lock;
+    static std::shared_mutex lock;
     return lock;
 }
 
@@ -24,17 +26,16 @@ SerialPortList::Provider_t &Provider()
 
 SerialPortList::PortList_t SerialPortList::AvailablePorts()
 {
-    Provider_t provider;
-    {
-        const std::lock_guard locker(ProviderLock());
-        provider = Provider();
-    }
-    return provider ? provider() : SystemPorts();
+    std::shared_lock locker(ProviderLock());
+    if (const Provider_t &provider = Provider())
+        return provider();
+    locker.unlock();
+    return SystemPorts();
 }
 
 void SerialPortList::SetProvider(const Provider_t &provider)
 {
-    const std::lock_guard locker(ProviderLock());
+    const std::unique_lock locker(ProviderLock());
     Provider() = provider;
 }
 

@@ -23,7 +23,10 @@ struct SerialPortEntry_t
 
 // The host's list of serial ports, behind a replaceable provider. By default the list is the one
 // the serial port module reports; a test hands in its own list (for example pseudo-terminals, which
-// the system list never shows). Thread-safe.
+// the system list never shows). Thread-safe: any thread may list, several at once; the provider is
+// called on the listing thread and must therefore be thread-safe itself. SetProvider returns only
+// once no call of the previous provider is running any more, so whatever that provider refers to
+// may go away right after. A provider must not call SetProvider.
 class SerialPortList
 {
 public:

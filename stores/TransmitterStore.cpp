@@ -123,6 +123,9 @@ TransmitterStore::TransmitterStore(QObject *parent, const RezizeControllerFactor
 
     Init();
 
+    m_nextSliceTimer.setSingleShot(true);
+    m_nextSliceTimer.setInterval(0);
+    connect(&m_nextSliceTimer, &QTimer::timeout, this, &TransmitterStore::TakeEventSlice);
     ConnectControllers();
 
     // The transmitters have no scanner: they appear from the gateways' and receivers' payloads.
@@ -134,6 +137,7 @@ TransmitterStore::~TransmitterStore()
 {
     // Nothing the controllers still send while they go reaches the half-destroyed store.
     m_broadcastCountdownTimer.stop();
+    m_nextSliceTimer.stop();
     disconnect(m_pGatewayController.data(), nullptr, this, nullptr);
     for (const auto &pController : std::as_const(m_transmitterControllers))
         disconnect(pController.data(), nullptr, this, nullptr);
@@ -162,11 +166,11 @@ void TransmitterStore::TakeEventSlice()
         if (slice.nsecsElapsed() >= qint64(s_nEventSliceUs) * 1000)
             break;
     }
-    // The rest in a later slice: an event posted now runs after what the loop has waiting already
-    // (timers, sockets and the events posted before it).
+    // The rest in a later slice, on a zero-interval timer rather than a posted call: posted calls go
+    // before timers and input, so a chain of them would hold both off until the backlog is gone.
     if (!m_pendingEvents.empty() && !m_fSlicePosted) {
         m_fSlicePosted = true;
-        QMetaObject::invokeMethod(this, &TransmitterStore::TakeEventSlice, Qt::QueuedConnection);
+        m_nextSliceTimer.start();
     }
 }
 

@@ -62,7 +62,8 @@ class GatewayController;
 // wait in one queue of the store, in the order they came, and are taken a slice of at most
 // s_nEventSliceUs at a time, each slice one event of the GUI thread's loop: a backlog of
 // thousands of heartbeats (after the thread was held up) is worked off between the window's frames
-// instead of in one go.
+// instead of in one go. The slices after the first come on a zero-interval timer, so that timers and
+// input get their turn between them.
 class TransmitterStore : public Store, public TransmitterLookup
 {
     Q_OBJECT
@@ -246,9 +247,11 @@ private:
     QTimer m_broadcastCountdownTimer;
     UiModelObjectVault *m_pTransmitterLiveDataVault = nullptr;
     UiModelObjectVault *m_pGatewayLiveDataVault = nullptr;
-    // The device events not yet taken, oldest first, and whether a slice is posted.
+    // The device events not yet taken, oldest first, and whether a slice is posted (the first as a
+    // queued call, every further one of a backlog on the zero-interval timer).
     std::deque<std::function<void()>> m_pendingEvents;
     bool m_fSlicePosted = false;
+    QTimer m_nextSliceTimer;
 };
 
 } // namespace Orvo

@@ -320,7 +320,8 @@ private Q_SLOTS:
     }
 
     // A backlog of device events, as after the GUI thread was held up: the store takes them a slice
-    // at a time, each slice an event of the loop of its own, and in the order they came.
+    // at a time, each slice an event of the loop of its own, and in the order they came; a timer
+    // started meanwhile runs before the backlog is gone.
     void aBacklogOfDeviceEventsIsTakenInSlicesInOrder()
     {
         FakeZeltGateway *pGateway = m_pGateways->Add(77);
@@ -342,9 +343,15 @@ private Q_SLOTS:
         QVERIFY2(changed.count() < nEvents / 2, qPrintable(QString::number(changed.count())));
         const QString sAfterOneSlice = RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString();
         QCOMPARE(sAfterOneSlice, QString::number(changed.count()));
+        // The next slice is no posted event, which a loop may run ahead of its timers and input.
+        Deliver();
+        QCOMPARE(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(), sAfterOneSlice);
+        int nAtTimer = 0;
+        QTimer::singleShot(0, this, [&nAtTimer, &changed]() { nAtTimer = int(changed.count()); });
         QTRY_COMPARE_WITH_TIMEOUT(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(),
                                   QString::number(nEvents), kWaitMs);
         QCOMPARE(changed.count(), nEvents);
+        QVERIFY2(nAtTimer > 0 && nAtTimer < nEvents, qPrintable(QString::number(nAtTimer)));
     }
 
     void anUpdateInsideAMissingListOrOfAMissingRowIsWarned()
