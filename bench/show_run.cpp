@@ -45,6 +45,7 @@
 #include "tests/support/wholecore/WholeCoreFixture.h"
 #include "tools/simhost/SimulationHost.h"
 
+#include "bench/EventKinds.h"
 #include "bench/ProcessFigures.h"
 #include "core/QSListModel.h"
 
@@ -55,7 +56,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
-#include <QMetaEnum>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpServer>
@@ -75,6 +75,7 @@
 #include <unistd.h>
 
 using namespace Orvo;
+using BenchSupport::Percentile;
 using BenchSupport::ProcessCpuSeconds;
 using BenchSupport::StatusKb;
 using BenchSupport::ThreadCpuSeconds;
@@ -380,14 +381,13 @@ public:
         double totalMs = 0;
         quint64 nEvents = 0;
     };
+    using Kinds_t = std::map<QByteArray, Kind>;
 
     void Start(QThread *pThread)
     {
         m_pThread = pThread;
         m_kinds.clear();
-        m_stretch.clear();
-        m_longest.clear();
-        m_longestMs = 0;
+        m_stretch.Clear();
         m_fOn = true;
     }
     void Stop() { m_fOn = false; }
@@ -395,66 +395,35 @@ public:
 
     void Event(const QByteArray &kind, double ms)
     {
-        Kind &total = m_kinds[kind];
-        total.maxMs = std::max(total.maxMs, ms);
-        total.totalMs += ms;
-        ++total.nEvents;
-        Kind &inStretch = m_stretch[kind];
-        inStretch.maxMs = std::max(inStretch.maxMs, ms);
-        inStretch.totalMs += ms;
-        ++inStretch.nEvents;
+        for (Kinds_t *pKinds : {&m_kinds, &m_stretch.Current()}) {
+            Kind &k = (*pKinds)[kind];
+            k.maxMs = std::max(k.maxMs, ms);
+            k.totalMs += ms;
+            ++k.nEvents;
+        }
     }
     // The probe fired after busyMs of the thread's CPU time since it fired before.
     void Interval(double busyMs)
     {
-        if (!m_fOn)
-            return;
-        if (busyMs > m_longestMs) {
-            m_longestMs = busyMs;
-            m_longest = m_stretch;
-        }
-        m_stretch.clear();
+        if (m_fOn)
+            m_stretch.Interval(busyMs);
     }
 
     // The kinds, longest single event first.
     std::vector<std::pair<QByteArray, Kind>> Kinds() const { return Sorted(m_kinds); }
-    double LongestStretchMs() const { return m_longestMs; }
-    std::vector<std::pair<QByteArray, Kind>> LongestStretch() const { return Sorted(m_longest); }
-
-    // The kind of an event: its type and the receiver's class, and for a timer or a socket notifier
-    // the classes above it.
-    static QByteArray KindOf(const QObject *pReceiver, const QEvent *pEvent)
-    {
-        QByteArray kind = QMetaEnum::fromType<QEvent::Type>().valueToKey(pEvent->type());
-        if (kind.isEmpty())
-            kind = QByteArray::number(int(pEvent->type()));
-        kind += ' ';
-        kind += pReceiver->metaObject()->className();
-        if (!pReceiver->objectName().isEmpty())
-            kind += " \"" + pReceiver->objectName().toUtf8() + '"';
-        const QObject *pParent = pReceiver->parent();
-        for (int n = 0; n < 3 && pParent; ++n, pParent = pParent->parent()) {
-            kind += " < ";
-            kind += pParent->metaObject()->className();
-        }
-        return kind;
-    }
+    double LongestStretchMs() const { return m_stretch.LongestMs(); }
+    std::vector<std::pair<QByteArray, Kind>> LongestStretch() const { return Sorted(m_stretch.Longest()); }
 
 private:
-    static std::vector<std::pair<QByteArray, Kind>> Sorted(const std::map<QByteArray, Kind> &kinds)
+    static std::vector<std::pair<QByteArray, Kind>> Sorted(const Kinds_t &kinds)
     {
-        std::vector<std::pair<QByteArray, Kind>> sorted(kinds.begin(), kinds.end());
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const auto &a, const auto &b) { return a.second.maxMs > b.second.maxMs; });
-        return sorted;
+        return BenchSupport::SortedKinds(kinds, [](const Kind &a, const Kind &b) { return a.maxMs > b.maxMs; });
     }
 
     bool m_fOn = false;
     QThread *m_pThread = nullptr;
-    std::map<QByteArray, Kind> m_kinds;
-    std::map<QByteArray, Kind> m_stretch;
-    std::map<QByteArray, Kind> m_longest;
-    double m_longestMs = 0;
+    Kinds_t m_kinds;
+    BenchSupport::LongestStretch<Kind> m_stretch;
 };
 
 HandlerRecorder s_recorder;
@@ -525,7 +494,7 @@ public:
         if (m_nDepth > 0 || !s_recorder.IsOn(QThread::currentThread()))
             return QCoreApplication::notify(pReceiver, pEvent);
         // The receiver may go with the event: its kind is taken first.
-        const QByteArray kind = HandlerRecorder::KindOf(pReceiver, pEvent);
+        const QByteArray kind = BenchSupport::EventKindOf(pReceiver, pEvent);
         ++m_nDepth;
         const double start = ThreadCpuSeconds();
         const bool fResult = QCoreApplication::notify(pReceiver, pEvent);
@@ -546,15 +515,6 @@ void PrintKinds(const std::vector<std::pair<QByteArray, HandlerRecorder::Kind>> 
         std::printf("    max %7.3f ms  total %8.1f ms  %7llu events  %s\n", k.maxMs, k.totalMs,
                     static_cast<unsigned long long>(k.nEvents), kind.constData());
     }
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = std::min(values.size() - 1, size_t(fraction * double(values.size())));
-    return values[n];
 }
 
 // What the models report as changed while the run counts.

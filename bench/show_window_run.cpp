@@ -36,6 +36,7 @@
 
 #include "app/startup/Startup.h"
 #include "bench/BenchShow.h"
+#include "bench/EventKinds.h"
 #include "bench/ProcessFigures.h"
 #include "core/QSListModel.h"
 #include "stores/AppActionCreator.h"
@@ -54,7 +55,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJSEngine>
-#include <QMetaEnum>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -76,6 +76,7 @@
 #include <unistd.h>
 
 using namespace Orvo;
+using BenchSupport::Percentile;
 using BenchSupport::ProcessCpuSeconds;
 using BenchSupport::StatusKb;
 using BenchSupport::ThreadCpuSeconds;
@@ -306,15 +307,6 @@ CpuParts PartsOf(const std::map<int, ThreadTicks> &before, const std::map<int, T
     return parts;
 }
 
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = std::min(values.size() - 1, size_t(fraction * double(values.size())));
-    return values[n];
-}
-
 double Max(const std::vector<double> &values)
 {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
@@ -346,9 +338,7 @@ public:
     void Start()
     {
         m_kinds.clear();
-        m_stretch.clear();
-        m_longest.clear();
-        m_longestMs = 0;
+        m_stretch.Clear();
         m_current = QByteArrayLiteral("(event loop: poll and dispatch between events)");
         m_startCpu = ThreadCpuSeconds();
         m_startWall = NowNs();
@@ -366,7 +356,7 @@ public:
         if (!m_fOn || IsSentWithin(pEvent->type()))
             return;
         Close();
-        m_current = KindOf(pReceiver, pEvent);
+        m_current = BenchSupport::EventKindOf(pReceiver, pEvent);
     }
     void LoopSleeps()
     {
@@ -378,18 +368,13 @@ public:
     // The probe fired after busyMs of the thread's CPU time since it fired before.
     void Interval(double busyMs)
     {
-        if (!m_fOn)
-            return;
-        if (busyMs > m_longestMs) {
-            m_longestMs = busyMs;
-            m_longest = m_stretch;
-        }
-        m_stretch.clear();
+        if (m_fOn)
+            m_stretch.Interval(busyMs);
     }
 
     const Kinds_t &Kinds() const { return m_kinds; }
-    const Kinds_t &LongestStretch() const { return m_longest; }
-    double LongestStretchMs() const { return m_longestMs; }
+    const Kinds_t &LongestStretch() const { return m_stretch.Longest(); }
+    double LongestStretchMs() const { return m_stretch.LongestMs(); }
 
 private:
     void Close()
@@ -398,7 +383,7 @@ private:
         const qint64 nWall = NowNs();
         const double cpuMs = (cpu - m_startCpu) * 1e3;
         const double wallMs = double(nWall - m_startWall) / 1e6;
-        for (Kinds_t *pKinds : {&m_kinds, &m_stretch}) {
+        for (Kinds_t *pKinds : {&m_kinds, &m_stretch.Current()}) {
             Kind &kind = (*pKinds)[m_current];
             kind.maxCpuMs = std::max(kind.maxCpuMs, cpuMs);
             kind.maxWallMs = std::max(kind.maxWallMs, wallMs);
@@ -441,38 +426,18 @@ private:
         }
     }
 
-    static QByteArray KindOf(const QObject *pReceiver, const QEvent *pEvent)
-    {
-        QByteArray kind = QMetaEnum::fromType<QEvent::Type>().valueToKey(pEvent->type());
-        if (kind.isEmpty())
-            kind = QByteArray::number(int(pEvent->type()));
-        kind += ' ';
-        kind += pReceiver->metaObject()->className();
-        if (!pReceiver->objectName().isEmpty())
-            kind += " \"" + pReceiver->objectName().toUtf8() + '"';
-        const QObject *pParent = pReceiver->parent();
-        for (int n = 0; n < 3 && pParent; ++n, pParent = pParent->parent()) {
-            kind += " < ";
-            kind += pParent->metaObject()->className();
-        }
-        return kind;
-    }
-
     bool m_fOn = false;
     QByteArray m_current;
     double m_startCpu = 0;
     qint64 m_startWall = 0;
     Kinds_t m_kinds;
-    Kinds_t m_stretch;
-    Kinds_t m_longest;
-    double m_longestMs = 0;
+    BenchSupport::LongestStretch<Kind> m_stretch;
 };
 
 void PrintKinds(const EventRecorder::Kinds_t &kinds, size_t nMax, bool fByTotal)
 {
-    std::vector<std::pair<QByteArray, EventRecorder::Kind>> sorted(kinds.begin(), kinds.end());
-    std::sort(sorted.begin(), sorted.end(), [fByTotal](const auto &a, const auto &b) {
-        return fByTotal ? a.second.totalCpuMs > b.second.totalCpuMs : a.second.maxCpuMs > b.second.maxCpuMs;
+    const auto sorted = BenchSupport::SortedKinds(kinds, [fByTotal](const auto &a, const auto &b) {
+        return fByTotal ? a.totalCpuMs > b.totalCpuMs : a.maxCpuMs > b.maxCpuMs;
     });
     for (size_t n = 0; n < sorted.size() && n < nMax; ++n) {
         const auto &[name, kind] = sorted[n];

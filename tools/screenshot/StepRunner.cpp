@@ -436,8 +436,12 @@ void StepRunner::Step(const QString &sStep)
         sText = Text(value);
         return true;
     };
-    // The item at a name and its window, for the mouse.
-    const auto itemAt = [&](const QString &sName) -> QQuickItem * {
+    // The item at the name at that place, with its window, for the mouse; null (the step failed) when
+    // the name does not parse or no such item is shown.
+    const auto itemAt = [&](int nAt) -> QQuickItem * {
+        QString sName;
+        if (!name(nAt, sName))
+            return nullptr;
         QQuickItem *pItem = ItemOf(Find(sName));
         if (!pItem || !pItem->window()) {
             Fail(QStringLiteral("no visible item named ") + sName);
@@ -662,10 +666,7 @@ void StepRunner::Step(const QString &sStep)
         }
     } else if (sVerb == QLatin1String("click") || sVerb == QLatin1String("dblclick")
                || sVerb == QLatin1String("rightclick") || sVerb == QLatin1String("clickat")) {
-        QString sName;
-        if (!name(1, sName))
-            return;
-        QQuickItem *pItem = itemAt(sName);
+        QQuickItem *pItem = itemAt(1);
         if (!pItem)
             return;
         QPointF local(pItem->width() / 2, pItem->height() / 2);
@@ -694,10 +695,7 @@ void StepRunner::Step(const QString &sStep)
         });
         return;
     } else if (sVerb == QLatin1String("focus")) {
-        QString sName;
-        if (!name(1, sName))
-            return;
-        QQuickItem *pItem = itemAt(sName);
+        QQuickItem *pItem = itemAt(1);
         if (!pItem)
             return;
         const QPointer<QQuickItem> pGuard(pItem);

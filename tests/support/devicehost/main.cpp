@@ -265,28 +265,11 @@ private:
         bool fOn = false;
         if (words.size() != 4 || !Switch(words.at(3), fOn))
             return Error(QStringLiteral("ignore takes zelt|ascii|em <id> on|off"));
-        const QString sFamily = words.at(1);
-        const QString sId = words.at(2);
-        if (sFamily == QLatin1String("zelt")) {
-            return m_devices.Zelt().SetTransmitterIgnoring(sId, fOn)
-                       ? QStringLiteral("ok")
-                       : Error(QStringLiteral("no Zelt transmitter ") + sId);
-        }
-        if (sFamily == QLatin1String("ascii")) {
-            WholeCoreFixture::AsciiReceiver_t *pReceiver = m_devices.AsciiReceiver(sId);
-            if (!pReceiver)
-                return Error(QStringLiteral("no ASCII receiver ") + sId);
-            pReceiver->pFake->SetIgnoresSets(fOn);
-            return QStringLiteral("ok");
-        }
-        if (sFamily == QLatin1String("em")) {
-            FakeEm3732 *pFake = m_devices.EmReceiver(sId);
-            if (!pFake)
-                return Error(QStringLiteral("no EM 3732 ") + sId);
-            pFake->SetIgnoresSets(fOn);
-            return QStringLiteral("ok");
-        }
-        return Error(QStringLiteral("no family ") + sFamily + QStringLiteral(" (zelt, ascii, em)"));
+        return ForDevice(
+            words.at(1), words.at(2),
+            [this, fOn](const QString &sId) { return m_devices.Zelt().SetTransmitterIgnoring(sId, fOn); },
+            [fOn](FakeAsciiReceiver &receiver) { receiver.SetIgnoresSets(fOn); },
+            [fOn](FakeEm3732 &em) { em.SetIgnoresSets(fOn); });
     }
 
     QString Delay(const QStringList &words)
@@ -295,25 +278,33 @@ private:
         const int nMs = words.value(3).toInt(&fNumber);
         if (words.size() != 4 || !fNumber || nMs < 0 || nMs > 600000)
             return Error(QStringLiteral("delay takes zelt|ascii|em <id> <ms> (0 to 600000)"));
-        const QString sFamily = words.at(1);
-        const QString sId = words.at(2);
-        if (sFamily == QLatin1String("zelt")) {
-            return m_devices.Zelt().SetTransmitterRelayDelay(sId, nMs)
-                       ? QStringLiteral("ok")
-                       : Error(QStringLiteral("no Zelt transmitter ") + sId);
-        }
+        return ForDevice(
+            words.at(1), words.at(2),
+            [this, nMs](const QString &sId) { return m_devices.Zelt().SetTransmitterRelayDelay(sId, nMs); },
+            [nMs](FakeAsciiReceiver &receiver) { receiver.SetSetDelay(nMs); },
+            [nMs](FakeEm3732 &em) { em.SetSetDelay(nMs); });
+    }
+
+    // Applies the family's action to the device sId of sFamily: to a Zelt transmitter by its id (the
+    // action tells whether there is one), to the fake of an ASCII receiver or of an EM 3732 once it is
+    // found. "ok", or the error that names the missing device or family.
+    template <typename Zelt_t, typename Ascii_t, typename Em_t>
+    QString ForDevice(const QString &sFamily, const QString &sId, Zelt_t zelt, Ascii_t ascii, Em_t em)
+    {
+        if (sFamily == QLatin1String("zelt"))
+            return zelt(sId) ? QStringLiteral("ok") : Error(QStringLiteral("no Zelt transmitter ") + sId);
         if (sFamily == QLatin1String("ascii")) {
             WholeCoreFixture::AsciiReceiver_t *pReceiver = m_devices.AsciiReceiver(sId);
             if (!pReceiver)
                 return Error(QStringLiteral("no ASCII receiver ") + sId);
-            pReceiver->pFake->SetSetDelay(nMs);
+            ascii(*pReceiver->pFake);
             return QStringLiteral("ok");
         }
         if (sFamily == QLatin1String("em")) {
             FakeEm3732 *pFake = m_devices.EmReceiver(sId);
             if (!pFake)
                 return Error(QStringLiteral("no EM 3732 ") + sId);
-            pFake->SetSetDelay(nMs);
+            em(*pFake);
             return QStringLiteral("ok");
         }
         return Error(QStringLiteral("no family ") + sFamily + QStringLiteral(" (zelt, ascii, em)"));

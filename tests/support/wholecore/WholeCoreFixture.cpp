@@ -43,6 +43,15 @@ QQmlEngine *ActionEngine()
     return s_pEngine;
 }
 
+// The simulated Zelt transmitter of that id on the host (which lives on the caller's thread); null
+// without a host or such a transmitter.
+QSharedPointer<Zelt::SimulatedTransmitterDevice> SimulatedTransmitter(const SimHost::SimulationHost *pHost,
+                                                                      const QString &sTransmitterId)
+{
+    const SimulatedDevice::Ptr_t pDevice = pHost ? pHost->GetTransmitter(sTransmitterId) : nullptr;
+    return qSharedPointerObjectCast<Zelt::SimulatedTransmitterDevice>(pDevice);
+}
+
 template <typename T> T *StoreOf(const AppStore *pApp, Kind kind)
 {
     return pApp ? qobject_cast<T *>(pApp->GetSessionStore(kind)) : nullptr;
@@ -137,8 +146,7 @@ bool ZeltRadio::HasTransmitter(const QString &sTransmitterId) const
 
 bool ZeltRadio::SetTransmitterIgnoring(const QString &sTransmitterId, bool fIgnoring)
 {
-    const SimulatedDevice::Ptr_t pDevice = m_pHost ? m_pHost->GetTransmitter(sTransmitterId) : nullptr;
-    auto *pTransmitter = qobject_cast<Zelt::SimulatedTransmitterDevice *>(pDevice.data());
+    const auto pTransmitter = SimulatedTransmitter(m_pHost.get(), sTransmitterId);
     if (!pTransmitter)
         return false;
     pTransmitter->SetIgnoringRelays(fIgnoring);
@@ -147,8 +155,7 @@ bool ZeltRadio::SetTransmitterIgnoring(const QString &sTransmitterId, bool fIgno
 
 bool ZeltRadio::SetTransmitterRelayDelay(const QString &sTransmitterId, int nMs)
 {
-    const SimulatedDevice::Ptr_t pDevice = m_pHost ? m_pHost->GetTransmitter(sTransmitterId) : nullptr;
-    auto *pTransmitter = qobject_cast<Zelt::SimulatedTransmitterDevice *>(pDevice.data());
+    const auto pTransmitter = SimulatedTransmitter(m_pHost.get(), sTransmitterId);
     if (!pTransmitter)
         return false;
     pTransmitter->SetRelayDelay(nMs);
@@ -157,8 +164,7 @@ bool ZeltRadio::SetTransmitterRelayDelay(const QString &sTransmitterId, int nMs)
 
 bool ZeltRadio::SetTransmitterOutOfRange(const QString &sTransmitterId, bool fOutOfRange)
 {
-    const SimulatedDevice::Ptr_t pDevice = m_pHost ? m_pHost->GetTransmitter(sTransmitterId) : nullptr;
-    auto *pTransmitter = qobject_cast<Zelt::SimulatedTransmitterDevice *>(pDevice.data());
+    const auto pTransmitter = SimulatedTransmitter(m_pHost.get(), sTransmitterId);
     if (!pTransmitter)
         return false;
     pTransmitter->SetOutOfRange(fOutOfRange);
