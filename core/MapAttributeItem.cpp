@@ -51,9 +51,13 @@ struct MapAttributeItem::Defaults_t
     bool fHasLimits = false;
     bool fRequestPending = false;
     std::unique_ptr<Limits_t> pLimits;
-    // The maps last made with a value, the latest first.
-    static constexpr int s_nRecent = 4;
+    // The maps last made with a value, the latest first: enough for the ids of a receiver's channels,
+    // antennas and slots ("1" to "8"), which come round again and again as its elements are built.
+    static constexpr int s_nRecent = 12;
     std::array<SubItemMap_t, s_nRecent> recent;
+    // The prototypes last made with a value (SharedPrototype), the latest first.
+    static constexpr int s_nPrototypes = 4;
+    std::array<Ptr_t, s_nPrototypes> prototypes;
 };
 
 MapAttributeItem::Defaults_t &MapAttributeItem::DefaultsOf(const QString &sAttributeType, ValueType_e valueType)
@@ -257,6 +261,50 @@ AttributeItem::SubItemMap_t MapAttributeItem::DefaultSubItemMap(Defaults_t &defa
 }
 
 MapAttributeItem::MapAttributeItem(const QString &sId) : m_sId(sId) {}
+
+MapAttributeItem::Ptr_t MapAttributeItem::SharedPrototype(const QString &sAttributeType, ValueType_e valueType,
+                                                          const QVariant &defaultValue)
+{
+    if (!OnTheApplicationThread())
+        return {};
+    // The value as the constructor stores it (no limit is set before the item is made). Only plain
+    // values: the constructor may log for any other kind, once per item.
+    const QVariant value = ConvertToValueType(valueType, defaultValue);
+    if (!IsPlainValue(value))
+        return {};
+    Defaults_t &defaults = DefaultsOf(sAttributeType, valueType);
+    if (defaults.fRequestPending)
+        return {};
+    for (int i = 0; i < Defaults_t::s_nPrototypes; ++i) {
+        const Ptr_t &pPrototype = defaults.prototypes[size_t(i)];
+        if (!pPrototype || !IsIdenticalValue(pPrototype->Value(), value))
+            continue;
+        const Ptr_t pFound = pPrototype;
+        std::rotate(defaults.prototypes.begin(), defaults.prototypes.begin() + i, defaults.prototypes.begin() + i + 1);
+        return pFound;
+    }
+    auto pMade = Ptr_t::create(QString(), sAttributeType, valueType, defaultValue);
+    std::move_backward(defaults.prototypes.begin(), defaults.prototypes.end() - 1, defaults.prototypes.end());
+    defaults.prototypes.front() = pMade;
+    return pMade;
+}
+
+MapAttributeItem::MapAttributeItem(const QString &sId, const MapAttributeItem &prototype)
+    : m_sId(sId),
+      m_subItemMap(prototype.m_subItemMap),
+      m_fMapOfOthers(true),
+      m_valueType(prototype.m_valueType),
+      m_fConfig(prototype.m_fConfig),
+      m_fHasLimits(prototype.m_fHasLimits),
+      m_fRequestPending(prototype.m_fRequestPending),
+      m_nRevision(prototype.m_nRevision)
+{
+    FindValue();
+    if (prototype.m_pLimits)
+        m_pLimits = std::make_unique<Limits_t>(*prototype.m_pLimits);
+    if (m_fRequestPending)
+        StartRequestTimeout();
+}
 
 MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
                                    const QVariant &defaultValue)

@@ -5,7 +5,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace Orvo {
 
@@ -54,40 +56,105 @@ void NestedMapAttributeItem::ReleaseChild(const Child_t &child)
 
 void NestedMapAttributeItem::ReleaseAllChildren()
 {
-    for (const Child_t &child : std::as_const(m_items))
+    for (const Child_t &child : std::as_const(m_children))
         ReleaseChild(child);
-    m_items.clear();
-    m_index.Clear();
+    std::vector<Child_t>().swap(m_children);
+    m_index.clear();
     m_pIdItem = nullptr;
     ++m_nStructureVersion;
 }
 
-const NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindChild(const QString &sId) const
+NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindChild(const QString &sId) const
 {
-    if (!m_index.IsEmpty())
-        return m_index.Find(sId);
-    const auto it = m_items.constFind(sId);
-    return it == m_items.cend() ? nullptr : &it.value();
+    if (!m_index.empty()) {
+        const size_t nMask = m_index.size() - 1;
+        for (size_t nSlot = TextHash(sId) & nMask;; nSlot = (nSlot + 1) & nMask) {
+            const quint16 nEntry = m_index[nSlot];
+            if (nEntry == 0)
+                return nullptr;
+            Child_t &child = m_children[nEntry - 1];
+            if (child.sKey == sId)
+                return &child;
+        }
+    }
+    const auto it = std::lower_bound(m_children.begin(), m_children.end(), sId,
+                                     [](const Child_t &child, const QString &sKey) { return child.sKey < sKey; });
+    return it != m_children.end() && it->sKey == sId ? &*it : nullptr;
+}
+
+NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindMadeChild(const QString &sId) const
+{
+    Child_t *pChild = FindChild(sId);
+    if (pChild && pChild->IsPending())
+        MakePending(*pChild);
+    return pChild;
+}
+
+void NestedMapAttributeItem::MakePending(Child_t &child) const
+{
+    const auto pMade =
+        MapAttributeItem::Ptr_t::create(child.sKey, *static_cast<const MapAttributeItem *>(child.pNode.data()));
+    child.pNode = pMade;
+    child.pItem = pMade.data();
+    // Made on a look-up, which changes nothing a reader sees: the tree holds the same attribute.
+    pMade->HeldBy(const_cast<NestedMapAttributeItem *>(this));
+}
+
+bool NestedMapAttributeItem::InsertChild(Child_t child, const QString &sWhat)
+{
+    const auto it = std::lower_bound(m_children.begin(), m_children.end(), child.sKey,
+                                     [](const Child_t &entry, const QString &sKey) { return entry.sKey < sKey; });
+    if (it != m_children.end() && it->sKey == child.sKey) {
+        Utils::LogDebug({sWhat, child.sKey});
+        return false;
+    }
+    const size_t nPosition = size_t(it - m_children.begin());
+    if (m_children.size() == m_children.capacity())
+        m_children.reserve(m_children.size() + std::max<size_t>(2, m_children.size() / 4));
+    m_children.insert(m_children.begin() + std::ptrdiff_t(nPosition), std::move(child));
+    IndexInserted(nPosition);
+    ++m_nStructureVersion;
+    return true;
+}
+
+void NestedMapAttributeItem::PlaceInIndex(size_t nPosition)
+{
+    const size_t nMask = m_index.size() - 1;
+    size_t nSlot = TextHash(m_children[nPosition].sKey) & nMask;
+    while (m_index[nSlot] != 0)
+        nSlot = (nSlot + 1) & nMask;
+    m_index[nSlot] = quint16(nPosition + 1);
 }
 
 void NestedMapAttributeItem::RebuildIndex()
 {
-    m_index.Clear();
-    if (m_items.size() < s_nIndexedSize)
+    m_index.clear();
+    const size_t nCount = m_children.size();
+    if (nCount < s_nIndexedSize || nCount >= std::numeric_limits<quint16>::max())
         return;
-    m_index.Reserve(size_t(m_items.size()));
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        m_index.Insert(&it.value());
+    size_t nSlots = 16;
+    while (nSlots < 2 * nCount)
+        nSlots *= 2;
+    m_index.assign(nSlots, 0);
+    for (size_t i = 0; i < nCount; ++i)
+        PlaceInIndex(i);
 }
 
-void NestedMapAttributeItem::IndexAdded(const Child_t &child)
+void NestedMapAttributeItem::IndexInserted(size_t nPosition)
 {
-    if (m_items.size() < s_nIndexedSize)
+    const size_t nCount = m_children.size();
+    if (nCount < s_nIndexedSize)
         return;
-    if (m_index.IsEmpty())
+    if (m_index.empty() || 2 * nCount > m_index.size() || nCount >= std::numeric_limits<quint16>::max()) {
         RebuildIndex();
-    else
-        m_index.Insert(&child);
+        return;
+    }
+    // The children from nPosition on moved up by one.
+    for (quint16 &nEntry : m_index) {
+        if (nEntry > nPosition)
+            ++nEntry;
+    }
+    PlaceInIndex(nPosition);
 }
 
 void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
@@ -163,7 +230,7 @@ QString NestedMapAttributeItem::SetId(const QString &sId)
 
 MapAttributeItem *NestedMapAttributeItem::FindMapItem(const QString &sId) const
 {
-    const Child_t *pChild = FindChild(sId);
+    const Child_t *pChild = FindMadeChild(sId);
     if (!pChild) {
         Utils::LogDebug({sNoMapItem, sId});
         return nullptr;
@@ -179,7 +246,7 @@ MapListAttributeItem *NestedMapAttributeItem::FindMapList(const QString &sId) co
 
 MapAttributeItem::Ptr_t NestedMapAttributeItem::GetMapItem(const QString &sId) const
 {
-    const Child_t *pChild = FindChild(sId);
+    const Child_t *pChild = FindMadeChild(sId);
     if (!pChild) {
         Utils::LogDebug({sNoMapItem, sId});
         return {};
@@ -195,25 +262,31 @@ MapListAttributeItem::Ptr_t NestedMapAttributeItem::GetMapList(const QString &sI
 
 AttributeItem::Ptr_t NestedMapAttributeItem::GetAttributeItem(const QString &sId) const
 {
-    const Child_t *pChild = FindChild(sId);
+    const Child_t *pChild = FindMadeChild(sId);
     return pChild ? pChild->pNode : AttributeItem::Ptr_t();
 }
 
 AttributeItem::SubItemMap_t NestedMapAttributeItem::GetSubItemMap(const QString &sId) const
 {
-    const MapAttributeItem *pItem = FindMapItem(sId);
-    if (!pItem) {
-        // A list under that id: the lookup above has not said so yet.
-        if (Contains(sId))
-            Utils::LogDebug({sNoMapItem, sId});
+    // An attribute not made yet has its prototype's map: read without making it.
+    const Child_t *pChild = FindChild(sId);
+    if (!pChild || pChild->pList) {
+        Utils::LogDebug({sNoMapItem, sId});
         return {};
     }
-    return pItem->SubItemMap();
+    return static_cast<const MapAttributeItem *>(pChild->pNode.data())->SubItemMap();
 }
 
 bool NestedMapAttributeItem::AddMapItem(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
                                         const QVariant &defaultValue)
 {
+    // The id attribute is read on every look-up of the level (GetId), so it is made at once.
+    if (sId != Item::sId) {
+        if (MapAttributeItem::Ptr_t pPrototype =
+                MapAttributeItem::SharedPrototype(sAttributeType, valueType, defaultValue))
+            return InsertChild(Child_t{sId, std::move(pPrototype)},
+                               QStringLiteral("A map attribute item with the given identifier already exists"));
+    }
     return AddMapAttributeItem(sId, MapAttributeItem::Ptr_t::create(sId, sAttributeType, valueType, defaultValue));
 }
 
@@ -224,19 +297,16 @@ bool NestedMapAttributeItem::AddMapItem(const QString &sId, const QVariantMap &r
 
 bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAttributeItem::Ptr_t &pItem)
 {
-    if (m_items.contains(sId)) {
+    if (FindChild(sId)) {
         Utils::LogDebug({QStringLiteral("A map attribute item with the given identifier already exists"), sId});
         return false;
     }
     // A timer of another thread would not follow the tree when its root moves.
     if (!pItem || !CanAdopt(this, pItem->AffinityObject(), sId))
         return false;
-    const auto added = m_items.insert(sId, Child_t{pItem, pItem.data(), nullptr});
-    added.value().pText = &added.key();
-    IndexAdded(added.value());
+    InsertChild(Child_t{sId, pItem, pItem.data(), nullptr}, QString());
     if (sId == Item::sId)
         m_pIdItem = pItem.data();
-    ++m_nStructureVersion;
     // Every holder hears of the item's updates by a direct call, which costs no connection.
     pItem->HeldBy(this);
     return true;
@@ -269,16 +339,13 @@ bool NestedMapAttributeItem::AddMapList(const QString &sId, const QVariantList &
 
 bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const MapListAttributeItem::Ptr_t &pList)
 {
-    if (m_items.contains(sId)) {
+    if (FindChild(sId)) {
         Utils::LogDebug({QStringLiteral("A map list attribute item with the given identifier already exists"), sId});
         return false;
     }
     if (!pList || !CanAdopt(this, pList.data(), sId))
         return false;
-    const auto added = m_items.insert(sId, Child_t{pList, nullptr, pList.data()});
-    added.value().pText = &added.key();
-    IndexAdded(added.value());
-    ++m_nStructureVersion;
+    InsertChild(Child_t{sId, pList, nullptr, pList.data()}, QString());
     Utils::SetAffinityParent(this, pList.data());
     connect(pList.data(), &MapListAttributeItem::MapListAttributeItemUpdated, this,
             &NestedMapAttributeItem::OnMapListAttributeItemUpdated);
@@ -330,37 +397,39 @@ QVariant NestedMapAttributeItem::Convert() const
 
 QVariantMap NestedMapAttributeItem::ConvertMap() const
 {
+    // A child not made yet converts as its prototype, to the same map.
     QVariantMap result;
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        result.insert(result.cend(), it.key(), it->pNode->Convert());
+    for (const Child_t &child : m_children)
+        result.insert(result.cend(), child.sKey, child.pNode->Convert());
     return result;
 }
 
 bool NestedMapAttributeItem::RefreshConverted(QVariantMap &converted) const
 {
-    if (!converted.isDetached() || converted.size() != m_items.size())
+    if (!converted.isDetached() || size_t(converted.size()) != m_children.size())
         return false;
     auto to = converted.begin();
-    for (auto from = m_items.cbegin(); from != m_items.cend(); ++from, ++to) {
+    for (const Child_t &child : m_children) {
         // The keys were copied from these, so they usually share their text.
-        if (to.key().constData() != from.key().constData() && to.key() != from.key())
+        if (to.key().constData() != child.sKey.constData() && to.key() != child.sKey)
             return false;
-        to.value() = from->pNode->Convert();
+        to.value() = child.pNode->Convert();
+        ++to;
     }
     return true;
 }
 
 bool NestedMapAttributeItem::RemoveItem(const QString &sId)
 {
-    const auto it = m_items.find(sId);
-    if (it == m_items.end())
+    Child_t *pFound = FindChild(sId);
+    if (!pFound)
         return false;
-    const Child_t child = it.value();
-    if (it->pItem && it->pItem == m_pIdItem)
+    const Child_t child = *pFound;
+    if (child.pItem && child.pItem == m_pIdItem)
         m_pIdItem = nullptr;
-    m_items.erase(it);
+    m_children.erase(m_children.begin() + (pFound - m_children.data()));
     // Rare (a removed attribute or list): the table is made anew rather than probed around a gap.
-    if (!m_index.IsEmpty())
+    if (!m_index.empty())
         RebuildIndex();
     ++m_nStructureVersion;
     ReleaseChild(child);

@@ -7,6 +7,8 @@
 
 #include <QMap>
 
+#include <vector>
+
 namespace Orvo {
 
 // A map of attributes and map lists under their ids. Its own id is the value of its "id" attribute.
@@ -17,6 +19,13 @@ namespace Orvo {
 // it, but it gives the child up again before it lets go of it or is destroyed itself: Qt never
 // deletes a node that a shared pointer holds. Attributes are plain objects and tell the nested maps
 // that hold them of their updates by a direct call.
+//
+// An attribute added by kind and value (AddMapItem) on the application thread is not made at once:
+// the map keeps the shared prototype of its kind and value (MapAttributeItem::SharedPrototype) in its
+// place and makes the attribute from it when it is first asked for (any look-up that hands out the
+// item); conversions and sub-item map reads take the prototype's map, which is the same. Most
+// attributes of a device are never written, and cost no object of their own that way. Look-ups may
+// therefore make an attribute: like every other use, they run on the thread of the tree.
 class NestedMapAttributeItem : public QObject, public AttributeItem
 {
     Q_OBJECT
@@ -88,34 +97,46 @@ public:
                                                const Orvo::AttributeItem::SubItemMap_t &subItemMap);
 
 private:
-    // A child with its kind resolved once, when it is added.
+    // A child with its kind resolved once, when it is added. An attribute not made yet holds its
+    // prototype in pNode, with neither pItem nor pList set.
     struct Child_t
     {
+        QString sKey;
         AttributeItem::Ptr_t pNode;
         MapAttributeItem *pItem = nullptr;
         MapListAttributeItem *pList = nullptr;
-        // The child's key in m_items, for the index.
-        const QString *pText = nullptr;
+
+        bool IsPending() const { return !pItem && !pList; }
     };
 
     void ReleaseChild(const Child_t &child);
     void ReleaseAllChildren();
-    // The child with the id, or null; valid until the children change.
-    const Child_t *FindChild(const QString &sId) const;
-    // Keep m_index in step with m_items after a child was added or removed.
-    void IndexAdded(const Child_t &child);
+    // The child with the id, or null, as it is (an attribute not made yet stays so); valid until the
+    // children change.
+    Child_t *FindChild(const QString &sId) const;
+    // The same, with an attribute not made yet made now.
+    Child_t *FindMadeChild(const QString &sId) const;
+    // Makes the attribute of a pending child from its prototype and holds it.
+    void MakePending(Child_t &child) const;
+    // Adds a child in key order; false (logged with sWhat) when one of the id exists.
+    bool InsertChild(Child_t child, const QString &sWhat);
+    // Keep m_index in step with m_children after a child was added at nPosition, or removed.
+    void IndexInserted(size_t nPosition);
     void RebuildIndex();
+    void PlaceInIndex(size_t nPosition);
 
-    QMap<QString, Child_t> m_items;
-    // From s_nIndexedSize children on, the children by id as well: a device tree's top level has about
-    // a hundred, a receiver's a dozen and its channels about fifty, where the ordered map costs a text
-    // comparison per level of its tree on every look-up. Kept by the functions that change m_items, so
-    // a look-up only reads. Empty: no index. It points at the children in m_items, whose nodes stay
-    // where they are until they are removed (m_items is never shared, so it never detaches).
-    static constexpr qsizetype s_nIndexedSize = 8;
-    TextPointerIndex<Child_t> m_index;
+    // The children in ascending order of their ids (as a QMap of the ids would hold them), grown by a
+    // quarter at a time: a receiver keeps some fifty levels, each with a few to fifty children.
+    mutable std::vector<Child_t> m_children;
+    // From s_nIndexedSize children on, their positions by id as well (open addressing, at most half
+    // full, a position plus one per slot, 0 for an empty one): a device tree's top level has about a
+    // hundred children, a receiver's a dozen and its channels about fifty, where a binary search costs
+    // a text comparison per halving on every look-up. Kept by the functions that change m_children, so
+    // a look-up only reads it. Empty: no index.
+    static constexpr size_t s_nIndexedSize = 8;
+    std::vector<quint16> m_index;
     quint64 m_nStructureVersion = 0;
-    // The child "id", kept by the functions that change m_items, so that GetId needs no look-up.
+    // The child "id", kept by the functions that change the children, so that GetId needs no look-up.
     MapAttributeItem *m_pIdItem = nullptr;
 };
 

@@ -1,6 +1,9 @@
 #include "core/MapAttributeItem.h"
+#include "core/NestedMapAttributeItem.h"
 #include "tests/support/VariantIdentity.h"
 
+#include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include <cstring>
@@ -105,6 +108,103 @@ private Q_SLOTS:
         QCOMPARE(items.front()->GetRevision(), pBuilt->GetRevision());
         for (size_t i = 1; i < items.size(); ++i)
             QVERIFY(IdenticalMaps(items.at(i)->SubItemMap(), before.at(qsizetype(i))));
+    }
+
+    // An attribute that a nested map adds by kind and value and makes only when it is asked for is the
+    // attribute made at once: before it is asked for (converted, its map read) and after (the item
+    // itself, its later writes, its updates), and a write into one leaves the others of the same kind
+    // and value as they were.
+    void attributesMadeWhenAskedForAreAttributesMadeAtOnce_data() { itemsOfAKindAreBuiltItems_data(); }
+    void attributesMadeWhenAskedForAreAttributesMadeAtOnce()
+    {
+        QFETCH(QString, sAttributeType);
+        QFETCH(int, nValueType);
+        QFETCH(QVariantList, defaults);
+        QFETCH(QVariant, written);
+        const auto valueType = static_cast<AttributeItem::ValueType_e>(nValueType);
+
+        NestedMapAttributeItem level(QStringLiteral("level"));
+        std::vector<std::unique_ptr<MapAttributeItem>> madeAtOnce;
+        QStringList ids;
+        for (const QVariant &defaultValue : defaults) {
+            // Twice each, so that two attributes start from one prototype.
+            for (int n = 0; n < 2; ++n) {
+                const QString sId = QStringLiteral("item%1").arg(ids.size(), 2, 10, QLatin1Char('0'));
+                QVERIFY(level.AddMapItem(sId, sAttributeType, valueType, defaultValue));
+                QVERIFY(!level.AddMapItem(sId, sAttributeType, valueType, defaultValue));
+                madeAtOnce.push_back(std::make_unique<MapAttributeItem>(sId, sAttributeType, valueType, defaultValue));
+                ids.append(sId);
+            }
+        }
+        const quint64 nStructure = level.GetStructureVersion();
+        const QVariantMap converted = level.ConvertMap();
+        QCOMPARE(converted.size(), ids.size() + 1);
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            QVERIFY(level.Contains(ids.at(i)));
+            QVERIFY(IdenticalMaps(converted.value(ids.at(i)).toMap(), madeAtOnce.at(size_t(i))->SubItemMap()));
+            QVERIFY(IdenticalMaps(level.GetSubItemMap(ids.at(i)), madeAtOnce.at(size_t(i))->SubItemMap()));
+        }
+
+        QSignalSpy updates(&level, &NestedMapAttributeItem::NestedMapAttributeItemUpdated);
+        const MapAttributeItem::Ptr_t pFirst = level.GetMapItem(ids.first());
+        QVERIFY(pFirst);
+        QCOMPARE(pFirst->GetId(), ids.first());
+        QCOMPARE(level.GetMapItem(ids.first()), pFirst);
+        QCOMPARE(level.FindMapItem(ids.first()), pFirst.data());
+        QCOMPARE(level.GetAttributeItem(ids.first()), pFirst.staticCast<AttributeItem>());
+        // Making it changes nothing that a holder of the level's structure relies on.
+        QCOMPARE(level.GetStructureVersion(), nStructure);
+        const MapAttributeItem &reference = *madeAtOnce.front();
+        QVERIFY(IdenticalMaps(pFirst->SubItemMap(), reference.SubItemMap()));
+        QCOMPARE(pFirst->GetRevision(), reference.GetRevision());
+        QCOMPARE(pFirst->GetValueType(), reference.GetValueType());
+        QCOMPARE(pFirst->IsTypeConfig(), reference.IsTypeConfig());
+
+        bool fChanged = false;
+        bool fReferenceChanged = false;
+        QVERIFY(Identical(pFirst->SetValue(written, true, fChanged),
+                          madeAtOnce.front()->SetValue(written, false, fReferenceChanged)));
+        QCOMPARE(fChanged, fReferenceChanged);
+        pFirst->SetSubItemValue(SubItem::sLengthMax, 4u);
+        madeAtOnce.front()->SetSubItemValue(SubItem::sLengthMax, 4u);
+        QVERIFY(IdenticalMaps(pFirst->SubItemMap(), madeAtOnce.front()->SubItemMap()));
+        QCOMPARE(pFirst->GetRevision(), madeAtOnce.front()->GetRevision());
+        QCOMPARE(updates.size(), fChanged ? 1 : 0);
+        if (fChanged)
+            QCOMPARE(updates.first().at(2).toString(), ids.first());
+
+        // The others, asked for now, are as they were made.
+        for (qsizetype i = 1; i < ids.size(); ++i) {
+            const MapAttributeItem *pItem = level.FindMapItem(ids.at(i));
+            QVERIFY(pItem);
+            QVERIFY(IdenticalMaps(pItem->SubItemMap(), madeAtOnce.at(size_t(i))->SubItemMap()));
+            QCOMPARE(pItem->GetRevision(), madeAtOnce.at(size_t(i))->GetRevision());
+        }
+        // Removed before or after being made, an attribute is gone.
+        QVERIFY(level.RemoveItem(ids.last()));
+        QVERIFY(!level.Contains(ids.last()));
+        QVERIFY(!level.GetMapItem(ids.last()));
+    }
+
+    // Off the application thread attributes are made at once, with sub-items of their own, and the
+    // level holds them as on it.
+    void attributesOfAnotherThreadAreMadeAtOnce()
+    {
+        QVariantMap converted;
+        MapAttributeItem::Ptr_t pMade;
+        QThread *pWorker = QThread::create([&] {
+            NestedMapAttributeItem level(QStringLiteral("level"));
+            level.AddMapItem(QStringLiteral("a"), QStringLiteral("status"), AttributeItem::UnsignedInteger, 3u);
+            converted = level.ConvertMap();
+            pMade = level.GetMapItem(QStringLiteral("a"));
+        });
+        pWorker->start();
+        QVERIFY(pWorker->wait(10000));
+        delete pWorker;
+        const auto pBuilt = BuiltItem(QStringLiteral("status"), AttributeItem::UnsignedInteger, 3u);
+        QVERIFY(pMade);
+        QVERIFY(IdenticalMaps(pMade->SubItemMap(), pBuilt->SubItemMap()));
+        QVERIFY(IdenticalMaps(converted.value(QStringLiteral("a")).toMap(), pBuilt->SubItemMap()));
     }
 
     // A stored sub-item map merged in one pass is the map merged sub-item by sub-item: converted to

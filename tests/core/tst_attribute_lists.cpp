@@ -432,6 +432,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("nChildren");
         QTest::newRow("few") << 3;
         QTest::newRow("many") << 40;
+        // Added out of order ("item10" before "item2"), past several sizes of the table of ids.
+        QTest::newRow("hundreds") << 300;
     }
     void childLookupsFollowChanges()
     {
