@@ -55,9 +55,6 @@ struct MapAttributeItem::Defaults_t
     // antennas and slots ("1" to "8"), which come round again and again as its elements are built.
     static constexpr int s_nRecent = 12;
     std::array<SubItemMap_t, s_nRecent> recent;
-    // The prototypes last made with a value (SharedPrototype), the latest first.
-    static constexpr int s_nPrototypes = 4;
-    std::array<Ptr_t, s_nPrototypes> prototypes;
 };
 
 MapAttributeItem::Defaults_t &MapAttributeItem::DefaultsOf(const QString &sAttributeType, ValueType_e valueType)
@@ -262,8 +259,34 @@ AttributeItem::SubItemMap_t MapAttributeItem::DefaultSubItemMap(Defaults_t &defa
 
 MapAttributeItem::MapAttributeItem(const QString &sId) : m_sId(sId) {}
 
-MapAttributeItem::Ptr_t MapAttributeItem::SharedPrototype(const QString &sAttributeType, ValueType_e valueType,
-                                                          const QVariant &defaultValue)
+namespace {
+
+// A hash of a plain value's kind and bits (see IsPlainValue).
+size_t HashOfPlainValue(const QVariant &value)
+{
+    const int nType = Utils::TypeIdOf(value);
+    size_t nHash = size_t(nType) * 0x9e3779b97f4a7c15ull;
+    switch (nType) {
+    case QMetaType::UnknownType: break;
+    case QMetaType::QString: nHash ^= qHash(*static_cast<const QString *>(value.constData())); break;
+    case QMetaType::Double: {
+        quint64 nBits = 0;
+        std::memcpy(&nBits, value.constData(), sizeof(double));
+        nHash ^= size_t(nBits);
+        break;
+    }
+    case QMetaType::Bool: nHash ^= size_t(*static_cast<const bool *>(value.constData())); break;
+    case QMetaType::Int:
+    case QMetaType::UInt: nHash ^= size_t(*static_cast<const quint32 *>(value.constData())); break;
+    default: nHash ^= size_t(*static_cast<const quint64 *>(value.constData())); break;
+    }
+    return nHash;
+}
+
+} // namespace
+
+MapAttributeItem::Ptr_t MapAttributeItem::SharedPrototype(const QString &sId, const QString &sAttributeType,
+                                                          ValueType_e valueType, const QVariant &defaultValue)
 {
     if (!OnTheApplicationThread())
         return {};
@@ -275,17 +298,37 @@ MapAttributeItem::Ptr_t MapAttributeItem::SharedPrototype(const QString &sAttrib
     Defaults_t &defaults = DefaultsOf(sAttributeType, valueType);
     if (defaults.fRequestPending)
         return {};
-    for (int i = 0; i < Defaults_t::s_nPrototypes; ++i) {
-        const Ptr_t &pPrototype = defaults.prototypes[size_t(i)];
-        if (!pPrototype || !IsIdenticalValue(pPrototype->Value(), value))
+
+    // The prototypes by id, kind and value, held by the nested maps that keep them: the table only
+    // looks at them, and forgets those that nobody holds any more when it has doubled since the last
+    // clean-up. Used on the application thread only, like the defaults.
+    struct Entry_t
+    {
+        const Defaults_t *pDefaults = nullptr;
+        QWeakPointer<MapAttributeItem> pPrototype;
+    };
+    thread_local std::unordered_multimap<size_t, Entry_t> t_prototypes;
+    thread_local size_t t_nCleanAt = 1024;
+    const size_t nHash = qHash(sId) ^ HashOfPlainValue(value);
+    const auto range = t_prototypes.equal_range(nHash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.pDefaults != &defaults)
             continue;
-        const Ptr_t pFound = pPrototype;
-        std::rotate(defaults.prototypes.begin(), defaults.prototypes.begin() + i, defaults.prototypes.begin() + i + 1);
-        return pFound;
+        Ptr_t pPrototype = it->second.pPrototype.toStrongRef();
+        if (pPrototype && pPrototype->m_sId == sId && IsIdenticalValue(pPrototype->Value(), value))
+            return pPrototype;
     }
-    auto pMade = Ptr_t::create(QString(), sAttributeType, valueType, defaultValue);
-    std::move_backward(defaults.prototypes.begin(), defaults.prototypes.end() - 1, defaults.prototypes.end());
-    defaults.prototypes.front() = pMade;
+    if (t_prototypes.size() >= t_nCleanAt) {
+        for (auto it = t_prototypes.begin(); it != t_prototypes.end();) {
+            if (it->second.pPrototype.isNull())
+                it = t_prototypes.erase(it);
+            else
+                ++it;
+        }
+        t_nCleanAt = std::max<size_t>(1024, 2 * t_prototypes.size());
+    }
+    auto pMade = Ptr_t::create(sId, sAttributeType, valueType, defaultValue);
+    t_prototypes.emplace(nHash, Entry_t{&defaults, pMade});
     return pMade;
 }
 

@@ -23,6 +23,8 @@ public:
     ~MapListAttributeItem() override;
 
     QString GetId() const { return m_sId; }
+    // The id without a copy.
+    const QString &Id() const { return m_sId; }
     qsizetype GetCount() const { return m_nestedMaps.size(); }
     // Moves whenever an element is added or removed, so that a holder of element pointers knows when
     // to look them up again.

@@ -46,12 +46,49 @@ NestedMapAttributeItem::~NestedMapAttributeItem()
     ReleaseAllChildren();
 }
 
+NestedMapAttributeItem::Child_t::Child_t(AttributeItem::Ptr_t pNode, Kind_e kind, const QString &sKey)
+    : pNode(std::move(pNode)), m_nTagged(kind)
+{
+    const QString &sOwn = Key();
+    if (sOwn.constData() != sKey.constData() && sOwn != sKey) {
+        auto *pKey = new QString(sKey);
+        static_assert(alignof(QString) > s_nKindMask, "the kind fits below a key's address");
+        m_nTagged |= reinterpret_cast<quintptr>(pKey);
+    }
+}
+
+NestedMapAttributeItem::Child_t &NestedMapAttributeItem::Child_t::operator=(Child_t &&other) noexcept
+{
+    if (this != &other) {
+        delete OwnKey();
+        pNode = std::move(other.pNode);
+        m_nTagged = other.m_nTagged;
+        other.m_nTagged = 0;
+    }
+    return *this;
+}
+
+const QString &NestedMapAttributeItem::Child_t::Key() const
+{
+    if (const QString *pKey = OwnKey())
+        return *pKey;
+    if (Kind() == KindList)
+        return static_cast<const MapListAttributeItem *>(pNode.data())->Id();
+    return static_cast<const MapAttributeItem *>(pNode.data())->Id();
+}
+
+void NestedMapAttributeItem::Child_t::SetMade(const MapAttributeItem::Ptr_t &pMade)
+{
+    pNode = pMade;
+    m_nTagged = (m_nTagged & ~s_nKindMask) | KindMadeItem;
+}
+
 void NestedMapAttributeItem::ReleaseChild(const Child_t &child)
 {
-    if (child.pItem)
-        child.pItem->ReleasedBy(this);
-    if (child.pList)
-        Utils::ClearAffinityParent(this, child.pList);
+    if (child.Item())
+        child.Item()->ReleasedBy(this);
+    if (child.List())
+        Utils::ClearAffinityParent(this, child.List());
 }
 
 void NestedMapAttributeItem::ReleaseAllChildren()
@@ -73,13 +110,13 @@ NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindChild(const QString
             if (nEntry == 0)
                 return nullptr;
             Child_t &child = m_children[nEntry - 1];
-            if (child.sKey == sId)
+            if (child.Key() == sId)
                 return &child;
         }
     }
     const auto it = std::lower_bound(m_children.begin(), m_children.end(), sId,
-                                     [](const Child_t &child, const QString &sKey) { return child.sKey < sKey; });
-    return it != m_children.end() && it->sKey == sId ? &*it : nullptr;
+                                     [](const Child_t &child, const QString &sKey) { return child.Key() < sKey; });
+    return it != m_children.end() && it->Key() == sId ? &*it : nullptr;
 }
 
 NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindMadeChild(const QString &sId) const
@@ -93,19 +130,18 @@ NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindMadeChild(const QSt
 void NestedMapAttributeItem::MakePending(Child_t &child) const
 {
     const auto pMade =
-        MapAttributeItem::Ptr_t::create(child.sKey, *static_cast<const MapAttributeItem *>(child.pNode.data()));
-    child.pNode = pMade;
-    child.pItem = pMade.data();
+        MapAttributeItem::Ptr_t::create(child.Key(), *static_cast<const MapAttributeItem *>(child.pNode.data()));
+    child.SetMade(pMade);
     // Made on a look-up, which changes nothing a reader sees: the tree holds the same attribute.
     pMade->HeldBy(const_cast<NestedMapAttributeItem *>(this));
 }
 
-bool NestedMapAttributeItem::InsertChild(Child_t child, const QString &sWhat)
+bool NestedMapAttributeItem::InsertChild(Child_t &&child, const QString &sWhat)
 {
-    const auto it = std::lower_bound(m_children.begin(), m_children.end(), child.sKey,
-                                     [](const Child_t &entry, const QString &sKey) { return entry.sKey < sKey; });
-    if (it != m_children.end() && it->sKey == child.sKey) {
-        Utils::LogDebug({sWhat, child.sKey});
+    const auto it = std::lower_bound(m_children.begin(), m_children.end(), child.Key(),
+                                     [](const Child_t &entry, const QString &sKey) { return entry.Key() < sKey; });
+    if (it != m_children.end() && it->Key() == child.Key()) {
+        Utils::LogDebug({sWhat, child.Key()});
         return false;
     }
     const size_t nPosition = size_t(it - m_children.begin());
@@ -120,7 +156,7 @@ bool NestedMapAttributeItem::InsertChild(Child_t child, const QString &sWhat)
 void NestedMapAttributeItem::PlaceInIndex(size_t nPosition)
 {
     const size_t nMask = m_index.size() - 1;
-    size_t nSlot = TextHash(m_children[nPosition].sKey) & nMask;
+    size_t nSlot = TextHash(m_children[nPosition].Key()) & nMask;
     while (m_index[nSlot] != 0)
         nSlot = (nSlot + 1) & nMask;
     m_index[nSlot] = quint16(nPosition + 1);
@@ -235,13 +271,13 @@ MapAttributeItem *NestedMapAttributeItem::FindMapItem(const QString &sId) const
         Utils::LogDebug({sNoMapItem, sId});
         return nullptr;
     }
-    return pChild->pItem;
+    return pChild->Item();
 }
 
 MapListAttributeItem *NestedMapAttributeItem::FindMapList(const QString &sId) const
 {
     const Child_t *pChild = FindChild(sId);
-    return pChild ? pChild->pList : nullptr;
+    return pChild ? pChild->List() : nullptr;
 }
 
 MapAttributeItem::Ptr_t NestedMapAttributeItem::GetMapItem(const QString &sId) const
@@ -251,13 +287,13 @@ MapAttributeItem::Ptr_t NestedMapAttributeItem::GetMapItem(const QString &sId) c
         Utils::LogDebug({sNoMapItem, sId});
         return {};
     }
-    return pChild->pItem ? pChild->pNode.staticCast<MapAttributeItem>() : MapAttributeItem::Ptr_t();
+    return pChild->Item() ? pChild->pNode.staticCast<MapAttributeItem>() : MapAttributeItem::Ptr_t();
 }
 
 MapListAttributeItem::Ptr_t NestedMapAttributeItem::GetMapList(const QString &sId) const
 {
     const Child_t *pChild = FindChild(sId);
-    return pChild && pChild->pList ? pChild->pNode.staticCast<MapListAttributeItem>() : MapListAttributeItem::Ptr_t();
+    return pChild && pChild->List() ? pChild->pNode.staticCast<MapListAttributeItem>() : MapListAttributeItem::Ptr_t();
 }
 
 AttributeItem::Ptr_t NestedMapAttributeItem::GetAttributeItem(const QString &sId) const
@@ -270,7 +306,7 @@ AttributeItem::SubItemMap_t NestedMapAttributeItem::GetSubItemMap(const QString 
 {
     // An attribute not made yet has its prototype's map: read without making it.
     const Child_t *pChild = FindChild(sId);
-    if (!pChild || pChild->pList) {
+    if (!pChild || pChild->List()) {
         Utils::LogDebug({sNoMapItem, sId});
         return {};
     }
@@ -283,8 +319,8 @@ bool NestedMapAttributeItem::AddMapItem(const QString &sId, const QString &sAttr
     // The id attribute is read on every look-up of the level (GetId), so it is made at once.
     if (sId != Item::sId) {
         if (MapAttributeItem::Ptr_t pPrototype =
-                MapAttributeItem::SharedPrototype(sAttributeType, valueType, defaultValue))
-            return InsertChild(Child_t{sId, std::move(pPrototype)},
+                MapAttributeItem::SharedPrototype(sId, sAttributeType, valueType, defaultValue))
+            return InsertChild(Child_t(std::move(pPrototype), Child_t::KindPendingItem, sId),
                                QStringLiteral("A map attribute item with the given identifier already exists"));
     }
     return AddMapAttributeItem(sId, MapAttributeItem::Ptr_t::create(sId, sAttributeType, valueType, defaultValue));
@@ -304,7 +340,7 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
     // A timer of another thread would not follow the tree when its root moves.
     if (!pItem || !CanAdopt(this, pItem->AffinityObject(), sId))
         return false;
-    InsertChild(Child_t{sId, pItem, pItem.data(), nullptr}, QString());
+    InsertChild(Child_t(pItem, Child_t::KindMadeItem, sId), QString());
     if (sId == Item::sId)
         m_pIdItem = pItem.data();
     // Every holder hears of the item's updates by a direct call, which costs no connection.
@@ -345,7 +381,7 @@ bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const M
     }
     if (!pList || !CanAdopt(this, pList.data(), sId))
         return false;
-    InsertChild(Child_t{sId, pList, nullptr, pList.data()}, QString());
+    InsertChild(Child_t(pList, Child_t::KindList, sId), QString());
     Utils::SetAffinityParent(this, pList.data());
     connect(pList.data(), &MapListAttributeItem::MapListAttributeItemUpdated, this,
             &NestedMapAttributeItem::OnMapListAttributeItemUpdated);
@@ -400,7 +436,7 @@ QVariantMap NestedMapAttributeItem::ConvertMap() const
     // A child not made yet converts as its prototype, to the same map.
     QVariantMap result;
     for (const Child_t &child : m_children)
-        result.insert(result.cend(), child.sKey, child.pNode->Convert());
+        result.insert(result.cend(), child.Key(), child.pNode->Convert());
     return result;
 }
 
@@ -411,7 +447,7 @@ bool NestedMapAttributeItem::RefreshConverted(QVariantMap &converted) const
     auto to = converted.begin();
     for (const Child_t &child : m_children) {
         // The keys were copied from these, so they usually share their text.
-        if (to.key().constData() != child.sKey.constData() && to.key() != child.sKey)
+        if (to.key().constData() != child.Key().constData() && to.key() != child.Key())
             return false;
         to.value() = child.pNode->Convert();
         ++to;
@@ -424,8 +460,8 @@ bool NestedMapAttributeItem::RemoveItem(const QString &sId)
     Child_t *pFound = FindChild(sId);
     if (!pFound)
         return false;
-    const Child_t child = *pFound;
-    if (child.pItem && child.pItem == m_pIdItem)
+    const Child_t child = std::move(*pFound);
+    if (child.Item() && child.Item() == m_pIdItem)
         m_pIdItem = nullptr;
     m_children.erase(m_children.begin() + (pFound - m_children.data()));
     // Rare (a removed attribute or list): the table is made anew rather than probed around a gap.

@@ -97,16 +97,52 @@ public:
                                                const Orvo::AttributeItem::SubItemMap_t &subItemMap);
 
 private:
-    // A child with its kind resolved once, when it is added. An attribute not made yet holds its
-    // prototype in pNode, with neither pItem nor pList set.
-    struct Child_t
+    // A child with its kind resolved once, when it is added: an attribute, a list, or an attribute not
+    // made yet, whose node is then its prototype. Its id is the node's own (attributes and lists keep
+    // theirs, and a prototype is made for an id), so an entry costs a shared pointer and one word; a
+    // child added under an id other than its node's keeps that id of its own.
+    class Child_t
     {
-        QString sKey;
-        AttributeItem::Ptr_t pNode;
-        MapAttributeItem *pItem = nullptr;
-        MapListAttributeItem *pList = nullptr;
+    public:
+        enum Kind_e : quintptr
+        {
+            KindMadeItem = 0,
+            KindList = 1,
+            KindPendingItem = 2
+        };
 
-        bool IsPending() const { return !pItem && !pList; }
+        Child_t(AttributeItem::Ptr_t pNode, Kind_e kind, const QString &sKey);
+        ~Child_t() { delete OwnKey(); }
+        Child_t(Child_t &&other) noexcept : pNode(std::move(other.pNode)), m_nTagged(other.m_nTagged)
+        {
+            other.m_nTagged = 0;
+        }
+        Child_t &operator=(Child_t &&other) noexcept;
+        Child_t(const Child_t &) = delete;
+        Child_t &operator=(const Child_t &) = delete;
+
+        Kind_e Kind() const { return Kind_e(m_nTagged & s_nKindMask); }
+        bool IsPending() const { return Kind() == KindPendingItem; }
+        // The id the child is held under.
+        const QString &Key() const;
+        MapAttributeItem *Item() const
+        {
+            return Kind() == KindMadeItem ? static_cast<MapAttributeItem *>(pNode.data()) : nullptr;
+        }
+        MapListAttributeItem *List() const
+        {
+            return Kind() == KindList ? static_cast<MapListAttributeItem *>(pNode.data()) : nullptr;
+        }
+        // The attribute made of the prototype takes its place.
+        void SetMade(const MapAttributeItem::Ptr_t &pMade);
+
+        AttributeItem::Ptr_t pNode;
+
+    private:
+        static constexpr quintptr s_nKindMask = 3;
+        QString *OwnKey() const { return reinterpret_cast<QString *>(m_nTagged & ~s_nKindMask); }
+        // The kind in the low bits, above them the id of its own (null when it is the node's).
+        quintptr m_nTagged = 0;
     };
 
     void ReleaseChild(const Child_t &child);
@@ -119,7 +155,7 @@ private:
     // Makes the attribute of a pending child from its prototype and holds it.
     void MakePending(Child_t &child) const;
     // Adds a child in key order; false (logged with sWhat) when one of the id exists.
-    bool InsertChild(Child_t child, const QString &sWhat);
+    bool InsertChild(Child_t &&child, const QString &sWhat);
     // Keep m_index in step with m_children after a child was added at nPosition, or removed.
     void IndexInserted(size_t nPosition);
     void RebuildIndex();
