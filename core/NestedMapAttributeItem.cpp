@@ -97,12 +97,15 @@ void NestedMapAttributeItem::ReleaseAllChildren()
         ReleaseChild(child);
     std::vector<Child_t>().swap(m_children);
     m_index.clear();
+    m_fIndexStale = false;
     m_pIdItem = nullptr;
     ++m_nStructureVersion;
 }
 
 NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindChild(const QString &sId) const
 {
+    if (m_fIndexStale)
+        RebuildIndex();
     if (!m_index.empty()) {
         const size_t nMask = m_index.size() - 1;
         for (size_t nSlot = TextHash(sId) & nMask;; nSlot = (nSlot + 1) & nMask) {
@@ -114,6 +117,11 @@ NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindChild(const QString
                 return &child;
         }
     }
+    return FindSorted(sId);
+}
+
+NestedMapAttributeItem::Child_t *NestedMapAttributeItem::FindSorted(const QString &sId) const
+{
     const auto it = std::lower_bound(m_children.begin(), m_children.end(), sId,
                                      [](const Child_t &child, const QString &sKey) { return child.Key() < sKey; });
     return it != m_children.end() && it->Key() == sId ? &*it : nullptr;
@@ -153,7 +161,7 @@ bool NestedMapAttributeItem::InsertChild(Child_t &&child, const QString &sWhat)
     return true;
 }
 
-void NestedMapAttributeItem::PlaceInIndex(size_t nPosition)
+void NestedMapAttributeItem::PlaceInIndex(size_t nPosition) const
 {
     const size_t nMask = m_index.size() - 1;
     size_t nSlot = TextHash(m_children[nPosition].Key()) & nMask;
@@ -162,8 +170,9 @@ void NestedMapAttributeItem::PlaceInIndex(size_t nPosition)
     m_index[nSlot] = quint16(nPosition + 1);
 }
 
-void NestedMapAttributeItem::RebuildIndex()
+void NestedMapAttributeItem::RebuildIndex() const
 {
+    m_fIndexStale = false;
     m_index.clear();
     const size_t nCount = m_children.size();
     if (nCount < s_nIndexedSize || nCount >= std::numeric_limits<quint16>::max())
@@ -179,18 +188,20 @@ void NestedMapAttributeItem::RebuildIndex()
 void NestedMapAttributeItem::IndexInserted(size_t nPosition)
 {
     const size_t nCount = m_children.size();
-    if (nCount < s_nIndexedSize)
+    if (nCount < s_nIndexedSize || m_fIndexStale)
         return;
-    if (m_index.empty() || 2 * nCount > m_index.size() || nCount >= std::numeric_limits<quint16>::max()) {
+    if (nPosition + 1 < nCount) {
+        // Added among the others, as a schema adds its attributes: every later position moved, so the
+        // table is made anew when it is next read, once for all the children added until then.
+        m_index.clear();
+        m_fIndexStale = true;
+        return;
+    }
+    // Added at the end, as an update from a dictionary in key order adds its children.
+    if (m_index.empty() || 2 * nCount > m_index.size() || nCount >= std::numeric_limits<quint16>::max())
         RebuildIndex();
-        return;
-    }
-    // The children from nPosition on moved up by one.
-    for (quint16 &nEntry : m_index) {
-        if (nEntry > nPosition)
-            ++nEntry;
-    }
-    PlaceInIndex(nPosition);
+    else
+        PlaceInIndex(nPosition);
 }
 
 void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
@@ -333,7 +344,7 @@ bool NestedMapAttributeItem::AddMapItem(const QString &sId, const QVariantMap &r
 
 bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAttributeItem::Ptr_t &pItem)
 {
-    if (FindChild(sId)) {
+    if (FindSorted(sId)) {
         Utils::LogDebug({QStringLiteral("A map attribute item with the given identifier already exists"), sId});
         return false;
     }
@@ -375,7 +386,7 @@ bool NestedMapAttributeItem::AddMapList(const QString &sId, const QVariantList &
 
 bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sId, const MapListAttributeItem::Ptr_t &pList)
 {
-    if (FindChild(sId)) {
+    if (FindSorted(sId)) {
         Utils::LogDebug({QStringLiteral("A map list attribute item with the given identifier already exists"), sId});
         return false;
     }
@@ -465,8 +476,10 @@ bool NestedMapAttributeItem::RemoveItem(const QString &sId)
         m_pIdItem = nullptr;
     m_children.erase(m_children.begin() + (pFound - m_children.data()));
     // Rare (a removed attribute or list): the table is made anew rather than probed around a gap.
-    if (!m_index.empty())
-        RebuildIndex();
+    if (!m_index.empty()) {
+        m_index.clear();
+        m_fIndexStale = true;
+    }
     ++m_nStructureVersion;
     ReleaseChild(child);
     return true;

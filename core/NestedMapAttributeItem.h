@@ -42,7 +42,8 @@ public:
     void BuildDefaultItems(const QString &sId);
     void Update(const QVariantMap &rawAttributeDictionary, bool fClear);
 
-    bool Contains(const QString &sId) const { return FindChild(sId) != nullptr; }
+    // (While children are added among the others, as a schema adds them, without the index.)
+    bool Contains(const QString &sId) const { return (m_fIndexStale ? FindSorted(sId) : FindChild(sId)) != nullptr; }
     // Moves whenever a child is added or removed here (not in nested maps), so that a holder of
     // child pointers knows when to look them up again.
     quint64 GetStructureVersion() const { return m_nStructureVersion; }
@@ -156,10 +157,12 @@ private:
     void MakePending(Child_t &child) const;
     // Adds a child in key order; false (logged with sWhat) when one of the id exists.
     bool InsertChild(Child_t &&child, const QString &sWhat);
-    // Keep m_index in step with m_children after a child was added at nPosition, or removed.
+    // The same by a binary search of the children, without the index.
+    Child_t *FindSorted(const QString &sId) const;
+    // Keep m_index in step with m_children after a child was added at nPosition.
     void IndexInserted(size_t nPosition);
-    void RebuildIndex();
-    void PlaceInIndex(size_t nPosition);
+    void RebuildIndex() const;
+    void PlaceInIndex(size_t nPosition) const;
 
     // The children in ascending order of their ids (as a QMap of the ids would hold them), grown by a
     // quarter at a time: a receiver keeps some fifty levels, each with a few to fifty children.
@@ -167,10 +170,12 @@ private:
     // From s_nIndexedSize children on, their positions by id as well (open addressing, at most half
     // full, a position plus one per slot, 0 for an empty one): a device tree's top level has about a
     // hundred children, a receiver's a dozen and its channels about fifty, where a binary search costs
-    // a text comparison per halving on every look-up. Kept by the functions that change m_children, so
-    // a look-up only reads it. Empty: no index.
+    // a text comparison per halving on every look-up. Kept by the functions that add children at the
+    // end; one added among the others or removed leaves it stale, and the next look-up makes it anew.
+    // Empty and not stale: no index.
     static constexpr size_t s_nIndexedSize = 8;
-    std::vector<quint16> m_index;
+    mutable std::vector<quint16> m_index;
+    mutable bool m_fIndexStale = false;
     quint64 m_nStructureVersion = 0;
     // The child "id", kept by the functions that change the children, so that GetId needs no look-up.
     MapAttributeItem *m_pIdItem = nullptr;
