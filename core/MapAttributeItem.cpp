@@ -299,14 +299,37 @@ MapAttributeItem::Ptr_t MapAttributeItem::SharedPrototype(const QString &sId, co
     if (defaults.fRequestPending)
         return {};
 
-    // The prototypes by id, kind and value, held by the nested maps that keep them: the table only
-    // looks at them, and forgets those that nobody holds any more when it has doubled since the last
-    // clean-up. Used on the application thread only, like the defaults.
+    // The prototypes by id, kind and value, held by the nested maps that keep them: the tables only
+    // look at them. Used on the application thread only, like the defaults.
     struct Entry_t
     {
         const Defaults_t *pDefaults = nullptr;
         QWeakPointer<MapAttributeItem> pPrototype;
     };
+    // First the last prototype of each id text (schemas name their attributes by constant texts, so
+    // the text's address finds it, and the copy kept here keeps that address from being reused). These
+    // are held here as well, so that the prototype of an attribute that is made at once (as a loaded
+    // inventory item's are) is not made anew for the next item.
+    struct Recent_t
+    {
+        QString sId;
+        const Defaults_t *pDefaults = nullptr;
+        QVariant value;
+        Ptr_t pPrototype;
+    };
+    thread_local std::array<Recent_t, 256> t_recent;
+    Recent_t &recent = t_recent[(reinterpret_cast<quintptr>(sId.constData()) >> 3) % t_recent.size()];
+    if (recent.pDefaults == &defaults && recent.sId.constData() == sId.constData() && recent.sId.size() == sId.size()
+        && IsIdenticalValue(recent.value, value))
+        return recent.pPrototype;
+    const auto remember = [&](const Ptr_t &pPrototype) {
+        recent.sId = sId;
+        recent.pDefaults = &defaults;
+        recent.value = value;
+        recent.pPrototype = pPrototype;
+    };
+    // Then all of them by hash; the table forgets those that nobody holds any more when it has
+    // doubled since the last clean-up.
     thread_local std::unordered_multimap<size_t, Entry_t> t_prototypes;
     thread_local size_t t_nCleanAt = 1024;
     const size_t nHash = qHash(sId) ^ HashOfPlainValue(value);
@@ -315,8 +338,10 @@ MapAttributeItem::Ptr_t MapAttributeItem::SharedPrototype(const QString &sId, co
         if (it->second.pDefaults != &defaults)
             continue;
         Ptr_t pPrototype = it->second.pPrototype.toStrongRef();
-        if (pPrototype && pPrototype->m_sId == sId && IsIdenticalValue(pPrototype->Value(), value))
+        if (pPrototype && pPrototype->m_sId == sId && IsIdenticalValue(pPrototype->Value(), value)) {
+            remember(pPrototype);
             return pPrototype;
+        }
     }
     if (t_prototypes.size() >= t_nCleanAt) {
         for (auto it = t_prototypes.begin(); it != t_prototypes.end();) {
@@ -329,6 +354,7 @@ MapAttributeItem::Ptr_t MapAttributeItem::SharedPrototype(const QString &sId, co
     }
     auto pMade = Ptr_t::create(sId, sAttributeType, valueType, defaultValue);
     t_prototypes.emplace(nHash, Entry_t{&defaults, pMade});
+    remember(pMade);
     return pMade;
 }
 

@@ -68,15 +68,6 @@ NestedMapAttributeItem::Child_t &NestedMapAttributeItem::Child_t::operator=(Chil
     return *this;
 }
 
-const QString &NestedMapAttributeItem::Child_t::Key() const
-{
-    if (const QString *pKey = OwnKey())
-        return *pKey;
-    if (Kind() == KindList)
-        return static_cast<const MapListAttributeItem *>(pNode.data())->Id();
-    return static_cast<const MapAttributeItem *>(pNode.data())->Id();
-}
-
 void NestedMapAttributeItem::Child_t::SetMade(const MapAttributeItem::Ptr_t &pMade)
 {
     pNode = pMade;

@@ -125,7 +125,14 @@ private:
         Kind_e Kind() const { return Kind_e(m_nTagged & s_nKindMask); }
         bool IsPending() const { return Kind() == KindPendingItem; }
         // The id the child is held under.
-        const QString &Key() const;
+        const QString &Key() const
+        {
+            if (const QString *pKey = OwnKey())
+                return *pKey;
+            if (Kind() == KindList)
+                return static_cast<const MapListAttributeItem *>(pNode.data())->Id();
+            return static_cast<const MapAttributeItem *>(pNode.data())->Id();
+        }
         MapAttributeItem *Item() const
         {
             return Kind() == KindMadeItem ? static_cast<MapAttributeItem *>(pNode.data()) : nullptr;
