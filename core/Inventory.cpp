@@ -1,8 +1,11 @@
 #include "core/Inventory.h"
 
+#include "core/ModelUtils.h"
 #include "lib/valuecompare/ValueCompare.h"
 
 #include <QDebug>
+
+#include <utility>
 
 namespace Orvo {
 
@@ -71,18 +74,24 @@ bool Inventory::AddNewItem(const QString &sId, ItemPtr_t pItem)
 
 void Inventory::RemoveItem(const QString &sId)
 {
+    TakeItem(sId);
+}
+
+Inventory::ItemPtr_t Inventory::TakeItem(const QString &sId)
+{
     if (!m_items.contains(sId)) {
         WarnIdNotFound(sId);
-        return;
+        return {};
     }
     emit inventoryItemAboutToBeRemoved(sId);
     // A slot of the signal above may have removed the item already.
-    const ItemPtr_t pItem = m_items.take(sId);
+    ItemPtr_t pItem = m_items.take(sId);
     if (!pItem)
-        return;
+        return {};
     // The tree may outlive this reference; from now on its changes are no concern of the inventory.
     disconnect(pItem.data(), nullptr, this, nullptr);
     emit inventoryItemRemoved(sId);
+    return pItem;
 }
 
 bool Inventory::SetValue(const QString &sId, const AttributeItem::NestedItems_t &nestedItems, const QString &sKey,
@@ -241,9 +250,22 @@ bool Inventory::Rehydrate(const QVariant &data)
 
 void Inventory::Clean()
 {
+    // The trees of a whole inventory (a session's channels, say) are let go of after the event that
+    // replaces them, a few dozen at a time: each is removed here as RemoveItem removes it, and none is
+    // reachable from the inventory any more.
+    constexpr qsizetype nTreesPerRelease = 32;
+    QList<ItemPtr_t> released;
     const QStringList ids = m_items.keys();
-    for (const QString &sId : ids)
-        RemoveItem(sId);
+    for (const QString &sId : ids) {
+        ItemPtr_t pItem = TakeItem(sId);
+        if (!pItem)
+            continue;
+        released.append(std::move(pItem));
+        if (released.size() == nTreesPerRelease)
+            Utils::ReleaseLater(std::exchange(released, {}));
+    }
+    if (!released.isEmpty())
+        Utils::ReleaseLater(std::move(released));
 }
 
 void Inventory::OnItemAttributeUpdated(const QString &szId, const AttributeItem::ItemViewList_t &subItemMapViewList)
