@@ -238,13 +238,23 @@ bool Inventory::Rehydrate(const QVariant &data)
 {
     Clean();
     const QVariantMap map = WithoutJsonNulls(data.toMap()).toMap();
+    // The stored entries are held on and let go of with the trees before (Utils::ReleaseLater): a
+    // session read from a file holds thousands of small maps that its reader would otherwise free
+    // before the load returns. Values are only shared, never changed.
+    constexpr qsizetype nEntriesPerRelease = 32;
+    QVariantList stored;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const ItemPtr_t pItem = CreateItemAttributes(it.key());
         pItem->Update(it.value().toMap(), false);
         // The key names the item: a stored "id" that says otherwise must not rename it.
         pItem->SetId(it.key());
         AddNewItem(it.key(), pItem);
+        stored.append(it.value());
+        if (stored.size() == nEntriesPerRelease)
+            Utils::ReleaseLater(std::exchange(stored, {}));
     }
+    if (!stored.isEmpty())
+        Utils::ReleaseLater(std::move(stored));
     return true;
 }
 
