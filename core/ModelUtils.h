@@ -58,12 +58,13 @@ auto SetModelValue(QSListModel *model, const QString &szUuid, const ViewList &vi
 }
 
 // Letting go later: what a reload or a reset replaces (the item trees and rows of the session
-// before) is destroyed after the current event has been handled, in slices of a few milliseconds on
-// the application's event loop, so that the reload itself does not wait for it. Nothing that is
-// handed over may still be reachable from the model or store that let go of it: it is only
-// destroyed, never read. Off the application thread, or without an application object, the value
-// goes at once. Ownership: the queue owns what it holds; it is emptied when the application object
-// is destroyed, at the latest.
+// before, the stored entries of the session just loaded) is destroyed after the current event has
+// been handled, in slices of a few milliseconds on the application's event loop, so that the reload
+// itself does not wait for it. The queue only destroys what it is handed, never reads or changes
+// it; what is handed over must be no part of a live model or store any more (shared immutable
+// values excepted). Off the application thread, or without an application object, the value goes
+// at once. Ownership: the queue owns what it holds until a slice, ReleasePendingNow or the
+// destruction of the application object lets go of it. Application thread only.
 namespace Detail {
 void QueueRelease(std::shared_ptr<void> pHeld);
 } // namespace Detail
