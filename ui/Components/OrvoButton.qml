@@ -8,7 +8,9 @@ import Qt5Compat.GraphicalEffects
 import OrvoStyle
 
 // The framed push button of the style: a label (or one icon-font glyph) in a dark frame with a
-// coloured border, rounded or circular, with an optional drop shadow.
+// coloured border, rounded or circular, with an optional drop shadow (`raised`). The shadow is a
+// blurred layer, or with `drawnShadow` the same soft edge drawn as gradient bands around the frame
+// (no layer or shader effect: for buttons that every channel strip repeats).
 Button {
     id: control
 
@@ -17,6 +19,8 @@ Button {
     property alias borderWidth: frame.border.width
     property string textColor: Style.colors.textColor
     property bool raised: false
+    // The raised shadow drawn as gradient bands instead of a blurred layer.
+    property bool drawnShadow: false
     property int buttonType: Style.buttonTypes.squareBg
     property alias buttonTextColor: label.color
     property string toolTip: ""
@@ -73,7 +77,7 @@ Button {
                                        : (control.hovered || control.visualFocus) ? control.borderColorHover
                                                                                   : control.borderColor
 
-        layer.enabled: Style.dropShadowEnabled && control.raised
+        layer.enabled: Style.dropShadowEnabled && control.raised && !control.drawnShadow
         layer.effect: DropShadow {
             objectName: "orvoButtonShadow"
             horizontalOffset: 0
@@ -81,6 +85,76 @@ Button {
             color: Style.colors.shadowColor
             radius: 5
             samples: 11
+        }
+
+        // The layer's shadow drawn: black under a Gaussian blur of deviation 1.8 (radius 5 with 11
+        // samples), 2 pixels down. The blur of a box is the product of two edge profiles, so each band
+        // carries one: 0.5 at the frame's sides, 0.87 right under its foot, 0.14 right over its top,
+        // gone within 5 pixels. Behind the frame, which hides the parts under it; the bands meet at the
+        // corners without overlapping.
+        Item {
+            id: shadowBands
+            objectName: "orvoButtonDrawnShadow"
+            visible: Style.dropShadowEnabled && control.raised && control.drawnShadow
+            anchors.fill: parent
+            z: -1
+
+            readonly property color shadowColor: Style.colors.shadowColor
+            function shade(alpha) {
+                return Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, alpha)
+            }
+
+            // The falloff beside the frame, dark at the frame's edge (shared by both sides; the left
+            // band is turned round).
+            readonly property Gradient sideFalloff: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0.0; color: shadowBands.shade(0.5) }
+                GradientStop { position: 0.2; color: shadowBands.shade(0.29) }
+                GradientStop { position: 0.6; color: shadowBands.shade(0.05) }
+                GradientStop { position: 1.0; color: shadowBands.shade(0) }
+            }
+
+            Rectangle {
+                objectName: "orvoButtonShadowFoot"
+                y: parent.height
+                width: parent.width
+                height: 7
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: shadowBands.shade(0.867) }
+                    GradientStop { position: 1 / 7; color: shadowBands.shade(0.711) }
+                    GradientStop { position: 3 / 7; color: shadowBands.shade(0.289) }
+                    GradientStop { position: 5 / 7; color: shadowBands.shade(0.048) }
+                    GradientStop { position: 1.0; color: shadowBands.shade(0) }
+                }
+            }
+            Rectangle {
+                objectName: "orvoButtonShadowTop"
+                y: -2
+                width: parent.width
+                height: 2
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: shadowBands.shade(0.013) }
+                    GradientStop { position: 0.5; color: shadowBands.shade(0.048) }
+                    GradientStop { position: 1.0; color: shadowBands.shade(0.135) }
+                }
+            }
+            Rectangle {
+                objectName: "orvoButtonShadowRight"
+                x: parent.width
+                y: 2
+                width: 5
+                height: parent.height - 2
+                gradient: shadowBands.sideFalloff
+            }
+            Rectangle {
+                objectName: "orvoButtonShadowLeft"
+                x: -width
+                y: 2
+                width: 5
+                height: parent.height - 2
+                rotation: 180
+                gradient: shadowBands.sideFalloff
+            }
         }
     }
 
