@@ -51,6 +51,7 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQmlDebuggingEnabler>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -89,6 +90,9 @@ public:
         if (m_nDepth > 0 || !m_fTiming)
             return Deliver(pReceiver, pEvent);
         const QEvent::Type type = pEvent->type();
+        // Read before the delivery, which may delete the receiver (a single-shot timer does).
+        const bool fWindow = qobject_cast<QWindow *>(pReceiver) != nullptr;
+        const char *szClass = pReceiver->metaObject()->className();
         QElapsedTimer timer;
         timer.start();
         const double dCpuBefore = ThreadCpuSeconds();
@@ -98,14 +102,14 @@ public:
         m_dLongestWallMs = std::max(m_dLongestWallMs, dMs);
         // A frame of the window (its update request arrives as an event to the window) or anything
         // else: the writes with the bindings that follow them, input, timers.
-        if (qobject_cast<QWindow *>(pReceiver)) {
+        if (fWindow) {
             m_dFrameCpuMs += dCpuMs;
             m_dLongestFrameMs = std::max(m_dLongestFrameMs, dCpuMs);
         } else {
             m_dOtherCpuMs += dCpuMs;
             if (dCpuMs > m_dLongestOtherMs) {
                 m_dLongestOtherMs = dCpuMs;
-                m_szLongestOtherClass = pReceiver->metaObject()->className();
+                m_szLongestOtherClass = szClass;
             }
         }
         // The thread's own work: on a busy machine the wall time also holds the time others ran.
@@ -616,6 +620,28 @@ void CollectObjects(QObject *pObject, QSet<QObject *> &objects)
     }
 }
 
+// The most frequent kinds of object (QML types by their document) among the objects.
+QString CommonKinds(const QSet<QObject *> &objects, int nKinds)
+{
+    QMap<QString, int> kinds;
+    for (QObject *pObject : objects) {
+        QString szKind = QString::fromLatin1(pObject->metaObject()->className()).section(QLatin1String("_QML"), 0, 0);
+        if (qEnvironmentVariableIsSet("SONAVIK_BENCH_BY_DOCUMENT")) {
+            const QQmlContext *pContext = qmlContext(pObject);
+            szKind = pContext ? pContext->baseUrl().fileName() : QStringLiteral("(no context)");
+        }
+        ++kinds[szKind];
+    }
+    QList<QPair<int, QString>> sorted;
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        sorted.append({it.value(), it.key()});
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList parts;
+    for (int n = 0; n < std::min(nKinds, int(sorted.size())); ++n)
+        parts << QStringLiteral("%1 %2").arg(sorted.at(n).second).arg(sorted.at(n).first);
+    return parts.join(QStringLiteral(", "));
+}
+
 // The widgets that the strips' panels show, by name.
 QString PanelWidgets(const QSet<QObject *> &objects)
 {
@@ -740,6 +766,7 @@ int main(int argc, char *argv[])
         CollectObjects(pGrid, objects);
         std::printf("objects under the grid: %lld (%.0f per strip); panel widgets: %s\n", qlonglong(objects.size()),
                     nStrips > 0 ? double(objects.size()) / nStrips : 0.0, qPrintable(PanelWidgets(objects)));
+        std::printf("the most frequent: %s\n", qPrintable(CommonKinds(objects, 24)));
     }
 
     const Window_t full = Measure(app, *pWindow, writer, receivers, options.nSeconds);
