@@ -118,17 +118,19 @@ Button {
             Rectangle {
                 objectName: "orvoButtonShadowRight"
                 x: parent.width
+                // Beside the shape that casts it, 2 pixels down.
                 y: 2
                 width: 5
-                height: parent.height - 2
+                height: parent.height
                 gradient: ShadowGradients.buttonSide
             }
             Rectangle {
                 objectName: "orvoButtonShadowLeft"
                 x: -width
+                // Beside the shape that casts it, 2 pixels down.
                 y: 2
                 width: 5
-                height: parent.height - 2
+                height: parent.height
                 rotation: 180
                 gradient: ShadowGradients.buttonSide
             }
