@@ -27,17 +27,27 @@ Rectangle {
     }
 
     // The header strip's shadow: a soft dark edge of 3 pixels along its bottom (a 1-pixel drop with
-    // a 2-pixel blur), drawn as one rectangle with the shared gradient: no layer or shader effect
-    // per panel.
+    // a 2-pixel blur), drawn as one gradient rectangle: no layer or shader effect per panel.
     Rectangle {
         id: headerShadow
         objectName: "widgetPanelShadow"
+        readonly property color shadowColor: Style.colors.shadowColor
         visible: Style.dropShadowEnabled
         width: header.width
         height: 3
         anchors.top: header.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        gradient: ShadowGradients.panelHeader
+        // The falloff of the blur: dark at the edge, most of it gone half-way.
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: headerShadow.shade(0.75) }
+            GradientStop { position: 0.35; color: headerShadow.shade(0.5) }
+            GradientStop { position: 0.65; color: headerShadow.shade(0.15) }
+            GradientStop { position: 1.0; color: headerShadow.shade(0) }
+        }
+
+        function shade(alpha) {
+            return Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, alpha)
+        }
     }
 
     RoundedRectangle {

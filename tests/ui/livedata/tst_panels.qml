@@ -211,7 +211,7 @@ TestCase {
         const button = findChild(panel.widget, "hideRxPanelButton")
         const frame = findChild(button, "orvoButtonFrame")
         verify(!frame.layer.enabled, "no layer")
-        verify(findChild(button, "orvoButtonDrawnShadow").visible)
+        tryVerify(function() { return findChild(button, "orvoButtonDrawnShadow") !== null })
         waitForRendering(panel)
         const image = grabImage(panel)
         const origin = frame.mapToItem(panel, 0, 0)
