@@ -9,11 +9,12 @@
 // starts its scanners, so it only runs inside the private test network:
 //   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
 //                                                        [--rate HZ] [--receivers N] [--no-shadow] [--unassociated]
-// With --receivers N (30 by default, 0 for none) there are as many receiver units, the families in turn (Rezize AD4D
-// with two channels... see ReceiverFamilies), every channel metering at its family's store rate (Rezize and Kv70 five
-// samples a second, EM 3732 ten), each sample changing the antennas' readings and the audio level; strip n is bound to
-// receiver channel n as well (channels in turn over the units), so the receiver panels show the families' monitor
-// widgets. It measures three windows of the same length (10 s by default):
+// With --receivers N (30 by default, 0 for none) there are as many receiver units, the families in turn (a Rezize unit
+// with two channels, a Kv70 with four, an EM 3732 with two: s_receiverFamilies), every channel metering at its family's
+// store rate (Rezize and Kv70 five samples a second, EM 3732 ten), each sample changing the antennas' readings and the
+// audio level; strip n is bound to receiver channel n as well (channels in turn over the units), so the receiver panels
+// show the families' monitor widgets (without receivers they show the not-set widget). It measures three windows of the
+// same length (10 s by default):
 //   A  the grid empty, the transmitters live (what the stores and the writes cost alone);
 //   B  the grid with the strips (100 by default), every strip's channel associated with a live
 //      transmitter (and receiver channel);
@@ -28,7 +29,9 @@
 // name does; --unassociated leaves the channels without their transmitters (the strips then hold no live transmitter
 // object, which tells the strips' own cost from that of keeping checked-out objects in step). The cost of the strips is
 // B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
-// read before and after the strips are made: the difference per strip. Not a test and not a Google Benchmark: one run
+// read before and after the strips are made: the difference per strip; then the objects under the grid are counted (per
+// strip, the panels' widgets, the most frequent kinds: by the QML document that made them with the environment variable
+// SONAVIK_BENCH_BY_DOCUMENT set). Not a test and not a Google Benchmark: one run
 // with a printed summary. Under the QML profiler the engine allows its debugging services, so that the bindings a
 // heartbeat evaluates can be counted:
 //   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
