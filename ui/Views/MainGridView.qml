@@ -104,9 +104,19 @@ Page {
             z: grid.count - index
             // A strip wholly outside the visible part of the grid (one the view keeps ready for
             // scrolling) leaves the scene: the renderer walks every node of every frame, shown or
-            // not. The margin holds the sync sign and the shadow that stick out of the card.
-            visible: y + (height + root.cullMargin) * scale > grid.contentY
-                     && y - root.cullMargin * scale < grid.contentY + grid.height
+            // not. The margin holds the sync sign and the shadow that stick out of the card. A
+            // strip that holds the keyboard focus stays, so that scrolling keeps an edit going.
+            visible: (y + (height + root.cullMargin) * scale > grid.contentY
+                      && y - root.cullMargin * scale < grid.contentY + grid.height)
+                     || holdsFocus(Window.activeFocusItem)
+
+            function holdsFocus(focusItem) {
+                for (let item = focusItem; item; item = item.parent) {
+                    if (item === cell)
+                        return true
+                }
+                return false
+            }
             onZeltRssiMonitorRequested: function (txUuid) {
                 root.showZeltRssiMonitorWindow(txUuid)
             }

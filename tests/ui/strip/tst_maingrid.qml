@@ -193,6 +193,28 @@ TestCase {
         grid.positionViewAtBeginning()
         tryVerify(function () { return grid.itemAtIndex(0) !== null && grid.itemAtIndex(0).visible })
         compare(grid.itemAtIndex(17).visible, false)
+
+        // A strip whose name is being edited stays shown, with its focus, while it is scrolled
+        // out of view (within the view's cache); its neighbour leaves.
+        const strip = grid.itemAtIndex(0)
+        const editor = findChild(strip, "stripNameEditor")
+        function editing() {
+            for (let item = testCase.Window.activeFocusItem; item; item = item.parent) {
+                if (item === editor)
+                    return true
+            }
+            return false
+        }
+        editor.state = "editable"
+        tryVerify(editing, 5000, "the name editor has the focus")
+        grid.contentY = grid.cellHeight + 100
+        tryCompare(grid.itemAtIndex(1), "visible", false)
+        verify(grid.itemAtIndex(0) === strip)
+        verify(strip.visible)
+        verify(editing(), "the name editor keeps the focus")
+        compare(editor.state, "editable")
+        testCase.forceActiveFocus()
+        tryCompare(strip, "visible", false)
     }
 
     function test_emptyGrid() {
