@@ -9,6 +9,12 @@
 // session, as at program start; "LoadOver" replaces the same session, as when the user opens a
 // file while one is open. "NewSessionOverShow" is the part of that which lets go of the show.
 //
+// A load or a new session lets go of the session before after it returns, in slices on the event
+// loop (Utils::ReleaseLater): the user waits for the load, not for that. The benchmarks let go of it
+// between two loads, untimed, as the program's event loop would, so that each load starts where a
+// load in the program starts; "LetGoOfShowAfterLoad" times those slices by themselves, and
+// "NewSessionOverShow" includes them.
+//
 // The device stores hold only their settings in a session; the receiver store is built without its
 // device controllers and the transmitter store is left out, so that the benchmark opens no socket.
 // Goal: a load under 100 ms of CPU time on one core, the "CPU" column of BM_LoadSession (its label
@@ -16,6 +22,7 @@
 
 #include "bench/BenchMain.h"
 #include "bench/BenchShow.h"
+#include "core/ModelUtils.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +85,7 @@ void BM_LoadSession(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         fixture.app->NewSession();
+        Utils::ReleasePendingNow();
         state.ResumeTiming();
         if (!fixture.app->LoadSession(fixture.sPath))
             state.SkipWithError("load failed");
@@ -92,23 +100,45 @@ void BM_LoadSessionOver(benchmark::State &state)
 {
     Fixture &fixture = Fixture::Get();
     for (auto _ : state) {
+        state.PauseTiming();
+        Utils::ReleasePendingNow();
+        state.ResumeTiming();
         if (!fixture.app->LoadSession(fixture.sPath))
             state.SkipWithError("load failed");
     }
     if (!HoldsTheShow(*fixture.app))
         state.SkipWithError("the loaded session is incomplete");
+    state.SetLabel("goal: CPU under 100 ms");
 }
 BENCHMARK(BM_LoadSessionOver)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// What letting go of the show costs by itself: a new session replacing the loaded one.
+// What the event loop does after a load over the show: the slices that let go of the show before.
+void BM_LetGoOfShowAfterLoad(benchmark::State &state)
+{
+    Fixture &fixture = Fixture::Get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Utils::ReleasePendingNow();
+        fixture.app->LoadSession(fixture.sPath);
+        state.ResumeTiming();
+        Utils::ReleasePendingNow();
+    }
+}
+BENCHMARK(BM_LetGoOfShowAfterLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// What letting go of the show costs by itself: a new session replacing the loaded one, with the
+// slices that follow it.
 void BM_NewSessionOverShow(benchmark::State &state)
 {
     Fixture &fixture = Fixture::Get();
     for (auto _ : state) {
         state.PauseTiming();
+        Utils::ReleasePendingNow();
         fixture.app->LoadSession(fixture.sPath);
+        Utils::ReleasePendingNow();
         state.ResumeTiming();
         fixture.app->NewSession();
+        Utils::ReleasePendingNow();
     }
 }
 BENCHMARK(BM_NewSessionOverShow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

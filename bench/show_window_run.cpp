@@ -54,6 +54,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJSEngine>
 #include <QPointer>
 #include <QQuickItem>
@@ -590,13 +591,27 @@ struct ModelCount
 {
     const char *szName = "";
     quint64 nRows = 0;
+    // Changes of a row that had changed already since the last frame began: what a view bound to
+    // the row would take twice within one frame.
+    quint64 nRepeats = 0;
+    // By row: the frame (numbered from 1) of its last change.
+    QHash<int, quint64> lastFrame;
 };
+
+// The frames begun (afterAnimating), on the GUI thread.
+quint64 s_nFramesBegun = 0;
 
 void CountModel(const QSListModel *pModel, ModelCount &count)
 {
     QObject::connect(pModel, &QAbstractItemModel::dataChanged,
                      [&count](const QModelIndex &top, const QModelIndex &bottom) {
                          count.nRows += quint64(bottom.row() - top.row() + 1);
+                         for (int row = top.row(); row <= bottom.row(); ++row) {
+                             quint64 &last = count.lastFrame[row];
+                             if (last == s_nFramesBegun + 1)
+                                 ++count.nRepeats;
+                             last = s_nFramesBegun + 1;
+                         }
                      });
 }
 
@@ -666,6 +681,7 @@ private:
             pWindow, &QQuickWindow::frameSwapped, this, [this]() { m_frames.Swapped(); }, Qt::DirectConnection);
         // Before each frame's synchronisation, on the GUI thread: the first frame with the strips.
         connect(pWindow, &QQuickWindow::afterAnimating, this, [this]() {
+            ++s_nFramesBegun;
             if (m_nFirstFrameMark == 0 && StripsShown())
                 m_nFirstFrameMark = m_frames.Arm();
         });
@@ -879,6 +895,13 @@ private:
         std::printf("  device updates: %llu (%.0f/s), %.1f us CPU per update\n",
                     static_cast<unsigned long long>(m_nUpdates), double(m_nUpdates) / m_wallSeconds,
                     m_nUpdates ? 1e6 * m_cpuSeconds / double(m_nUpdates) : 0.0);
+        PrintItemCensus();
+        std::printf("  rows changed again within one frame (both windows):");
+        for (const ModelCount &count : m_counts)
+            std::printf(" %s %llu of %llu (%.1f %%);", count.szName, static_cast<unsigned long long>(count.nRepeats),
+                        static_cast<unsigned long long>(count.nRows),
+                        count.nRows ? 100.0 * double(count.nRepeats) / double(count.nRows) : 0.0);
+        std::printf("\n");
         const struct mallinfo2 heap = mallinfo2();
         std::printf("  memory: VmRSS %ld kB before the window, %ld kB after (%+ld kB); VmHWM %ld kB; the heap's bytes "
                     "in use %zu kB (glibc)\n",
@@ -989,6 +1012,46 @@ private:
     int GridCount() const { return m_pGrid ? m_pGrid->property("count").toInt() : -1; }
 
     // The grid holds the session's channels and has made strips of them.
+    // The items of the window at the end: all, those shown (visible with their parents), those of
+    // them that draw, the strips of the grid made and shown, and the shown items of the shown strips
+    // by part (the transmitter panel, the receiver panel, the rest of the strip).
+    void PrintItemCensus() const
+    {
+        int nItems = 0, nShown = 0, nDrawing = 0, nStrips = 0, nStripsShown = 0;
+        int nInStrips = 0, nTx = 0, nRx = 0;
+        std::function<void(const QQuickItem *, int)> walk = [&](const QQuickItem *pItem, int part) {
+            ++nItems;
+            const bool shown = pItem->isVisible();
+            if (shown) {
+                ++nShown;
+                if (pItem->flags() & QQuickItem::ItemHasContents)
+                    ++nDrawing;
+            }
+            const QString name = pItem->objectName();
+            if (name == QLatin1String("channelStrip")) {
+                ++nStrips;
+                nStripsShown += shown ? 1 : 0;
+                part = 1;
+            } else if (part == 1 && name == QLatin1String("txPanel")) {
+                part = 2;
+            } else if (part == 1 && name == QLatin1String("rxPanel")) {
+                part = 3;
+            }
+            if (shown && part >= 1) {
+                ++nInStrips;
+                nTx += part == 2 ? 1 : 0;
+                nRx += part == 3 ? 1 : 0;
+            }
+            const QList<QQuickItem *> children = pItem->childItems();
+            for (const QQuickItem *pChild : children)
+                walk(pChild, part);
+        };
+        walk(m_pWindow->contentItem(), 0);
+        std::printf("  items of the window: %d, %d shown, %d of them drawing; strips made %d, shown %d, with %d "
+                    "shown items (transmitter panels %d, receiver panels %d, the rest %d)\n",
+                    nItems, nShown, nDrawing, nStrips, nStripsShown, nInStrips, nTx, nRx, nInStrips - nTx - nRx);
+    }
+
     bool StripsShown()
     {
         if (!m_pGrid)
@@ -1064,8 +1127,10 @@ private:
     std::vector<Step> m_steps;
     size_t m_nStep = 0;
 
-    ModelCount m_counts[4] = {
-        {"gateway rows"}, {"transmitter rows"}, {"receiver unit rows"}, {"receiver channel rows"}};
+    ModelCount m_counts[4] = {{"gateway rows", 0, 0, {}},
+                              {"transmitter rows", 0, 0, {}},
+                              {"receiver unit rows", 0, 0, {}},
+                              {"receiver channel rows", 0, 0, {}}};
     quint64 m_nUpdates = 0;
     quint64 m_nUpdatesBeforeQuiet = 0;
     long m_nRssBefore = 0;

@@ -8,11 +8,16 @@
 // row with the changed attributes, as a device update reaches the model. No network is used, but the application store
 // starts its scanners, so it only runs inside the private test network:
 //   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
-//                                                        [--rate HZ] [--no-shadow] [--unassociated]
-// It measures three windows of the same length (10 s by default):
+//                                                        [--rate HZ] [--receivers N] [--no-shadow] [--unassociated]
+// With --receivers N (30 by default, 0 for none) there are as many receiver units, the families in turn (a Rezize unit
+// with two channels, a Kv70 with four, an EM 3732 with two: s_receiverFamilies), every channel metering at its family's
+// store rate (Rezize and Kv70 five samples a second, EM 3732 ten), each sample changing the antennas' readings and the
+// audio level; strip n is bound to receiver channel n as well (channels in turn over the units), so the receiver panels
+// show the families' monitor widgets (without receivers they show the not-set widget). It measures three windows of the
+// same length (10 s by default):
 //   A  the grid empty, the transmitters live (what the stores and the writes cost alone);
 //   B  the grid with the strips (100 by default), every strip's channel associated with a live
-//      transmitter;
+//      transmitter (and receiver channel);
 //   C  the same grid with the writes stopped.
 // For each: the GUI thread's CPU time per second of wall time (share of one core), the process's
 // CPU time (every thread), the frames drawn, and the longest single event the GUI thread handled
@@ -24,7 +29,9 @@
 // name does; --unassociated leaves the channels without their transmitters (the strips then hold no live transmitter
 // object, which tells the strips' own cost from that of keeping checked-out objects in step). The cost of the strips is
 // B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
-// read before and after the strips are made: the difference per strip. Not a test and not a Google Benchmark: one run
+// read before and after the strips are made: the difference per strip; then the objects under the grid are counted (per
+// strip, the panels' widgets, the most frequent kinds: by the QML document that made them with the environment variable
+// SONAVIK_BENCH_BY_DOCUMENT set). Not a test and not a Google Benchmark: one run
 // with a printed summary. Under the QML profiler the engine allows its debugging services, so that the bindings a
 // heartbeat evaluates can be counted:
 //   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
@@ -45,10 +52,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQmlDebuggingEnabler>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTimer>
 #include <QWindow>
 
@@ -83,6 +93,9 @@ public:
         if (m_nDepth > 0 || !m_fTiming)
             return Deliver(pReceiver, pEvent);
         const QEvent::Type type = pEvent->type();
+        // Read before the delivery, which may delete the receiver (a single-shot timer does).
+        const bool fWindow = qobject_cast<QWindow *>(pReceiver) != nullptr;
+        const char *szClass = pReceiver->metaObject()->className();
         QElapsedTimer timer;
         timer.start();
         const double dCpuBefore = ThreadCpuSeconds();
@@ -92,14 +105,14 @@ public:
         m_dLongestWallMs = std::max(m_dLongestWallMs, dMs);
         // A frame of the window (its update request arrives as an event to the window) or anything
         // else: the writes with the bindings that follow them, input, timers.
-        if (qobject_cast<QWindow *>(pReceiver)) {
+        if (fWindow) {
             m_dFrameCpuMs += dCpuMs;
             m_dLongestFrameMs = std::max(m_dLongestFrameMs, dCpuMs);
         } else {
             m_dOtherCpuMs += dCpuMs;
             if (dCpuMs > m_dLongestOtherMs) {
                 m_dLongestOtherMs = dCpuMs;
-                m_szLongestOtherClass = pReceiver->metaObject()->className();
+                m_szLongestOtherClass = szClass;
             }
         }
         // The thread's own work: on a busy machine the wall time also holds the time others ran.
@@ -160,6 +173,7 @@ struct Options_t
     int nStrips = 100;
     int nTransmitters = 100;
     double dRateHz = 5.0;
+    int nReceivers = 30;
     bool fNoShadow = false;
     bool fAssociate = true;
 };
@@ -178,6 +192,8 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
             options.nTransmitters = arguments.at(++i).toInt(&fOk);
         else if (option == QLatin1String("--rate") && fHasValue)
             options.dRateHz = arguments.at(++i).toDouble(&fOk);
+        else if (option == QLatin1String("--receivers") && fHasValue)
+            options.nReceivers = arguments.at(++i).toInt(&fOk);
         else if (option == QLatin1String("--no-shadow"))
             fOk = options.fNoShadow = true;
         else if (option == QLatin1String("--unassociated"))
@@ -189,7 +205,8 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
             return false;
         }
     }
-    return options.nSeconds > 0 && options.nStrips >= 0 && options.nTransmitters > 0 && options.dRateHz > 0;
+    return options.nSeconds > 0 && options.nStrips >= 0 && options.nTransmitters > 0 && options.dRateHz > 0
+           && options.nReceivers >= 0;
 }
 
 QString TransmitterId(int n)
@@ -310,6 +327,173 @@ private:
     std::vector<int> m_rowIndex;
 };
 
+// The receiver families the strips show, in turn over the units: the family, the channels a unit has, the samples a
+// second each channel sends at its store's metering rate, and its antennas.
+struct ReceiverFamily_t
+{
+    const char *szFamily;
+    int nChannels;
+    double dSamplesHz;
+    int nAntennas;
+};
+
+const ReceiverFamily_t s_receiverFamilies[] = {
+    {"rezizeReceiver", 2, 5.0, 2},
+    {"kv70SlxdReceiver", 4, 5.0, 2},
+    {"em373xReceiver", 2, 10.0, 2},
+};
+
+QString ReceiverId(int nUnit)
+{
+    return QStringLiteral("rx-%1").arg(nUnit + 1);
+}
+
+const ReceiverFamily_t &FamilyOf(int nUnit)
+{
+    return s_receiverFamilies[size_t(nUnit) % (sizeof(s_receiverFamilies) / sizeof(s_receiverFamilies[0]))];
+}
+
+// An attribute's sub-items as a device's tree gives them.
+QVariantMap StatusAttribute(const QString &szId, const QVariant &value, int nValueType)
+{
+    return {{QStringLiteral("id"), szId},
+            {s_szValue, value},
+            {QStringLiteral("attributeType"), QStringLiteral("status")},
+            {QStringLiteral("valueType"), nValueType}};
+}
+
+// Metering samples of every receiver channel, each channel at its family's rate, spread evenly over
+// the period as the heartbeats are. A sample changes the antennas' RSSI (and the LED bitmap of a
+// Rezize channel), the audio level and, now and then, the diversity antenna and the quality.
+class ReceiverWriter : public QObject
+{
+public:
+    ReceiverWriter(TestSupport::StoreRows &rows, const Options_t &options) : m_rows(rows)
+    {
+        m_byFamily.resize(sizeof(s_receiverFamilies) / sizeof(s_receiverFamilies[0]));
+        for (int nUnit = 0; nUnit < options.nReceivers; ++nUnit) {
+            for (int nChannel = 1; nChannel <= FamilyOf(nUnit).nChannels; ++nChannel) {
+                m_byFamily[size_t(nUnit) % m_byFamily.size()].push_back(m_channels.size());
+                m_channels.push_back({nUnit, nChannel, 0});
+            }
+        }
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &ReceiverWriter::OnTick);
+    }
+
+    int Channels() const { return int(m_channels.size()); }
+    // The unit and channel number of the n-th channel.
+    QString UnitOf(int n) const { return ReceiverId(m_channels[size_t(n)].nUnit); }
+    QString NumberOf(int n) const { return QString::number(m_channels[size_t(n)].nChannel); }
+
+    // The units and channels, as their devices' first reports make them.
+    void WriteFirst(int nReceivers)
+    {
+        const QString szFamily = QStringLiteral("family");
+        for (int nUnit = 0; nUnit < nReceivers; ++nUnit) {
+            const QString szFamilyId = QString::fromLatin1(FamilyOf(nUnit).szFamily);
+            QVariantMap unit;
+            unit.insert(szFamily, QVariantMap{{s_szValue, szFamilyId},
+                                              {QStringLiteral("attributeType"), QStringLiteral("property")}});
+            unit.insert(QStringLiteral("connected"), StatusAttribute(QStringLiteral("connected"), true, 5));
+            unit.insert(QStringLiteral("quadversityMode"),
+                        StatusAttribute(QStringLiteral("quadversityMode"), QStringLiteral("OFF"), 4));
+            unit.insert(QStringLiteral("name"), StatusAttribute(QStringLiteral("name"), ReceiverId(nUnit), 4));
+            m_rows.setReceiverUnit(ReceiverId(nUnit), unit);
+        }
+        for (Channel_t &channel : m_channels) {
+            const ReceiverFamily_t &family = FamilyOf(channel.nUnit);
+            QVariantMap row = Sample(channel);
+            row.insert(szFamily, QVariantMap{{s_szValue, QString::fromLatin1(family.szFamily)},
+                                             {QStringLiteral("attributeType"), QStringLiteral("property")}});
+            row.insert(QStringLiteral("active"), StatusAttribute(QStringLiteral("active"), true, 5));
+            row.insert(QStringLiteral("antennaStatus"),
+                       StatusAttribute(QStringLiteral("antennaStatus"), QStringLiteral("BR"), 4));
+            row.insert(QStringLiteral("frequency"), StatusAttribute(QStringLiteral("frequency"), 470125, 2));
+            row.insert(QStringLiteral("name"),
+                       StatusAttribute(QStringLiteral("name"), QStringLiteral("CH%1").arg(channel.nChannel), 4));
+            m_rows.setReceiverChannel(ReceiverId(channel.nUnit), QString::number(channel.nChannel), row);
+        }
+    }
+
+    void Start()
+    {
+        m_clock.start();
+        m_dDue.assign(m_byFamily.size(), 0.0);
+        m_timer.start();
+    }
+    void Stop() { m_timer.stop(); }
+    long Writes() const { return m_nWrites; }
+
+private:
+    struct Channel_t
+    {
+        int nUnit;
+        int nChannel;
+        uint nSample;
+    };
+
+    // What one sample of a channel reports.
+    QVariantMap Sample(Channel_t &channel)
+    {
+        const uint n = channel.nSample++;
+        const bool fRezize = FamilyOf(channel.nUnit).szFamily == s_receiverFamilies[0].szFamily;
+        QVariantList antennas;
+        for (int nAntenna = 0; nAntenna < FamilyOf(channel.nUnit).nAntennas; ++nAntenna) {
+            const int nRssi = -90 + int((n + uint(7 * nAntenna)) % 40);
+            QVariantMap antenna{{QStringLiteral("id"), QString::number(nAntenna + 1)},
+                                {QStringLiteral("rssi"), StatusAttribute(QStringLiteral("rssi"), nRssi, 1)}};
+            if (fRezize)
+                antenna.insert(QStringLiteral("rssiLedBitmap"),
+                               StatusAttribute(QStringLiteral("rssiLedBitmap"), (1 << ((nRssi + 90) / 7)) - 1, 2));
+            antennas << antenna;
+        }
+        QVariantMap row;
+        row.insert(QStringLiteral("antennas"), antennas);
+        const int nAudio = int(n * 7 % 50);
+        row.insert(QStringLiteral("audioLevelRms"), StatusAttribute(QStringLiteral("audioLevelRms"), nAudio, 2));
+        if (fRezize) {
+            row.insert(QStringLiteral("audioLedBitmap"),
+                       StatusAttribute(QStringLiteral("audioLedBitmap"), (1 << (nAudio / 7)) - 1, 2));
+            row.insert(QStringLiteral("channelQuality"),
+                       StatusAttribute(QStringLiteral("channelQuality"), 3 + int(n / 20 % 3), 2));
+        } else {
+            row.insert(QStringLiteral("antennaDiversity"),
+                       StatusAttribute(QStringLiteral("antennaDiversity"), n / 25 % 2 == 0 ? "A" : "B", 4));
+        }
+        return row;
+    }
+
+    void OnTick()
+    {
+        const double dSeconds = double(m_clock.nsecsElapsed()) / 1e9;
+        // Each family's channels in turn, at its rate.
+        for (size_t nFamily = 0; nFamily < m_byFamily.size(); ++nFamily) {
+            const std::vector<size_t> &channels = m_byFamily[nFamily];
+            if (channels.empty())
+                continue;
+            const double dDue = dSeconds * double(channels.size()) * s_receiverFamilies[nFamily].dSamplesHz;
+            while (m_dDue[nFamily] < dDue) {
+                Channel_t &channel = m_channels[channels[size_t(m_dDue[nFamily]) % channels.size()]];
+                m_rows.setReceiverChannel(ReceiverId(channel.nUnit), QString::number(channel.nChannel),
+                                          Sample(channel));
+                ++m_nWrites;
+                m_dDue[nFamily] += 1;
+            }
+        }
+    }
+
+    TestSupport::StoreRows &m_rows;
+    std::vector<Channel_t> m_channels;
+    // The channels of each family, by index.
+    std::vector<std::vector<size_t>> m_byFamily;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    std::vector<double> m_dDue;
+    long m_nWrites = 0;
+};
+
 void Spin(int nMs)
 {
     QEventLoop loop;
@@ -335,12 +519,13 @@ struct Window_t
     long nWrites = 0;
 };
 
-Window_t Measure(TimedApplication &app, QQuickWindow &window, HeartbeatWriter &writer, int nSeconds)
+Window_t Measure(TimedApplication &app, QQuickWindow &window, HeartbeatWriter &writer, ReceiverWriter &receivers,
+                 int nSeconds)
 {
     int nFrames = 0;
     const QMetaObject::Connection frames =
         QObject::connect(&window, &QQuickWindow::frameSwapped, [&nFrames]() { ++nFrames; });
-    const long nWritesBefore = writer.Writes();
+    const long nWritesBefore = writer.Writes() + receivers.Writes();
     const double dGui = ThreadCpuSeconds();
     const double dProcess = ProcessCpuSeconds();
     QElapsedTimer wall;
@@ -364,7 +549,7 @@ Window_t Measure(TimedApplication &app, QQuickWindow &window, HeartbeatWriter &w
     result.longestType = app.m_longestType;
     result.nOver8 = app.m_nOver8;
     result.nOver16 = app.m_nOver16;
-    result.nWrites = writer.Writes() - nWritesBefore;
+    result.nWrites = writer.Writes() + receivers.Writes() - nWritesBefore;
     return result;
 }
 
@@ -423,6 +608,61 @@ int CountStrips(QQuickItem *pItem)
     return nCount;
 }
 
+// Every object under the grid: the items of its visual tree and the objects each item holds as
+// children (those that a view's delegates are made of have no object parent, only a visual one).
+void CollectObjects(QObject *pObject, QSet<QObject *> &objects)
+{
+    if (objects.contains(pObject))
+        return;
+    objects.insert(pObject);
+    for (QObject *pChild : pObject->children())
+        CollectObjects(pChild, objects);
+    if (auto *pItem = qobject_cast<QQuickItem *>(pObject)) {
+        for (QQuickItem *pChild : pItem->childItems())
+            CollectObjects(pChild, objects);
+    }
+}
+
+// The most frequent kinds of object (QML types by their document) among the objects.
+QString CommonKinds(const QSet<QObject *> &objects, int nKinds)
+{
+    QMap<QString, int> kinds;
+    for (QObject *pObject : objects) {
+        QString szKind = QString::fromLatin1(pObject->metaObject()->className()).section(QLatin1String("_QML"), 0, 0);
+        if (qEnvironmentVariableIsSet("SONAVIK_BENCH_BY_DOCUMENT")) {
+            const QQmlContext *pContext = qmlContext(pObject);
+            szKind = pContext ? pContext->baseUrl().fileName() : QStringLiteral("(no context)");
+        }
+        ++kinds[szKind];
+    }
+    QList<QPair<int, QString>> sorted;
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        sorted.append({it.value(), it.key()});
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList parts;
+    for (int n = 0; n < std::min(nKinds, int(sorted.size())); ++n)
+        parts << QStringLiteral("%1 %2").arg(sorted.at(n).second).arg(sorted.at(n).first);
+    return parts.join(QStringLiteral(", "));
+}
+
+// The widgets that the strips' panels show, by name.
+QString PanelWidgets(const QSet<QObject *> &objects)
+{
+    QMap<QString, int> widgets;
+    for (QObject *pPanel : objects) {
+        if (pPanel->objectName() == QLatin1String("txPanel") || pPanel->objectName() == QLatin1String("rxPanel")) {
+            const QVariant widget = pPanel->property("widget");
+            auto *pWidget = widget.value<QQuickItem *>();
+            ++widgets[pWidget ? pWidget->objectName() : QStringLiteral("(none)")];
+        }
+    }
+    QStringList parts;
+    for (auto it = widgets.cbegin(); it != widgets.cend(); ++it)
+        parts
+            << QStringLiteral("%1 %2").arg(it.key().isEmpty() ? QStringLiteral("(unnamed)") : it.key()).arg(it.value());
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -442,7 +682,7 @@ int main(int argc, char *argv[])
     Options_t options;
     if (!ParseOptions(app.arguments(), options)) {
         std::fprintf(stderr, "Usage: sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N] "
-                             "[--rate HZ] [--no-shadow] [--unassociated]\n");
+                             "[--rate HZ] [--receivers N] [--no-shadow] [--unassociated]\n");
         return 2;
     }
 
@@ -480,12 +720,17 @@ int main(int argc, char *argv[])
                                     {QStringLiteral("name"), QStringLiteral("GW ") + szGateway}});
     for (int n = 0; n < options.nTransmitters; ++n)
         writer.WriteFirst(n);
+    ReceiverWriter receivers(rows, options);
+    receivers.WriteFirst(options.nReceivers);
     writer.Start();
+    receivers.Start();
     Spin(2000);
 
-    std::printf("%d strips, %d Zelt transmitters at %.1f heartbeats/s each, windows of %d s, %s\n", options.nStrips,
-                options.nTransmitters, options.dRateHz, options.nSeconds, qPrintable(QGuiApplication::platformName()));
-    const Window_t empty = Measure(app, *pWindow, writer, options.nSeconds);
+    std::printf("%d strips, %d Zelt transmitters at %.1f heartbeats/s each, %d receivers with %d channels metering, "
+                "windows of %d s, %s\n",
+                options.nStrips, options.nTransmitters, options.dRateHz, options.nReceivers, receivers.Channels(),
+                options.nSeconds, qPrintable(QGuiApplication::platformName()));
+    const Window_t empty = Measure(app, *pWindow, writer, receivers, options.nSeconds);
     Print("A  empty grid, transmitters live", empty, options.nSeconds);
 
     const long nRssBefore = StatusKb("VmRSS");
@@ -496,6 +741,10 @@ int main(int argc, char *argv[])
         channel.insert(QStringLiteral("txId"), TransmitterId(n % options.nTransmitters));
         channel.insert(QStringLiteral("frequency"), 470.0 + 0.025 * n);
         channel.insert(QStringLiteral("group"), 1 + n % 16);
+        if (receivers.Channels() > 0) {
+            channel.insert(QStringLiteral("rxId"), receivers.UnitOf(n % receivers.Channels()));
+            channel.insert(QStringLiteral("rxChannelNumber"), receivers.NumberOf(n % receivers.Channels()));
+        }
         Q_EMIT pActions->AddChannelToInventory(channel, {});
     }
     // Every channel associated with its transmitter, as the channel store does for a live one.
@@ -503,7 +752,11 @@ int main(int argc, char *argv[])
         const QVariantMap channel = pChannelModel->get(row);
         const QString szUuid = channel.value(QStringLiteral("modelUuid")).toString();
         const QString szTxId = channel.value(QStringLiteral("txId")).toMap().value(QStringLiteral("value")).toString();
-        rows.setRow(pChannelModel, szUuid, {{QStringLiteral("txUuid"), szTxId}});
+        const QString szRxId = channel.value(QStringLiteral("rxId")).toMap().value(QStringLiteral("value")).toString();
+        QVariantMap association{{QStringLiteral("txUuid"), szTxId}};
+        if (!szRxId.isEmpty())
+            association.insert(QStringLiteral("rxUuid"), szRxId);
+        rows.setRow(pChannelModel, szUuid, association);
     }
     Spin(3000);
     const long nRssAfter = StatusKb("VmRSS");
@@ -511,12 +764,20 @@ int main(int argc, char *argv[])
     const int nStrips = pGrid ? CountStrips(pGrid) : -1;
     std::printf("strips made: %d; resident memory %ld KiB before, %ld KiB after: %.1f KiB per strip\n", nStrips,
                 nRssBefore, nRssAfter, nStrips > 0 ? double(nRssAfter - nRssBefore) / nStrips : 0.0);
+    if (pGrid) {
+        QSet<QObject *> objects;
+        CollectObjects(pGrid, objects);
+        std::printf("objects under the grid: %lld (%.0f per strip); panel widgets: %s\n", qlonglong(objects.size()),
+                    nStrips > 0 ? double(objects.size()) / nStrips : 0.0, qPrintable(PanelWidgets(objects)));
+        std::printf("the most frequent: %s\n", qPrintable(CommonKinds(objects, 24)));
+    }
 
-    const Window_t full = Measure(app, *pWindow, writer, options.nSeconds);
+    const Window_t full = Measure(app, *pWindow, writer, receivers, options.nSeconds);
     Print("B  grid with strips, live", full, options.nSeconds);
     writer.Stop();
+    receivers.Stop();
     Spin(500);
-    const Window_t idle = Measure(app, *pWindow, writer, options.nSeconds);
+    const Window_t idle = Measure(app, *pWindow, writer, receivers, options.nSeconds);
     Print("C  grid with strips, no writes", idle, options.nSeconds);
 
     const double dAdded = (full.dGuiCore - empty.dGuiCore) * 100;

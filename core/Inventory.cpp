@@ -1,8 +1,11 @@
 #include "core/Inventory.h"
 
+#include "core/ModelUtils.h"
 #include "lib/valuecompare/ValueCompare.h"
 
 #include <QDebug>
+
+#include <utility>
 
 namespace Orvo {
 
@@ -71,18 +74,24 @@ bool Inventory::AddNewItem(const QString &sId, ItemPtr_t pItem)
 
 void Inventory::RemoveItem(const QString &sId)
 {
+    TakeItem(sId);
+}
+
+Inventory::ItemPtr_t Inventory::TakeItem(const QString &sId)
+{
     if (!m_items.contains(sId)) {
         WarnIdNotFound(sId);
-        return;
+        return {};
     }
     emit inventoryItemAboutToBeRemoved(sId);
     // A slot of the signal above may have removed the item already.
-    const ItemPtr_t pItem = m_items.take(sId);
+    ItemPtr_t pItem = m_items.take(sId);
     if (!pItem)
-        return;
+        return {};
     // The tree may outlive this reference; from now on its changes are no concern of the inventory.
     disconnect(pItem.data(), nullptr, this, nullptr);
     emit inventoryItemRemoved(sId);
+    return pItem;
 }
 
 bool Inventory::SetValue(const QString &sId, const AttributeItem::NestedItems_t &nestedItems, const QString &sKey,
@@ -229,21 +238,44 @@ bool Inventory::Rehydrate(const QVariant &data)
 {
     Clean();
     const QVariantMap map = WithoutJsonNulls(data.toMap()).toMap();
+    // The stored entries are held on and let go of with the trees before (Utils::ReleaseLater): a
+    // session read from a file holds thousands of small maps that its reader would otherwise free
+    // before the load returns. Values are only shared, never changed.
+    constexpr qsizetype nEntriesPerRelease = 32;
+    QVariantList stored;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const ItemPtr_t pItem = CreateItemAttributes(it.key());
         pItem->Update(it.value().toMap(), false);
         // The key names the item: a stored "id" that says otherwise must not rename it.
         pItem->SetId(it.key());
         AddNewItem(it.key(), pItem);
+        stored.append(it.value());
+        if (stored.size() == nEntriesPerRelease)
+            Utils::ReleaseLater(std::exchange(stored, {}));
     }
+    if (!stored.isEmpty())
+        Utils::ReleaseLater(std::move(stored));
     return true;
 }
 
 void Inventory::Clean()
 {
+    // The trees of a whole inventory (a session's channels, say) are let go of after the event that
+    // replaces them, a few dozen at a time: each is removed here as RemoveItem removes it, and none is
+    // reachable from the inventory any more.
+    constexpr qsizetype nTreesPerRelease = 32;
+    QList<ItemPtr_t> released;
     const QStringList ids = m_items.keys();
-    for (const QString &sId : ids)
-        RemoveItem(sId);
+    for (const QString &sId : ids) {
+        ItemPtr_t pItem = TakeItem(sId);
+        if (!pItem)
+            continue;
+        released.append(std::move(pItem));
+        if (released.size() == nTreesPerRelease)
+            Utils::ReleaseLater(std::exchange(released, {}));
+    }
+    if (!released.isEmpty())
+        Utils::ReleaseLater(std::move(released));
 }
 
 void Inventory::OnItemAttributeUpdated(const QString &szId, const AttributeItem::ItemViewList_t &subItemMapViewList)

@@ -38,7 +38,8 @@ public:
     // stored dictionary. Always true.
     bool Rehydrate(const QVariant &data) override;
     QVariant Dehydrate() const override;
-    // Removes every item, in id order, each with its signals.
+    // Removes every item, in id order, each with its signals. The trees themselves are destroyed
+    // after the current event, in slices (Utils::ReleaseLater).
     void Clean() override;
 
     // A new tree carrying the id (set without a signal) and the schema items; not added.
@@ -97,6 +98,8 @@ protected:
     static void WarnIdNotFound(const QString &sIdOrKey);
 
 private:
+    // RemoveItem, handing the removed tree to the caller (null when none was removed).
+    ItemPtr_t TakeItem(const QString &sId);
     void OnItemAttributeUpdated(const QString &szId, const Orvo::AttributeItem::ItemViewList_t &subItemMapViewList);
     void OnItemsAttributeUpdated(const QStringList &ids, const Orvo::AttributeItem::NestedItems_t &nestedItems,
                                  const QString &sItem);

@@ -10,8 +10,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -26,6 +28,8 @@ namespace {
 constexpr int nMaxDepth = 512;
 // Strings up to this many bytes are looked up among the ones read before.
 constexpr size_t nMaxSharedLength = 32;
+// Slots of the small table of texts read last, in front of the table of all of them.
+constexpr size_t nRecentSlots = 251;
 
 // A recursive-descent reader of RFC 8259 JSON that gives up (returns false) on anything it does
 // not read exactly as QJsonDocument and Hydrator::FromJson would.
@@ -181,6 +185,7 @@ private:
         ++m_p;
         const char *pStart = m_p;
         bool fPlain = true;
+        SkipPlainCharacters();
         while (m_p != m_pEnd && *m_p != '"') {
             const unsigned char c = static_cast<unsigned char>(*m_p);
             if (c < 0x20)
@@ -204,20 +209,65 @@ private:
         return DecodeString(raw, text);
     }
 
+    // Moves on over the characters of a string that need no look, eight at a time: none is a quote, a
+    // backslash, a control character or a byte of a multi-byte character.
+    void SkipPlainCharacters()
+    {
+        constexpr quint64 nOnes = 0x0101010101010101ull;
+        constexpr quint64 nHighBits = 0x8080808080808080ull;
+        while (m_pEnd - m_p >= 8) {
+            quint64 nWord = 0;
+            std::memcpy(&nWord, m_p, sizeof(nWord));
+            // A byte below 0x20, one equal to '"' or '\\' (a zero byte after the exclusive or), or one
+            // with its high bit set, makes its high bit show in the mask.
+            const quint64 nQuote = nWord ^ (nOnes * '"');
+            const quint64 nBackslash = nWord ^ (nOnes * '\\');
+            const quint64 nMask =
+                ((nWord - nOnes * 0x20) | (nQuote - nOnes) | (nBackslash - nOnes) | nWord) & nHighBits;
+            if (nMask != 0)
+                return;
+            m_p += 8;
+        }
+    }
+
     bool PlainString(std::string_view raw, QString &text)
     {
         if (raw.size() > nMaxSharedLength) {
             text = QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size()));
             return true;
         }
+        // The keys of the sub-item maps come round again and again: most are found in their slot of
+        // the small table at once, without hashing the text.
+        Recent_t *pRecent = nullptr;
+        if (!raw.empty()) {
+            pRecent = &m_recent[SlotOf(raw)];
+            if (pRecent->nSize == raw.size() && std::memcmp(pRecent->pText, raw.data(), raw.size()) == 0) {
+                text = pRecent->text;
+                return true;
+            }
+        }
         const auto found = m_shared.find(raw);
         if (found != m_shared.end()) {
             text = found->second;
-            return true;
+        } else {
+            text = QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size()));
+            m_shared.emplace(raw, text);
         }
-        text = QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size()));
-        m_shared.emplace(raw, text);
+        if (pRecent) {
+            pRecent->pText = raw.data();
+            pRecent->nSize = raw.size();
+            pRecent->text = text;
+        }
         return true;
+    }
+
+    // A slot from the length and the first and last two characters.
+    static size_t SlotOf(std::string_view raw)
+    {
+        const size_t nSize = raw.size();
+        const auto at = [&raw](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(raw[i])); };
+        const size_t nHash = nSize * 131 + at(0) * 31 + at(nSize / 2) * 7 + at(nSize - 1);
+        return nHash % nRecentSlots;
     }
 
     static bool DecodeString(std::string_view raw, QString &text)
@@ -333,6 +383,14 @@ private:
     const char *m_p;
     const char *const m_pEnd;
     std::unordered_map<std::string_view, QString> m_shared;
+    // The text last read for each slot, pointing into the document (empty slots have size 0).
+    struct Recent_t
+    {
+        const char *pText = nullptr;
+        size_t nSize = 0;
+        QString text;
+    };
+    std::array<Recent_t, nRecentSlots> m_recent;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -55,6 +56,29 @@ auto SetModelValue(QSListModel *model, const QString &szUuid, const ViewList &vi
     model->setProperties(row, properties);
     return true;
 }
+
+// Letting go later: what a reload or a reset replaces (the item trees and rows of the session
+// before, the stored entries of the session just loaded) is destroyed after the current event has
+// been handled, in slices of a few milliseconds on the application's event loop, so that the reload
+// itself does not wait for it. The queue only destroys what it is handed, never reads or changes
+// it; what is handed over must be no part of a live model or store any more (shared immutable
+// values excepted). Off the application thread, or without an application object, the value goes
+// at once. Ownership: the queue owns what it holds until a slice, ReleasePendingNow or the
+// destruction of the application object lets go of it. Application thread only.
+namespace Detail {
+void QueueRelease(std::shared_ptr<void> pHeld);
+} // namespace Detail
+
+template <typename T> void ReleaseLater(T &&held)
+{
+    using Held_t = std::decay_t<T>;
+    Detail::QueueRelease(std::make_shared<Held_t>(std::forward<T>(held)));
+}
+
+// How many values wait to be let go of; destroys them all now (for a caller that must measure or
+// shut down without the event loop).
+qsizetype PendingReleases();
+void ReleasePendingNow();
 
 } // namespace Utils
 } // namespace Orvo

@@ -1,10 +1,12 @@
 #include "core/QSListModel.h"
 
+#include "core/ModelUtils.h"
 #include "lib/valuecompare/ValueCompare.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString sDefaultUuidKey = QStringLiteral("modelUuid");
@@ -207,7 +209,18 @@ void QSListModel::clear()
     const bool fSignals = !IsResetting();
     if (fSignals)
         beginRemoveRows(QModelIndex(), 0, int(m_storage.size()) - 1);
-    m_storage.clear();
+    // The rows themselves go after the current event, a few dozen at a time: a reload replaces
+    // thousands of them.
+    constexpr qsizetype nRowsPerRelease = 64;
+    QVariantList rows = std::exchange(m_storage, QVariantList());
+    for (qsizetype nFirst = 0; nFirst < rows.size(); nFirst += nRowsPerRelease) {
+        const qsizetype nEnd = std::min(rows.size(), nFirst + nRowsPerRelease);
+        QVariantList chunk;
+        chunk.reserve(nEnd - nFirst);
+        for (qsizetype i = nFirst; i < nEnd; ++i)
+            chunk.append(std::move(rows[i]));
+        Orvo::Utils::ReleaseLater(std::move(chunk));
+    }
     m_uuidCache.clear();
     if (fSignals) {
         endRemoveRows();

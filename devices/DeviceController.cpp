@@ -294,8 +294,10 @@ void DeviceController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
     const QString sFamily = pDevice->GetFamily();
     const QString sProtocol = pDevice->GetConnectorProtocol();
     if (sFamily != GenericDevice::Attributes::Item::Family::sGenericDevice) {
-        // Queued, and passed on only while this device object is the one in the map under its id:
-        // what a device emitted just before its removal or replacement is dropped here.
+        // Queued (or at once, for a family that forwards so), and passed on only while this device
+        // object is the one in the map under its id: what a device emitted just before its removal
+        // or replacement is dropped here.
+        const Qt::ConnectionType forwarding = ForwardsAtOnce() ? Qt::AutoConnection : Qt::QueuedConnection;
         connect(
             pDevice.data(), &Device::AttributesUpdated, this,
             [this, pCurrent](const QString &sFamilyOfDevice, const QString &sIdOfDevice,
@@ -303,14 +305,14 @@ void DeviceController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
                 if (*pCurrent)
                     emit AttributesUpdated(sFamilyOfDevice, sIdOfDevice, subItemMapViewList);
             },
-            Qt::QueuedConnection);
+            forwarding);
         connect(
             pDevice.data(), &Device::DevicePayloadAvailable, this,
             [this, pCurrent](const DevicePayload::Ptr_t &pPayload) {
                 if (*pCurrent)
                     emit DevicePayloadAvailable(pPayload);
             },
-            Qt::QueuedConnection);
+            forwarding);
         connect(
             pDevice.data(), &Device::Disconnected, this,
             [this, sDeviceId, pCurrent]() {
@@ -322,6 +324,11 @@ void DeviceController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
         Utils::LogDebug({QStringLiteral("New device added"), sFamily, sProtocol, sDeviceId});
     }
     m_pKnownConnectors->removeOne(pDevice->GetConnectorId());
+}
+
+bool DeviceController::ForwardsAtOnce() const
+{
+    return false;
 }
 
 void DeviceController::OnDeviceInitializationFailure(const Device::Ptr_t &pDevice)

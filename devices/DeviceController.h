@@ -35,6 +35,13 @@ namespace Orvo {
 // only while that very device object is in the map under its id: updates, payloads and
 // disconnections that a removed or replaced device queued are dropped.
 //
+// Forwarding: a device's updates and payloads reach the controller's listeners queued, from the
+// controller's event loop. A family whose listeners queue what they hear themselves (the stores'
+// paced queues) may forward them at once instead (ForwardsAtOnce): what a device emits on the
+// controller's thread then reaches the listeners while the device emits it, without a pass of the
+// event loop per update; what it emits on another thread still comes queued. Disconnections always
+// come queued, so that no device is removed inside its own code.
+//
 // Devices and connectors are deleted on the thread they live on: every device that InitializeDevice
 // handed over (initialised or failed), and the connector the creation was ordered for, are kept by
 // the creation task until it ends and then released on the controller's thread, so that the pool
@@ -135,6 +142,9 @@ protected:
     void RemoveDevice(const QString &sDeviceId, bool fForce);
     // The device under that id, or null. Reads the map without the lock (controller's thread).
     Device::Ptr_t FindDevice(const QString &sDeviceId) const;
+    // Whether the devices' updates and payloads emitted on the controller's thread are forwarded at
+    // once rather than queued (see the class comment); false here. Asked as each device joins the map.
+    virtual bool ForwardsAtOnce() const;
     // Drops the pool tasks that have not started and waits for the running ones. Controller<Family>
     // calls it first in its destructor (see the class comment); calling it again is harmless.
     void WaitForPoolTasks();

@@ -1,6 +1,7 @@
 #include "devices/Multicast.h"
 
 #include "core/Utils.h"
+#include "devices/NetworkInterfaceList.h"
 
 #include <QNetworkInterface>
 #include <QUdpSocket>
@@ -26,7 +27,7 @@ int JoinWhereCapable(QUdpSocket &socket, const QHostAddress &group, const QStrin
     if (group.isNull())
         return 0;
     int joined = 0;
-    const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
+    const QList<QNetworkInterface> interfaces = NetworkInterfaceList::Get();
     for (const QNetworkInterface &networkInterface : interfaces) {
         if (!CanMulticast(networkInterface))
             continue;
@@ -58,7 +59,7 @@ void LeaveOnEveryInterface(QUdpSocket &socket, const QHostAddress &group)
 {
     if (group.isNull() || socket.state() != QAbstractSocket::BoundState)
         return;
-    const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
+    const QList<QNetworkInterface> interfaces = NetworkInterfaceList::Get();
     for (const QNetworkInterface &networkInterface : interfaces) {
         if (CanMulticast(networkInterface))
             socket.leaveMulticastGroup(group, networkInterface);

@@ -10,9 +10,9 @@ namespace Orvo {
 namespace Multicast {
 
 // Membership of a bound UDP socket in a multicast group on every multicast-capable interface of
-// the machine (Utils::GetNetworkInterfaces), for the connectors and scanners that listen to a group.
-// The socket stays the caller's; these calls only join or leave. Call them on the socket's thread.
-// A null group does nothing.
+// the machine (NetworkInterfaceList, listed at most once a second), for the connectors and
+// scanners that listen to a group. The socket stays the caller's; these calls only join or leave.
+// Call them on the socket's thread. A null group does nothing.
 
 bool CanMulticast(const QNetworkInterface &networkInterface);
 

@@ -2,6 +2,7 @@
 
 #include "core/Utils.h"
 #include "devices/Multicast.h"
+#include "devices/NetworkInterfaceList.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -192,7 +193,7 @@ bool UdpConnector::Write(const QByteArray &data) const
     const quint16 destinationPort = LowPort(GetValue(Item::sDestinationPort));
 
     bool fAnySent = false;
-    const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
+    const QList<QNetworkInterface> interfaces = NetworkInterfaceList::Get();
     for (const QNetworkInterface &networkInterface : interfaces) {
         if (!sSenderNetworkInterface.isEmpty() && sSenderNetworkInterface != networkInterface.humanReadableName())
             continue;

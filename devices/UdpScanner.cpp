@@ -3,6 +3,7 @@
 #include "core/Attributes.h"
 #include "core/Utils.h"
 #include "devices/Multicast.h"
+#include "devices/NetworkInterfaceList.h"
 #include "devices/UdpConnector.h"
 
 #include <QNetworkInterface>
@@ -74,7 +75,7 @@ void UdpScanner::Scan()
                                       QStringLiteral("New network interface has joined multicast group"));
     if (!m_probeDatagram.isValid())
         return;
-    const QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
+    const QList<QNetworkInterface> interfaces = NetworkInterfaceList::Get();
     for (const QNetworkInterface &networkInterface : interfaces) {
         m_probeDatagram.setSender(Utils::GetLocalIpAddress(networkInterface), 0);
         m_probeDatagram.setInterfaceIndex(static_cast<uint>(networkInterface.index()));

@@ -147,7 +147,8 @@ TransmitterStore::~TransmitterStore()
 void TransmitterStore::Pace(std::function<void()> fnEvent)
 {
     m_pendingEvents.push_back(std::move(fnEvent));
-    if (m_fSlicePosted)
+    // A slice that is running takes it, or posts the next slice for it.
+    if (m_fSlicePosted || m_fInSlice)
         return;
     m_fSlicePosted = true;
     QMetaObject::invokeMethod(this, &TransmitterStore::TakeEventSlice, Qt::QueuedConnection);
@@ -156,9 +157,11 @@ void TransmitterStore::Pace(std::function<void()> fnEvent)
 void TransmitterStore::TakeEventSlice()
 {
     m_fSlicePosted = false;
+    m_fInSlice = true;
     QElapsedTimer slice;
     slice.start();
-    // At least one event a slice, however long it takes.
+    // At least one event a slice, however long it takes. What the events queue meanwhile (the
+    // update of the heartbeat that a payload carried) is taken in the same slice while time is left.
     while (!m_pendingEvents.empty()) {
         const std::function<void()> fnEvent = std::move(m_pendingEvents.front());
         m_pendingEvents.pop_front();
@@ -166,6 +169,7 @@ void TransmitterStore::TakeEventSlice()
         if (slice.nsecsElapsed() >= qint64(s_nEventSliceUs) * 1000)
             break;
     }
+    m_fInSlice = false;
     // The rest in a later slice, on a zero-interval timer rather than a posted call: posted calls go
     // before timers and input, so a chain of them would hold both off until the backlog is gone.
     if (!m_pendingEvents.empty() && !m_fSlicePosted) {

@@ -251,6 +251,8 @@ private:
     // queued call, every further one of a backlog on the zero-interval timer).
     std::deque<std::function<void()>> m_pendingEvents;
     bool m_fSlicePosted = false;
+    // A slice is taking events (the events it runs may queue more).
+    bool m_fInSlice = false;
     QTimer m_nextSliceTimer;
 };
 

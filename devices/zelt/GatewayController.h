@@ -20,7 +20,8 @@ namespace Zelt {
 // port into a Zelt USB connector); new ones get a USB or Ethernet gateway device, created and
 // initialised on the controller's pool. A serial port that does not describe itself as "Gateway" and
 // does not answer stays as a generic device, so that it is not probed again while the program runs.
-// The keep-alive pass runs at every tick of the UDP scanner.
+// The keep-alive pass runs at every tick of the UDP scanner. The gateways' updates and relays go to
+// the listeners at once (ForwardsAtOnce): the transmitter store, their one listener, queues them.
 //
 // Threads and ownership: the controller and its scanners (QObject children, used only by it) live on
 // the thread that creates it; devices are created and initialised on the pool and then handed to that
@@ -56,6 +57,7 @@ public Q_SLOTS:
 
 protected:
     void CreateDevice(const Connector::Ptr_t &pConnector) override;
+    bool ForwardsAtOnce() const override { return true; }
 
 private:
     // QObject children of the controller.

@@ -26,7 +26,9 @@ namespace Zelt {
 // RequestSetConfig run; devices are created on its pool and join the map on its thread. The map only
 // grows while the application runs: transmitter devices never fail the keep-alive check and leave at
 // quit. The range flags of all its transmitters fall on one expiry queue, which the controller makes
-// on its thread and shares with every device it makes.
+// on its thread and shares with every device it makes. The transmitters' updates and payloads go to
+// the listeners at once (ForwardsAtOnce): a heartbeat's update reaches the transmitter store, which
+// queues it, while the relay that carried it is read, not one pass of the event loop later.
 class TransmitterController : public Orvo::TransmitterController
 {
     Q_OBJECT
@@ -54,6 +56,7 @@ protected Q_SLOTS:
 protected:
     // A transmitter device for a dummy connector; a connector of any other kind makes none.
     void CreateDevice(const Connector::Ptr_t &pConnector) override;
+    bool ForwardsAtOnce() const override { return true; }
 
 private:
     // The relays for transmitters being made, by transmitter id; used on the controller's thread only.

@@ -51,6 +51,13 @@ void Filter::beginFilterPass() {}
 
 void Filter::endFilterPass() {}
 
+bool Filter::readsRole(int role, const SortFilterProxyModel &proxyModel) const
+{
+    Q_UNUSED(role);
+    Q_UNUSED(proxyModel);
+    return true;
+}
+
 bool Filter::filterRow(const QModelIndex &sourceIndex, const SortFilterProxyModel &proxyModel) const
 {
     Q_UNUSED(sourceIndex);

@@ -37,6 +37,10 @@ public:
     // has not built its rows yet and does so later, row by row).
     virtual void beginFilterPass();
     virtual void endFilterPass();
+    // Whether the filter's result for a row may follow the row's data of the source role: a
+    // change of the row's data in roles that no filter and no sorter reads leaves the row where
+    // it is. True unless the filter knows better (an expression may read any role).
+    virtual bool readsRole(int role, const SortFilterProxyModel &proxyModel) const;
 
 Q_SIGNALS:
     void enabledChanged();

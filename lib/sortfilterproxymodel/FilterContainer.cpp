@@ -66,6 +66,15 @@ void FilterContainer::endFilterPass()
         filter->endFilterPass();
 }
 
+bool FilterContainer::readsRole(int role, const SortFilterProxyModel &proxyModel) const
+{
+    for (const Filter *filter : m_filters) {
+        if (filter->readsRole(role, proxyModel))
+            return true;
+    }
+    return false;
+}
+
 QList<Filter *> FilterContainer::enabledFilters() const
 {
     QList<Filter *> result;

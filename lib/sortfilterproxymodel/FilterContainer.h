@@ -27,6 +27,8 @@ public:
     void proxyModelCompleted(const SortFilterProxyModel &proxyModel) override;
     void beginFilterPass() override;
     void endFilterPass() override;
+    // Any of its filters reads the role.
+    bool readsRole(int role, const SortFilterProxyModel &proxyModel) const override;
 
 protected:
     // The children that are switched on.

@@ -42,4 +42,10 @@ QVariant RoleFilter::sourceData(const QModelIndex &sourceIndex, const SortFilter
     return SortFilterProxyModel::subKeyValue(data, m_subKey);
 }
 
+bool RoleFilter::readsRole(int role, const SortFilterProxyModel &proxyModel) const
+{
+    const int own = proxyModel.roleForName(m_roleName);
+    return own < 0 || own == role;
+}
+
 } // namespace qqsfpm

@@ -34,6 +34,10 @@ protected:
     // map has no such entry.
     QVariant sourceData(const QModelIndex &sourceIndex, const SortFilterProxyModel &proxyModel) const;
 
+public:
+    // Its own role only; any role while the model does not name that role.
+    bool readsRole(int role, const SortFilterProxyModel &proxyModel) const override;
+
 private:
     QString m_roleName;
     QString m_subKey;

@@ -157,4 +157,10 @@ int RoleSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &source
     return compareVariants(values.first, values.second);
 }
 
+bool RoleSorter::readsRole(int role, const SortFilterProxyModel &proxyModel) const
+{
+    const int own = proxyModel.roleForName(m_roleName);
+    return own < 0 || own == role;
+}
+
 } // namespace qqsfpm

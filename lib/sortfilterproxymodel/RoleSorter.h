@@ -48,6 +48,10 @@ protected:
     int compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                 const SortFilterProxyModel &proxyModel) const override;
 
+public:
+    // Its own role only; any role while the model does not name that role.
+    bool readsRole(int role, const SortFilterProxyModel &proxyModel) const override;
+
 private:
     QString m_roleName;
     QString m_subKey;

@@ -3,6 +3,7 @@
 #include "lib/sortfilterproxymodel/Filter.h"
 #include "lib/sortfilterproxymodel/Sorter.h"
 
+#include <QDebug>
 #include <QPointer>
 
 #include <algorithm>
@@ -61,6 +62,17 @@ void SortFilterProxyModel::setSourceModel(QAbstractItemModel *sourceModel)
                                        &SortFilterProxyModel::clearRoleCache);
     }
     QSortFilterProxyModel::setSourceModel(sourceModel);
+    if (sourceModel != nullptr) {
+        // The base class's own handler of data changes is replaced by one that asks it only when
+        // a changed role can move or hide a row.
+        const bool replaced = disconnect(sourceModel, SIGNAL(dataChanged(QModelIndex, QModelIndex, QList<int>)), this,
+                                         SLOT(_q_sourceDataChanged(QModelIndex, QModelIndex, QList<int>)));
+        if (replaced)
+            m_sourceConnections << connect(sourceModel, &QAbstractItemModel::dataChanged, this,
+                                           &SortFilterProxyModel::onSourceDataChanged);
+        else
+            qWarning() << "SortFilterProxyModel: the data changes of the source are filtered and sorted in full";
+    }
     if (m_completed) {
         updateActiveSorters();
         applySorters();
@@ -287,6 +299,46 @@ bool SortFilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelI
     if (sortOrder() == Qt::DescendingOrder)
         return isBefore(sourceRight, sourceLeft);
     return isBefore(sourceLeft, sourceRight);
+}
+
+bool SortFilterProxyModel::rolesReadByFiltersOrSorters(const QList<int> &roles) const
+{
+    if (roles.isEmpty())
+        return true;
+    for (const int role : roles) {
+        for (const Filter *filter : m_filters) {
+            if (filter->readsRole(role, *this))
+                return true;
+        }
+        for (const Sorter *sorter : m_sorters) {
+            if (sorter->readsRole(role, *this))
+                return true;
+        }
+    }
+    return false;
+}
+
+void SortFilterProxyModel::onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                               const QList<int> &roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    if (rolesReadByFiltersOrSorters(roles)) {
+        QMetaObject::invokeMethod(this, "_q_sourceDataChanged", Qt::DirectConnection, Q_ARG(QModelIndex, topLeft),
+                                  Q_ARG(QModelIndex, bottomRight), Q_ARG(QList<int>, roles));
+        return;
+    }
+    // The rows stay where they are: each shown row's change is passed on.
+    QAbstractItemModel *source = sourceModel();
+    const QModelIndex parent = topLeft.parent();
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QModelIndex left = QSortFilterProxyModel::mapFromSource(source->index(row, topLeft.column(), parent));
+        if (!left.isValid())
+            continue;
+        const QModelIndex right =
+            QSortFilterProxyModel::mapFromSource(source->index(row, bottomRight.column(), parent));
+        emit dataChanged(left, right.isValid() ? right : left, roles);
+    }
 }
 
 bool SortFilterProxyModel::isBefore(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const

@@ -23,6 +23,10 @@ class Sorter;
 //
 // While `delayed` is true, every change of filters or sorters within one pass of the event loop
 // is applied once, on the next pass.
+//
+// A change of source data in roles that no filter and no sorter reads (a live value of a device
+// row) is passed on to the views without filtering or sorting the row again; any other change,
+// one without roles included, is filtered and sorted as the base class does.
 class SortFilterProxyModel : public QSortFilterProxyModel, public QQmlParserStatus
 {
     Q_OBJECT
@@ -86,6 +90,10 @@ protected:
 private:
     // The order of the sorters: the left row comes first.
     bool isBefore(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const;
+    // A change of the source's data: passed on as it is when no filter and no sorter reads a
+    // changed role, otherwise handed to the base class, which filters and sorts the rows again.
+    void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    bool rolesReadByFiltersOrSorters(const QList<int> &roles) const;
     void onFilterInvalidated();
     void onSorterInvalidated();
     void onSorterListChanged();

@@ -70,6 +70,13 @@ void Sorter::proxyModelCompleted(const SortFilterProxyModel &proxyModel)
     Q_UNUSED(proxyModel);
 }
 
+bool Sorter::readsRole(int role, const SortFilterProxyModel &proxyModel) const
+{
+    Q_UNUSED(role);
+    Q_UNUSED(proxyModel);
+    return true;
+}
+
 int Sorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                     const SortFilterProxyModel &proxyModel) const
 {

@@ -38,6 +38,9 @@ public:
                     const SortFilterProxyModel &proxyModel) const;
 
     virtual void proxyModelCompleted(const SortFilterProxyModel &proxyModel);
+    // Whether the sorter's order may follow the rows' data of the source role (see
+    // Filter::readsRole). True unless the sorter knows better.
+    virtual bool readsRole(int role, const SortFilterProxyModel &proxyModel) const;
 
 Q_SIGNALS:
     void enabledChanged();

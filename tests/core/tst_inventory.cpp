@@ -1,10 +1,13 @@
 #include "core/Inventory.h"
+#include "core/ModelUtils.h"
 #include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace Orvo;
 using TestSupport::MessageCatcher;
@@ -449,6 +452,69 @@ private Q_SLOTS:
         QCOMPARE(inventory.Size(), 0);
         QCOMPARE(log.m_log, QStringList({"aboutToBeRemoved a 1", "persisted", "removed a 0", "aboutToBeRemoved b 1",
                                          "persisted", "removed b 0"}));
+    }
+
+    // A whole inventory is removed at once, signals and all, but its trees are destroyed after the
+    // event, a slice at a time: a reload does not wait for the session before to go.
+    void cleanLetsGoOfTheTreesAfterTheEvent_data()
+    {
+        QTest::addColumn<int>("nItems");
+        QTest::newRow("one") << 1;
+        QTest::newRow("many slices") << 1000;
+    }
+
+    void cleanLetsGoOfTheTreesAfterTheEvent()
+    {
+        QFETCH(int, nItems);
+        Utils::ReleasePendingNow();
+        TestInventory inventory;
+        QList<QWeakPointer<Attributes>> trees;
+        for (int i = 0; i < nItems; ++i) {
+            const QString sId = QString::number(i);
+            const Inventory::ItemPtr_t pItem = inventory.CreateItemAttributes(sId);
+            QVERIFY(inventory.AddNewItem(sId, pItem));
+            trees.append(pItem);
+        }
+        QSignalSpy removed(&inventory, &Inventory::inventoryItemRemoved);
+        inventory.Clean();
+        QCOMPARE(inventory.Size(), 0);
+        QCOMPARE(removed.count(), nItems);
+        // Gone from the inventory, not yet destroyed, and no longer heard of.
+        QVERIFY(!trees.first().isNull());
+        QVERIFY(Utils::PendingReleases() > 0);
+        QSignalSpy updated(&inventory, &Inventory::inventoryItemAttributeUpdated);
+        trees.first().toStrongRef()->SetValue("name", QStringLiteral("x"));
+        QCOMPARE(updated.count(), 0);
+        // The event loop lets go of them all.
+        QTRY_COMPARE(Utils::PendingReleases(), 0);
+        QVERIFY(
+            std::all_of(trees.cbegin(), trees.cend(), [](const QWeakPointer<Attributes> &p) { return p.isNull(); }));
+    }
+
+    // A single removal lets go of the tree at once; the inventory's end lets go of what waits.
+    void removalAndEndLetGoAtOnce()
+    {
+        Utils::ReleasePendingNow();
+        QWeakPointer<Attributes> removedTree;
+        QWeakPointer<Attributes> cleanedTree;
+        {
+            TestInventory inventory;
+            Inventory::ItemPtr_t pItem = inventory.CreateItemAttributes("a");
+            QVERIFY(inventory.AddNewItem("a", pItem));
+            removedTree = pItem;
+            pItem.reset();
+            inventory.RemoveItem("a");
+            QVERIFY(removedTree.isNull());
+
+            pItem = inventory.CreateItemAttributes("b");
+            QVERIFY(inventory.AddNewItem("b", pItem));
+            cleanedTree = pItem;
+            pItem.reset();
+            inventory.Clean();
+            QVERIFY(!cleanedTree.isNull());
+        }
+        Utils::ReleasePendingNow();
+        QVERIFY(cleanedTree.isNull());
     }
 };
 

@@ -174,6 +174,27 @@ private slots:
         }
     }
 
+    // Texts that the reader keeps apart although they meet in one slot of its table of recent texts
+    // (the same length, first, middle and last character), read again and again in turn.
+    void keepsApartTextsOfOneSlot()
+    {
+        QByteArray json = "{";
+        const QList<QByteArray> texts{"aXcYe", "aZcWe", "aXcWe", "a\\u0058cYe", "aXcYe", ""};
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray &text = texts.at(i % texts.size());
+            json += (i ? "," : "") + ("\"k" + QByteArray::number(i) + "\":[\"") + text + "\",{\"" + text + "\":1}]";
+        }
+        json += "}";
+        CheckLikeDocument(json);
+        QVariant content;
+        QVERIFY(Json::ReadDirect(json, content));
+        const QVariantMap map = content.toMap();
+        QCOMPARE(map.value("k1").toList().first().toString(), QStringLiteral("aZcWe"));
+        QCOMPARE(map.value("k2").toList().first().toString(), QStringLiteral("aXcWe"));
+        QCOMPARE(map.value("k3").toList().first().toString(), QStringLiteral("aXcYe"));
+        QCOMPARE(map.value("k59").toList().last().toMap().firstKey(), QString());
+    }
+
     // A saved session is read in one pass.
     void readsWhatTheWriterWrites()
     {

@@ -1,3 +1,4 @@
+#include "core/ModelUtils.h"
 #include "core/QSListModel.h"
 #include "tests/support/ListModelTestCase.h"
 
@@ -680,6 +681,22 @@ private Q_SLOTS:
         QCOMPARE(m_model->getRole("a"), 256);
         m_model->append(Row("3"));
         QCOMPARE(m_model->indexOf("modelUuid", "3"), 0);
+    }
+
+    // The rows that clear removes are destroyed after the event: what they hold stays shared until
+    // the event loop has run.
+    void clearLetsGoOfTheRowsAfterTheEvent()
+    {
+        Orvo::Utils::ReleasePendingNow();
+        const QVariantMap held{{QStringLiteral("x"), 1}};
+        for (int i = 0; i < 200; ++i)
+            m_model->append(Row(QString::number(i), held));
+        QVERIFY(!held.isDetached());
+        m_model->clear();
+        QCOMPARE(m_model->count(), 0);
+        QVERIFY(!held.isDetached());
+        QTRY_COMPARE(Orvo::Utils::PendingReleases(), 0);
+        QVERIFY(held.isDetached());
     }
 
     void indexOfOtherFields()

@@ -303,8 +303,8 @@ public:
                 kStoreWaitMs))
             return false;
         // A new row is built from the device's tree, so it can show the heartbeat before the update
-        // that carries it has come through the device's and the controller's queued hops (they live on
-        // this thread): let that arrive too, so that what follows sees only later heartbeats.
+        // that carries it has come through the store's queue: let that arrive too, so that what
+        // follows sees only later heartbeats.
         for (int nHop = 0; nHop < 4; ++nHop)
             QCoreApplication::sendPostedEvents();
         return true;

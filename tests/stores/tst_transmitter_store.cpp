@@ -354,6 +354,29 @@ private Q_SLOTS:
         QVERIFY2(nAtTimer > 0 && nAtTimer < nEvents, qPrintable(QString::number(nAtTimer)));
     }
 
+    // The update of the heartbeat that a relay carries is taken in the slice that reads the relay:
+    // one pass over what is posted to the store brings the heartbeat into the row.
+    void aRelayAndTheUpdateItCarriesAreTakenInOneSlice()
+    {
+        FakeZeltGateway *pGateway = m_pGateways->Add(77);
+        QVERIFY(pGateway);
+        QVERIFY(m_pGateways->HearUntilRow(*pGateway, 10));
+        QSListModel *pModel = Tx().GetTxConnectedModel();
+        QSignalSpy changed(pModel, &QAbstractItemModel::dataChanged);
+        for (const uint16_t counter : {11, 12}) {
+            emit Tx().GetGatewayController()->DevicePayloadAvailable(ZeltTest::Relay(
+                QStringLiteral("77"), FakeGateways::kTransmitter,
+                ZeltTest::HeartbeatFrame(ZeltTest::TypicalHeartbeat(3, counter), FakeGateways::kTransmitterId), -60));
+        }
+        Deliver();
+        // One change of the row per heartbeat, the later one last.
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(Utils::IsSameValue(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sHeartbeatCounter), 12u));
+        // Nothing of them is left for a later pass.
+        QTest::qWait(20);
+        QCOMPARE(changed.count(), 2);
+    }
+
     void anUpdateInsideAMissingListOrOfAMissingRowIsWarned()
     {
         QVERIFY(AddSlot("rx1", kSlot1, "Guitar"));

@@ -8,7 +8,9 @@ import Qt5Compat.GraphicalEffects
 import OrvoStyle
 
 // The framed push button of the style: a label (or one icon-font glyph) in a dark frame with a
-// coloured border, rounded or circular, with an optional drop shadow.
+// coloured border, rounded or circular, with an optional drop shadow (`raised`). The shadow is a
+// blurred layer, or with `drawnShadow` the same soft edge drawn as gradient bands around the frame
+// (no layer or shader effect: for buttons that every channel strip repeats).
 Button {
     id: control
 
@@ -17,6 +19,8 @@ Button {
     property alias borderWidth: frame.border.width
     property string textColor: Style.colors.textColor
     property bool raised: false
+    // The raised shadow drawn as gradient bands instead of a blurred layer.
+    property bool drawnShadow: false
     property int buttonType: Style.buttonTypes.squareBg
     property alias buttonTextColor: label.color
     property string toolTip: ""
@@ -73,7 +77,7 @@ Button {
                                        : (control.hovered || control.visualFocus) ? control.borderColorHover
                                                                                   : control.borderColor
 
-        layer.enabled: Style.dropShadowEnabled && control.raised
+        layer.enabled: Style.dropShadowEnabled && control.raised && !control.drawnShadow
         layer.effect: DropShadow {
             objectName: "orvoButtonShadow"
             horizontalOffset: 0
@@ -81,6 +85,81 @@ Button {
             color: Style.colors.shadowColor
             radius: 5
             samples: 11
+        }
+
+        // The layer's shadow drawn: black under a Gaussian blur of deviation 1.8 (radius 5 with 11
+        // samples), 2 pixels down. The blur of a box is the product of two edge profiles, so each band
+        // carries one: 0.5 at the frame's sides, 0.87 right under its foot, 0.14 right over its top,
+        // gone within 5 pixels. Behind the frame, which hides the parts under it; the bands meet at the
+        // corners without overlapping. Made only for a button that draws it.
+        Loader {
+            objectName: "orvoButtonDrawnShadowLoader"
+            active: Style.dropShadowEnabled && control.raised && control.drawnShadow
+            width: parent.width
+            height: parent.height
+            z: -1
+            sourceComponent: Item {
+                id: bands
+                objectName: "orvoButtonDrawnShadow"
+
+                readonly property color shadowColor: Style.colors.shadowColor
+                function shade(alpha) {
+                    return Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, alpha)
+                }
+
+                // The falloff beside the frame, dark at its edge (both sides; the left band is turned
+                // round).
+                readonly property Gradient sideFalloff: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: bands.shade(0.5) }
+                    GradientStop { position: 0.2; color: bands.shade(0.29) }
+                    GradientStop { position: 0.6; color: bands.shade(0.05) }
+                    GradientStop { position: 1.0; color: bands.shade(0) }
+                }
+
+                Rectangle {
+                    objectName: "orvoButtonShadowFoot"
+                    y: parent.height
+                    width: parent.width
+                    height: 7
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: bands.shade(0.867) }
+                        GradientStop { position: 1 / 7; color: bands.shade(0.711) }
+                        GradientStop { position: 3 / 7; color: bands.shade(0.289) }
+                        GradientStop { position: 5 / 7; color: bands.shade(0.048) }
+                        GradientStop { position: 1.0; color: bands.shade(0) }
+                    }
+                }
+                Rectangle {
+                    objectName: "orvoButtonShadowTop"
+                    y: -height
+                    width: parent.width
+                    height: 2
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: bands.shade(0.013) }
+                        GradientStop { position: 0.5; color: bands.shade(0.048) }
+                        GradientStop { position: 1.0; color: bands.shade(0.135) }
+                    }
+                }
+                Rectangle {
+                    objectName: "orvoButtonShadowRight"
+                    x: parent.width
+                    // Beside the shape that casts it, 2 pixels down.
+                    y: 2
+                    width: 5
+                    height: parent.height
+                    gradient: bands.sideFalloff
+                }
+                Rectangle {
+                    objectName: "orvoButtonShadowLeft"
+                    x: -width
+                    y: 2
+                    width: 5
+                    height: parent.height
+                    rotation: 180
+                    gradient: bands.sideFalloff
+                }
+            }
         }
     }
 

@@ -35,7 +35,11 @@ Item {
         if (!Utils.isValueValid(antennas) || !(antennas.length > 0) || !Utils.isValueValid(antennas[0]))
             return 0
         const rssiValue = Attributes.getValue(antennas[0][Devices.rx.channel.antenna.rssiKey])
-        const rssi = Utils.isValueValid(rssiValue) ? parseInt(String(rssiValue), 10) : NaN
+        // A number in the range where its text is plain digits is cut without making that text.
+        const plainNumber = typeof rssiValue === "number" && Math.abs(rssiValue) < 1e21
+                            && (rssiValue === 0 || Math.abs(rssiValue) >= 1e-6)
+        const rssi = plainNumber ? Math.trunc(rssiValue)
+                                 : Utils.isValueValid(rssiValue) ? parseInt(String(rssiValue), 10) : NaN
         if (isNaN(rssi))
             return 0
         for (let ledNum = 0; ledNum < rfLedCount; ++ledNum) {
@@ -49,7 +53,9 @@ Item {
         if (!rxIsActive)
             return 0
         const levelValue = Attributes.getValue(channelAttributes[Devices.rx.channel.audioLevelRmsKey])
-        const level = Utils.isValueValid(levelValue) ? parseFloat(String(levelValue)) : NaN
+        // A number is its own text read back.
+        const level = typeof levelValue === "number" ? levelValue
+                                                     : Utils.isValueValid(levelValue) ? parseFloat(String(levelValue)) : NaN
         if (isNaN(level))
             return 0
         const count = audioLedThresholds.length

@@ -25,6 +25,8 @@ Page {
     readonly property int stripSpacingHorizontal: 19
     readonly property int stripSpacingVertical: 14
     readonly property int borderMargin: 7
+    // How far a strip's drawing reaches beyond its cell at most, unscaled.
+    readonly property int cullMargin: 16
     readonly property OrvoSortFilterProxyModel channelGridProxyModel: Channels.channelGridProxyModel
     readonly property real stripScaleFactor: {
         const attributes = Stores.application.attributes
@@ -100,6 +102,21 @@ Page {
             transformOrigin: Item.TopLeft
             channelId: model[Channels.idKey]
             z: grid.count - index
+            // A strip wholly outside the visible part of the grid (one the view keeps ready for
+            // scrolling) leaves the scene: the renderer walks every node of every frame, shown or
+            // not. The margin holds the sync sign and the shadow that stick out of the card. A
+            // strip that holds the keyboard focus stays, so that scrolling keeps an edit going.
+            visible: (y + (height + root.cullMargin) * scale > grid.contentY
+                      && y - root.cullMargin * scale < grid.contentY + grid.height)
+                     || holdsFocus(Window.activeFocusItem)
+
+            function holdsFocus(focusItem) {
+                for (let item = focusItem; item; item = item.parent) {
+                    if (item === cell)
+                        return true
+                }
+                return false
+            }
             onZeltRssiMonitorRequested: function (txUuid) {
                 root.showZeltRssiMonitorWindow(txUuid)
             }

@@ -52,6 +52,8 @@ Item {
         anchors.bottomMargin: 9
         radius: 2
         raised: true
+        // Every strip without a receiver shows this widget: no layer per strip.
+        drawnShadow: true
         font.pixelSize: 8
         borderWidth: 1
         text: qsTr("Hide RX Panel")

@@ -20,10 +20,14 @@ Item {
                                              ? rxChannelLiveData.deviceAttributes : ({})
     readonly property var antennas: channelAttributes[Devices.rx.channel.antennasKey]
 
-    // The leading integer digits of a value (a device's number or text), 0 when it has none.
+    // The leading integer digits of a value (a device's number or text), 0 when it has none. A number
+    // in the range where its text is plain digits is cut to its integer part without making that text
+    // (this runs on every sample).
     function leadingInteger(value) {
         if (!Utils.isValueValid(value))
             return 0
+        if (typeof value === "number" && Math.abs(value) < 1e21 && (value === 0 || Math.abs(value) >= 1e-6))
+            return Math.trunc(value)
         const number = parseInt(String(value), 10)
         return isNaN(number) ? 0 : number
     }

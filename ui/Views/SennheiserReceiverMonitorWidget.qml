@@ -45,17 +45,22 @@ Item {
         return !isNaN(number) && number !== 0
     }
 
-    // The level of antenna k (0 for A) in uV: the leading integer digits of its "rssi", else 0.
+    // The antennas' readings, read once for both levels on each sample.
+    readonly property var antennas: channelAttributes ? channelAttributes[Devices.rx.channel.antennasKey] : undefined
+
+    // The level of antenna k (0 for A) in uV: the leading integer digits of its "rssi", else 0 (a
+    // number in the range where its text is plain digits is cut without making that text).
     function rfLevel(k) {
         if (!channelAttributes)
             return 0
-        const antennas = channelAttributes[Devices.rx.channel.antennasKey]
         if (!Utils.isValueValid(antennas) || !(antennas.length > k))
             return 0
         const antenna = antennas[k]
         if (!Utils.isValueValid(antenna))
             return 0
         const value = Attributes.getValue(antenna[Devices.rx.channel.antenna.rssiKey])
+        if (typeof value === "number" && Math.abs(value) < 1e21 && (value === 0 || Math.abs(value) >= 1e-6))
+            return Math.trunc(value)
         const level = Utils.isValueValid(value) ? parseInt(String(value), 10) : NaN
         return isNaN(level) ? 0 : level
     }

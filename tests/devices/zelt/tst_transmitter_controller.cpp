@@ -84,6 +84,22 @@ private Q_SLOTS:
         QVERIFY(Utils::IsSameValue(fixture.Value("4660", Item::sHeartbeatCounter), 11u));
     }
 
+    // A known transmitter's update reaches the controller's listeners while its relay is read (the
+    // transmitter store queues it), not one pass of the event loop later.
+    void updatesOfAKnownTransmitterAreForwardedAtOnce()
+    {
+        Fixture fixture;
+        QVERIFY(fixture.Known("4660"));
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.updates.count() > 0, kWaitMs);
+        QCoreApplication::sendPostedEvents();
+        fixture.updates.clear();
+        fixture.Relay("4660", 11);
+        QCOMPARE(fixture.updates.count(), 1);
+        QCOMPARE(fixture.updates.at(0).at(1).toString(), QStringLiteral("4660"));
+        QVERIFY(AttributeItem::ItemView_t::Contains(fixture.updates.at(0).at(2).value<AttributeItem::ItemViewList_t>(),
+                                                    Item::sHeartbeatCounter));
+    }
+
     void relaysBeforeItsCreationMakeOneDeviceAndReachItInOrder()
     {
         Fixture fixture;

@@ -205,6 +205,8 @@ Item {
                 { tag: "no antennas", rssi: [], a: 0, b: 0 },
                 { tag: "not a number", rssi: ["abc", 7], a: 0, b: 7 },
                 { tag: "leading digits", rssi: ["42.7", "17uV"], a: 42, b: 17 },
+                { tag: "fractions", rssi: [42.7, 0.5], a: 42, b: 0 },
+                { tag: "tiny and huge numbers", rssi: [2e-7, 3e21], a: 2, b: 3 },
                 { tag: "unset", rssi: [null, 9], a: 0, b: 9 }
             ]
         }

@@ -175,6 +175,82 @@ TestCase {
         AppActions.RemoveChannelFromInventory(channelId)
     }
 
+    // The raised "Hide RX Panel" button's shadow is drawn without a layer, and its pixels are those of
+    // the blurred layer it replaces within 3 levels: black blurred by a Gaussian of deviation 1.8,
+    // 2 pixels down, over the inactive panel's colour; the rows under the middle of the button, the
+    // columns out from its sides at its middle and the rows over it.
+    function test_receiverNotSetButtonShadow_data() {
+        return [
+            { tag: "under the foot", side: "foot" },
+            { tag: "left of the frame", side: "left" },
+            { tag: "right of the frame", side: "right" },
+            { tag: "over the top", side: "top" }
+        ]
+    }
+
+    // The normal distribution's integral up to z (Abramowitz and Stegun 7.1.26).
+    function normalBelow(z) {
+        const x = Math.abs(z) / Math.SQRT2
+        const t = 1 / (1 + 0.3275911 * x)
+        const erf = 1 - t * (0.254829592 + t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027
+                                                                                     + t * 1.061405429))))
+                    * Math.exp(-x * x)
+        return z >= 0 ? (1 + erf) / 2 : (1 - erf) / 2
+    }
+
+    function test_receiverNotSetButtonShadow(data) {
+        if (!Style.dropShadowEnabled)
+            skip("Shadows are off")
+        AppActions.AddChannelToInventory({ name: "RxShadow" }, [])
+        const channelId = Channels.channelGridProxyModel.get(0).modelUuid
+        const channel = createTemporaryObject(channelLiveDataComponent, testCase, { uuid: channelId })
+        const panel = createTemporaryObject(panelComponent, testCase, { widgetHeight: 111, width: 160 })
+        panel.color = "#252525"
+        panel.setSource("qrc:/Views/ReceiverNotSetWidget.qml", { channelLiveData: channel })
+        tryVerify(function() { return panel.widget !== null })
+        const button = findChild(panel.widget, "hideRxPanelButton")
+        const frame = findChild(button, "orvoButtonFrame")
+        verify(!frame.layer.enabled, "no layer")
+        tryVerify(function() { return findChild(button, "orvoButtonDrawnShadow") !== null })
+        waitForRendering(panel)
+        const image = grabImage(panel)
+        const origin = frame.mapToItem(panel, 0, 0)
+        const left = origin.x
+        const right = origin.x + frame.width
+        const top = origin.y
+        const foot = origin.y + frame.height
+        const middleX = Math.floor(origin.x + frame.width / 2)
+        const middleY = Math.floor(origin.y + frame.height / 2)
+        const deviation = 1.8
+        const offset = 2
+        const background = 0x25
+        for (let n = 0; n < 8; ++n) {
+            // The pixel and its centre's distance out from the shadow's edge on that side.
+            let x = middleX
+            let y = middleY
+            let distance
+            if (data.side === "foot") {
+                y = Math.ceil(foot) + n
+                distance = y + 0.5 - (foot + offset)
+            } else if (data.side === "top") {
+                y = Math.floor(top) - 1 - n
+                distance = top + offset - (y + 0.5)
+            } else if (data.side === "left") {
+                x = Math.floor(left) - 1 - n
+                distance = left - (x + 0.5)
+            } else {
+                x = Math.ceil(right) + n
+                distance = x + 0.5 - right
+            }
+            const was = Math.round(background * (1 - normalBelow(-distance / deviation)))
+            const pixel = image.pixel(x, y)
+            const level = Math.round(pixel.r * 255)
+            verify(Math.abs(level - was) <= 3, data.side + " " + n + ": " + level + ", was " + was)
+            compare(pixel.r, pixel.b)
+        }
+        AppActions.RemoveChannelFromInventory(channelId)
+    }
+
     // An empty message takes no room; the grid lies below the message.
     function test_notificationPanelLayout() {
         const panel = createTemporaryObject(notificationPanelComponent, testCase)

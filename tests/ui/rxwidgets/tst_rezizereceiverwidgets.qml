@@ -257,6 +257,10 @@ Item {
         function test_bitmapValues_data() {
             return [
                 { tag: "12, bits 2 and 3", bitmap: 12, leds: 12 },
+                // A number counts by the digits of its text: a fraction is cut, a tiny one is
+                // written with an exponent.
+                { tag: "fraction", bitmap: 12.9, leds: 12 },
+                { tag: "tiny number", bitmap: 3e-7, leds: 3 },
                 { tag: "text 12", bitmap: "12", leds: 12 },
                 { tag: "leading digits", bitmap: "7 dB", leds: 7 },
                 { tag: "no leading digits", bitmap: "x7", leds: 0 },

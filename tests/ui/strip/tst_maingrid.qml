@@ -169,6 +169,54 @@ TestCase {
         AppActions.SorterConfigSetRequest(sorter, "roleName", "-")
     }
 
+    // Strips that the view keeps ready below (or above) the visible rows are not shown, so that they
+    // take no part in drawing; a row partly in view is shown; scrolling brings them in and out.
+    function test_stripsOutsideTheViewAreHidden() {
+        setScale(1.0)
+        for (let i = 0; i < 18; ++i)
+            addChannel("c" + (i < 10 ? "0" : "") + i)
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(grid, "count", 18)
+        // Six strips a row of 374 pixels: row 0 whole, row 1 partly in the 694 pixels, row 2
+        // made (within the view's cache, some of it as the view finds time) but out of view.
+        compare(Math.floor((grid.width - grid.rightMargin) / grid.cellWidth), 6)
+        tryVerify(function () { return grid.itemAtIndex(17) !== null })
+        for (let k = 0; k < 18; ++k)
+            compare(grid.itemAtIndex(k).visible, k < 12, "strip " + k)
+        grid.positionViewAtEnd()
+        tryVerify(function () { return grid.itemAtIndex(17) !== null && grid.itemAtIndex(17).visible })
+        for (let m = 12; m < 18; ++m)
+            verify(grid.itemAtIndex(m).visible, "strip " + m + " after scrolling")
+        const first = grid.itemAtIndex(0)
+        verify(first === null || !first.visible, "the first row out of view after scrolling")
+        grid.positionViewAtBeginning()
+        tryVerify(function () { return grid.itemAtIndex(0) !== null && grid.itemAtIndex(0).visible })
+        compare(grid.itemAtIndex(17).visible, false)
+
+        // A strip whose name is being edited stays shown, with its focus, while it is scrolled
+        // out of view (within the view's cache); its neighbour leaves.
+        const strip = grid.itemAtIndex(0)
+        const editor = findChild(strip, "stripNameEditor")
+        function editing() {
+            for (let item = testCase.Window.activeFocusItem; item; item = item.parent) {
+                if (item === editor)
+                    return true
+            }
+            return false
+        }
+        editor.state = "editable"
+        tryVerify(editing, 5000, "the name editor has the focus")
+        grid.contentY = grid.cellHeight + 100
+        tryCompare(grid.itemAtIndex(1), "visible", false)
+        verify(grid.itemAtIndex(0) === strip)
+        verify(strip.visible)
+        verify(editing(), "the name editor keeps the focus")
+        compare(editor.state, "editable")
+        testCase.forceActiveFocus()
+        tryCompare(strip, "visible", false)
+    }
+
     function test_emptyGrid() {
         const view = createTemporaryObject(gridComponent, testCase)
         const grid = findChild(view, "mainGrid")
