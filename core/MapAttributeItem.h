@@ -82,7 +82,7 @@ public:
     static Ptr_t SharedPrototype(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
                                  const QVariant &defaultValue);
     // The item made of a prototype under the id sId: what the constructor would have made of the same
-    // kind and value (the same shared sub-item map, facts, limits and revision).
+    // id, kind and value (the same shared sub-item map, facts, limits and revision).
     MapAttributeItem(const QString &sId, const MapAttributeItem &prototype);
     ~MapAttributeItem() override;
 

@@ -21,9 +21,9 @@ namespace Orvo {
 // that hold them of their updates by a direct call.
 //
 // An attribute added by kind and value (AddMapItem) on the application thread is not made at once:
-// the map keeps the shared prototype of its kind and value (MapAttributeItem::SharedPrototype) in its
-// place and makes the attribute from it when it is first asked for (any look-up that hands out the
-// item); conversions and sub-item map reads take the prototype's map, which is the same. Most
+// the map keeps the shared prototype of its id, kind and value (MapAttributeItem::SharedPrototype) in
+// its place and makes the attribute from it when it is first asked for (any look-up that hands out
+// the item); conversions and sub-item map reads take the prototype's map, which is the same. Most
 // attributes of a device are never written, and cost no object of their own that way. Look-ups may
 // therefore make an attribute: like every other use, they run on the thread of the tree.
 class NestedMapAttributeItem : public QObject, public AttributeItem
