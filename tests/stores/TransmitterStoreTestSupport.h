@@ -304,9 +304,11 @@ public:
             return false;
         // A new row is built from the device's tree, so it can show the heartbeat before the update
         // that carries it has come through the store's queue: let that arrive too, so that what
-        // follows sees only later heartbeats.
-        for (int nHop = 0; nHop < 4; ++nHop)
-            QCoreApplication::sendPostedEvents();
+        // follows sees only later heartbeats. The queue takes at least one event a pass, the first
+        // slice posted and the rest on a zero-interval timer (a busy machine ends slices early), so a
+        // few passes of the whole loop empty it.
+        for (int nPass = 0; nPass < 8; ++nPass)
+            QCoreApplication::processEvents();
         return true;
     }
 
