@@ -1,4 +1,5 @@
 #include "MapListModel.h"
+#include "ProxyColumn.h"
 
 #include "lib/sortfilterproxymodel/FilterContainer.h"
 #include "lib/sortfilterproxymodel/RoleSorter.h"
@@ -18,14 +19,6 @@
 using namespace qqsfpm;
 
 namespace {
-
-QVariantList Column(const SortFilterProxyModel &proxy, const QString &role)
-{
-    QVariantList result;
-    for (int row = 0; row < proxy.rowCount(); ++row)
-        result << proxy.get(row, role);
-    return result;
-}
 
 // A filter whose test the test decides and counts: it reads every role, as an expression may.
 class CountingFilter : public Filter

@@ -1,4 +1,5 @@
 #include "MapListModel.h"
+#include "ProxyColumn.h"
 
 #include "lib/sortfilterproxymodel/FilterContainer.h"
 #include "lib/sortfilterproxymodel/RegExpFilter.h"
@@ -20,14 +21,6 @@
 using namespace qqsfpm;
 
 namespace {
-
-QVariantList Column(const SortFilterProxyModel &proxy, const QString &role)
-{
-    QVariantList result;
-    for (int row = 0; row < proxy.rowCount(); ++row)
-        result << proxy.get(row, role);
-    return result;
-}
 
 QVariantList SubKeyColumn(const SortFilterProxyModel &proxy, const QString &role)
 {
