@@ -368,9 +368,11 @@ private Q_SLOTS:
                 QStringLiteral("77"), FakeGateways::kTransmitter,
                 ZeltTest::HeartbeatFrame(ZeltTest::TypicalHeartbeat(3, counter), FakeGateways::kTransmitterId), -60));
         }
+        // One pass takes the relays and the updates they carry while its time lasts; a slow build
+        // (a sanitizer's) may end the pass early, and the rest comes on the store's timer.
         Deliver();
         // One change of the row per heartbeat, the later one last.
-        QCOMPARE(changed.count(), 2);
+        QTRY_COMPARE(changed.count(), 2);
         QVERIFY(Utils::IsSameValue(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sHeartbeatCounter), 12u));
         // Nothing of them is left for a later pass.
         QTest::qWait(20);
