@@ -243,6 +243,7 @@ bool Inventory::Rehydrate(const QVariant &data)
     // before the load returns. Values are only shared, never changed.
     constexpr qsizetype nEntriesPerRelease = 32;
     QVariantList stored;
+    stored.reserve(map.size());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const ItemPtr_t pItem = CreateItemAttributes(it.key());
         pItem->Update(it.value().toMap(), false);
@@ -250,11 +251,8 @@ bool Inventory::Rehydrate(const QVariant &data)
         pItem->SetId(it.key());
         AddNewItem(it.key(), pItem);
         stored.append(it.value());
-        if (stored.size() == nEntriesPerRelease)
-            Utils::ReleaseLater(std::exchange(stored, {}));
     }
-    if (!stored.isEmpty())
-        Utils::ReleaseLater(std::move(stored));
+    Utils::ReleaseLaterInGroups(std::move(stored), nEntriesPerRelease);
     return true;
 }
 
@@ -266,16 +264,12 @@ void Inventory::Clean()
     constexpr qsizetype nTreesPerRelease = 32;
     QList<ItemPtr_t> released;
     const QStringList ids = m_items.keys();
+    released.reserve(ids.size());
     for (const QString &sId : ids) {
-        ItemPtr_t pItem = TakeItem(sId);
-        if (!pItem)
-            continue;
-        released.append(std::move(pItem));
-        if (released.size() == nTreesPerRelease)
-            Utils::ReleaseLater(std::exchange(released, {}));
+        if (ItemPtr_t pItem = TakeItem(sId))
+            released.append(std::move(pItem));
     }
-    if (!released.isEmpty())
-        Utils::ReleaseLater(std::move(released));
+    Utils::ReleaseLaterInGroups(std::move(released), nTreesPerRelease);
 }
 
 void Inventory::OnItemAttributeUpdated(const QString &szId, const AttributeItem::ItemViewList_t &subItemMapViewList)

@@ -74,11 +74,10 @@ public:
     MapAttributeItem(const QString &sId, const QVariantMap &rawSubItemMap);
     // The item that the constructor would make of an id, a kind and a value, made once and shared: a
     // nested map keeps it in the place of each attribute of that id, kind and value that nobody has
-    // asked for yet (in any device),
-    // and makes the attribute (a copy under its own id) when it is first asked for, so that the many
-    // attributes that a device never writes cost no object of their own. Null where the constructor
-    // builds the sub-items one by one (on any thread but the application's) and for a kind that would
-    // start a request time-out. A prototype is never written.
+    // asked for yet (in any device), and makes the attribute (a copy under its own id) when it is
+    // first asked for, so that the many attributes that a device never writes cost no object of their
+    // own. Null where the constructor builds the sub-items one by one (on any thread but the
+    // application's) and for a kind that would start a request time-out. A prototype is never written.
     static Ptr_t SharedPrototype(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
                                  const QVariant &defaultValue);
     // The item made of a prototype under the id sId: what the constructor would have made of the same

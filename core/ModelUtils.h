@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -73,6 +74,22 @@ template <typename T> void ReleaseLater(T &&held)
 {
     using Held_t = std::decay_t<T>;
     Detail::QueueRelease(std::make_shared<Held_t>(std::forward<T>(held)));
+}
+
+// The same for a long list, let go of nPerGroup entries at a time, each group a value of its own
+// (so that one slice never destroys the whole list). The list is taken; its entries are only moved.
+template <typename List> void ReleaseLaterInGroups(List &&items, qsizetype nPerGroup)
+{
+    using List_t = std::decay_t<List>;
+    List_t all = std::forward<List>(items);
+    for (qsizetype nFirst = 0; nFirst < all.size(); nFirst += nPerGroup) {
+        const qsizetype nEnd = std::min(all.size(), nFirst + nPerGroup);
+        List_t group;
+        group.reserve(nEnd - nFirst);
+        for (qsizetype i = nFirst; i < nEnd; ++i)
+            group.append(std::move(all[i]));
+        ReleaseLater(std::move(group));
+    }
 }
 
 // How many values wait to be let go of; destroys them all now (for a caller that must measure or

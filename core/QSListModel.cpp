@@ -212,15 +212,7 @@ void QSListModel::clear()
     // The rows themselves go after the current event, a few dozen at a time: a reload replaces
     // thousands of them.
     constexpr qsizetype nRowsPerRelease = 64;
-    QVariantList rows = std::exchange(m_storage, QVariantList());
-    for (qsizetype nFirst = 0; nFirst < rows.size(); nFirst += nRowsPerRelease) {
-        const qsizetype nEnd = std::min(rows.size(), nFirst + nRowsPerRelease);
-        QVariantList chunk;
-        chunk.reserve(nEnd - nFirst);
-        for (qsizetype i = nFirst; i < nEnd; ++i)
-            chunk.append(std::move(rows[i]));
-        Orvo::Utils::ReleaseLater(std::move(chunk));
-    }
+    Orvo::Utils::ReleaseLaterInGroups(std::exchange(m_storage, QVariantList()), nRowsPerRelease);
     m_uuidCache.clear();
     if (fSignals) {
         endRemoveRows();
