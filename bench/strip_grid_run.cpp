@@ -25,8 +25,10 @@
 // (the writes and the binding updates they cause, polish, sync and render of a frame) in the
 // thread's own CPU time (beside it the longest in wall time, which on a busy machine also holds the
 // time other processes ran), with the type of that event and the number of events over 8 and
-// 16 ms, and the same split into the frames (polish, sync and render, on the GUI thread with the
-// offscreen platform's software renderer) and the rest. --no-shadow starts the views as the program's option of that
+// 16 ms, and the same split into the frames (polish and sync on the GUI thread; the offscreen platform's software
+// renderer draws them on a render thread, as the program's software renderer does, unless QSG_RENDER_LOOP=basic puts
+// the drawing on the GUI thread too) and the rest. The goal on the CPU is judged on the process, render thread
+// included. --no-shadow starts the views as the program's option of that
 // name does; --unassociated leaves the channels without their transmitters (the strips then hold no live transmitter
 // object, which tells the strips' own cost from that of keeping checked-out objects in step); --live-frame-ms N sets
 // the interval of the live frames in which the vaults pass values on to the views (the program's by default, 0 for
@@ -677,6 +679,10 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The software renderer draws on a render thread, as the program has it (QSG_RENDER_LOOP=basic
+    // draws on the GUI thread).
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "threaded");
     // What the stores and the views log is not the measurement.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;qt.qpa.*=false");
@@ -789,9 +795,11 @@ int main(int argc, char *argv[])
     const Window_t idle = Measure(app, *pWindow, writer, receivers, options.nSeconds);
     Print("C  grid with strips, no writes", idle, options.nSeconds);
 
-    const double dAdded = (full.dGuiCore - empty.dGuiCore) * 100;
-    std::printf("the strips add %.1f %% of a core on the GUI thread (goal under %.0f %%): %s\n", dAdded,
-                kGoalCorePercent, dAdded < kGoalCorePercent ? "met" : "MISSED");
+    // With a render thread the frames are drawn there: the goal is judged on the whole process.
+    const double dAdded = (full.dProcessCore - empty.dProcessCore) * 100;
+    std::printf("the strips add %.1f %% of a core to the process, %.1f %% on the GUI thread (goal under %.0f %%): %s\n",
+                dAdded, (full.dGuiCore - empty.dGuiCore) * 100, kGoalCorePercent,
+                dAdded < kGoalCorePercent ? "met" : "MISSED");
     std::printf("longest GUI-thread event with strips %.2f ms (goal under %.0f ms): %s\n", full.dLongestMs,
                 kGoalBlockMs, full.dLongestMs < kGoalBlockMs ? "met" : "MISSED");
     return 0;

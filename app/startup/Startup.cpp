@@ -188,6 +188,9 @@ void setRendererInterface()
         return;
     if (sValue == Renderer::s_sSoftware) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // Read by Qt when it makes the first window.
+        if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+            qputenv("QSG_RENDER_LOOP", "threaded");
     } else if (sValue == Renderer::s_sVulkanRhi) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::VulkanRhi);
     } else if (sValue == Renderer::s_sOpenGL || sValue == Renderer::s_sOpenGLRhi) {
