@@ -166,7 +166,7 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
 {
     if (m_objects.isEmpty() || roles.isEmpty() || !m_model)
         return;
-    const bool fHold = s_nLiveFrameMs > 0;
+    const bool fHold = m_fLiveFramed && s_nLiveFrameMs > 0;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const QVariantMap values = m_model->get(row);
         const QString key = values.value(m_szKeyRole).toString();
@@ -271,6 +271,13 @@ void UiModelObjectVault::OnLiveFrame()
     for (auto rest = batch.cbegin(); rest != batch.cend(); ++rest)
         Hold(rest.key(), rest.value());
     m_liveFrameTimer.start(0);
+}
+
+void UiModelObjectVault::SetLiveFramed(bool fLiveFramed)
+{
+    m_fLiveFramed = fLiveFramed;
+    if (!fLiveFramed)
+        PassHeldChangesOn();
 }
 
 void UiModelObjectVault::PassHeldChangesOn()

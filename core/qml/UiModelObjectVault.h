@@ -30,17 +30,18 @@ class LiveDataLayout;
 // the object and deletes it once control returns to the event loop. Objects stay owned by the core
 // (QML never deletes them). The vault is a child of its model.
 //
-// Live frames: with a live-frame interval above 0 (SetLiveFrameInterval; the program sets
-// s_nShowLiveFrameMs), the changes of a row's values are not passed on one by one but held and
-// passed on together at the next live frame: the instants at whole multiples of the interval on one
-// process-wide clock, so that every vault passes its changes on in the same pass of the event loop
-// and the window draws them in one frame. A role changed several times between two frames is
-// written once, with the row's value at the frame; no value the row holds at a frame is skipped.
-// Rows added, rows removed and a reset are passed on at once (and take the held changes of their
-// rows with them), and a check-out of an object with held changes brings it up to date first, so an
-// object never shows an older value than its row held at the last frame. A frame passes on what it
-// can in about 4 ms of the GUI thread and leaves the rest to the next pass of the event loop. With
-// the interval 0 (the default) every change is passed on at once.
+// Live frames: a vault of device data (SetLiveFramed: the transmitter and receiver stores' vaults,
+// whose rows change with every heartbeat and meter reading) with a live-frame interval above 0
+// (SetLiveFrameInterval; the program sets s_nShowLiveFrameMs) does not pass the changes of a row's
+// values on one by one but holds them and passes them on together at the next live frame: the instants at whole
+// multiples of the interval on one process-wide clock, so that every vault passes its changes on in the same pass of
+// the event loop and the window draws them in one frame. A role changed several times between two frames is written
+// once, with the row's value at the frame; no value the row holds at a frame is skipped. Rows added, rows removed and a
+// reset are passed on at once (and take the held changes of their rows with them), and a check-out of an object with
+// held changes brings it up to date first, so an object never shows an older value than its row held at the last frame.
+// A frame passes on what it can in about 4 ms of the GUI thread and leaves the rest to the next pass of the event loop.
+// With the interval 0 (the default), and in the other vaults, whose rows change when the user changes something, every
+// change is passed on at once.
 //
 // GUI thread only.
 class UiModelObjectVault : public QObject
@@ -65,6 +66,10 @@ public:
     // The program's interval: 20 frames a second, twice the rate of the fastest meter a device
     // reports.
     static constexpr int s_nShowLiveFrameMs = 50;
+
+    // Whether this vault passes its rows' changes on in live frames; not by default.
+    void SetLiveFramed(bool fLiveFramed);
+    bool IsLiveFramed() const { return m_fLiveFramed; }
 
     // Passes every held change on now (what the next live frame would do).
     void PassHeldChangesOn();
@@ -118,6 +123,7 @@ private:
 
     // The changes held for the next live frame: the roles changed per row key, each role once.
     QHash<QString, QList<int>> m_held;
+    bool m_fLiveFramed = false;
     QTimer m_liveFrameTimer;
 };
 

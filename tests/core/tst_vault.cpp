@@ -68,10 +68,14 @@ public Q_SLOTS:
     }
 };
 
-// Live frames of the given interval for the life of a test.
+// Live frames of the given interval for the life of a test, for the vault given.
 struct LiveFrames
 {
-    explicit LiveFrames(int nMs) { UiModelObjectVault::SetLiveFrameInterval(nMs); }
+    LiveFrames(int nMs, UiModelObjectVault *vault)
+    {
+        UiModelObjectVault::SetLiveFrameInterval(nMs);
+        vault->SetLiveFramed(true);
+    }
     ~LiveFrames() { UiModelObjectVault::SetLiveFrameInterval(0); }
 };
 
@@ -363,7 +367,7 @@ private Q_SLOTS:
     // frame: each role once, with the value its row holds then.
     void liveFramesPassChangesOnTogether()
     {
-        LiveFrames frames(40);
+        LiveFrames frames(40, m_vault);
         DeviceLiveData *first = Take("u1");
         DeviceLiveData *second = Take("u2");
         QSignalSpy levelChanged(first, NotifyOf(first, "level"));
@@ -392,6 +396,26 @@ private Q_SLOTS:
         QCOMPARE(levelChanged.count(), 1);
     }
 
+    // A vault that is not one of device data passes every change on at once, live frames or not.
+    void vaultWithoutLiveFramesPassesChangesOnAtOnce()
+    {
+        UiModelObjectVault::SetLiveFrameInterval(40);
+        auto *other = new UiModelObjectVault(m_model.get(), {"name", "level"}, "modelUuid");
+        DeviceLiveData *data = LiveData(other->CheckOut("u1"));
+        m_model->setProperty(0, "level", 5);
+        QCOMPARE(data->value("level"), QVariant(5));
+        QVERIFY(!other->HasHeldChanges());
+        // Held changes go on when a vault stops taking them in live frames.
+        other->SetLiveFramed(true);
+        m_model->setProperty(0, "level", 6);
+        QCOMPARE(data->value("level"), QVariant(5));
+        other->SetLiveFramed(false);
+        QCOMPARE(data->value("level"), QVariant(6));
+        UiModelObjectVault::SetLiveFrameInterval(0);
+        other->CheckIn("u1");
+        delete other;
+    }
+
     // What happens to a row between a change and the frame decides what the object shows: the row's
     // life cycle is passed on at once, and the held change never brings back an older value.
     void liveFramesAndTheRowsLifeCycle_data()
@@ -411,7 +435,7 @@ private Q_SLOTS:
         QFETCH(QString, event);
         QFETCH(QVariant, level);
         QFETCH(QVariant, name);
-        LiveFrames frames(40);
+        LiveFrames frames(40, m_vault);
         DeviceLiveData *data = Take("u1");
         m_model->setProperty(0, "level", 5);
         QCOMPARE(data->value("level"), QVariant(1));
@@ -439,7 +463,7 @@ private Q_SLOTS:
     // An object checked in for good before its frame is gone; its held change goes with it.
     void liveFrameAfterTheLastCheckIn()
     {
-        LiveFrames frames(40);
+        LiveFrames frames(40, m_vault);
         QPointer<DeviceLiveData> data = LiveData(m_vault->CheckOut("u1"));
         m_model->setProperty(0, "level", 5);
         m_vault->CheckIn("u1");
@@ -455,7 +479,7 @@ private Q_SLOTS:
     // the rest, which follows without waiting for the next frame.
     void longLiveFrameLetsTheEventLoopRun()
     {
-        LiveFrames frames(40);
+        LiveFrames frames(40, m_vault);
         constexpr int kRows = 12;
         SlowBinding binding;
         QList<DeviceLiveData *> objects;
