@@ -282,8 +282,8 @@ std::map<int, ThreadTicks> ThreadCpu()
 }
 
 // The CPU seconds of each part of the process between two readings of its threads: the GUI thread
-// (the process's first), the rendering (Qt Quick's render thread and Mesa's software rasteriser
-// threads) and every other thread.
+// (the process's first), the rendering (Qt Quick's render thread, that of its software renderer and
+// Mesa's software rasteriser threads) and every other thread.
 struct CpuParts
 {
     double gui = 0;
@@ -300,6 +300,7 @@ CpuParts PartsOf(const std::map<int, ThreadTicks> &before, const std::map<int, T
         if (tid == int(::getpid()))
             parts.gui += seconds;
         else if (thread.sName.startsWith(QLatin1String("QSGRenderThread"))
+                 || thread.sName.startsWith(QLatin1String("QSGSoftwareRend"))
                  || thread.sName.startsWith(QLatin1String("llvmpipe")))
             parts.rendering += seconds;
         else
@@ -930,7 +931,7 @@ private:
         std::printf("  the probe interval with the most of the GUI thread's CPU time (%.2f ms), by kind:\n",
                     m_recorder.LongestStretchMs());
         PrintKinds(m_recorder.LongestStretch(), 8, false);
-        std::printf("  CPU by part: GUI thread %.2f %%, rendering (render thread, llvmpipe) %.2f %%, other threads "
+        std::printf("  CPU by part: GUI thread %.2f %%, rendering (render threads, llvmpipe) %.2f %%, other threads "
                     "%.2f %% of one core\n",
                     100.0 * parts.gui / m_wallSeconds, 100.0 * parts.rendering / m_wallSeconds,
                     100.0 * parts.other / m_wallSeconds);
@@ -949,7 +950,7 @@ private:
         std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core; the probe's own share "
                     "above: %.2f points\n",
                     quietCpu, quietPercent, corePercent - quietPercent);
-        std::printf("  CPU by part: GUI thread %.2f %%, rendering (render thread, llvmpipe) %.2f %%, other threads "
+        std::printf("  CPU by part: GUI thread %.2f %%, rendering (render threads, llvmpipe) %.2f %%, other threads "
                     "%.2f %% of one core\n",
                     100.0 * quietParts.gui / quietWall, 100.0 * quietParts.rendering / quietWall,
                     100.0 * quietParts.other / quietWall);

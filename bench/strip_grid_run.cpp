@@ -8,7 +8,8 @@
 // row with the changed attributes, as a device update reaches the model. No network is used, but the application store
 // starts its scanners, so it only runs inside the private test network:
 //   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
-//                                                        [--rate HZ] [--receivers N] [--no-shadow] [--unassociated]
+//                                                        [--rate HZ] [--receivers N] [--live-frame-ms N]
+//                                                        [--no-shadow] [--unassociated]
 // With --receivers N (30 by default, 0 for none) there are as many receiver units, the families in turn (a Rezize unit
 // with two channels, a Kv70 with four, an EM 3732 with two: s_receiverFamilies), every channel metering at its family's
 // store rate (Rezize and Kv70 five samples a second, EM 3732 ten), each sample changing the antennas' readings and the
@@ -24,10 +25,14 @@
 // (the writes and the binding updates they cause, polish, sync and render of a frame) in the
 // thread's own CPU time (beside it the longest in wall time, which on a busy machine also holds the
 // time other processes ran), with the type of that event and the number of events over 8 and
-// 16 ms, and the same split into the frames (polish, sync and render, on the GUI thread with the
-// offscreen platform's software renderer) and the rest. --no-shadow starts the views as the program's option of that
+// 16 ms, and the same split into the frames (polish and sync on the GUI thread; the offscreen platform's software
+// renderer draws them on a render thread, as the program's software renderer does, unless QSG_RENDER_LOOP=basic puts
+// the drawing on the GUI thread too) and the rest. The goal on the CPU is judged on the process, render thread
+// included. --no-shadow starts the views as the program's option of that
 // name does; --unassociated leaves the channels without their transmitters (the strips then hold no live transmitter
-// object, which tells the strips' own cost from that of keeping checked-out objects in step). The cost of the strips is
+// object, which tells the strips' own cost from that of keeping checked-out objects in step); --live-frame-ms N sets
+// the interval of the live frames in which the vaults pass values on to the views (the program's by default, 0 for
+// every value at once). The cost of the strips is
 // B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
 // read before and after the strips are made: the difference per strip; then the objects under the grid are counted (per
 // strip, the panels' widgets, the most frequent kinds: by the QML document that made them with the environment variable
@@ -38,6 +43,7 @@
 
 #include "bench/ProcessFigures.h"
 #include "core/AppOptions.h"
+#include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
 #include "stores/AppActionCreator.h"
 #include "stores/AppStore.h"
@@ -176,6 +182,8 @@ struct Options_t
     int nReceivers = 30;
     bool fNoShadow = false;
     bool fAssociate = true;
+    // The views' live frames, as the program has them unless told otherwise (0: every value at once).
+    int nLiveFrameMs = UiModelObjectVault::s_nShowLiveFrameMs;
 };
 
 bool ParseOptions(const QStringList &arguments, Options_t &options)
@@ -194,6 +202,8 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
             options.dRateHz = arguments.at(++i).toDouble(&fOk);
         else if (option == QLatin1String("--receivers") && fHasValue)
             options.nReceivers = arguments.at(++i).toInt(&fOk);
+        else if (option == QLatin1String("--live-frame-ms") && fHasValue)
+            options.nLiveFrameMs = arguments.at(++i).toInt(&fOk);
         else if (option == QLatin1String("--no-shadow"))
             fOk = options.fNoShadow = true;
         else if (option == QLatin1String("--unassociated"))
@@ -206,7 +216,7 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
         }
     }
     return options.nSeconds > 0 && options.nStrips >= 0 && options.nTransmitters > 0 && options.dRateHz > 0
-           && options.nReceivers >= 0;
+           && options.nReceivers >= 0 && options.nLiveFrameMs >= 0;
 }
 
 QString TransmitterId(int n)
@@ -669,6 +679,10 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The software renderer draws on a render thread, as the program has it (QSG_RENDER_LOOP=basic
+    // draws on the GUI thread).
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "threaded");
     // What the stores and the views log is not the measurement.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;qt.qpa.*=false");
@@ -682,9 +696,10 @@ int main(int argc, char *argv[])
     Options_t options;
     if (!ParseOptions(app.arguments(), options)) {
         std::fprintf(stderr, "Usage: sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N] "
-                             "[--rate HZ] [--receivers N] [--no-shadow] [--unassociated]\n");
+                             "[--rate HZ] [--receivers N] [--live-frame-ms N] [--no-shadow] [--unassociated]\n");
         return 2;
     }
+    UiModelObjectVault::SetLiveFrameInterval(options.nLiveFrameMs);
 
     // The program's own option, read by the style.
     if (options.fNoShadow) {
@@ -780,9 +795,11 @@ int main(int argc, char *argv[])
     const Window_t idle = Measure(app, *pWindow, writer, receivers, options.nSeconds);
     Print("C  grid with strips, no writes", idle, options.nSeconds);
 
-    const double dAdded = (full.dGuiCore - empty.dGuiCore) * 100;
-    std::printf("the strips add %.1f %% of a core on the GUI thread (goal under %.0f %%): %s\n", dAdded,
-                kGoalCorePercent, dAdded < kGoalCorePercent ? "met" : "MISSED");
+    // With a render thread the frames are drawn there: the goal is judged on the whole process.
+    const double dAdded = (full.dProcessCore - empty.dProcessCore) * 100;
+    std::printf("the strips add %.1f %% of a core to the process, %.1f %% on the GUI thread (goal under %.0f %%): %s\n",
+                dAdded, (full.dGuiCore - empty.dGuiCore) * 100, kGoalCorePercent,
+                dAdded < kGoalCorePercent ? "met" : "MISSED");
     std::printf("longest GUI-thread event with strips %.2f ms (goal under %.0f ms): %s\n", full.dLongestMs,
                 kGoalBlockMs, full.dLongestMs < kGoalBlockMs ? "met" : "MISSED");
     return 0;

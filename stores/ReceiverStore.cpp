@@ -187,6 +187,9 @@ ReceiverStore::ReceiverStore(const ControllerCreators_t &controllers, QObject *p
             pTemplate->GetNestedMapAttributeItem({{DeviceItem::s_sChannels, szChannel}}, false);
         const QStringList channelRoles = pChannel ? pChannel->Convert().toMap().keys() : QStringList();
         m_pChannelLiveDataVault = new UiModelObjectVault(m_pChannelModel, channelRoles, s_szModelUuid);
+        // Their rows change with every meter reading: the views take the changes in live frames.
+        m_pUnitLiveDataVault->SetLiveFramed(true);
+        m_pChannelLiveDataVault->SetLiveFramed(true);
     }
 
     QJSEngine::setObjectOwnership(m_pUnitLiveDataVault, QJSEngine::CppOwnership);

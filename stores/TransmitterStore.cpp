@@ -114,6 +114,9 @@ TransmitterStore::TransmitterStore(QObject *parent, const RezizeControllerFactor
         s_szModelUuid);
     m_pGatewayLiveDataVault = new UiModelObjectVault(
         m_pConnectedGateways, m_pGatewayController->GetDefaultAttributesMap()->GetMap().keys(), s_szModelUuid);
+    // Their rows change with every heartbeat: the views take the changes in live frames.
+    m_pTransmitterLiveDataVault->SetLiveFramed(true);
+    m_pGatewayLiveDataVault->SetLiveFramed(true);
 
     // The core's: a QML engine never deletes them.
     QJSEngine::setObjectOwnership(m_pConnectedTransmitters, QJSEngine::CppOwnership);

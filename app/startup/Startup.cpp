@@ -2,6 +2,7 @@
 
 #include "core/AppOptions.h"
 #include "core/LoggerHub.h"
+#include "core/qml/UiModelObjectVault.h"
 #include "core/Utils.h"
 #include "stores/AppActionCreator.h"
 #include "stores/AppActionTypes.h"
@@ -107,6 +108,8 @@ int RunSonavik(int argc, char *argv[], const QUrl &mainDocument)
     // 3-4
     QGuiApplication app(argc, argv);
     setRendererInterface();
+    // The views draw live values in live frames rather than for every value a device reports.
+    UiModelObjectVault::SetLiveFrameInterval(UiModelObjectVault::s_nShowLiveFrameMs);
 
     // 5-7: from here on every Qt message goes to this run's log file.
     LoggerHub::Initialize(LoggerStore::GetInstance());
@@ -185,6 +188,9 @@ void setRendererInterface()
         return;
     if (sValue == Renderer::s_sSoftware) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // Read by Qt when it makes the first window.
+        if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+            qputenv("QSG_RENDER_LOOP", "threaded");
     } else if (sValue == Renderer::s_sVulkanRhi) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::VulkanRhi);
     } else if (sValue == Renderer::s_sOpenGL || sValue == Renderer::s_sOpenGLRhi) {

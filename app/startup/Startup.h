@@ -76,5 +76,7 @@ int RunSonavik(int argc, char *argv[], const QUrl &mainDocument);
 // anything else OpenGL ES (an unknown value logged). Before the GUI application object exists.
 void setOpenGLImplementation();
 // Reads "--renderer" and sets the Qt Quick graphics API; absent, Qt chooses; an unknown value is
-// logged and sets none. After the GUI application object exists, before any window.
+// logged and sets none. The software renderer draws on a render thread of its own (Qt's threaded
+// loop, unless QSG_RENDER_LOOP names another), as the hardware ones do, so that drawing a frame does
+// not hold up the GUI thread. After the GUI application object exists, before any window.
 void setRendererInterface();

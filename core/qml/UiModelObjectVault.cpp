@@ -4,12 +4,45 @@
 #include "core/QSListModel.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJSEngine>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace Orvo {
+
+namespace {
+
+std::atomic<int> s_nLiveFrameMs{0};
+
+// The clock of the live frames: one for the process, so that the frames of every vault fall on the
+// same instants.
+qint64 LiveClockMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.elapsed();
+}
+
+// What one live frame passes on before it leaves the rest to the next pass of the event loop.
+constexpr qint64 kLiveFrameBudgetNs = 4'000'000;
+
+} // namespace
+
+void UiModelObjectVault::SetLiveFrameInterval(int nMs)
+{
+    s_nLiveFrameMs = std::max(0, nMs);
+}
+
+int UiModelObjectVault::GetLiveFrameInterval()
+{
+    return s_nLiveFrameMs;
+}
 
 UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &mirroredRoles, const QString &szKeyRole)
     : QObject(model),
@@ -19,6 +52,9 @@ UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &mi
       m_mirroredRoleSet(mirroredRoles.cbegin(), mirroredRoles.cend()),
       m_pLayout(DeviceLiveData::LayoutFor(mirroredRoles))
 {
+    m_liveFrameTimer.setSingleShot(true);
+    m_liveFrameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_liveFrameTimer, &QTimer::timeout, this, &UiModelObjectVault::OnLiveFrame);
     if (!m_model)
         return;
     connect(m_model, &QAbstractItemModel::dataChanged, this, &UiModelObjectVault::OnDataChanged);
@@ -43,6 +79,8 @@ QObject *UiModelObjectVault::CheckOut(const QString &szUuid)
     const auto it = m_objects.constFind(szUuid);
     if (it != m_objects.constEnd()) {
         it.value()->CheckOut();
+        // A view that comes now sees what the row holds now.
+        PassOn(szUuid);
         return it.value();
     }
 
@@ -63,6 +101,7 @@ void UiModelObjectVault::CheckIn(const QString &szUuid)
     object->CheckIn();
     if (object->GetUseCount() == 0) {
         m_objects.erase(it);
+        m_held.remove(szUuid);
         object->deleteLater();
     }
 }
@@ -127,36 +166,124 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
 {
     if (m_objects.isEmpty() || roles.isEmpty() || !m_model)
         return;
+    const bool fHold = m_fLiveFramed && s_nLiveFrameMs > 0;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const QVariantMap values = m_model->get(row);
-        const auto object = m_objects.constFind(values.value(m_szKeyRole).toString());
+        const QString key = values.value(m_szKeyRole).toString();
+        const auto object = m_objects.constFind(key);
         if (object == m_objects.constEnd())
             continue;
-        // The model reports the roles of an update in the order of their names, which is the order of
-        // the row's keys: each is found a few steps on from the one before. A role out of that order
-        // is looked up on its own.
-        QSListModel::RowCursor_t<QVariantMap::const_iterator> cursor{values.constBegin(), values.constEnd(), 0,
-                                                                     values.size(), true};
+        if (fHold)
+            Hold(key, roles);
+        else
+            WriteRoles(object.value(), values, roles);
+    }
+}
+
+void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles)
+{
+    // The model reports the roles of an update in the order of their names, which is the order of the
+    // row's keys: each is found a few steps on from the one before. A role out of that order is looked
+    // up on its own.
+    QSListModel::RowCursor_t<QVariantMap::const_iterator> cursor{values.constBegin(), values.constEnd(), 0,
+                                                                 values.size(), true};
+    for (int role : roles) {
+        const RoleFact_t &fact = RoleFact(role);
+        if (!fact.fMirrored)
+            continue;
+        QSListModel::RowCursor_t<QVariantMap::const_iterator> next = cursor;
+        const QVariant *value = nullptr;
+        if (next.Seek(fact.name, fact.rank)) {
+            cursor = next;
+            value = &cursor.it.value();
+        } else {
+            const auto found = values.constFind(fact.name);
+            value = found != values.constEnd() ? &found.value() : nullptr;
+        }
+        const QVariant absent;
+        if (fact.index >= 0)
+            object->SetValueAt(fact.index, value ? *value : absent);
+        else
+            object->insert(fact.name, value ? *value : absent);
+    }
+}
+
+void UiModelObjectVault::Hold(const QString &szKey, const QList<int> &roles)
+{
+    const auto it = m_held.find(szKey);
+    if (it == m_held.end()) {
+        m_held.insert(szKey, roles);
+    } else if (it.value() != roles) {
+        QList<int> &held = it.value();
         for (int role : roles) {
-            const RoleFact_t &fact = RoleFact(role);
-            if (!fact.fMirrored)
-                continue;
-            QSListModel::RowCursor_t<QVariantMap::const_iterator> next = cursor;
-            const QVariant *value = nullptr;
-            if (next.Seek(fact.name, fact.rank)) {
-                cursor = next;
-                value = &cursor.it.value();
-            } else {
-                const auto found = values.constFind(fact.name);
-                value = found != values.constEnd() ? &found.value() : nullptr;
-            }
-            const QVariant absent;
-            if (fact.index >= 0)
-                object.value()->SetValueAt(fact.index, value ? *value : absent);
-            else
-                object.value()->insert(fact.name, value ? *value : absent);
+            if (!held.contains(role))
+                held.append(role);
         }
     }
+    if (!m_liveFrameTimer.isActive()) {
+        const qint64 nInterval = std::max(1, s_nLiveFrameMs.load());
+        const qint64 nNow = LiveClockMs();
+        m_liveFrameTimer.start(int((nNow / nInterval + 1) * nInterval - nNow));
+    }
+}
+
+void UiModelObjectVault::PassOn(const QString &szKey)
+{
+    const auto held = m_held.find(szKey);
+    if (held == m_held.end())
+        return;
+    // The key may be the hash's own, which the erase frees.
+    const QString key = szKey;
+    const QList<int> roles = held.value();
+    m_held.erase(held);
+    WriteHeld(key, roles);
+}
+
+void UiModelObjectVault::WriteHeld(const QString &szKey, const QList<int> &roles)
+{
+    const auto object = m_objects.constFind(szKey);
+    const int row = m_model ? m_model->indexOf(m_szKeyRole, szKey) : -1;
+    // An object checked in meanwhile is gone; one whose row went was emptied with it.
+    if (object == m_objects.constEnd() || row < 0)
+        return;
+    WriteRoles(object.value(), m_model->get(row), roles);
+}
+
+void UiModelObjectVault::OnLiveFrame()
+{
+    QElapsedTimer budget;
+    budget.start();
+    // The writes run bindings, which may check objects in and out and change rows again: they work
+    // on m_held while this frame works on its own batch.
+    QHash<QString, QList<int>> batch = std::exchange(m_held, {});
+    auto it = batch.begin();
+    while (it != batch.end()) {
+        const QString key = it.key();
+        const QList<int> roles = it.value();
+        it = batch.erase(it);
+        WriteHeld(key, roles);
+        if (budget.nsecsElapsed() > kLiveFrameBudgetNs)
+            break;
+    }
+    if (batch.isEmpty())
+        return;
+    // The rest of this frame goes on in the next pass of the event loop, with what came meanwhile.
+    for (auto rest = batch.cbegin(); rest != batch.cend(); ++rest)
+        Hold(rest.key(), rest.value());
+    m_liveFrameTimer.start(0);
+}
+
+void UiModelObjectVault::SetLiveFramed(bool fLiveFramed)
+{
+    m_fLiveFramed = fLiveFramed;
+    if (!fLiveFramed)
+        PassHeldChangesOn();
+}
+
+void UiModelObjectVault::PassHeldChangesOn()
+{
+    while (!m_held.isEmpty())
+        PassOn(m_held.cbegin().key());
 }
 
 void UiModelObjectVault::OnRowsInserted(const QModelIndex &, int first, int last)
@@ -164,9 +291,12 @@ void UiModelObjectVault::OnRowsInserted(const QModelIndex &, int first, int last
     if (m_objects.isEmpty() || !m_model)
         return;
     for (int row = first; row <= last; ++row) {
-        const auto object = m_objects.constFind(m_model->get(row).value(m_szKeyRole).toString());
-        if (object != m_objects.constEnd())
-            Synchronise(object.value());
+        const QString key = m_model->get(row).value(m_szKeyRole).toString();
+        const auto object = m_objects.constFind(key);
+        if (object == m_objects.constEnd())
+            continue;
+        m_held.remove(key);
+        Synchronise(object.value());
     }
 }
 
@@ -175,9 +305,12 @@ void UiModelObjectVault::OnRowsAboutToBeRemoved(const QModelIndex &, int first, 
     if (m_objects.isEmpty() || !m_model)
         return;
     for (int row = first; row <= last; ++row) {
-        const auto object = m_objects.constFind(m_model->get(row).value(m_szKeyRole).toString());
-        if (object != m_objects.constEnd())
-            object.value()->Clear();
+        const QString key = m_model->get(row).value(m_szKeyRole).toString();
+        const auto object = m_objects.constFind(key);
+        if (object == m_objects.constEnd())
+            continue;
+        m_held.remove(key);
+        object.value()->Clear();
     }
 }
 
@@ -188,6 +321,7 @@ void UiModelObjectVault::OnModelReset()
     // undefined.
     if (!m_model)
         return;
+    m_held.clear();
     for (DeviceLiveData *object : std::as_const(m_objects)) {
         const int row = m_model->indexOf(m_szKeyRole, object->GetUuid());
         if (row < 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
@@ -7,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <deque>
 
@@ -28,6 +30,19 @@ class LiveDataLayout;
 // the object and deletes it once control returns to the event loop. Objects stay owned by the core
 // (QML never deletes them). The vault is a child of its model.
 //
+// Live frames: a vault of device data (SetLiveFramed: the transmitter and receiver stores' vaults,
+// whose rows change with every heartbeat and meter reading) with a live-frame interval above 0
+// (SetLiveFrameInterval; the program sets s_nShowLiveFrameMs) does not pass the changes of a row's
+// values on one by one but holds them and passes them on together at the next live frame: the instants at whole
+// multiples of the interval on one process-wide clock, so that every vault passes its changes on in the same pass of
+// the event loop and the window draws them in one frame. A role changed several times between two frames is written
+// once, with the row's value at the frame; no value the row holds at a frame is skipped. Rows added, rows removed and a
+// reset are passed on at once (and take the held changes of their rows with them), and a check-out of an object with
+// held changes brings it up to date first, so an object never shows an older value than its row held at the last frame.
+// A frame passes on what it can in about 4 ms of the GUI thread and leaves the rest to the next pass of the event loop.
+// With the interval 0 (the default), and in the other vaults, whose rows change when the user changes something, every
+// change is passed on at once.
+//
 // GUI thread only.
 class UiModelObjectVault : public QObject
 {
@@ -44,6 +59,22 @@ public:
     Q_INVOKABLE QObject *CheckOut(const QString &szUuid);
     Q_INVOKABLE void CheckIn(const QString &szUuid);
 
+    // The live-frame interval in milliseconds of every vault of the process; 0 passes every change on
+    // at once. Takes effect for the changes that arrive after the call.
+    static void SetLiveFrameInterval(int nMs);
+    static int GetLiveFrameInterval();
+    // The program's interval: 20 frames a second, twice the rate of the fastest meter a device
+    // reports.
+    static constexpr int s_nShowLiveFrameMs = 50;
+
+    // Whether this vault passes its rows' changes on in live frames; not by default.
+    void SetLiveFramed(bool fLiveFramed);
+    bool IsLiveFramed() const { return m_fLiveFramed; }
+
+    // Passes every held change on now (what the next live frame would do).
+    void PassHeldChangesOn();
+    bool HasHeldChanges() const { return !m_held.isEmpty(); }
+
 public Q_SLOTS:
     void OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
     void OnRowsInserted(const QModelIndex &parent, int first, int last);
@@ -52,6 +83,15 @@ public Q_SLOTS:
 
 private:
     void Synchronise(DeviceLiveData *object) const;
+    // Writes the given roles of the row into the object.
+    void WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles);
+    // Holds the roles of the object's row for the next live frame.
+    void Hold(const QString &szKey, const QList<int> &roles);
+    // Passes the held changes of one key on now, if it has any.
+    void PassOn(const QString &szKey);
+    // Writes the roles of the key's row into its object, if both are still there.
+    void WriteHeld(const QString &szKey, const QList<int> &roles);
+    void OnLiveFrame();
 
     // What the vault needs to know of a role on every change: its name and whether it is mirrored.
     struct RoleFact_t
@@ -80,6 +120,11 @@ private:
     std::deque<RoleFact_t> m_roleFacts;
     RoleFact_t m_otherRoleFact;
     quint64 m_nRoleTableRevision = 0;
+
+    // The changes held for the next live frame: the roles changed per row key, each role once.
+    QHash<QString, QList<int>> m_held;
+    bool m_fLiveFramed = false;
+    QTimer m_liveFrameTimer;
 };
 
 } // namespace Orvo

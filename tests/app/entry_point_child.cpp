@@ -5,6 +5,7 @@
 //   "destroyed <what>"            a process-wide object went (at process exit, in this order)
 //   "exit <code>"                 what RunSonavik returned
 //   "opengl <es|desktop|software|none>" and "graphicsApi <number|software>"
+//   "renderLoop <the render loop asked of Qt (QSG_RENDER_LOOP), empty when none>"
 // SONAVIK_TEST_CLOSE_MAIN_WINDOW=1 closes the window "mainWindow" as a user would, once shown.
 #include "app/startup/Startup.h"
 #include "stores/AppActionCreator.h"
@@ -95,5 +96,6 @@ int main(int argc, char *argv[])
     // that QQuickWindow::graphicsApi() reports.
     const bool fSoftware = QQuickWindow::sceneGraphBackend() == QLatin1String("software");
     Say("graphicsApi " + (fSoftware ? QByteArray("software") : QByteArray::number(int(QQuickWindow::graphicsApi()))));
+    Say("renderLoop " + qgetenv("QSG_RENDER_LOOP"));
     return nExit;
 }

@@ -103,6 +103,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("warning");
 
         const QString sDefault = QStringLiteral("default");
+        // Every row but the two that end with the software renderer leaves the render loop to Qt; those
+        // ask for its threaded loop.
         QTest::newRow("no options") << QStringList() << "es" << sDefault << QString();
         QTest::newRow("opengl desktop, mixed case")
             << QStringList{"--OpenGL=DeskTop"} << "desktop" << sDefault << QString();
@@ -147,6 +149,8 @@ private Q_SLOTS:
         QCOMPARE(run.Probe(QStringLiteral("opengl")), openGL);
         QCOMPARE(run.Probe(QStringLiteral("graphicsApi")),
                  graphicsApi == QLatin1String("default") ? m_sDefaultGraphicsApi : graphicsApi);
+        QCOMPARE(run.Probe(QStringLiteral("renderLoop")),
+                 graphicsApi == QLatin1String("software") ? QStringLiteral("threaded") : QString());
         // The warnings come before the log file takes the messages: Qt's own output has them.
         const QStringList warnings = run.stderrLines.filter(QStringLiteral("[WRN] "));
         if (warning.isEmpty()) {
@@ -159,6 +163,17 @@ private Q_SLOTS:
         // The options reach the log once it is the message handler.
         for (const QString &sArgument : arguments)
             QVERIFY2(run.sLog.contains(QStringLiteral("Application option set:")), qPrintable(sArgument));
+    }
+
+    // A render loop that the environment names is kept, also with the software renderer.
+    void softwareRendererKeepsTheRenderLoopAskedFor()
+    {
+        qputenv("QSG_RENDER_LOOP", "basic");
+        const Run_t run = RunChild({QStringLiteral("--renderer=software")}, Document("ContextProbe.qml"));
+        qunsetenv("QSG_RENDER_LOOP");
+        QVERIFY2(run.fFinished, qPrintable(run.stderrLines.join('\n')));
+        QCOMPARE(run.Probe(QStringLiteral("graphicsApi")), QStringLiteral("software"));
+        QCOMPARE(run.Probe(QStringLiteral("renderLoop")), QStringLiteral("basic"));
     }
 
     // A document finds the ten objects during its own creation, and the program's log has it.

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -40,6 +41,43 @@ DeviceLiveData *LiveData(QObject *object)
 {
     return qobject_cast<DeviceLiveData *>(object);
 }
+
+// The notify signal of one of a live object's properties, as QML connects to it.
+QMetaMethod NotifyOf(const DeviceLiveData *object, const char *szName)
+{
+    const QMetaObject *meta = object->metaObject();
+    return meta->property(meta->indexOfProperty(szName)).notifySignal();
+}
+
+// A binding that takes 2 ms to evaluate; the first evaluation also asks for something that waits for
+// the event loop.
+class SlowBinding : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList order;
+
+public Q_SLOTS:
+    void Evaluate()
+    {
+        if (order.isEmpty())
+            QTimer::singleShot(0, this, [this]() { order << QStringLiteral("other"); });
+        QTest::qSleep(2);
+        order << QStringLiteral("write");
+    }
+};
+
+// Live frames of the given interval for the life of a test, for the vault given.
+struct LiveFrames
+{
+    LiveFrames(int nMs, UiModelObjectVault *vault)
+    {
+        UiModelObjectVault::SetLiveFrameInterval(nMs);
+        vault->SetLiveFramed(true);
+    }
+    ~LiveFrames() { UiModelObjectVault::SetLiveFrameInterval(0); }
+};
 
 } // namespace
 
@@ -323,6 +361,145 @@ private Q_SLOTS:
         QVERIFY(!gone->value("level").isValid());
         QCOMPARE(gone->value("dataVaultId"), QVariant("u2"));
         QCOMPARE(arriving->value("name"), QVariant("third"));
+    }
+
+    // With live frames, the changes of a row between two frames reach its object together at the next
+    // frame: each role once, with the value its row holds then.
+    void liveFramesPassChangesOnTogether()
+    {
+        LiveFrames frames(40, m_vault);
+        DeviceLiveData *first = Take("u1");
+        DeviceLiveData *second = Take("u2");
+        QSignalSpy levelChanged(first, NotifyOf(first, "level"));
+        QSignalSpy nameChanged(first, NotifyOf(first, "name"));
+
+        m_model->setProperty(0, "level", 5);
+        m_model->setProperty(0, "level", 7);
+        m_model->setProperty(0, "name", "renamed");
+        m_model->setProperty(1, "level", 20);
+        // Nothing yet: the frame is still to come.
+        QCOMPARE(first->value("level"), QVariant(1));
+        QCOMPARE(second->value("level"), QVariant(2));
+        QVERIFY(m_vault->HasHeldChanges());
+
+        QTRY_COMPARE(first->value("level"), QVariant(7));
+        QCOMPARE(first->value("name"), QVariant("renamed"));
+        QCOMPARE(second->value("level"), QVariant(20));
+        QCOMPARE(levelChanged.count(), 1);
+        QCOMPARE(nameChanged.count(), 1);
+        QVERIFY(!m_vault->HasHeldChanges());
+
+        // A change back to the value the object shows before the frame passes nothing on.
+        m_model->setProperty(0, "level", 8);
+        m_model->setProperty(0, "level", 7);
+        QTRY_VERIFY(!m_vault->HasHeldChanges());
+        QCOMPARE(levelChanged.count(), 1);
+    }
+
+    // A vault that is not one of device data passes every change on at once, live frames or not.
+    void vaultWithoutLiveFramesPassesChangesOnAtOnce()
+    {
+        UiModelObjectVault::SetLiveFrameInterval(40);
+        auto *other = new UiModelObjectVault(m_model.get(), {"name", "level"}, "modelUuid");
+        DeviceLiveData *data = LiveData(other->CheckOut("u1"));
+        m_model->setProperty(0, "level", 5);
+        QCOMPARE(data->value("level"), QVariant(5));
+        QVERIFY(!other->HasHeldChanges());
+        // Held changes go on when a vault stops taking them in live frames.
+        other->SetLiveFramed(true);
+        m_model->setProperty(0, "level", 6);
+        QCOMPARE(data->value("level"), QVariant(5));
+        other->SetLiveFramed(false);
+        QCOMPARE(data->value("level"), QVariant(6));
+        UiModelObjectVault::SetLiveFrameInterval(0);
+        other->CheckIn("u1");
+        delete other;
+    }
+
+    // What happens to a row between a change and the frame decides what the object shows: the row's
+    // life cycle is passed on at once, and the held change never brings back an older value.
+    void liveFramesAndTheRowsLifeCycle_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QVariant>("level");
+        QTest::addColumn<QVariant>("name");
+        QTest::newRow("row removed") << "remove" << QVariant() << QVariant();
+        QTest::newRow("row removed and added again") << "re-add" << QVariant(30) << QVariant("again");
+        QTest::newRow("rows replaced") << "reset" << QVariant(40) << QVariant();
+        QTest::newRow("checked out again") << "check-out" << QVariant(5) << QVariant("first");
+        QTest::newRow("held changes passed on by hand") << "pass-on" << QVariant(5) << QVariant("first");
+    }
+
+    void liveFramesAndTheRowsLifeCycle()
+    {
+        QFETCH(QString, event);
+        QFETCH(QVariant, level);
+        QFETCH(QVariant, name);
+        LiveFrames frames(40, m_vault);
+        DeviceLiveData *data = Take("u1");
+        m_model->setProperty(0, "level", 5);
+        QCOMPARE(data->value("level"), QVariant(1));
+
+        if (event == "remove" || event == "re-add") {
+            Utils::RemoveFromModel(m_model.get(), "u1");
+            if (event == "re-add")
+                m_model->insert(0, Row("u1", "again", 30));
+        } else if (event == "reset") {
+            m_model->setStorage(QVariantList{QVariantMap{{"modelUuid", "u1"}, {"level", 40}}});
+        } else if (event == "check-out") {
+            QCOMPARE(Take("u1"), data);
+        } else {
+            m_vault->PassHeldChangesOn();
+        }
+        QCOMPARE(data->value("level"), level);
+        QCOMPARE(data->value("name"), name);
+        QVERIFY(!m_vault->HasHeldChanges());
+        // The frame that was due changes nothing afterwards.
+        QTest::qWait(100);
+        QCOMPARE(data->value("level"), level);
+        QCOMPARE(data->value("name"), name);
+    }
+
+    // An object checked in for good before its frame is gone; its held change goes with it.
+    void liveFrameAfterTheLastCheckIn()
+    {
+        LiveFrames frames(40, m_vault);
+        QPointer<DeviceLiveData> data = LiveData(m_vault->CheckOut("u1"));
+        m_model->setProperty(0, "level", 5);
+        m_vault->CheckIn("u1");
+        QVERIFY(!m_vault->HasHeldChanges());
+        ProcessDeferredDeletes();
+        QVERIFY(data.isNull());
+        QTest::qWait(100);
+        // A new object shows the row as it is.
+        QCOMPARE(Take("u1")->value("level"), QVariant(5));
+    }
+
+    // A frame whose bindings take long passes on part of its changes and lets the event loop run before
+    // the rest, which follows without waiting for the next frame.
+    void longLiveFrameLetsTheEventLoopRun()
+    {
+        LiveFrames frames(40, m_vault);
+        constexpr int kRows = 12;
+        SlowBinding binding;
+        QList<DeviceLiveData *> objects;
+        for (int i = 0; i < kRows; ++i) {
+            const QString key = QStringLiteral("slow%1").arg(i);
+            m_model->append(Row(key, key, 0));
+            DeviceLiveData *object = Take(key);
+            objects << object;
+            connect(object, NotifyOf(object, "level"), &binding,
+                    binding.metaObject()->method(binding.metaObject()->indexOfSlot("Evaluate()")));
+        }
+        for (int i = 0; i < kRows; ++i)
+            m_model->setProperty(m_model->indexOf("modelUuid", QStringLiteral("slow%1").arg(i)), "level", 1);
+
+        QTRY_COMPARE(binding.order.count(QStringLiteral("write")), kRows);
+        QTRY_VERIFY(binding.order.contains("other"));
+        const QString order = binding.order.join(' ');
+        QVERIFY2(binding.order.indexOf("other") < binding.order.lastIndexOf("write"), qPrintable(order));
+        for (DeviceLiveData *object : std::as_const(objects))
+            QCOMPARE(object->value("level"), QVariant(1));
     }
 
     void checkInBelowZeroWarns()
