@@ -388,6 +388,12 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
                              ItemViewList_t &views)
 {
     Resolve();
+    // Every write below looks at its attribute first (whether it is current): the attributes are
+    // asked for all at once, before the first look.
+    if (m_fLastApplied) {
+        for (const Slot_t &slot : m_slots)
+            slot.write.Prefetch();
+    }
     // A heartbeat that repeats the last one but for its counter, into a tree that nothing else
     // changed since: every other write would be left out one by one, so only these four are made.
     // The UI mask is still read, for the debug line of a UI type that the codec does not know.
