@@ -79,6 +79,8 @@ DeviceController::DeviceController()
     : QObject(nullptr),
       m_pDeviceMap(QSharedPointer<DeviceMap_t>::create()),
       m_pKnownConnectors(QSharedPointer<QStringList>::create()),
+      // Its parent only for the thread: the timer follows the controller to another thread.
+      m_validationTimer(this),
       m_pThreadPool(std::make_unique<QThreadPool>())
 {
     RegisterMetaTypes();
