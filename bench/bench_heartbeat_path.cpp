@@ -1,8 +1,15 @@
 // The path of one Zelt heartbeat, stage by stage, each beside a plain-Qt baseline measured in the same
 // run: the gateway's relay payload read into the heartbeat record, the mapping's writes into a real
 // transmitter tree, the list-model row update with the live-data object of a visible strip following
-// it, and the whole path from relay to live object. Two heartbeats alternate in the "typical" runs
-// (most values differ between them); in the "counter" runs only the counter moves.
+// it, and the whole path from relay to live object. Three kinds of heartbeat stream:
+//   - "Typical": what a transmitter in use reports from one heartbeat to the next. Its settings,
+//     versions and limits stay; its readings move: two heartbeats alternate that differ in the
+//     counter, the battery voltage, current and remaining capacity, the MCU temperature and the RSSI
+//     the gateway heard.
+//   - "EveryField": two heartbeats alternate that differ in every field a transmitter can report
+//     differently (settings, versions and limits too), as if it were re-configured at every heartbeat:
+//     the worst case of the mapping, not a typical one.
+//   - "CounterOnly": only the counter moves.
 //
 // Unless told otherwise, the program takes medians of five repetitions in random interleaving, so
 // that every figure and its baseline see the same machine load, also for a selection of benchmarks:
@@ -53,7 +60,27 @@ constexpr int kVisibleStrips = 16;
 // counter "wrapped").
 constexpr int kRelays = 2048;
 
-// The second heartbeat of the typical runs: every field that a transmitter reports differently from
+// The kinds of heartbeat stream (see the head of the file).
+enum class Stream_e
+{
+    CounterOnly,
+    Typical,
+    EveryField
+};
+
+// The second heartbeat of the typical runs: a transmitter's readings a heartbeat later.
+Heartbeat_t NextReadingsHeartbeat(uint16_t counter)
+{
+    Heartbeat_t heartbeat = ZeltTest::TypicalHeartbeat(3, counter);
+    heartbeat.lastRssi = -52;
+    heartbeat.batteryVoltage = 3690;
+    heartbeat.batteryAverageCurrent = -362;
+    heartbeat.batteryRemainingCapacity = 1499;
+    heartbeat.mcuTemperature = 37;
+    return heartbeat;
+}
+
+// The second heartbeat of the every-field runs: every field that a transmitter reports differently from
 // one heartbeat to the next differs, within the limits the mapping derives.
 Heartbeat_t OtherHeartbeat(uint16_t counter)
 {
@@ -98,21 +125,25 @@ Heartbeat_t OtherHeartbeat(uint16_t counter)
     return heartbeat;
 }
 
-Heartbeat_t HeartbeatFor(bool fTypical, int index)
+Heartbeat_t HeartbeatFor(Stream_e stream, int index)
 {
     const auto counter = static_cast<uint16_t>(index + 1);
-    return (fTypical && index % 2 == 1) ? OtherHeartbeat(counter) : ZeltTest::TypicalHeartbeat(3, counter);
+    if (index % 2 == 0 || stream == Stream_e::CounterOnly)
+        return ZeltTest::TypicalHeartbeat(3, counter);
+    return stream == Stream_e::Typical ? NextReadingsHeartbeat(counter) : OtherHeartbeat(counter);
 }
 
-// The relays of one run, counters 1 .. kRelays; in a typical run the two heartbeats alternate.
-std::vector<Orvo::DevicePayload::Ptr_t> MakeRelays(const QString &sTransmitterId, bool fTypical)
+// The relays of one run, counters 1 .. kRelays; in the typical and every-field runs two heartbeats
+// alternate, and in the typical ones the RSSI the gateway heard alternates with them.
+std::vector<Orvo::DevicePayload::Ptr_t> MakeRelays(const QString &sTransmitterId, Stream_e stream)
 {
     const uint16_t transmitterId = ZeltTransmitter::TransmitterIdFromDeviceId(sTransmitterId);
     std::vector<Orvo::DevicePayload::Ptr_t> relays;
     relays.reserve(kRelays);
     for (int i = 0; i < kRelays; ++i) {
-        const QByteArray frame = ZeltTest::HeartbeatFrame(HeartbeatFor(fTypical, i), transmitterId, 0, true);
-        relays.push_back(ZeltTest::Relay(kGateway, sTransmitterId, frame, -60, 5));
+        const QByteArray frame = ZeltTest::HeartbeatFrame(HeartbeatFor(stream, i), transmitterId, 0, true);
+        const int8_t rssi = (stream == Stream_e::Typical && i % 2 == 1) ? -63 : -60;
+        relays.push_back(ZeltTest::Relay(kGateway, sTransmitterId, frame, rssi, 5));
     }
     return relays;
 }
@@ -288,7 +319,7 @@ private:
 
 void BM_RelayToRecord(benchmark::State &state)
 {
-    const auto relays = MakeRelays(TransmitterIdOf(0), true);
+    const auto relays = MakeRelays(TransmitterIdOf(0), Stream_e::EveryField);
     size_t i = 0;
     for (auto _ : state) {
         const auto &pRelay = relays[i++ % relays.size()];
@@ -311,7 +342,7 @@ BENCHMARK(BM_RelayToRecord);
 
 void BM_RelayToRecord_BaselineCrcDecode(benchmark::State &state)
 {
-    const auto relays = MakeRelays(TransmitterIdOf(0), true);
+    const auto relays = MakeRelays(TransmitterIdOf(0), Stream_e::EveryField);
     size_t i = 0;
     for (auto _ : state) {
         PlainRecord record;
@@ -326,13 +357,13 @@ BENCHMARK(BM_RelayToRecord_BaselineCrcDecode);
 
 // The views of the previous heartbeat stay alive, as the model's row keeps them, so every change
 // must leave the sub-item map it shares with them.
-void TreeWrites(benchmark::State &state, bool fTypical)
+void TreeWrites(benchmark::State &state, Stream_e stream)
 {
     auto pTree = ZeltTransmitter::GetDefaultAttributesMap(kFamily);
     Zelt::HeartbeatMapping mapping(*pTree);
     std::vector<Heartbeat_t> heartbeats;
     for (int i = 0; i < kRelays; ++i)
-        heartbeats.push_back(HeartbeatFor(fTypical, i));
+        heartbeats.push_back(HeartbeatFor(stream, i));
     const QDateTime start = QDateTime::currentDateTimeUtc();
     ItemViewList_t previous;
     ItemViewList_t views;
@@ -356,13 +387,19 @@ void TreeWrites(benchmark::State &state, bool fTypical)
 
 void BM_TreeWrites_Typical(benchmark::State &state)
 {
-    TreeWrites(state, true);
+    TreeWrites(state, Stream_e::Typical);
 }
 BENCHMARK(BM_TreeWrites_Typical)->Unit(benchmark::kMicrosecond);
 
+void BM_TreeWrites_EveryField(benchmark::State &state)
+{
+    TreeWrites(state, Stream_e::EveryField);
+}
+BENCHMARK(BM_TreeWrites_EveryField)->Unit(benchmark::kMicrosecond);
+
 void BM_TreeWrites_CounterOnly(benchmark::State &state)
 {
-    TreeWrites(state, false);
+    TreeWrites(state, Stream_e::CounterOnly);
 }
 BENCHMARK(BM_TreeWrites_CounterOnly)->Unit(benchmark::kMicrosecond);
 
@@ -413,7 +450,7 @@ BENCHMARK(BM_TreeWrite_Changed);
 
 // ---- Stage 3: the row update and its live object ----
 
-void RowUpdate(benchmark::State &state, bool fTypical, bool fLiveObjects = true)
+void RowUpdate(benchmark::State &state, Stream_e stream, bool fLiveObjects = true)
 {
     const int rows = int(state.range(0));
     Grid grid(rows, fLiveObjects);
@@ -422,10 +459,10 @@ void RowUpdate(benchmark::State &state, bool fTypical, bool fLiveObjects = true)
     Zelt::HeartbeatMapping mapping(*pTree);
     const QDateTime start = QDateTime::currentDateTimeUtc();
     ItemViewList_t first;
-    mapping.Apply(HeartbeatFor(fTypical, 0), true, 0, start, first);
+    mapping.Apply(HeartbeatFor(stream, 0), true, 0, start, first);
     ItemViewList_t batches[2];
-    mapping.Apply(HeartbeatFor(fTypical, 1), true, 0, start.addMSecs(1), batches[0]);
-    mapping.Apply(HeartbeatFor(fTypical, 2), true, 0, start.addMSecs(2), batches[1]);
+    mapping.Apply(HeartbeatFor(stream, 1), true, 0, start.addMSecs(1), batches[0]);
+    mapping.Apply(HeartbeatFor(stream, 2), true, 0, start.addMSecs(2), batches[1]);
     const QString uuid = UuidOf(grid.measured);
     Utils::SetModelValue(grid.model.get(), uuid, first);
     size_t i = 0;
@@ -440,13 +477,19 @@ void RowUpdate(benchmark::State &state, bool fTypical, bool fLiveObjects = true)
 
 void BM_RowUpdate_Typical(benchmark::State &state)
 {
-    RowUpdate(state, true);
+    RowUpdate(state, Stream_e::Typical);
 }
 BENCHMARK(BM_RowUpdate_Typical)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
+void BM_RowUpdate_EveryField(benchmark::State &state)
+{
+    RowUpdate(state, Stream_e::EveryField);
+}
+BENCHMARK(BM_RowUpdate_EveryField)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
 void BM_RowUpdate_CounterOnly(benchmark::State &state)
 {
-    RowUpdate(state, false);
+    RowUpdate(state, Stream_e::CounterOnly);
 }
 BENCHMARK(BM_RowUpdate_CounterOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
@@ -454,13 +497,13 @@ BENCHMARK(BM_RowUpdate_CounterOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmar
 // live objects cost.
 void BM_RowUpdate_Typical_NoLiveObject(benchmark::State &state)
 {
-    RowUpdate(state, true, false);
+    RowUpdate(state, Stream_e::Typical, false);
 }
 BENCHMARK(BM_RowUpdate_Typical_NoLiveObject)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_RowUpdate_CounterOnly_NoLiveObject(benchmark::State &state)
 {
-    RowUpdate(state, false, false);
+    RowUpdate(state, Stream_e::CounterOnly, false);
 }
 BENCHMARK(BM_RowUpdate_CounterOnly_NoLiveObject)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
@@ -574,7 +617,7 @@ BENCHMARK(BM_CheckOutLiveObject_BaselineBatchInsert)->Unit(benchmark::kMilliseco
 
 // ---- The whole path: relay payload to live object ----
 
-void WholePath(benchmark::State &state, bool fTypical)
+void WholePath(benchmark::State &state, Stream_e stream)
 {
     const int rows = int(state.range(0));
     Grid grid(rows);
@@ -587,7 +630,7 @@ void WholePath(benchmark::State &state, bool fTypical)
                          Utils::SetModelValue(grid.model.get(), uuid, views);
                          ++nUpdates;
                      });
-    const auto relays = MakeRelays(sTransmitterId, fTypical);
+    const auto relays = MakeRelays(sTransmitterId, stream);
     // Past the first heartbeat (which also writes the fixed limits).
     pDevice->RequestSendDevicePayload(relays[0]);
     nUpdates = 0;
@@ -603,13 +646,19 @@ void WholePath(benchmark::State &state, bool fTypical)
 
 void BM_WholePath_Typical(benchmark::State &state)
 {
-    WholePath(state, true);
+    WholePath(state, Stream_e::Typical);
 }
 BENCHMARK(BM_WholePath_Typical)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
+void BM_WholePath_EveryField(benchmark::State &state)
+{
+    WholePath(state, Stream_e::EveryField);
+}
+BENCHMARK(BM_WholePath_EveryField)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
 void BM_WholePath_CounterOnly(benchmark::State &state)
 {
-    WholePath(state, false);
+    WholePath(state, Stream_e::CounterOnly);
 }
 BENCHMARK(BM_WholePath_CounterOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
@@ -619,7 +668,7 @@ BENCHMARK(BM_WholePath_CounterOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmar
 void BM_WholePath_Baseline(benchmark::State &state)
 {
     const int rows = int(state.range(0));
-    const auto relays = MakeRelays(TransmitterIdOf(0), true);
+    const auto relays = MakeRelays(TransmitterIdOf(0), Stream_e::EveryField);
     const QStringList keys = SixtyKeys();
     const QStringList allButTheTime = keys.mid(1);
     QVariantMap store = PlainStore();

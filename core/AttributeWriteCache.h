@@ -41,6 +41,18 @@ public:
     }
     MapAttributeItem *GetNode() const { return m_pNode; }
 
+    // Asks the processor to bring the node into its cache ahead of the check or write that follows, so
+    // that a writer that checks many nodes in a row waits for their memory about once, not once per
+    // node. Changes nothing.
+    void Prefetch() const
+    {
+        if (!m_pNode)
+            return;
+        const char *pBytes = reinterpret_cast<const char *>(m_pNode);
+        for (size_t nOffset = 0; nOffset < sizeof(MapAttributeItem); nOffset += s_nCacheLineBytes)
+            __builtin_prefetch(pBytes + nOffset);
+    }
+
     // Whether the node was written through this cache and nothing wrote it since.
     bool IsCurrent() const { return m_pNode && m_fWritten && m_nRevision == m_pNode->GetRevision(); }
 
@@ -108,6 +120,8 @@ private:
             views.emplaceBack(sItem, QVariant(m_pNode->SubItemMap()));
         return fChanged;
     }
+
+    static constexpr size_t s_nCacheLineBytes = 64;
 
     MapAttributeItem *m_pNode = nullptr;
     QVariant m_last;

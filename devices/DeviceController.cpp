@@ -79,6 +79,8 @@ DeviceController::DeviceController()
     : QObject(nullptr),
       m_pDeviceMap(QSharedPointer<DeviceMap_t>::create()),
       m_pKnownConnectors(QSharedPointer<QStringList>::create()),
+      // Its parent only for the thread: the timer follows the controller to another thread.
+      m_validationTimer(this),
       m_pThreadPool(std::make_unique<QThreadPool>())
 {
     RegisterMetaTypes();
@@ -92,6 +94,11 @@ DeviceController::DeviceController()
 
     if (QCoreApplication *pApplication = QCoreApplication::instance())
         connect(pApplication, &QCoreApplication::aboutToQuit, this, &DeviceController::PrepareToQuit);
+
+    // A timer rather than posted calls: those go before timers and input.
+    m_validationTimer.setSingleShot(true);
+    m_validationTimer.setInterval(0);
+    connect(&m_validationTimer, &QTimer::timeout, this, &DeviceController::ValidateNextDevice);
 }
 
 DeviceController::~DeviceController()
@@ -383,9 +390,30 @@ void DeviceController::ValidateDevices()
     }
 }
 
+void DeviceController::ValidateDevicesInTurns()
+{
+    m_devicesToValidate = GetDeviceIds();
+    if (!m_devicesToValidate.isEmpty() && !m_validationTimer.isActive())
+        m_validationTimer.start();
+}
+
+void DeviceController::ValidateNextDevice()
+{
+    if (m_devicesToValidate.isEmpty())
+        return;
+    const QString sId = m_devicesToValidate.takeFirst();
+    const Device::Ptr_t pDevice = FindDevice(sId);
+    if (pDevice && !pDevice->IsConnected())
+        RemoveDevice(sId, false);
+    if (!m_devicesToValidate.isEmpty())
+        m_validationTimer.start();
+}
+
 void DeviceController::PrepareToQuit()
 {
     Utils::SetAboutToQuitFlag();
+    m_validationTimer.stop();
+    m_devicesToValidate.clear();
     StopScanner();
     const QStringList ids = GetDeviceIds();
     for (const QString &sId : ids)

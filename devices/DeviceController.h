@@ -14,6 +14,7 @@
 #include <QSharedPointer>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVariant>
 #include <QWeakPointer>
 
@@ -107,8 +108,14 @@ public Q_SLOTS:
     // For the application's about-to-quit signal: sets the process-wide flag, stops the scanners and
     // removes every device, generic ones included, in ascending id order.
     void PrepareToQuit();
-    // Keep-alive pass; families connect their scanners' ValidateConnectors here.
+    // Keep-alive pass: every device that fails IsConnected is removed.
     void ValidateDevices();
+    // The same pass in turns, for the scanners' ValidateConnectors: one device per pass of the event
+    // loop, each on a zero-interval timer, so that timers and input are served between two devices (a
+    // family whose keep-alive sends datagrams to every device otherwise holds the thread for all of
+    // them at once). The devices are those of the moment it starts; one that has left the map by its
+    // turn is skipped. A pass that starts while one runs replaces what is left of it.
+    void ValidateDevicesInTurns();
     // Removes the device unless it is a generic device.
     void RemoveKnownDevice(const QString &sDeviceId);
 
@@ -169,6 +176,8 @@ private:
     QSharedPointer<bool> MarkCurrent(const QString &sDeviceId, const Device::Ptr_t &pDevice);
     // Makes m_deviceIndex anew from the map, after a device left it.
     void RebuildDeviceIndex();
+    // One turn of ValidateDevicesInTurns.
+    void ValidateNextDevice();
 
     // The queued ends of a creation task on the controller's thread: take over what the pool thread
     // did to the device, then the virtual OnDeviceInitialized / OnDeviceInitializationFailure.
@@ -194,6 +203,9 @@ private:
         QSharedPointer<bool> pCurrent;
     };
     QHash<QString, CurrentDevice_t> m_currentDevices;
+    // The devices that ValidateDevicesInTurns has yet to check, and the timer of the next turn.
+    QStringList m_devicesToValidate;
+    QTimer m_validationTimer;
     const std::unique_ptr<QThreadPool> m_pThreadPool;
 };
 

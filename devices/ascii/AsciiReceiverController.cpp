@@ -15,7 +15,7 @@ AsciiReceiverController::AsciiReceiverController() : m_scanner(this)
 {
     connect(&m_scanner, &Scanner::ConnectorFound, this, &AsciiReceiverController::OnConnectorFound,
             Qt::QueuedConnection);
-    connect(&m_scanner, &Scanner::ValidateConnectors, this, &DeviceController::ValidateDevices);
+    connect(&m_scanner, &Scanner::ValidateConnectors, this, &DeviceController::ValidateDevicesInTurns);
     m_scanner.SetListener(AsciiProtocol::s_nMulticastPort, AsciiProtocol::s_sMulticastGroup);
 }
 

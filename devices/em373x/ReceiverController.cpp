@@ -19,7 +19,7 @@ ReceiverController::ReceiverController()
     Em373x::UdpConnector::InitSharedSocket(thread(), Em373x::DevicePayload::UdpConstants_t::wSharedSocketPort);
 
     connect(m_pScanner, &Scanner::ConnectorFound, this, &ReceiverController::OnConnectorFound, Qt::QueuedConnection);
-    connect(m_pScanner, &Scanner::ValidateConnectors, this, &DeviceController::ValidateDevices);
+    connect(m_pScanner, &Scanner::ValidateConnectors, this, &DeviceController::ValidateDevicesInTurns);
     connect(this, &DeviceController::DeviceRemoved, this, [this]() { m_refusedConnectorIds.clear(); });
 
     m_pScanner->SetListener(ReceiverDevice::GetUdpListenerMulticastPort(), ReceiverDevice::GetUdpListenerMulticastIp(),

@@ -27,7 +27,7 @@ GatewayController::GatewayController() : m_pUsbScanner(new UsbScanner(this)), m_
     connect(m_pUsbScanner, &Scanner::ConnectorFound, this, &GatewayController::OnConnectorFound, Qt::QueuedConnection);
     connect(m_pUdpScanner, &Scanner::ConnectorFound, this, &GatewayController::OnConnectorFound, Qt::QueuedConnection);
     // The keep-alive pass of every gateway, USB ones included, runs at the UDP scanner's period.
-    connect(m_pUdpScanner, &Scanner::ValidateConnectors, this, &DeviceController::ValidateDevices);
+    connect(m_pUdpScanner, &Scanner::ValidateConnectors, this, &DeviceController::ValidateDevicesInTurns);
 
     m_pUdpScanner->SetListener(TcpGatewayDevice::GetUdpListenerPort());
     m_pUdpScanner->SetProbePacket(TcpGatewayDevice::GetUdpProbeIp(), TcpGatewayDevice::GetUdpProbePort(),

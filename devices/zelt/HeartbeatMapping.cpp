@@ -249,7 +249,7 @@ HeartbeatMapping::HeartbeatMapping(Attributes &tree) : m_tree(tree)
         value(Item::sInControlRange),
         value(Item::sInMonitorRange),
     };
-    Q_ASSERT(m_slots.size() == kSlotCount);
+    Q_ASSERT(m_slots.size() == size_t(kSlotCount));
     m_slots[kHeartbeatCounter].fAlwaysNew = true;
     m_slots[kLastHeartbeat].fAlwaysNew = true;
 }
@@ -315,6 +315,20 @@ void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue,
     Store(slot, memo.texts[0], views);
 }
 
+bool HeartbeatMapping::Unchanged(SlotId_e id, bool fSameFields) const
+{
+    return m_pLast && fSameFields && m_slots[id].write.IsCurrent();
+}
+
+template <typename MakeValue>
+void HeartbeatMapping::WriteUnlessSame(SlotId_e id, bool fSameFields, MakeValue makeValue, ItemViewList_t &views)
+{
+    Slot_t &slot = SlotOf(id);
+    slot.fLeftOut = Unchanged(id, fSameFields);
+    if (!slot.fLeftOut)
+        Write(id, makeValue(), views);
+}
+
 QVariant HeartbeatMapping::CurrentValue(SlotId_e id) const
 {
     const Slot_t &slot = m_slots[id];
@@ -353,6 +367,10 @@ bool HeartbeatMapping::AllSlotsUnchanged() const
 void HeartbeatMapping::NoteIdleSlots()
 {
     for (Slot_t &slot : m_slots) {
+        // A write left out found its attribute as it had left it: idle, and once counted idle
+        // enough, nothing more to do (the attribute is not even looked at).
+        if (slot.fLeftOut && slot.nIdleApplies == s_nIdleApplies)
+            continue;
         MapAttributeItem *pNode = slot.write.GetNode();
         if (!pNode)
             continue;
@@ -370,6 +388,12 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
                              ItemViewList_t &views)
 {
     Resolve();
+    // Every write below looks at its attribute first (whether it is current): the attributes are
+    // asked for all at once, before the first look.
+    if (m_fLastApplied) {
+        for (const Slot_t &slot : m_slots)
+            slot.write.Prefetch();
+    }
     // A heartbeat that repeats the last one but for its counter, into a tree that nothing else
     // changed since: every other write would be left out one by one, so only these four are made.
     // The UI mask is still read, for the debug line of a UI type that the codec does not know.
@@ -391,10 +415,14 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
             NoteIdleSlots();
         }
     } else {
+        // Each write whose fields are those of the last record, into an attribute that nothing
+        // changed since, is left out before its value is made (Unchanged).
+        m_pLast = m_fLastApplied ? &m_lastHeartbeat : nullptr;
         MapProperties(heartbeat, fSecured, views);
         MapConfigConstraints(heartbeat.productId, views);
         MapConfig(heartbeat, linkId, views);
         MapStatus(heartbeat, now, views);
+        m_pLast = nullptr;
         m_nShortApplies = 0;
         NoteIdleSlots();
     }
@@ -449,62 +477,122 @@ QVariant HeartbeatMapping::BatteryTemperature(int8_t temperature)
 void HeartbeatMapping::MapProperties(const Heartbeat_t &heartbeat, bool fSecured, ItemViewList_t &views)
 {
     Resolve();
+    const Heartbeat_t &h = heartbeat;
+    // The record mapped last (for the writes that Unchanged leaves out), or h itself when there is none.
+    const Heartbeat_t &l = m_pLast ? *m_pLast : h;
+    const bool fUiSame = h.uiType == l.uiType && h.uiFeatureBitMask == l.uiFeatureBitMask;
+    const bool fLedsSame = Unchanged(kStatLedBrightnessSupported, fUiSame) && Unchanged(kAudioLedsSupported, fUiSame);
     QVariant statusLedBrightnessSupported;
     QVariant audioLedsSupported;
-    ParseUiFeatureMaskProperties(heartbeat.uiType, heartbeat.uiFeatureBitMask, statusLedBrightnessSupported,
-                                 audioLedsSupported);
+    // (Read for a UI type that the codec does not know also when nothing is written: its debug line.)
+    if (!fLedsSame || h.uiType > PushMicrophoneUi)
+        ParseUiFeatureMaskProperties(h.uiType, h.uiFeatureBitMask, statusLedBrightnessSupported, audioLedsSupported);
 
-    Write(kIsSecured, QVariant(fSecured), views);
-    Write(kProductId, Int(heartbeat.productId), views);
-    Write(kHardwareFeatures, Int(heartbeat.hardwareFeatures), views);
-    Write(kRfModemPowerInner, Int(heartbeat.rfModemPowerInner), views);
-    Write(kRfModemPowerOuter, Int(heartbeat.rfModemPowerOuter), views);
-    Write(kLedEnable, Int(heartbeat.ledEnable), views);
-    Write(kFrequencyMin, UInt(heartbeat.frequencyMin), views);
-    Write(kFrequencyMax, UInt(heartbeat.frequencyMax), views);
-    Write(kFrequencyStep, Int(heartbeat.frequencyStep), views);
-    Write(kPaPowerCount, Int(heartbeat.paPowerCount), views);
-    Write(kPaPowerLevel1, Int(heartbeat.paPowerLevel1), views);
-    Write(kPaPowerLevel2, Int(heartbeat.paPowerLevel2), views);
-    Write(kPaPowerLevel3, Int(heartbeat.paPowerLevel3), views);
-    Write(kPaPowerLevel4, Int(heartbeat.paPowerLevel4), views);
-    Write(kPaPowerLevel5, Int(heartbeat.paPowerLevel5), views);
-    Write(kCompandingTableAvailable, Int(heartbeat.compandingTableAvailable), views);
-    Write(kCompandingTableSelectedProperty, Int(heartbeat.compandingTableSelected), views);
-    Write(kUiType, Int(heartbeat.uiType), views);
-    Write(kBatteryDesignedCapacity, Int(heartbeat.batteryDesignedCapacity), views);
+    WriteUnlessSame(
+        kIsSecured, fSecured == m_fLastSecured, [&] { return QVariant(fSecured); }, views);
+    WriteUnlessSame(
+        kProductId, h.productId == l.productId, [&] { return Int(h.productId); }, views);
+    WriteUnlessSame(
+        kHardwareFeatures, h.hardwareFeatures == l.hardwareFeatures, [&] { return Int(h.hardwareFeatures); }, views);
+    WriteUnlessSame(
+        kRfModemPowerInner, h.rfModemPowerInner == l.rfModemPowerInner, [&] { return Int(h.rfModemPowerInner); },
+        views);
+    WriteUnlessSame(
+        kRfModemPowerOuter, h.rfModemPowerOuter == l.rfModemPowerOuter, [&] { return Int(h.rfModemPowerOuter); },
+        views);
+    WriteUnlessSame(
+        kLedEnable, h.ledEnable == l.ledEnable, [&] { return Int(h.ledEnable); }, views);
+    WriteUnlessSame(
+        kFrequencyMin, h.frequencyMin == l.frequencyMin, [&] { return UInt(h.frequencyMin); }, views);
+    WriteUnlessSame(
+        kFrequencyMax, h.frequencyMax == l.frequencyMax, [&] { return UInt(h.frequencyMax); }, views);
+    WriteUnlessSame(
+        kFrequencyStep, h.frequencyStep == l.frequencyStep, [&] { return Int(h.frequencyStep); }, views);
+    WriteUnlessSame(
+        kPaPowerCount, h.paPowerCount == l.paPowerCount, [&] { return Int(h.paPowerCount); }, views);
+    WriteUnlessSame(
+        kPaPowerLevel1, h.paPowerLevel1 == l.paPowerLevel1, [&] { return Int(h.paPowerLevel1); }, views);
+    WriteUnlessSame(
+        kPaPowerLevel2, h.paPowerLevel2 == l.paPowerLevel2, [&] { return Int(h.paPowerLevel2); }, views);
+    WriteUnlessSame(
+        kPaPowerLevel3, h.paPowerLevel3 == l.paPowerLevel3, [&] { return Int(h.paPowerLevel3); }, views);
+    WriteUnlessSame(
+        kPaPowerLevel4, h.paPowerLevel4 == l.paPowerLevel4, [&] { return Int(h.paPowerLevel4); }, views);
+    WriteUnlessSame(
+        kPaPowerLevel5, h.paPowerLevel5 == l.paPowerLevel5, [&] { return Int(h.paPowerLevel5); }, views);
+    WriteUnlessSame(
+        kCompandingTableAvailable, h.compandingTableAvailable == l.compandingTableAvailable,
+        [&] { return Int(h.compandingTableAvailable); }, views);
+    WriteUnlessSame(
+        kCompandingTableSelectedProperty, h.compandingTableSelected == l.compandingTableSelected,
+        [&] { return Int(h.compandingTableSelected); }, views);
+    WriteUnlessSame(
+        kUiType, h.uiType == l.uiType, [&] { return Int(h.uiType); }, views);
+    WriteUnlessSame(
+        kBatteryDesignedCapacity, h.batteryDesignedCapacity == l.batteryDesignedCapacity,
+        [&] { return Int(h.batteryDesignedCapacity); }, views);
     // The texts are built only when the fields they are made of changed.
-    const quint64 firmwareKey = (quint64(heartbeat.productId) << 24) | (quint64(heartbeat.firmwareVersionMajor) << 16)
-                                | (quint64(heartbeat.firmwareVersionMinor) << 8) | heartbeat.firmwareVersionRevision;
-    WriteBuilt(
-        kFirmwareVersion, firmwareKey, [&] { return QVariant(FirmwareVersionText(heartbeat)); }, views,
-        &m_firmwareVersionTexts);
+    const auto firmwareKeyOf = [](const Heartbeat_t &r) {
+        return (quint64(r.productId) << 24) | (quint64(r.firmwareVersionMajor) << 16)
+               | (quint64(r.firmwareVersionMinor) << 8) | r.firmwareVersionRevision;
+    };
+    const quint64 firmwareKey = firmwareKeyOf(h);
+    SlotOf(kFirmwareVersion).fLeftOut = Unchanged(kFirmwareVersion, firmwareKey == firmwareKeyOf(l));
+    if (!SlotOf(kFirmwareVersion).fLeftOut)
+        WriteBuilt(
+            kFirmwareVersion, firmwareKey, [&] { return QVariant(FirmwareVersionText(h)); }, views,
+            &m_firmwareVersionTexts);
     // The side version follows the firmware revision; without one the attribute keeps its value
     // (read as a number, so "0" when it had none).
-    WriteBuilt(
-        kFirmwareSideVersion, heartbeat.firmwareVersionRevision,
-        [&] {
-            return QVariant(heartbeat.firmwareVersionRevision != 0
-                                ? Decimal(heartbeat.firmwareVersionRevision)
-                                : Decimal(CurrentValue(kFirmwareSideVersion).toUInt()));
-        },
-        views);
-    WriteBuilt(
-        kHardwareVersion, (quint64(heartbeat.hardwareVersionMajor) << 8) | heartbeat.hardwareVersionMinor,
-        [&] {
-            return QVariant(JoinVersion({heartbeat.hardwareVersionMajor, heartbeat.hardwareVersionMinor}));
-        },
-        views, &m_hardwareVersionTexts);
-    Write(kLowFreqRolloffAvailable, Int(heartbeat.GetLowFreqRolloffAvailable()), views);
-    Write(kStatLedBrightnessSupported, statusLedBrightnessSupported, views);
-    Write(kAudioLedsSupported, audioLedsSupported, views);
+    SlotOf(kFirmwareSideVersion).fLeftOut =
+        Unchanged(kFirmwareSideVersion, h.firmwareVersionRevision == l.firmwareVersionRevision);
+    if (!SlotOf(kFirmwareSideVersion).fLeftOut)
+        WriteBuilt(
+            kFirmwareSideVersion, h.firmwareVersionRevision,
+            [&] {
+                return QVariant(h.firmwareVersionRevision != 0 ? Decimal(h.firmwareVersionRevision)
+                                                               : Decimal(CurrentValue(kFirmwareSideVersion).toUInt()));
+            },
+            views);
+    const auto hardwareKeyOf = [](const Heartbeat_t &r) {
+        return (quint64(r.hardwareVersionMajor) << 8) | r.hardwareVersionMinor;
+    };
+    const quint64 hardwareKey = hardwareKeyOf(h);
+    SlotOf(kHardwareVersion).fLeftOut = Unchanged(kHardwareVersion, hardwareKey == hardwareKeyOf(l));
+    if (!SlotOf(kHardwareVersion).fLeftOut)
+        WriteBuilt(
+            kHardwareVersion, hardwareKey,
+            [&] {
+                return QVariant(JoinVersion({h.hardwareVersionMajor, h.hardwareVersionMinor}));
+            },
+            views, &m_hardwareVersionTexts);
+    WriteUnlessSame(
+        kLowFreqRolloffAvailable, h.lowFreqRolloff == l.lowFreqRolloff,
+        [&] { return Int(h.GetLowFreqRolloffAvailable()); }, views);
+    SlotOf(kStatLedBrightnessSupported).fLeftOut = fLedsSame;
+    SlotOf(kAudioLedsSupported).fLeftOut = fLedsSame;
+    if (!fLedsSame) {
+        Write(kStatLedBrightnessSupported, statusLedBrightnessSupported, views);
+        Write(kAudioLedsSupported, audioLedsSupported, views);
+    }
 
-    Write(kFirmwareMajor, Int(heartbeat.firmwareVersionMajor), views);
-    Write(kFirmwareMinor, Int(heartbeat.firmwareVersionMinor), views);
-    Write(kFirmwareRevision, Int(heartbeat.firmwareVersionRevision), views);
-    Write(kHardwareMajor, Int(heartbeat.hardwareVersionMajor), views);
-    Write(kHardwareMinor, Int(heartbeat.hardwareVersionMinor), views);
-    Write(kHardwareRevision, Int(0), views);
+    WriteUnlessSame(
+        kFirmwareMajor, h.firmwareVersionMajor == l.firmwareVersionMajor, [&] { return Int(h.firmwareVersionMajor); },
+        views);
+    WriteUnlessSame(
+        kFirmwareMinor, h.firmwareVersionMinor == l.firmwareVersionMinor, [&] { return Int(h.firmwareVersionMinor); },
+        views);
+    WriteUnlessSame(
+        kFirmwareRevision, h.firmwareVersionRevision == l.firmwareVersionRevision,
+        [&] { return Int(h.firmwareVersionRevision); }, views);
+    WriteUnlessSame(
+        kHardwareMajor, h.hardwareVersionMajor == l.hardwareVersionMajor, [&] { return Int(h.hardwareVersionMajor); },
+        views);
+    WriteUnlessSame(
+        kHardwareMinor, h.hardwareVersionMinor == l.hardwareVersionMinor, [&] { return Int(h.hardwareVersionMinor); },
+        views);
+    WriteUnlessSame(
+        kHardwareRevision, true, [] { return Int(0); }, views);
 }
 
 void HeartbeatMapping::MapConfigConstraints(uint8_t productId, ItemViewList_t &views)
@@ -512,9 +600,12 @@ void HeartbeatMapping::MapConfigConstraints(uint8_t productId, ItemViewList_t &v
     Resolve();
     // The fixed limits go in once, with the first accepted heartbeat; changed later by other means,
     // they stay changed.
+    // (After a mapping, they are there until something else writes "muteMode".)
     const MapAttributeItem *pMuteMode = SlotOf(kMuteMode).write.GetNode();
-    const QVariant muteModeMin = pMuteMode ? pMuteMode->GetSubItemValue(Limit::sValueMin)
-                                           : m_tree.GetSubItemValue(Item::sMuteMode, Limit::sValueMin);
+    const bool fFixedLimitsKnown = m_pLast && SlotOf(kMuteMode).write.IsCurrent();
+    const QVariant muteModeMin = fFixedLimitsKnown ? QVariant(0)
+                                 : pMuteMode       ? pMuteMode->GetSubItemValue(Limit::sValueMin)
+                                                   : m_tree.GetSubItemValue(Item::sMuteMode, Limit::sValueMin);
     if (!muteModeMin.isValid()) {
         const SubItemViewList_t fixedLimits{
             {Item::sSleepWakeInterval, Limit::sValueMin, Int(1000)},
@@ -534,68 +625,134 @@ void HeartbeatMapping::MapConfigConstraints(uint8_t productId, ItemViewList_t &v
         views.append(m_tree.SetSubItemValues(fixedLimits, false));
     }
 
-    Write(kNameLengthMax, UInt(NameLengthMax(productId)), views);
-    Write(kPaPowerSelectedMax, CurrentValue(kPaPowerCount), views);
-    Write(kFrequencyValueMin, CurrentValue(kFrequencyMin), views);
-    Write(kFrequencyValueMax, CurrentValue(kFrequencyMax), views);
-    Write(kFrequencyValueStep, CurrentValue(kFrequencyStep), views);
-    Write(kCompandingTableSelectedMax, Int(255), views);
-    Write(kLowFreqRolloffSelectedMax, Int(255), views);
-    Write(kAudioMicGainMin, MicGainMin(productId), views);
-    Write(kAudioMicGainMax, MicGainMax(productId), views);
+    // A limit that copies a property has the same input as last time when this Apply left the
+    // property's write out: nothing wrote the property since the last Apply read it.
+    const bool fSameProduct = !m_pLast || productId == m_pLast->productId;
+    const auto propertyLeftOut = [this](SlotId_e property) { return m_pLast && SlotOf(property).fLeftOut; };
+    WriteUnlessSame(
+        kNameLengthMax, fSameProduct, [&] { return UInt(NameLengthMax(productId)); }, views);
+    WriteUnlessSame(
+        kPaPowerSelectedMax, propertyLeftOut(kPaPowerCount), [&] { return CurrentValue(kPaPowerCount); }, views);
+    WriteUnlessSame(
+        kFrequencyValueMin, propertyLeftOut(kFrequencyMin), [&] { return CurrentValue(kFrequencyMin); }, views);
+    WriteUnlessSame(
+        kFrequencyValueMax, propertyLeftOut(kFrequencyMax), [&] { return CurrentValue(kFrequencyMax); }, views);
+    WriteUnlessSame(
+        kFrequencyValueStep, propertyLeftOut(kFrequencyStep), [&] { return CurrentValue(kFrequencyStep); }, views);
+    WriteUnlessSame(
+        kCompandingTableSelectedMax, true, [] { return Int(255); }, views);
+    WriteUnlessSame(
+        kLowFreqRolloffSelectedMax, true, [] { return Int(255); }, views);
+    WriteUnlessSame(
+        kAudioMicGainMin, fSameProduct, [&] { return MicGainMin(productId); }, views);
+    WriteUnlessSame(
+        kAudioMicGainMax, fSameProduct, [&] { return MicGainMax(productId); }, views);
 }
 
 void HeartbeatMapping::MapConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views)
 {
     Resolve();
+    const Heartbeat_t &h = heartbeat;
+    const Heartbeat_t &l = m_pLast ? *m_pLast : h;
+    const bool fUiSame = h.uiType == l.uiType && h.uiFeatureBitMask == l.uiFeatureBitMask;
+    const bool fUiWritesSame = Unchanged(kOnOffButtonMode, fUiSame) && Unchanged(kHeartbeatLedEnabled, fUiSame)
+                               && Unchanged(kStatLedBrightness, fUiSame) && Unchanged(kAudioLedsMode, fUiSame)
+                               && Unchanged(kAuxButtonMode, fUiSame);
     QVariant onOffButtonMode;
     QVariant heartbeatLedEnabled;
     QVariant statusLedBrightness;
     QVariant audioLedsMode;
     QVariant auxButtonMode;
-    ParseUiFeatureMaskConfig(heartbeat.uiType, heartbeat.uiFeatureBitMask, onOffButtonMode, heartbeatLedEnabled,
-                             statusLedBrightness, audioLedsMode, auxButtonMode);
+    if (!fUiWritesSame || h.uiType > PushMicrophoneUi)
+        ParseUiFeatureMaskConfig(h.uiType, h.uiFeatureBitMask, onOffButtonMode, heartbeatLedEnabled,
+                                 statusLedBrightness, audioLedsMode, auxButtonMode);
 
-    Write(kName, heartbeat.name, views);
-    Write(kSleepWakeInterval, Int(heartbeat.sleepWakeInterval), views);
-    Write(kSleepWakeDuration, Int(heartbeat.sleepWakeDuration), views);
-    Write(kPaPowerSelected, Int(heartbeat.paPowerSelected), views);
-    Write(kFrequency, UInt(heartbeat.frequency), views);
-    Write(kRfModemChannel, Int(heartbeat.rfModemChannel), views);
-    Write(kPowerMode, Int(heartbeat.GetPowerMode()), views);
-    Write(kMuteMode, Int(heartbeat.GetMuteMode()), views);
-    Write(kGroupMask, UInt(heartbeat.groupMask), views);
-    Write(kAudioMicGain, Int(heartbeat.audioMicGain), views);
-    Write(kLinkId, Int(linkId), views);
-    Write(kCompandingTableSelected, Int(heartbeat.compandingTableSelected), views);
-    Write(kLowFreqRolloffSelected, Int(heartbeat.GetLowFreqRolloffSelected()), views);
-    Write(kOnOffButtonMode, onOffButtonMode, views);
-    Write(kHeartbeatLedEnabled, heartbeatLedEnabled, views);
-    Write(kStatLedBrightness, statusLedBrightness, views);
-    Write(kAudioLedsMode, audioLedsMode, views);
-    Write(kAuxButtonMode, auxButtonMode, views);
+    WriteUnlessSame(
+        kName, h.name == l.name, [&] { return QVariant(h.name); }, views);
+    WriteUnlessSame(
+        kSleepWakeInterval, h.sleepWakeInterval == l.sleepWakeInterval, [&] { return Int(h.sleepWakeInterval); },
+        views);
+    WriteUnlessSame(
+        kSleepWakeDuration, h.sleepWakeDuration == l.sleepWakeDuration, [&] { return Int(h.sleepWakeDuration); },
+        views);
+    WriteUnlessSame(
+        kPaPowerSelected, h.paPowerSelected == l.paPowerSelected, [&] { return Int(h.paPowerSelected); }, views);
+    WriteUnlessSame(
+        kFrequency, h.frequency == l.frequency, [&] { return UInt(h.frequency); }, views);
+    WriteUnlessSame(
+        kRfModemChannel, h.rfModemChannel == l.rfModemChannel, [&] { return Int(h.rfModemChannel); }, views);
+    WriteUnlessSame(
+        kPowerMode, h.GetPowerMode() == l.GetPowerMode(), [&] { return Int(h.GetPowerMode()); }, views);
+    WriteUnlessSame(
+        kMuteMode, h.GetMuteMode() == l.GetMuteMode(), [&] { return Int(h.GetMuteMode()); }, views);
+    WriteUnlessSame(
+        kGroupMask, h.groupMask == l.groupMask, [&] { return UInt(h.groupMask); }, views);
+    WriteUnlessSame(
+        kAudioMicGain, h.audioMicGain == l.audioMicGain, [&] { return Int(h.audioMicGain); }, views);
+    WriteUnlessSame(
+        kLinkId, linkId == m_wLastLinkId, [&] { return Int(linkId); }, views);
+    WriteUnlessSame(
+        kCompandingTableSelected, h.compandingTableSelected == l.compandingTableSelected,
+        [&] { return Int(h.compandingTableSelected); }, views);
+    WriteUnlessSame(
+        kLowFreqRolloffSelected, h.GetLowFreqRolloffSelected() == l.GetLowFreqRolloffSelected(),
+        [&] { return Int(h.GetLowFreqRolloffSelected()); }, views);
+    for (const SlotId_e id :
+         {kOnOffButtonMode, kHeartbeatLedEnabled, kStatLedBrightness, kAudioLedsMode, kAuxButtonMode})
+        SlotOf(id).fLeftOut = fUiWritesSame;
+    if (!fUiWritesSame) {
+        Write(kOnOffButtonMode, onOffButtonMode, views);
+        Write(kHeartbeatLedEnabled, heartbeatLedEnabled, views);
+        Write(kStatLedBrightness, statusLedBrightness, views);
+        Write(kAudioLedsMode, audioLedsMode, views);
+        Write(kAuxButtonMode, auxButtonMode, views);
+    }
 }
 
 void HeartbeatMapping::MapStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views)
 {
     Resolve();
-    Write(kBatteryVoltage, Int(heartbeat.batteryVoltage), views);
-    Write(kChargeState, Int(heartbeat.GetChargeState()), views);
-    Write(kStatusLock, Int(heartbeat.GetStatusLock()), views);
-    Write(kEncryptionEnabled, Int(heartbeat.GetEncryptionEnabled()), views);
-    Write(kResetCode, Int(heartbeat.resetCode), views);
-    Write(kHeartbeatCounter, Int(heartbeat.heartbeatCounter), views);
-    Write(kMcuTemperature, Int(heartbeat.mcuTemperature), views);
-    Write(kFaultCounter, Int(heartbeat.faultCounter), views);
-    Write(kBatteryStateOfCharge, Int(heartbeat.batteryStateOfCharge), views);
-    Write(kBatteryAverageCurrent, Int(heartbeat.batteryAverageCurrent), views);
-    Write(kBatteryTemperature, BatteryTemperature(heartbeat.batteryTemperature), views);
-    Write(kBatteryAveragePower, Int(heartbeat.batteryAveragePower), views);
-    Write(kBatteryFullAvailableCapacity, Int(heartbeat.batteryFullAvailableCapacity), views);
-    Write(kBatteryRemainingCapacity, Int(heartbeat.batteryRemainingCapacity), views);
+    const Heartbeat_t &h = heartbeat;
+    const Heartbeat_t &l = m_pLast ? *m_pLast : h;
+    WriteUnlessSame(
+        kBatteryVoltage, h.batteryVoltage == l.batteryVoltage, [&] { return Int(h.batteryVoltage); }, views);
+    WriteUnlessSame(
+        kChargeState, h.GetChargeState() == l.GetChargeState(), [&] { return Int(h.GetChargeState()); }, views);
+    WriteUnlessSame(
+        kStatusLock, h.GetStatusLock() == l.GetStatusLock(), [&] { return Int(h.GetStatusLock()); }, views);
+    WriteUnlessSame(
+        kEncryptionEnabled, h.GetEncryptionEnabled() == l.GetEncryptionEnabled(),
+        [&] { return Int(h.GetEncryptionEnabled()); }, views);
+    WriteUnlessSame(
+        kResetCode, h.resetCode == l.resetCode, [&] { return Int(h.resetCode); }, views);
+    Write(kHeartbeatCounter, Int(h.heartbeatCounter), views);
+    WriteUnlessSame(
+        kMcuTemperature, h.mcuTemperature == l.mcuTemperature, [&] { return Int(h.mcuTemperature); }, views);
+    WriteUnlessSame(
+        kFaultCounter, h.faultCounter == l.faultCounter, [&] { return Int(h.faultCounter); }, views);
+    WriteUnlessSame(
+        kBatteryStateOfCharge, h.batteryStateOfCharge == l.batteryStateOfCharge,
+        [&] { return Int(h.batteryStateOfCharge); }, views);
+    WriteUnlessSame(
+        kBatteryAverageCurrent, h.batteryAverageCurrent == l.batteryAverageCurrent,
+        [&] { return Int(h.batteryAverageCurrent); }, views);
+    WriteUnlessSame(
+        kBatteryTemperature, h.batteryTemperature == l.batteryTemperature,
+        [&] { return BatteryTemperature(h.batteryTemperature); }, views);
+    WriteUnlessSame(
+        kBatteryAveragePower, h.batteryAveragePower == l.batteryAveragePower,
+        [&] { return Int(h.batteryAveragePower); }, views);
+    WriteUnlessSame(
+        kBatteryFullAvailableCapacity, h.batteryFullAvailableCapacity == l.batteryFullAvailableCapacity,
+        [&] { return Int(h.batteryFullAvailableCapacity); }, views);
+    WriteUnlessSame(
+        kBatteryRemainingCapacity, h.batteryRemainingCapacity == l.batteryRemainingCapacity,
+        [&] { return Int(h.batteryRemainingCapacity); }, views);
     Write(kLastHeartbeat, now, views);
-    Write(kInControlRange, true, views);
-    Write(kInMonitorRange, true, views);
+    WriteUnlessSame(
+        kInControlRange, true, [] { return QVariant(true); }, views);
+    WriteUnlessSame(
+        kInMonitorRange, true, [] { return QVariant(true); }, views);
 }
 
 } // namespace Zelt

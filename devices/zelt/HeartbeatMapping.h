@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <vector>
 
 namespace Orvo {
 namespace Zelt {
@@ -27,8 +28,11 @@ namespace Zelt {
 // Each write goes straight to the attribute it names (looked up once, and again whenever attributes
 // are added to or removed from the tree) through an AttributeWriteCache, so it is left out when it
 // cannot change anything: its input equals the one it wrote last time and the attribute has not
-// changed since. An attribute that the tree lacks is written through the tree's batch functions,
-// which log it and skip it.
+// changed since. Apply goes one step further for a record that follows the one it mapped last: a
+// write whose record fields are those of the last record, into an attribute that nothing changed
+// since, is left out before its value is even made, so a heartbeat in which only the readings moved
+// makes and compares only those. An attribute that the tree lacks is written through the tree's
+// batch functions, which log it and skip it.
 //
 // Ownership and thread: the mapping is a view over a tree that the caller owns and keeps alive for
 // the mapping's lifetime (the Zelt transmitter device holds both). What it keeps of its own is that
@@ -85,6 +89,8 @@ private:
         // had not moved (counted up to s_nIdleApplies).
         quint64 nSeenRevision = 0;
         quint8 nIdleApplies = 0;
+        // Whether the last Apply that reached this write left it out (Unchanged).
+        bool fLeftOut = false;
     };
     // After this many Applies without a write, an attribute lets go of the spare sub-item maps that
     // it keeps for its next writes and shares its map with the identical ones of other transmitters
@@ -119,10 +125,18 @@ private:
     template <typename MakeValue>
     void WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue, ItemViewList_t &views, TextMemo_t *pMemo = nullptr);
     void Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views);
+    // Whether the write of slot id can be left out before its value is made: Apply is mapping a
+    // record after the one it mapped last (m_pLast), the fields that the value is made of are those of
+    // that record (fSameFields), and nothing changed the attribute since the slot's last write. The
+    // write cache would leave that same input out; this leaves out making it.
+    bool Unchanged(SlotId_e id, bool fSameFields) const;
+    // Write(id, makeValue()) unless Unchanged(id, fSameFields).
+    template <typename MakeValue>
+    void WriteUnlessSame(SlotId_e id, bool fSameFields, MakeValue makeValue, ItemViewList_t &views);
     QVariant CurrentValue(SlotId_e id) const;
 
     Attributes &m_tree;
-    QList<Slot_t> m_slots;
+    std::vector<Slot_t> m_slots;
     TextMemo_t m_firmwareVersionTexts;
     TextMemo_t m_hardwareVersionTexts;
     quint64 m_nStructureVersion = 0;
@@ -132,6 +146,8 @@ private:
     bool m_fLastSecured = false;
     uint16_t m_wLastLinkId = 0;
     bool m_fLastApplied = false;
+    // While Apply maps a record after the one it mapped last: that record (else null).
+    const Heartbeat_t *m_pLast = nullptr;
     // Applies since one that mapped the record in full; after s_nIdleApplies of them every attribute
     // that they leave alone has been let go of its spares, so the short ones need not count.
     quint8 m_nShortApplies = 0;

@@ -357,6 +357,48 @@ private Q_SLOTS:
         QVERIFY(!controller.IsKnown(QStringLiteral("conn-1")));
     }
 
+    // The scanners' pass checks one device per pass of the event loop: nothing at once, the same
+    // removals as the pass at once, and a timer that is due gets its turn between two devices.
+    void keepAliveInTurnsLetsTimersRunBetweenDevices()
+    {
+        Controller<TestController> controller;
+        QSignalSpy removed(&controller, &DeviceController::DeviceRemoved);
+        const Behaviour first = Plain(controller, QStringLiteral("conn-1"), QStringLiteral("dev-1"));
+        const Behaviour alive = Plain(controller, QStringLiteral("conn-2"), QStringLiteral("dev-2"));
+        const Behaviour third = Plain(controller, QStringLiteral("conn-3"), QStringLiteral("dev-3"));
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY(AddDevice(controller, QStringLiteral("conn-%1").arg(n), QStringLiteral("dev-%1").arg(n)));
+        first.pState->fConnected = false;
+        third.pState->fConnected = false;
+
+        int nTicks = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&nTicks]() { ++nTicks; });
+        QList<int> ticksAtRemoval;
+        QObject::connect(&controller, &DeviceController::DeviceRemoved, [&]() { ticksAtRemoval.append(nTicks); });
+        ticker.start();
+        controller.ValidateDevicesInTurns();
+        QCOMPARE(removed.count(), 0);
+        QTRY_COMPARE(removed.count(), 2);
+        QCOMPARE(removed.at(0).at(1).toString(), QStringLiteral("dev-1"));
+        QCOMPARE(removed.at(1).at(1).toString(), QStringLiteral("dev-3"));
+        QVERIFY2(ticksAtRemoval.at(1) > ticksAtRemoval.at(0), "no timer ran between the two devices");
+        QCOMPARE(controller.GetDeviceIds(), QStringList{QStringLiteral("dev-2")});
+        QCOMPARE(alive.pState->nCloses.load(), 0);
+        QVERIFY(!first.pState->Device());
+        QVERIFY(!third.pState->Device());
+
+        // A device that leaves before its turn is skipped; a new pass takes over what is left.
+        alive.pState->fConnected = false;
+        controller.ValidateDevicesInTurns();
+        controller.RemoveKnownDevice(QStringLiteral("dev-2"));
+        controller.ValidateDevicesInTurns();
+        QTest::qWait(50);
+        QCOMPARE(removed.count(), 3);
+        QVERIFY(controller.GetDeviceIds().isEmpty());
+    }
+
     void sameDeviceIdFromTwoConnectorsReplacesTheFirst()
     {
         Controller<TestController> controller;

@@ -515,11 +515,23 @@ private Q_SLOTS:
         other.batteryVoltage = 3650;
         other.statusBits = 0x02 | 0x10 | 0x40;
 
+        // A transmitter in use a heartbeat later: its readings moved, its settings stayed.
+        const auto readings = [](uint16_t counter, int step) {
+            Heartbeat_t heartbeat = TypicalHeartbeat(3, counter);
+            heartbeat.batteryVoltage = uint16_t(3700 - step);
+            heartbeat.batteryStateOfCharge = uint8_t(87 - step);
+            heartbeat.mcuTemperature = int8_t(36 + step);
+            heartbeat.batteryRemainingCapacity = uint16_t(1500 - step);
+            return heartbeat;
+        };
+
         struct Step
         {
             const char *what;
             Heartbeat_t heartbeat;
             Action before;
+            bool fSecured = false;
+            uint16_t linkId = 0;
         };
         const Action nothing = [](Attributes &) {};
         const QList<Step> steps{
@@ -558,16 +570,46 @@ private Q_SLOTS:
             {"most values differ a third time", other, nothing},
             {"another product", TypicalHeartbeat(4, 27), nothing},
             {"and the first again", TypicalHeartbeat(3, 28), nothing},
+            // Readings that move while the settings stay, and the writes of other code between them.
+            {"readings move", readings(29, 1), nothing},
+            {"readings move again", readings(30, 2), nothing},
+            {"a reading written by other code, the same readings", readings(31, 2),
+             [](Attributes &tree) { tree.SetValue(Item::sMcuTemperature, 99); }},
+            {"a setting written by other code, readings move", readings(32, 3),
+             [](Attributes &tree) { tree.SetValue(Item::sName, QStringLiteral("Renamed")); }},
+            {"a UI value written by other code, readings move", readings(33, 4),
+             [](Attributes &tree) { tree.SetValue(Item::sAudioLedsMode, 3); }},
+            {"a limit written by other code, readings move", readings(34, 5),
+             [](Attributes &tree) { tree.SetSubItemValue(Item::sAudioMicGain, Limit::sValueMax, 5); }},
+            {"a copied limit written by other code, readings move", readings(35, 6),
+             [](Attributes &tree) { tree.SetSubItemValue(Item::sPaPowerSelected, Limit::sValueMax, 1); }},
+            {"a property behind a copied limit written by other code", readings(36, 6),
+             [](Attributes &tree) { tree.SetValue(Item::sPaPowerCount, 1); }},
+            {"a version text written by other code", readings(37, 7),
+             [](Attributes &tree) { tree.SetValue(Item::sHardwareVersion, QStringLiteral("9.9")); }},
+            {"the link id and the secured flag change", readings(38, 7), nothing, true, 5},
+            {"and stay", readings(39, 8), nothing, true, 5},
+            {"the fixed limits cleared by other code", readings(40, 8),
+             [](Attributes &tree) { tree.SetSubItemValue(Item::sMuteMode, Limit::sValueMin, QVariant()); }, true, 5},
+            {"a status bit changes",
+             [&] {
+                 Heartbeat_t heartbeat = readings(41, 9);
+                 heartbeat.statusBits ^= 0x08;
+                 return heartbeat;
+             }(),
+             nothing, true, 5},
+            {"the range flags cleared, the same readings", readings(42, 9),
+             [](Attributes &tree) { tree.SetValue(Item::sInControlRange, false); }, true, 5},
         };
 
         QDateTime now = kFirstBeat;
         for (const Step &step : steps) {
             both(step.before);
             now = now.addMSecs(200);
-            const AttributeItem::ItemViewList_t keptViews = kept.Apply(step.heartbeat, false, 0, now);
+            const AttributeItem::ItemViewList_t keptViews = kept.Apply(step.heartbeat, step.fSecured, step.linkId, now);
             HeartbeatMapping fresh(*pFreshTree);
             AttributeItem::ItemViewList_t freshViews;
-            fresh.Apply(step.heartbeat, false, 0, now, freshViews);
+            fresh.Apply(step.heartbeat, step.fSecured, step.linkId, now, freshViews);
 
             QVERIFY2(!freshViews.isEmpty(), step.what);
             QCOMPARE(Keys(keptViews), Keys(freshViews));
