@@ -76,10 +76,21 @@ public:
     // nested map keeps it in the place of each attribute of that id, kind and value that nobody has
     // asked for yet (in any device), and makes the attribute (a copy under its own id) when it is
     // first asked for, so that the many attributes that a device never writes cost no object of their
-    // own. Null where the constructor builds the sub-items one by one (on any thread but the
-    // application's) and for a kind that would start a request time-out. A prototype is never written.
+    // own. One table serves every thread (behind a lock), so a device whose tree is built on a pool
+    // thread shares the prototypes of every other device. Null for a value that is no plain number,
+    // boolean or text and for a kind that would start a request time-out. A prototype is never
+    // written, so any thread may read it and make an attribute of it.
     static Ptr_t SharedPrototype(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
                                  const QVariant &defaultValue);
+    // The shared prototype of sId whose sub-item map is identical to subItemMap (the same keys, values
+    // of the same kind and bits): the item that a kind and a value give, holding that very map. Null
+    // for any other map (one with limits, a request, extra sub-items, a "valueType" that is not an
+    // unsigned number, a value that is no plain one).
+    static Ptr_t SharedPrototypeOf(const QString &sId, const SubItemMap_t &subItemMap);
+    // Whether the item is nothing but what a prototype of its map would be: only its first holder
+    // knows of it (no other holder, no listener, no request timer) and it keeps no spare maps. Its
+    // owner may then hold SharedPrototypeOf its map in its place.
+    bool IsPlainItem() const { return !m_pExtra && !m_pSpare && !m_fRequestPending; }
     // The item made of a prototype under the id sId: what the constructor would have made of the same
     // id, kind and value (the same shared sub-item map, facts, limits and revision).
     MapAttributeItem(const QString &sId, const MapAttributeItem &prototype);
@@ -161,10 +172,10 @@ public:
     // Changes no value and no revision.
     void ReleaseSpareMaps() { m_pSpare.reset(); }
     // ReleaseSpareMaps, and the sub-item map replaced by an identical one (the same keys, values of the
-    // same type and bits) that other items of the application thread share, when the map holds only
-    // plain values (numbers, booleans, texts, empty ones): items of many devices that report the same
-    // hold one map. Changes no value and no revision; the next write copies the shared map. Nothing
-    // but the spares on any other thread.
+    // same type and bits) that other items share, on any thread (one table behind a lock), when the
+    // map holds only plain values (numbers, booleans, texts, empty ones): items of many devices that
+    // report the same hold one map. Changes no value and no revision; the next write copies the
+    // shared map.
     void ShareIdenticalMap();
 
     // Counts the changes of the sub-item map: it moves on every write that stores a sub-item and on
@@ -201,8 +212,8 @@ private:
     void ReleasedBy(NestedMapAttributeItem *pContainer);
 
     // What an item of one attribute type and value type holds once BuildDefaultSubItems has made it
-    // with no value, kept on the application thread so that the next item of that kind made there
-    // shares it (DefaultsOf; items made on other threads build their sub-items).
+    // with no value, made once for the process so that every item of that kind, on any thread, shares
+    // it (DefaultsOf); never changed once made.
     struct Defaults_t;
     // An item without sub-items, for DefaultsOf to build on.
     explicit MapAttributeItem(const QString &sId);
@@ -210,7 +221,7 @@ private:
     static ValueType_e ValueTypeOfHeld(const QVariant &held);
     static Defaults_t &DefaultsOf(const QString &sAttributeType, ValueType_e valueType);
     // The map of such an item holding the value: a map made before for an identical value, shared.
-    static SubItemMap_t DefaultSubItemMap(Defaults_t &defaults, const QVariant &value);
+    static SubItemMap_t DefaultSubItemMap(const Defaults_t &defaults, const QVariant &value);
 
     void StopRequestTimeout();
     bool IsType(const QString &sType) const;
