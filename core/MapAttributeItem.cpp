@@ -797,7 +797,89 @@ AttributeItem::ValueType_e MapAttributeItem::ValueTypeOfHeld(const QVariant &hel
     }
 }
 
+namespace {
+
+// The merges of one merge scope (MapAttributeItem::MergeScope) on this thread: the map of a fresh
+// item (the defaults or a prototype of its kind) and the stored map merged into it, with what the
+// merge made of them. Both maps are held, so the same maps found again are the same maps.
+struct MergeMemo_t
+{
+    struct Entry_t
+    {
+        AttributeItem::SubItemMap_t from;
+        QVariantMap raw;
+        AttributeItem::SubItemMap_t merged;
+        quint64 nRevisions = 0;
+        AttributeItem::ValueType_e valueType = AttributeItem::Variant;
+        bool fConfig = false;
+    };
+    static constexpr size_t s_nEntries = 512;
+    int nScopes = 0;
+    std::vector<Entry_t> entries;
+};
+
+thread_local MergeMemo_t t_mergeMemo;
+
+// A place in the memo for the pair of maps, from the addresses of their first values (which tell
+// maps apart while they are held); null for an empty map.
+MergeMemo_t::Entry_t *MemoEntryOf(const AttributeItem::SubItemMap_t &from, const QVariantMap &raw)
+{
+    if (t_mergeMemo.nScopes == 0 || from.isEmpty() || raw.isEmpty())
+        return nullptr;
+    if (t_mergeMemo.entries.empty())
+        t_mergeMemo.entries.resize(MergeMemo_t::s_nEntries);
+    const auto nFrom = reinterpret_cast<quintptr>(&*from.cbegin());
+    const auto nRaw = reinterpret_cast<quintptr>(&*raw.cbegin());
+    const size_t nSlot = size_t(((nFrom >> 4) * 0x9e3779b97f4a7c15ull) ^ (nRaw >> 4)) % MergeMemo_t::s_nEntries;
+    return &t_mergeMemo.entries[nSlot];
+}
+
+} // namespace
+
+MapAttributeItem::MergeScope::MergeScope()
+{
+    ++t_mergeMemo.nScopes;
+}
+
+MapAttributeItem::MergeScope::~MergeScope()
+{
+    if (--t_mergeMemo.nScopes == 0)
+        std::vector<MergeMemo_t::Entry_t>().swap(t_mergeMemo.entries);
+}
+
 void MapAttributeItem::MergeSubItems(const QVariantMap &rawSubItemMap)
+{
+    // A fresh item of a kind (its map still the one that the defaults or a prototype hold, so that
+    // everything else about it follows from that map) merged with a stored map that was merged into
+    // the same map before: the same merge, whose result is shared.
+    const bool fFresh = m_fMapOfOthers && !m_pSpare && !m_pExtra && !m_fRequestPending && !m_fHasLimits && !m_pLimits;
+    MergeMemo_t::Entry_t *pEntry = fFresh ? MemoEntryOf(m_subItemMap, rawSubItemMap) : nullptr;
+    if (pEntry && pEntry->from.isSharedWith(m_subItemMap) && pEntry->raw.isSharedWith(rawSubItemMap)) {
+        m_subItemMap = pEntry->merged;
+        FindValue();
+        m_valueType = pEntry->valueType;
+        m_fConfig = pEntry->fConfig;
+        m_nRevision += pEntry->nRevisions;
+        return;
+    }
+    const SubItemMap_t from = pEntry ? m_subItemMap : SubItemMap_t();
+    const quint64 nRevisionBefore = m_nRevision;
+    MergeInto(rawSubItemMap);
+    // Only a merge that leaves no request pending (so no time-out) and no limit, whose other facts
+    // are its value type and kind, and that left the map it started from.
+    if (pEntry && !m_fRequestPending && !m_pExtra && !m_fHasLimits && !m_pLimits && !m_subItemMap.isSharedWith(from)) {
+        pEntry->from = from;
+        pEntry->raw = rawSubItemMap;
+        pEntry->merged = m_subItemMap;
+        pEntry->nRevisions = m_nRevision - nRevisionBefore;
+        pEntry->valueType = m_valueType;
+        pEntry->fConfig = m_fConfig;
+        // The memo holds the map too now: the next write copies it.
+        m_fMapOfOthers = true;
+    }
+}
+
+void MapAttributeItem::MergeInto(const QVariantMap &rawSubItemMap)
 {
     // Both maps are in key order: each sub-item is found a few steps on from the one before.
     auto cursor = m_subItemMap.cbegin();

@@ -129,8 +129,23 @@ public:
 
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value);
     // Adds and sets every sub-item of the raw map, in key order, as AddSubItem (for one the item
-    // lacks) and SetSubItemValue would one by one; no signal.
+    // lacks) and SetSubItemValue would one by one; no signal. Within a MergeScope on this thread, the
+    // merge of a stored map into a fresh item of a kind (one that holds the map that its kind's
+    // defaults or prototype hold) is remembered, and an item of the same map that gets the same
+    // stored map (shared, as a reader of a file shares identical objects) takes up the merged map
+    // instead of merging again: the same sub-items, facts and revision.
     void MergeSubItems(const QVariantMap &rawSubItemMap);
+    // While one exists on a thread, MergeSubItems on that thread remembers its merges (a few hundred)
+    // and holds the maps of them; the last one to go lets go of them. For a loader that merges many
+    // stored maps into new items (a session's inventories). Lives on the stack of one thread.
+    class MergeScope
+    {
+    public:
+        MergeScope();
+        ~MergeScope();
+        MergeScope(const MergeScope &) = delete;
+        MergeScope &operator=(const MergeScope &) = delete;
+    };
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &fChanged);
 
     QVariant GetValue() const { return m_pValue ? *m_pValue : QVariant(); }
@@ -224,6 +239,8 @@ private:
     static SubItemMap_t DefaultSubItemMap(const Defaults_t &defaults, const QVariant &value);
 
     void StopRequestTimeout();
+    // MergeSubItems without the memo.
+    void MergeInto(const QVariantMap &rawSubItemMap);
     bool IsType(const QString &sType) const;
     // Every write of the sub-item map goes through here, so that the cached facts stay true.
     // Returns the stored sub-item.
