@@ -371,6 +371,53 @@ private Q_SLOTS:
         QCOMPARE(copy.GetId(), QStringLiteral("source"));
     }
 
+    // Within a merge scope, fresh attributes of a kind that get one shared stored map take up the
+    // merge of the first: every one of them is the attribute that the merge alone gives (maps, value
+    // types, revisions, later writes), whatever the stored map holds (a pending request and limits
+    // included, which are merged one by one), and each writes its own map afterwards.
+    void mergesOfAScopeAreTheMergesAlone_data() { mergeIsTheSubItemBySubItemMerge_data(); }
+    void mergesOfAScopeAreTheMergesAlone()
+    {
+        QFETCH(int, nValueType);
+        QFETCH(QVariant, defaultValue);
+        QFETCH(QVariantMap, stored);
+        const auto valueType = static_cast<AttributeItem::ValueType_e>(nValueType);
+        MapAttributeItem::SetRequestTimeoutMs(60000);
+        const auto make = [&](int n) {
+            auto pLevel = NestedMapAttributeItem::Ptr_t::create(QString::number(n));
+            pLevel->AddMapItem(QStringLiteral("item"), QStringLiteral("config"), valueType, defaultValue);
+            return pLevel;
+        };
+        const NestedMapAttributeItem::Ptr_t pAlone = make(0);
+        pAlone->UpdateMapItem(QStringLiteral("item"), stored);
+        const MapAttributeItem::Ptr_t pMerged = pAlone->GetMapItem(QStringLiteral("item"));
+        std::vector<NestedMapAttributeItem::Ptr_t> levels;
+        {
+            const MapAttributeItem::MergeScope scope;
+            for (int n = 1; n <= 4; ++n) {
+                levels.push_back(make(n));
+                levels.back()->UpdateMapItem(QStringLiteral("item"), stored);
+            }
+        }
+        for (const NestedMapAttributeItem::Ptr_t &pLevel : levels) {
+            const MapAttributeItem::Ptr_t pItem = pLevel->GetMapItem(QStringLiteral("item"));
+            QVERIFY(IdenticalMaps(pItem->SubItemMap(), pMerged->SubItemMap()));
+            QCOMPARE(pItem->GetValueType(), pMerged->GetValueType());
+            QCOMPARE(pItem->GetRevision(), pMerged->GetRevision());
+            QCOMPARE(pItem->GetRequestedValue(), pMerged->GetRequestedValue());
+            QCOMPARE(pItem->IsTypeConfig(), pMerged->IsTypeConfig());
+            QCOMPARE(pItem->AffinityObject() != nullptr, pMerged->AffinityObject() != nullptr);
+        }
+        // Later writes: the same results, each into its own map.
+        const QVariantMap merged = pMerged->GetSubItemMap();
+        const QVariant written = pMerged->SetValue(QVariant(3));
+        QCOMPARE(levels[0]->GetMapItem(QStringLiteral("item"))->SetValue(QVariant(3)), written);
+        QVERIFY(IdenticalMaps(levels[0]->GetMapItem(QStringLiteral("item"))->SubItemMap(), pMerged->SubItemMap()));
+        for (size_t n = 1; n < levels.size(); ++n)
+            QVERIFY(IdenticalMaps(levels[n]->GetMapItem(QStringLiteral("item"))->SubItemMap(), merged));
+        MapAttributeItem::SetRequestTimeoutMs(MapAttributeItem::s_nDefaultRequestTimeoutMs);
+    }
+
     // A stored sub-item map merged in one pass is the map merged sub-item by sub-item: converted to
     // the item's types, checked against the limits held when each sub-item comes, extra sub-items
     // added, a pending request pending.
