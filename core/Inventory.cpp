@@ -236,6 +236,9 @@ QVariant Inventory::Dehydrate() const
 
 bool Inventory::Rehydrate(const QVariant &data)
 {
+    // Most items hold many attributes stored as every other item holds them (and read as one shared
+    // map each): merged once into each kind.
+    const MapAttributeItem::MergeScope mergeScope;
     Clean();
     const QVariantMap map = WithoutJsonNulls(data.toMap()).toMap();
     // The stored entries are held on and let go of with the trees before (Utils::ReleaseLater): a

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVarLengthArray>
 
 #include <array>
 #include <charconv>
@@ -30,6 +31,8 @@ constexpr int nMaxDepth = 512;
 constexpr size_t nMaxSharedLength = 32;
 // Slots of the small table of texts read last, in front of the table of all of them.
 constexpr size_t nRecentSlots = 251;
+// Objects of plain members up to this many members are looked up among the ones read before.
+constexpr size_t nMaxSharedMembers = 16;
 
 // A recursive-descent reader of RFC 8259 JSON that gives up (returns false) on anything it does
 // not read exactly as QJsonDocument and Hydrator::FromJson would.
@@ -90,35 +93,35 @@ private:
         if (depth > nMaxDepth)
             return false;
         ++m_p;
-        // Built as the map that QVariantMap wraps, so that keys and values move into their nodes.
-        std::map<QString, QVariant> map;
         SkipSpace();
         if (m_p != m_pEnd && *m_p == '}') {
             ++m_p;
-            value = QVariant(QVariantMap(std::move(map)));
+            value = QVariant(QVariantMap());
             return true;
         }
+        // The members first, then the map: an object of plain members only (no object or array in
+        // it) that the text held before is that same map, shared. The sub-item maps of a session
+        // come round again and again.
+        QVarLengthArray<Member_t, nMaxSharedMembers> members;
+        bool fPlain = true;
         for (;;) {
             SkipSpace();
             if (m_p == m_pEnd || *m_p != '"')
                 return false;
-            QString key;
-            if (!ReadString(key))
+            Member_t member;
+            if (!ReadString(member.first))
                 return false;
             SkipSpace();
             if (m_p == m_pEnd || *m_p != ':')
                 return false;
             ++m_p;
             SkipSpace();
-            QVariant element;
-            if (!ReadValue(element, depth))
+            if (!ReadValue(member.second, depth))
                 return false;
-            // The writer puts the keys in order, so the end is the place of each; a repeated key is
-            // left to QJsonDocument.
-            const size_t nBefore = map.size();
-            map.emplace_hint(map.cend(), std::move(key), std::move(element));
-            if (map.size() == nBefore)
-                return false;
+            const int nType = member.second.typeId();
+            if (nType == QMetaType::QVariantMap || nType == QMetaType::QVariantList)
+                fPlain = false;
+            members.push_back(std::move(member));
             SkipSpace();
             if (m_p == m_pEnd)
                 return false;
@@ -129,9 +132,111 @@ private:
             if (*m_p != '}')
                 return false;
             ++m_p;
-            value = QVariant(QVariantMap(std::move(map)));
-            return true;
+            break;
         }
+        const bool fShared = fPlain && members.size() <= qsizetype(nMaxSharedMembers);
+        size_t nHash = 0;
+        if (fShared) {
+            nHash = HashOfMembers(members);
+            const auto range = m_objects.equal_range(nHash);
+            for (auto it = range.first; it != range.second; ++it) {
+                if (HoldsMembers(it->second, members)) {
+                    value = QVariant(it->second);
+                    return true;
+                }
+            }
+        }
+        // Built as the map that QVariantMap wraps, so that keys and values move into their nodes.
+        std::map<QString, QVariant> map;
+        for (Member_t &member : members) {
+            // The writer puts the keys in order, so the end is the place of each; a repeated key is
+            // left to QJsonDocument.
+            const size_t nBefore = map.size();
+            map.emplace_hint(map.cend(), std::move(member.first), std::move(member.second));
+            if (map.size() == nBefore)
+                return false;
+        }
+        const QVariantMap object(std::move(map));
+        if (fShared)
+            m_objects.emplace(nHash, object);
+        value = QVariant(object);
+        return true;
+    }
+
+    using Member_t = std::pair<QString, QVariant>;
+
+    // Texts that the reader shares (plain and short) are told apart by their data alone; others by
+    // their characters.
+    static size_t HashOfText(const QString &text)
+    {
+        if (text.size() <= qsizetype(nMaxSharedLength))
+            return size_t(reinterpret_cast<quintptr>(text.constData()));
+        return size_t(qHash(text));
+    }
+
+    // A hash of plain members, as read: keys, kinds and bits of the values.
+    template <typename Members> static size_t HashOfMembers(const Members &members)
+    {
+        size_t nHash = size_t(members.size());
+        const auto mix = [&nHash](size_t nPart) {
+            nHash ^= nPart + 0x9e3779b97f4a7c15ull + (nHash << 6) + (nHash >> 2);
+        };
+        for (const Member_t &member : members) {
+            mix(HashOfText(member.first));
+            const QVariant &element = member.second;
+            const int nType = element.typeId();
+            mix(size_t(nType));
+            switch (nType) {
+            case QMetaType::QString: mix(HashOfText(*static_cast<const QString *>(element.constData()))); break;
+            case QMetaType::Bool: mix(size_t(*static_cast<const bool *>(element.constData()))); break;
+            case QMetaType::LongLong:
+            case QMetaType::Double: {
+                quint64 nBits = 0;
+                std::memcpy(&nBits, element.constData(), sizeof(nBits));
+                mix(size_t(nBits));
+                break;
+            }
+            default: break;
+            }
+        }
+        return nHash;
+    }
+
+    // Whether a map read before holds exactly these members, in this order: the same keys, values of
+    // the same kinds and bits.
+    template <typename Members> static bool HoldsMembers(const QVariantMap &object, const Members &members)
+    {
+        if (object.size() != members.size())
+            return false;
+        auto it = object.cbegin();
+        for (const Member_t &member : members) {
+            if (it.key() != member.first)
+                return false;
+            const QVariant &held = it.value();
+            const QVariant &element = member.second;
+            const int nType = element.typeId();
+            if (held.typeId() != nType)
+                return false;
+            switch (nType) {
+            case QMetaType::QString:
+                if (*static_cast<const QString *>(held.constData())
+                    != *static_cast<const QString *>(element.constData()))
+                    return false;
+                break;
+            case QMetaType::Bool:
+                if (*static_cast<const bool *>(held.constData()) != *static_cast<const bool *>(element.constData()))
+                    return false;
+                break;
+            case QMetaType::LongLong:
+            case QMetaType::Double:
+                if (std::memcmp(held.constData(), element.constData(), sizeof(quint64)) != 0)
+                    return false;
+                break;
+            default: break;
+            }
+            ++it;
+        }
+        return true;
     }
 
     bool ReadArray(QVariant &value, int depth)
@@ -383,6 +488,8 @@ private:
     const char *m_p;
     const char *const m_pEnd;
     std::unordered_map<std::string_view, QString> m_shared;
+    // The objects of plain members read so far, by HashOfMembers.
+    std::unordered_multimap<size_t, QVariantMap> m_objects;
     // The text last read for each slot, pointing into the document (empty slots have size 0).
     struct Recent_t
     {

@@ -16,7 +16,8 @@ namespace Json {
 // texts that the JSON writer of Qt makes and the like; any other text (a syntax error, a duplicate
 // key, a string with a surrogate escape, a number out of range, very deep nesting) goes through
 // QJsonDocument, so that its result and its error are exactly those of QJsonDocument. Strings
-// repeated in the text (the keys above all) share one QString. Returns false, with the error, for
+// repeated in the text (the keys above all) share one QString, and objects of plain members only
+// (strings, numbers, booleans, null) that the text repeats share one QVariantMap. Returns false, with the error, for
 // a text that QJsonDocument refuses. Any thread; no state is kept between calls.
 bool Read(const QByteArray &json, QVariant &content, QJsonParseError &error);
 

@@ -6,9 +6,7 @@
 #include "core/Utils.h"
 #include "lib/valuecompare/ValueCompare.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -17,8 +15,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Orvo {
@@ -51,48 +51,76 @@ struct MapAttributeItem::Defaults_t
     bool fHasLimits = false;
     bool fRequestPending = false;
     std::unique_ptr<Limits_t> pLimits;
+    // The place of this kind in the table of kinds, for the maps that each thread made last of it.
+    size_t nIndex = 0;
     // The maps last made with a value, the latest first: enough for the ids of a receiver's channels,
     // antennas and slots ("1" to "8"), which come round again and again as its elements are built.
     static constexpr int s_nRecent = 12;
-    std::array<SubItemMap_t, s_nRecent> recent;
+    using Recent_t = std::array<SubItemMap_t, s_nRecent>;
 };
-
-MapAttributeItem::Defaults_t &MapAttributeItem::DefaultsOf(const QString &sAttributeType, ValueType_e valueType)
-{
-    // Used on the application thread only (see the constructor); per thread all the same, so that no
-    // lock is needed.
-    thread_local std::vector<std::unique_ptr<Defaults_t>> t_defaults;
-    for (const std::unique_ptr<Defaults_t> &pDefaults : t_defaults) {
-        if (pDefaults->eValueType == valueType && pDefaults->sAttributeType == sAttributeType)
-            return *pDefaults;
-    }
-    // Made once the long way, by an item that is let go of at once.
-    MapAttributeItem built{QString()};
-    built.BuildDefaultSubItems(sAttributeType, valueType, QVariant());
-    built.StopRequestTimeout();
-    auto pDefaults = std::make_unique<Defaults_t>();
-    pDefaults->sAttributeType = sAttributeType;
-    pDefaults->eValueType = valueType;
-    pDefaults->subItemMap = built.m_subItemMap;
-    pDefaults->valueType = built.m_valueType;
-    pDefaults->fConfig = built.m_fConfig;
-    pDefaults->fHasLimits = built.m_fHasLimits;
-    pDefaults->fRequestPending = built.m_subItemMap.value(SubItem::sRequestedValue).isValid();
-    if (built.m_pLimits)
-        pDefaults->pLimits = std::make_unique<Limits_t>(*built.m_pLimits);
-    t_defaults.push_back(std::move(pDefaults));
-    return *t_defaults.back();
-}
 
 namespace {
 
-// Whether this is the thread of the application object (the GUI thread), where the stores make
-// their items; false without an application object.
-bool OnTheApplicationThread()
+// What every thread shares of the items it makes: the defaults of each kind and the prototypes
+// (MapAttributeItem::SharedPrototype). Devices build their trees on their controllers' pool threads
+// and hand them to the application thread, stores build theirs there, so one table serves all of
+// them and a device shares what the others made. Both tables only grow, or forget prototypes that
+// nobody holds any more, under the lock; what they hand out is never written after it was made, and
+// the maps in it are shared with the atomic reference counts of Qt's implicit sharing, so an item
+// may copy, hold and let go of them on any thread. Each thread keeps the entries it found last as
+// well (without the lock): the defaults it has looked up, and the last prototype of each id text.
+std::mutex s_sharedLock;
+
+} // namespace
+
+MapAttributeItem::Defaults_t &MapAttributeItem::DefaultsOf(const QString &sAttributeType, ValueType_e valueType)
 {
-    const QCoreApplication *pApplication = QCoreApplication::instance();
-    return pApplication && pApplication->thread() == QThread::currentThread();
+    // The kinds this thread has looked up; a schema uses a handful of them.
+    thread_local std::vector<Defaults_t *> t_known;
+    for (Defaults_t *pDefaults : t_known) {
+        if (pDefaults->eValueType == valueType && pDefaults->sAttributeType == sAttributeType)
+            return *pDefaults;
+    }
+    // Each kind is made once for the process, the long way, by an item that is let go of at once;
+    // it is never changed after that.
+    static std::vector<std::unique_ptr<Defaults_t>> s_defaults;
+    {
+        const std::lock_guard locker(s_sharedLock);
+        for (const std::unique_ptr<Defaults_t> &pDefaults : s_defaults) {
+            if (pDefaults->eValueType == valueType && pDefaults->sAttributeType == sAttributeType) {
+                t_known.push_back(pDefaults.get());
+                return *pDefaults;
+            }
+        }
+    }
+    MapAttributeItem built{QString()};
+    built.BuildDefaultSubItems(sAttributeType, valueType, QVariant());
+    built.StopRequestTimeout();
+    auto pMade = std::make_unique<Defaults_t>();
+    pMade->sAttributeType = sAttributeType;
+    pMade->eValueType = valueType;
+    pMade->subItemMap = built.m_subItemMap;
+    pMade->valueType = built.m_valueType;
+    pMade->fConfig = built.m_fConfig;
+    pMade->fHasLimits = built.m_fHasLimits;
+    pMade->fRequestPending = built.m_subItemMap.value(SubItem::sRequestedValue).isValid();
+    if (built.m_pLimits)
+        pMade->pLimits = std::make_unique<Limits_t>(*built.m_pLimits);
+    const std::lock_guard locker(s_sharedLock);
+    // Another thread may have made the same kind meanwhile: the first one made stays.
+    for (const std::unique_ptr<Defaults_t> &pDefaults : s_defaults) {
+        if (pDefaults->eValueType == valueType && pDefaults->sAttributeType == sAttributeType) {
+            t_known.push_back(pDefaults.get());
+            return *pDefaults;
+        }
+    }
+    pMade->nIndex = s_defaults.size();
+    s_defaults.push_back(std::move(pMade));
+    t_known.push_back(s_defaults.back().get());
+    return *s_defaults.back();
 }
+
+namespace {
 
 // Whether two values are the same in every respect (type, bits, null or not), for the kinds of
 // value that attributes start with; any other kind counts as different.
@@ -190,8 +218,9 @@ bool AreIdenticalMaps(const AttributeItem::SubItemMap_t &a, const AttributeItem:
     return true;
 }
 
-// The maps that items of the application thread share, by their hash. A map that only the table
-// still holds is let go of when the table has doubled since the last clean-up.
+// The maps that items share, by their hash, for every thread (behind the lock of the shared
+// tables). A map that only the table still holds is let go of when the table has doubled since the
+// last clean-up.
 struct SharedMaps_t
 {
     std::unordered_multimap<size_t, AttributeItem::SubItemMap_t> maps;
@@ -203,57 +232,64 @@ struct SharedMaps_t
 void MapAttributeItem::ShareIdenticalMap()
 {
     ReleaseSpareMaps();
-    if (m_subItemMap.isEmpty() || !OnTheApplicationThread())
+    if (m_subItemMap.isEmpty())
         return;
     size_t nHash = 0;
     if (!HashOfPlainMap(m_subItemMap, nHash))
         return;
-    // Used on the application thread only, like the defaults.
-    thread_local SharedMaps_t t_shared;
-    const auto range = t_shared.maps.equal_range(nHash);
+    static SharedMaps_t s_shared;
+    // The map let go of, released after the lock.
+    SubItemMap_t replaced;
+    const std::lock_guard locker(s_sharedLock);
+    const auto range = s_shared.maps.equal_range(nHash);
     for (auto it = range.first; it != range.second; ++it) {
         if (!it->second.isSharedWith(m_subItemMap)) {
             if (!AreIdenticalMaps(it->second, m_subItemMap))
                 continue;
-            m_subItemMap = it->second;
+            replaced = std::exchange(m_subItemMap, it->second);
             FindValue();
         }
         m_fMapOfOthers = true;
         return;
     }
-    if (t_shared.maps.size() >= t_shared.nCleanAt) {
-        for (auto it = t_shared.maps.begin(); it != t_shared.maps.end();) {
+    if (s_shared.maps.size() >= s_shared.nCleanAt) {
+        for (auto it = s_shared.maps.begin(); it != s_shared.maps.end();) {
             if (it->second.isDetached())
-                it = t_shared.maps.erase(it);
+                it = s_shared.maps.erase(it);
             else
                 ++it;
         }
-        t_shared.nCleanAt = std::max<size_t>(1024, 2 * t_shared.maps.size());
+        s_shared.nCleanAt = std::max<size_t>(1024, 2 * s_shared.maps.size());
     }
-    t_shared.maps.emplace(nHash, m_subItemMap);
+    s_shared.maps.emplace(nHash, m_subItemMap);
     // The table holds it too now: the next write copies it and keeps no spare.
     m_fMapOfOthers = true;
 }
 
-AttributeItem::SubItemMap_t MapAttributeItem::DefaultSubItemMap(Defaults_t &defaults, const QVariant &value)
+AttributeItem::SubItemMap_t MapAttributeItem::DefaultSubItemMap(const Defaults_t &defaults, const QVariant &value)
 {
     const auto held = defaults.subItemMap.constFind(SubItem::sValue);
     if (held == defaults.subItemMap.cend())
         return defaults.subItemMap;
     if (IsIdenticalValue(*held, value))
         return defaults.subItemMap;
+    // The maps with a value are this thread's own: a few per kind, not worth a lock.
+    thread_local std::vector<Defaults_t::Recent_t> t_recentOfKind;
+    if (t_recentOfKind.size() <= defaults.nIndex)
+        t_recentOfKind.resize(defaults.nIndex + 1);
+    Defaults_t::Recent_t &recent = t_recentOfKind[defaults.nIndex];
     for (int i = 0; i < Defaults_t::s_nRecent; ++i) {
-        const SubItemMap_t &recent = defaults.recent[size_t(i)];
-        if (recent.isEmpty() || !IsIdenticalValue(recent.value(SubItem::sValue), value))
+        const SubItemMap_t &map = recent[size_t(i)];
+        if (map.isEmpty() || !IsIdenticalValue(map.value(SubItem::sValue), value))
             continue;
-        const SubItemMap_t found = recent;
-        std::rotate(defaults.recent.begin(), defaults.recent.begin() + i, defaults.recent.begin() + i + 1);
+        const SubItemMap_t found = map;
+        std::rotate(recent.begin(), recent.begin() + i, recent.begin() + i + 1);
         return found;
     }
     SubItemMap_t made = defaults.subItemMap;
     made.insert(SubItem::sValue, value);
-    std::move_backward(defaults.recent.begin(), defaults.recent.end() - 1, defaults.recent.end());
-    defaults.recent.front() = made;
+    std::move_backward(recent.begin(), recent.end() - 1, recent.end());
+    recent.front() = made;
     return made;
 }
 
@@ -288,28 +324,20 @@ size_t HashOfPlainValue(const QVariant &value)
 MapAttributeItem::Ptr_t MapAttributeItem::SharedPrototype(const QString &sId, const QString &sAttributeType,
                                                           ValueType_e valueType, const QVariant &defaultValue)
 {
-    if (!OnTheApplicationThread())
-        return {};
     // The value as the constructor stores it (no limit is set before the item is made). Only plain
     // values: the constructor may log for any other kind, once per item.
     const QVariant value = ConvertToValueType(valueType, defaultValue);
     if (!IsPlainValue(value))
         return {};
-    Defaults_t &defaults = DefaultsOf(sAttributeType, valueType);
+    const Defaults_t &defaults = DefaultsOf(sAttributeType, valueType);
     if (defaults.fRequestPending)
         return {};
 
-    // The prototypes by id, kind and value, held by the nested maps that keep them: the tables only
-    // look at them. Used on the application thread only, like the defaults.
-    struct Entry_t
-    {
-        const Defaults_t *pDefaults = nullptr;
-        QWeakPointer<MapAttributeItem> pPrototype;
-    };
-    // First the last prototype of each id text (schemas name their attributes by constant texts, so
-    // the text's address finds it, and the copy kept here keeps that address from being reused). These
-    // are held here as well, so that the prototype of an attribute that is made at once (as a loaded
-    // inventory item's are) is not made anew for the next item.
+    // First this thread's last prototype of each id text (schemas name their attributes by constant
+    // texts, so the text's address finds it, and the copy kept here keeps that address from being
+    // reused). These are held here as well, so that the prototype of an attribute that is made at once
+    // (as a loaded inventory item's are) is not made anew for the next item; a pool thread lets go of
+    // them when it ends.
     struct Recent_t
     {
         QString sId;
@@ -328,34 +356,83 @@ MapAttributeItem::Ptr_t MapAttributeItem::SharedPrototype(const QString &sId, co
         recent.value = value;
         recent.pPrototype = pPrototype;
     };
-    // Then all of them by hash; the table forgets those that nobody holds any more when it has
-    // doubled since the last clean-up.
-    thread_local std::unordered_multimap<size_t, Entry_t> t_prototypes;
-    thread_local size_t t_nCleanAt = 1024;
+
+    // Then all of them by hash, for every thread, held by the nested maps that keep them: the table
+    // only looks at them, and forgets those that nobody holds any more when it has doubled since the
+    // last clean-up.
+    struct Entry_t
+    {
+        const Defaults_t *pDefaults = nullptr;
+        QWeakPointer<MapAttributeItem> pPrototype;
+    };
+    struct Prototypes_t
+    {
+        std::unordered_multimap<size_t, Entry_t> entries;
+        size_t nCleanAt = 1024;
+    };
+    static Prototypes_t s_prototypes;
     const size_t nHash = qHash(sId) ^ HashOfPlainValue(value);
-    const auto range = t_prototypes.equal_range(nHash);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second.pDefaults != &defaults)
-            continue;
-        Ptr_t pPrototype = it->second.pPrototype.toStrongRef();
-        if (pPrototype && pPrototype->m_sId == sId && IsIdenticalValue(pPrototype->Value(), value)) {
-            remember(pPrototype);
-            return pPrototype;
+    const auto find = [&]() -> Ptr_t {
+        const auto range = s_prototypes.entries.equal_range(nHash);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second.pDefaults != &defaults)
+                continue;
+            Ptr_t pPrototype = it->second.pPrototype.toStrongRef();
+            if (pPrototype && pPrototype->m_sId == sId && IsIdenticalValue(pPrototype->Value(), value))
+                return pPrototype;
+        }
+        return {};
+    };
+    {
+        const std::lock_guard locker(s_sharedLock);
+        if (Ptr_t pFound = find()) {
+            remember(pFound);
+            return pFound;
         }
     }
-    if (t_prototypes.size() >= t_nCleanAt) {
-        for (auto it = t_prototypes.begin(); it != t_prototypes.end();) {
-            if (it->second.pPrototype.isNull())
-                it = t_prototypes.erase(it);
-            else
-                ++it;
-        }
-        t_nCleanAt = std::max<size_t>(1024, 2 * t_prototypes.size());
-    }
+    // Made outside the lock, which the constructor takes for the defaults of a new kind.
     auto pMade = Ptr_t::create(sId, sAttributeType, valueType, defaultValue);
-    t_prototypes.emplace(nHash, Entry_t{&defaults, pMade});
+    Ptr_t pReplaced;
+    {
+        const std::lock_guard locker(s_sharedLock);
+        // Another thread may have made the same prototype meanwhile: the first one made is shared.
+        if (Ptr_t pFound = find()) {
+            pReplaced = std::exchange(pMade, pFound);
+        } else {
+            if (s_prototypes.entries.size() >= s_prototypes.nCleanAt) {
+                for (auto it = s_prototypes.entries.begin(); it != s_prototypes.entries.end();) {
+                    if (it->second.pPrototype.isNull())
+                        it = s_prototypes.entries.erase(it);
+                    else
+                        ++it;
+                }
+                s_prototypes.nCleanAt = std::max<size_t>(1024, 2 * s_prototypes.entries.size());
+            }
+            s_prototypes.entries.emplace(nHash, Entry_t{&defaults, pMade});
+        }
+    }
     remember(pMade);
     return pMade;
+}
+
+MapAttributeItem::Ptr_t MapAttributeItem::SharedPrototypeOf(const QString &sId, const SubItemMap_t &subItemMap)
+{
+    const auto type = subItemMap.constFind(SubItem::sAttributeType);
+    const auto valueType = subItemMap.constFind(SubItem::sValueType);
+    const auto value = subItemMap.constFind(SubItem::sValue);
+    if (type == subItemMap.cend() || valueType == subItemMap.cend() || value == subItemMap.cend()
+        || Utils::TypeIdOf(*type) != QMetaType::QString || Utils::TypeIdOf(*valueType) != QMetaType::UInt)
+        return {};
+    const uint nValueType = *static_cast<const uint *>(valueType->constData());
+    if (nValueType > DateTime || !IsPlainValue(*value))
+        return {};
+    Ptr_t pPrototype = SharedPrototype(sId, *static_cast<const QString *>(type->constData()),
+                                       static_cast<ValueType_e>(nValueType), *value);
+    if (!pPrototype
+        || (!pPrototype->m_subItemMap.isSharedWith(subItemMap)
+            && !AreIdenticalMaps(pPrototype->m_subItemMap, subItemMap)))
+        return {};
+    return pPrototype;
 }
 
 MapAttributeItem::MapAttributeItem(const QString &sId, const MapAttributeItem &prototype)
@@ -379,17 +456,10 @@ MapAttributeItem::MapAttributeItem(const QString &sId, const QString &sAttribute
                                    const QVariant &defaultValue)
     : m_sId(sId)
 {
-    // Items made on any other thread (devices load on their controllers' pool threads) are built the
-    // long way: a cache there would hold maps that the items share with the GUI thread once they have
-    // moved, and let go of them from that thread when it ends.
-    if (!OnTheApplicationThread()) {
-        BuildDefaultSubItems(sAttributeType, valueType, defaultValue);
-        return;
-    }
     // The item BuildDefaultSubItems would make, without building it: the sub-items and facts of the
     // kind, as the first item of the kind got them, with the value as it validates now (before any
     // limit is set).
-    Defaults_t &defaults = DefaultsOf(sAttributeType, valueType);
+    const Defaults_t &defaults = DefaultsOf(sAttributeType, valueType);
     m_subItemMap = DefaultSubItemMap(defaults, Validate(SubItem::sValue, ConvertToValueType(valueType, defaultValue)));
     FindValue();
     m_valueType = defaults.valueType;
@@ -727,7 +797,89 @@ AttributeItem::ValueType_e MapAttributeItem::ValueTypeOfHeld(const QVariant &hel
     }
 }
 
+namespace {
+
+// The merges of one merge scope (MapAttributeItem::MergeScope) on this thread: the map of a fresh
+// item (the defaults or a prototype of its kind) and the stored map merged into it, with what the
+// merge made of them. Both maps are held, so the same maps found again are the same maps.
+struct MergeMemo_t
+{
+    struct Entry_t
+    {
+        AttributeItem::SubItemMap_t from;
+        QVariantMap raw;
+        AttributeItem::SubItemMap_t merged;
+        quint64 nRevisions = 0;
+        AttributeItem::ValueType_e valueType = AttributeItem::Variant;
+        bool fConfig = false;
+    };
+    static constexpr size_t s_nEntries = 512;
+    int nScopes = 0;
+    std::vector<Entry_t> entries;
+};
+
+thread_local MergeMemo_t t_mergeMemo;
+
+// A place in the memo for the pair of maps, from the addresses of their first values (which tell
+// maps apart while they are held); null for an empty map.
+MergeMemo_t::Entry_t *MemoEntryOf(const AttributeItem::SubItemMap_t &from, const QVariantMap &raw)
+{
+    if (t_mergeMemo.nScopes == 0 || from.isEmpty() || raw.isEmpty())
+        return nullptr;
+    if (t_mergeMemo.entries.empty())
+        t_mergeMemo.entries.resize(MergeMemo_t::s_nEntries);
+    const auto nFrom = reinterpret_cast<quintptr>(&*from.cbegin());
+    const auto nRaw = reinterpret_cast<quintptr>(&*raw.cbegin());
+    const size_t nSlot = size_t(((nFrom >> 4) * 0x9e3779b97f4a7c15ull) ^ (nRaw >> 4)) % MergeMemo_t::s_nEntries;
+    return &t_mergeMemo.entries[nSlot];
+}
+
+} // namespace
+
+MapAttributeItem::MergeScope::MergeScope()
+{
+    ++t_mergeMemo.nScopes;
+}
+
+MapAttributeItem::MergeScope::~MergeScope()
+{
+    if (--t_mergeMemo.nScopes == 0)
+        std::vector<MergeMemo_t::Entry_t>().swap(t_mergeMemo.entries);
+}
+
 void MapAttributeItem::MergeSubItems(const QVariantMap &rawSubItemMap)
+{
+    // A fresh item of a kind (its map still the one that the defaults or a prototype hold, so that
+    // everything else about it follows from that map) merged with a stored map that was merged into
+    // the same map before: the same merge, whose result is shared.
+    const bool fFresh = m_fMapOfOthers && !m_pSpare && !m_pExtra && !m_fRequestPending && !m_fHasLimits && !m_pLimits;
+    MergeMemo_t::Entry_t *pEntry = fFresh ? MemoEntryOf(m_subItemMap, rawSubItemMap) : nullptr;
+    if (pEntry && pEntry->from.isSharedWith(m_subItemMap) && pEntry->raw.isSharedWith(rawSubItemMap)) {
+        m_subItemMap = pEntry->merged;
+        FindValue();
+        m_valueType = pEntry->valueType;
+        m_fConfig = pEntry->fConfig;
+        m_nRevision += pEntry->nRevisions;
+        return;
+    }
+    const SubItemMap_t from = pEntry ? m_subItemMap : SubItemMap_t();
+    const quint64 nRevisionBefore = m_nRevision;
+    MergeInto(rawSubItemMap);
+    // Only a merge that leaves no request pending (so no time-out) and no limit, whose other facts
+    // are its value type and kind, and that left the map it started from.
+    if (pEntry && !m_fRequestPending && !m_pExtra && !m_fHasLimits && !m_pLimits && !m_subItemMap.isSharedWith(from)) {
+        pEntry->from = from;
+        pEntry->raw = rawSubItemMap;
+        pEntry->merged = m_subItemMap;
+        pEntry->nRevisions = m_nRevision - nRevisionBefore;
+        pEntry->valueType = m_valueType;
+        pEntry->fConfig = m_fConfig;
+        // The memo holds the map too now: the next write copies it.
+        m_fMapOfOthers = true;
+    }
+}
+
+void MapAttributeItem::MergeInto(const QVariantMap &rawSubItemMap)
 {
     // Both maps are in key order: each sub-item is found a few steps on from the one before.
     auto cursor = m_subItemMap.cbegin();

@@ -76,10 +76,21 @@ public:
     // nested map keeps it in the place of each attribute of that id, kind and value that nobody has
     // asked for yet (in any device), and makes the attribute (a copy under its own id) when it is
     // first asked for, so that the many attributes that a device never writes cost no object of their
-    // own. Null where the constructor builds the sub-items one by one (on any thread but the
-    // application's) and for a kind that would start a request time-out. A prototype is never written.
+    // own. One table serves every thread (behind a lock), so a device whose tree is built on a pool
+    // thread shares the prototypes of every other device. Null for a value that is no plain number,
+    // boolean or text and for a kind that would start a request time-out. A prototype is never
+    // written, so any thread may read it and make an attribute of it.
     static Ptr_t SharedPrototype(const QString &sId, const QString &sAttributeType, ValueType_e valueType,
                                  const QVariant &defaultValue);
+    // The shared prototype of sId whose sub-item map is identical to subItemMap (the same keys, values
+    // of the same kind and bits): the item that a kind and a value give, holding that very map. Null
+    // for any other map (one with limits, a request, extra sub-items, a "valueType" that is not an
+    // unsigned number, a value that is no plain one).
+    static Ptr_t SharedPrototypeOf(const QString &sId, const SubItemMap_t &subItemMap);
+    // Whether the item is nothing but what a prototype of its map would be: only its first holder
+    // knows of it (no other holder, no listener, no request timer) and it keeps no spare maps. Its
+    // owner may then hold SharedPrototypeOf its map in its place.
+    bool IsPlainItem() const { return !m_pExtra && !m_pSpare && !m_fRequestPending; }
     // The item made of a prototype under the id sId: what the constructor would have made of the same
     // id, kind and value (the same shared sub-item map, facts, limits and revision).
     MapAttributeItem(const QString &sId, const MapAttributeItem &prototype);
@@ -118,8 +129,23 @@ public:
 
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value);
     // Adds and sets every sub-item of the raw map, in key order, as AddSubItem (for one the item
-    // lacks) and SetSubItemValue would one by one; no signal.
+    // lacks) and SetSubItemValue would one by one; no signal. Within a MergeScope on this thread, the
+    // merge of a stored map into a fresh item of a kind (one that holds the map that its kind's
+    // defaults or prototype hold) is remembered, and an item of the same map that gets the same
+    // stored map (shared, as a reader of a file shares identical objects) takes up the merged map
+    // instead of merging again: the same sub-items, facts and revision.
     void MergeSubItems(const QVariantMap &rawSubItemMap);
+    // While one exists on a thread, MergeSubItems on that thread remembers its merges (a few hundred)
+    // and holds the maps of them; the last one to go lets go of them. For a loader that merges many
+    // stored maps into new items (a session's inventories). Lives on the stack of one thread.
+    class MergeScope
+    {
+    public:
+        MergeScope();
+        ~MergeScope();
+        MergeScope(const MergeScope &) = delete;
+        MergeScope &operator=(const MergeScope &) = delete;
+    };
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &fChanged);
 
     QVariant GetValue() const { return m_pValue ? *m_pValue : QVariant(); }
@@ -161,10 +187,10 @@ public:
     // Changes no value and no revision.
     void ReleaseSpareMaps() { m_pSpare.reset(); }
     // ReleaseSpareMaps, and the sub-item map replaced by an identical one (the same keys, values of the
-    // same type and bits) that other items of the application thread share, when the map holds only
-    // plain values (numbers, booleans, texts, empty ones): items of many devices that report the same
-    // hold one map. Changes no value and no revision; the next write copies the shared map. Nothing
-    // but the spares on any other thread.
+    // same type and bits) that other items share, on any thread (one table behind a lock), when the
+    // map holds only plain values (numbers, booleans, texts, empty ones): items of many devices that
+    // report the same hold one map. Changes no value and no revision; the next write copies the
+    // shared map.
     void ShareIdenticalMap();
 
     // Counts the changes of the sub-item map: it moves on every write that stores a sub-item and on
@@ -201,8 +227,8 @@ private:
     void ReleasedBy(NestedMapAttributeItem *pContainer);
 
     // What an item of one attribute type and value type holds once BuildDefaultSubItems has made it
-    // with no value, kept on the application thread so that the next item of that kind made there
-    // shares it (DefaultsOf; items made on other threads build their sub-items).
+    // with no value, made once for the process so that every item of that kind, on any thread, shares
+    // it (DefaultsOf); never changed once made.
     struct Defaults_t;
     // An item without sub-items, for DefaultsOf to build on.
     explicit MapAttributeItem(const QString &sId);
@@ -210,9 +236,11 @@ private:
     static ValueType_e ValueTypeOfHeld(const QVariant &held);
     static Defaults_t &DefaultsOf(const QString &sAttributeType, ValueType_e valueType);
     // The map of such an item holding the value: a map made before for an identical value, shared.
-    static SubItemMap_t DefaultSubItemMap(Defaults_t &defaults, const QVariant &value);
+    static SubItemMap_t DefaultSubItemMap(const Defaults_t &defaults, const QVariant &value);
 
     void StopRequestTimeout();
+    // MergeSubItems without the memo.
+    void MergeInto(const QVariantMap &rawSubItemMap);
     bool IsType(const QString &sType) const;
     // Every write of the sub-item map goes through here, so that the cached facts stay true.
     // Returns the stored sub-item.

@@ -74,6 +74,12 @@ void NestedMapAttributeItem::Child_t::SetMade(const MapAttributeItem::Ptr_t &pMa
     m_nTagged = (m_nTagged & ~s_nKindMask) | KindMadeItem;
 }
 
+void NestedMapAttributeItem::Child_t::SetPending(const MapAttributeItem::Ptr_t &pPrototype)
+{
+    pNode = pPrototype;
+    m_nTagged = (m_nTagged & ~s_nKindMask) | KindPendingItem;
+}
+
 void NestedMapAttributeItem::ReleaseChild(const Child_t &child)
 {
     if (child.Item())
@@ -330,6 +336,13 @@ bool NestedMapAttributeItem::AddMapItem(const QString &sId, const QString &sAttr
 
 bool NestedMapAttributeItem::AddMapItem(const QString &sId, const QVariantMap &rawSubItemMap)
 {
+    // A map as an item of a kind and value holds it (a tree copied from another, say) is held by the
+    // prototype of that map until the attribute is asked for.
+    if (sId != Item::sId) {
+        if (MapAttributeItem::Ptr_t pPrototype = MapAttributeItem::SharedPrototypeOf(sId, rawSubItemMap))
+            return InsertChild(Child_t(std::move(pPrototype), Child_t::KindPendingItem, sId),
+                               QStringLiteral("A map attribute item with the given identifier already exists"));
+    }
     return AddMapAttributeItem(sId, MapAttributeItem::Ptr_t::create(sId, rawSubItemMap));
 }
 
@@ -348,6 +361,42 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sId, const MapAt
     // Every holder hears of the item's updates by a direct call, which costs no connection.
     pItem->HeldBy(this);
     return true;
+}
+
+void NestedMapAttributeItem::ShareIdenticalMaps()
+{
+    for (const Child_t &child : m_children) {
+        if (MapAttributeItem *pItem = child.Item()) {
+            pItem->ShareIdenticalMap();
+        } else if (const MapListAttributeItem *pList = child.List()) {
+            for (const auto &pElement : pList->Elements())
+                pElement->ShareIdenticalMaps();
+        }
+    }
+}
+
+void NestedMapAttributeItem::ReturnPlainItemsToPrototypes()
+{
+    bool fReturned = false;
+    for (Child_t &child : m_children) {
+        if (MapAttributeItem *pItem = child.Item()) {
+            pItem->ShareIdenticalMap();
+            if (pItem == m_pIdItem || !pItem->IsPlainItem() || pItem->m_pContainer != this)
+                continue;
+            MapAttributeItem::Ptr_t pPrototype = MapAttributeItem::SharedPrototypeOf(child.Key(), pItem->SubItemMap());
+            if (!pPrototype)
+                continue;
+            pItem->ReleasedBy(this);
+            child.SetPending(pPrototype);
+            fReturned = true;
+        } else if (const MapListAttributeItem *pList = child.List()) {
+            for (const auto &pElement : pList->Elements())
+                pElement->ReturnPlainItemsToPrototypes();
+        }
+    }
+    // Whoever keeps pointers to the children looks them up again.
+    if (fReturned)
+        ++m_nStructureVersion;
 }
 
 void NestedMapAttributeItem::UpdateMapItem(const QString &sId, const QVariantMap &rawSubItemMap)

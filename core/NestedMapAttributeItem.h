@@ -20,7 +20,7 @@ namespace Orvo {
 // deletes a node that a shared pointer holds. Attributes are plain objects and tell the nested maps
 // that hold them of their updates by a direct call.
 //
-// An attribute added by kind and value (AddMapItem) on the application thread is not made at once:
+// An attribute added by kind and value (AddMapItem), on any thread, is not made at once:
 // the map keeps the shared prototype of its id, kind and value (MapAttributeItem::SharedPrototype) in
 // its place and makes the attribute from it when it is first asked for (any look-up that hands out
 // the item); conversions and sub-item map reads take the prototype's map, which is the same. Most
@@ -83,6 +83,20 @@ public:
     // when it is shared or its keys differ; it is then unusable (partly written) and is made anew.
     bool RefreshConverted(QVariantMap &converted) const;
 
+    // MapAttributeItem::ShareIdenticalMap of every attribute made so far, here and in every nested map
+    // below: for the owner of a tree that has just been loaded (a device at the end of its loading),
+    // whose attributes now hold the values of the load, most of them as other trees hold them and
+    // never written again. Attributes not made yet hold their prototypes already. No signal.
+    void ShareIdenticalMaps();
+    // ShareIdenticalMaps, and then, here and below, every attribute that is nothing but what the
+    // prototype of its map would be (MapAttributeItem::IsPlainItem, SharedPrototypeOf) is let go of,
+    // and the prototype held in its place until it is asked for again: a loaded device's attributes
+    // that are not written again cost no object of their own. Only for an owner that knows that
+    // nothing else holds the tree's attributes (a device at the end of its loading, before anyone
+    // else has seen its tree): an attribute held elsewhere would no longer be the tree's. The
+    // structure version of each level that let go of one moves on. No signal.
+    void ReturnPlainItemsToPrototypes();
+
     virtual bool RemoveItem(const QString &sId);
     virtual void RemoveAllItems();
 
@@ -143,6 +157,8 @@ private:
         }
         // The attribute made of the prototype takes its place.
         void SetMade(const MapAttributeItem::Ptr_t &pMade);
+        // A prototype takes the place of the attribute.
+        void SetPending(const MapAttributeItem::Ptr_t &pPrototype);
 
         AttributeItem::Ptr_t pNode;
 

@@ -230,6 +230,13 @@ void DeviceController::InitializeDevice(const Device::Ptr_t &pDevice)
         return;
     }
     const bool fInitialized = pDevice->Init();
+    // The tree holds what the device reported while it loaded, most of it as every other device of
+    // its kind reports it, and little of it is written again: those attributes share their maps with
+    // the other devices' from here on.
+    if (fInitialized) {
+        if (const auto pAttributes = pDevice->GetAttributes())
+            pAttributes->ShareIdenticalMaps();
+    }
     if (!fInitialized) {
         Utils::LogWarning({QStringLiteral("Failed to initialize device"), pDevice->GetFamily()});
         pDevice->Close();

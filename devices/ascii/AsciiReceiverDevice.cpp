@@ -46,7 +46,13 @@ bool AsciiReceiverDevice::Init()
     if (!m_pConnector->Init())
         return false;
     m_framer.Reset();
-    return LoadAttributes();
+    if (!LoadAttributes())
+        return false;
+    // Loading made every attribute that it asked for; most of them hold what the receiver reported
+    // and are not written again. Nothing but the tree holds them yet (the controller hands the device
+    // on after this), so those that are plain values go back to the shared prototypes of their maps.
+    GetAttributes()->ReturnPlainItemsToPrototypes();
+    return true;
 }
 
 bool AsciiReceiverDevice::IsUpdateable()

@@ -2,12 +2,14 @@
 #include "core/NestedMapAttributeItem.h"
 #include "tests/support/VariantIdentity.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace Orvo;
 using TestSupport::Identical;
@@ -188,23 +190,232 @@ private Q_SLOTS:
 
     // Off the application thread attributes are made at once, with sub-items of their own, and the
     // level holds them as on it.
-    void attributesOfAnotherThreadAreMadeAtOnce()
+    // Devices build their trees on their controllers' pool threads and hand them to the application
+    // thread. Trees built on several threads at once share the prototypes of one another and of the
+    // application thread's trees; attributes made from them on either thread, before and after the
+    // move, are the attributes built sub-item by sub-item, and a write into one tree leaves every
+    // other tree as it was.
+    void treesOfOtherThreadsShareThePrototypes()
     {
-        QVariantMap converted;
-        MapAttributeItem::Ptr_t pMade;
-        QThread *pWorker = QThread::create([&] {
-            NestedMapAttributeItem level(QStringLiteral("level"));
+        constexpr int nThreads = 4;
+        constexpr int nLevelsPerThread = 25;
+        const auto addSchema = [](NestedMapAttributeItem &level, int nLevel) {
             level.AddMapItem(QStringLiteral("a"), QStringLiteral("status"), AttributeItem::UnsignedInteger, 3u);
-            converted = level.ConvertMap();
-            pMade = level.GetMapItem(QStringLiteral("a"));
+            level.AddMapItem(QStringLiteral("b"), QStringLiteral("config"), AttributeItem::String, QStringLiteral("x"));
+            level.AddMapItem(QStringLiteral("c"), QStringLiteral("config"), AttributeItem::Real, 0.0);
+            level.AddMapItem(QStringLiteral("d"), QStringLiteral("property"), AttributeItem::Boolean, true);
+            // A value that the levels share in turns.
+            level.AddMapItem(QStringLiteral("e"), QStringLiteral("status"), AttributeItem::SignedInteger, nLevel % 5);
+        };
+        QThread *pHere = QThread::currentThread();
+        std::vector<std::vector<NestedMapAttributeItem::Ptr_t>> built(nThreads);
+        std::vector<std::unique_ptr<QThread>> threads;
+        QSemaphore started;
+        for (int t = 0; t < nThreads; ++t) {
+            threads.emplace_back(QThread::create([&, t]() {
+                // All of them at once, so that they meet in the table.
+                started.release();
+                started.acquire(nThreads);
+                started.release(nThreads);
+                for (int n = 0; n < nLevelsPerThread; ++n) {
+                    auto pLevel = NestedMapAttributeItem::Ptr_t::create(QString::number(n));
+                    addSchema(*pLevel, n);
+                    // Some attributes are made and written while the tree is still here.
+                    if (n % 3 == 0) {
+                        bool fChanged = false;
+                        pLevel->GetMapItem(QStringLiteral("b"))
+                            ->SetValue(QStringLiteral("t%1").arg(t), false, fChanged);
+                    }
+                    pLevel->moveToThread(pHere);
+                    built[size_t(t)].push_back(std::move(pLevel));
+                }
+            }));
+        }
+        for (const auto &pThread : threads)
+            pThread->start();
+        for (const auto &pThread : threads)
+            QVERIFY(pThread->wait(30000));
+        threads.clear();
+
+        NestedMapAttributeItem here(QStringLiteral("here"));
+        addSchema(here, 0);
+        for (int t = 0; t < nThreads; ++t) {
+            for (int n = 0; n < nLevelsPerThread; ++n) {
+                const NestedMapAttributeItem::Ptr_t &pLevel = built[size_t(t)][size_t(n)];
+                QCOMPARE(pLevel->thread(), pHere);
+                // Not made yet: the map of the prototype that this thread's tree holds too.
+                for (const char *szId : {"a", "c", "d"})
+                    QVERIFY(pLevel->GetSubItemMap(QLatin1String(szId))
+                                .isSharedWith(here.GetSubItemMap(QLatin1String(szId))));
+                if (n % 5 == 0)
+                    QVERIFY(pLevel->GetSubItemMap(QStringLiteral("e"))
+                                .isSharedWith(here.GetSubItemMap(QStringLiteral("e"))));
+                QVERIFY(IdenticalMaps(
+                    pLevel->GetSubItemMap(QStringLiteral("e")),
+                    BuiltItem(QStringLiteral("status"), AttributeItem::SignedInteger, n % 5)->SubItemMap()));
+                QVERIFY(IdenticalMaps(pLevel->GetSubItemMap(QStringLiteral("c")),
+                                      BuiltItem(QStringLiteral("config"), AttributeItem::Real, 0.0)->SubItemMap()));
+                const QVariant b = pLevel->GetMapItem(QStringLiteral("b"))->GetValue();
+                QCOMPARE(b, n % 3 == 0 ? QVariant(QStringLiteral("t%1").arg(t)) : QVariant(QStringLiteral("x")));
+            }
+        }
+        // Made and written here now: every other tree keeps its own.
+        for (int t = 0; t < nThreads; ++t) {
+            for (int n = 0; n < nLevelsPerThread; ++n) {
+                bool fChanged = false;
+                built[size_t(t)][size_t(n)]
+                    ->GetMapItem(QStringLiteral("a"))
+                    ->SetValue(uint(1000 + 100 * t + n), false, fChanged);
+                QVERIFY(fChanged);
+            }
+        }
+        for (int t = 0; t < nThreads; ++t) {
+            for (int n = 0; n < nLevelsPerThread; ++n)
+                QCOMPARE(built[size_t(t)][size_t(n)]->GetMapItem(QStringLiteral("a"))->GetValue(),
+                         QVariant(uint(1000 + 100 * t + n)));
+        }
+        auto pBuiltA = BuiltItem(QStringLiteral("status"), AttributeItem::UnsignedInteger, 3u);
+        QVERIFY(IdenticalMaps(here.GetSubItemMap(QStringLiteral("a")), pBuiltA->SubItemMap()));
+        QVERIFY(IdenticalMaps(here.GetMapItem(QStringLiteral("a"))->SubItemMap(), pBuiltA->SubItemMap()));
+        // Let go of here, as the devices are.
+        built.clear();
+        QVERIFY(IdenticalMaps(here.GetSubItemMap(QStringLiteral("c")),
+                              BuiltItem(QStringLiteral("config"), AttributeItem::Real, 0.0)->SubItemMap()));
+    }
+
+    // At the end of a device's loading, attributes that hold nothing but a kind and a value go back
+    // to the shared prototypes: the same maps, values and signals, no object of their own until they
+    // are asked for again. An attribute that is more than that (limits, a pending request, a listener)
+    // stays as it is, and so does "id".
+    void plainAttributesGoBackToTheirPrototypes()
+    {
+        const auto addSchema = [](NestedMapAttributeItem &level) {
+            level.AddMapItem(QStringLiteral("plain"), QStringLiteral("status"), AttributeItem::SignedInteger, 0);
+            level.AddMapItem(QStringLiteral("limited"), QStringLiteral("config"), AttributeItem::SignedInteger, 0);
+            level.AddMapItem(QStringLiteral("requested"), QStringLiteral("config"), AttributeItem::SignedInteger, 0);
+            level.AddMapItem(QStringLiteral("heard"), QStringLiteral("status"), AttributeItem::SignedInteger, 0);
+            level.AddMapList(QStringLiteral("list"));
+            level.GetMapList(QStringLiteral("list"))->AddNestedMap(QStringLiteral("1"));
+            level.GetMapList(QStringLiteral("list"))
+                ->FindNestedMap(QStringLiteral("1"))
+                ->AddMapItem(QStringLiteral("inner"), QStringLiteral("status"), AttributeItem::String, QString());
+        };
+        NestedMapAttributeItem level(QStringLiteral("loaded"));
+        addSchema(level);
+        bool fChanged = false;
+        for (const char *szId : {"plain", "limited", "requested", "heard"})
+            level.GetMapItem(QLatin1String(szId))->SetValue(7, false, fChanged);
+        level.GetMapItem(QStringLiteral("limited"))->SetSubItemValue(SubItem::sValueMax, 9);
+        MapAttributeItem::SetRequestTimeoutMs(60000);
+        level.GetMapItem(QStringLiteral("requested"))->SetRequestedValue(8);
+        int nHeard = 0;
+        level.GetMapItem(QStringLiteral("heard"))->AddUpdateListener([&nHeard](const QString &, const QVariantMap &) {
+            ++nHeard;
         });
-        pWorker->start();
-        QVERIFY(pWorker->wait(10000));
-        delete pWorker;
-        const auto pBuilt = BuiltItem(QStringLiteral("status"), AttributeItem::UnsignedInteger, 3u);
-        QVERIFY(pMade);
-        QVERIFY(IdenticalMaps(pMade->SubItemMap(), pBuilt->SubItemMap()));
-        QVERIFY(IdenticalMaps(converted.value(QStringLiteral("a")).toMap(), pBuilt->SubItemMap()));
+        NestedMapAttributeItem *pInnerLevel =
+            level.GetMapList(QStringLiteral("list"))->FindNestedMap(QStringLiteral("1"));
+        pInnerLevel->GetMapItem(QStringLiteral("inner"))->SetValue(QStringLiteral("Vox"), false, fChanged);
+        const QVariantMap before = level.ConvertMap();
+        const MapAttributeItem *pId = level.GetIdItem();
+        const MapAttributeItem *pLimited = level.FindMapItem(QStringLiteral("limited"));
+        const MapAttributeItem *pRequested = level.FindMapItem(QStringLiteral("requested"));
+        const MapAttributeItem *pHeard = level.FindMapItem(QStringLiteral("heard"));
+        const quint64 nVersion = level.GetStructureVersion();
+
+        level.ReturnPlainItemsToPrototypes();
+        QVERIFY(IdenticalMaps(level.ConvertMap(), before));
+        QVERIFY(level.GetStructureVersion() != nVersion);
+        QCOMPARE(level.GetIdItem(), pId);
+        QCOMPARE(level.FindMapItem(QStringLiteral("limited")), pLimited);
+        QCOMPARE(level.FindMapItem(QStringLiteral("requested")), pRequested);
+        QCOMPARE(level.FindMapItem(QStringLiteral("heard")), pHeard);
+        // The prototype of a status attribute holding 7 holds the map now: the one another tree gets.
+        NestedMapAttributeItem other(QStringLiteral("other"));
+        other.AddMapItem(QStringLiteral("plain"), QStringLiteral("status"), AttributeItem::SignedInteger, 7);
+        other.AddMapItem(QStringLiteral("inner"), QStringLiteral("status"), AttributeItem::String,
+                         QStringLiteral("Vox"));
+        QVERIFY(
+            level.GetSubItemMap(QStringLiteral("plain")).isSharedWith(other.GetSubItemMap(QStringLiteral("plain"))));
+        QVERIFY(pInnerLevel->GetSubItemMap(QStringLiteral("inner"))
+                    .isSharedWith(other.GetSubItemMap(QStringLiteral("inner"))));
+
+        // Asked for again, the attribute is made anew and its updates reach the tree as before.
+        QSignalSpy updated(&level, &NestedMapAttributeItem::NestedMapAttributeItemUpdated);
+        QCOMPARE(level.GetMapItem(QStringLiteral("plain"))->GetValue(), QVariant(7));
+        QCOMPARE(level.GetMapItem(QStringLiteral("plain"))->SetValue(11), QVariant(11));
+        QCOMPARE(updated.count(), 1);
+        QCOMPARE(updated.first().at(2).toString(), QStringLiteral("plain"));
+        QCOMPARE(other.GetMapItem(QStringLiteral("plain"))->GetValue(), QVariant(7));
+        level.GetMapItem(QStringLiteral("heard"))->SetValue(12);
+        QCOMPARE(nHeard, 1);
+        MapAttributeItem::SetRequestTimeoutMs(MapAttributeItem::s_nDefaultRequestTimeoutMs);
+    }
+
+    // A tree copied from another (as a device copies its family's default tree) holds the prototypes
+    // of the attributes that the other holds as a kind and a value, and is the same tree.
+    void aCopiedTreeHoldsThePrototypes()
+    {
+        NestedMapAttributeItem source(QStringLiteral("source"));
+        source.AddMapItem(QStringLiteral("a"), QStringLiteral("config"), AttributeItem::UnsignedInteger, 4u);
+        source.AddMapItem(QStringLiteral("b"), QStringLiteral("status"), AttributeItem::String, QStringLiteral("x"));
+        source.AddMapItem(QStringLiteral("c"), QStringLiteral("config"), AttributeItem::SignedInteger, 1);
+        source.GetMapItem(QStringLiteral("c"))->SetSubItemValue(SubItem::sValueMax, 5);
+        const QVariantMap raw = source.ConvertMap();
+        NestedMapAttributeItem copy(raw);
+        QVERIFY(IdenticalMaps(copy.ConvertMap(), raw));
+        QVERIFY(copy.GetSubItemMap(QStringLiteral("a")).isSharedWith(source.GetSubItemMap(QStringLiteral("a"))));
+        QVERIFY(copy.GetSubItemMap(QStringLiteral("b")).isSharedWith(source.GetSubItemMap(QStringLiteral("b"))));
+        QCOMPARE(copy.GetMapItem(QStringLiteral("c"))->SetValue(9), QVariant(5));
+        QCOMPARE(copy.GetMapItem(QStringLiteral("a"))->SetValue(6u), QVariant(6u));
+        QCOMPARE(source.GetMapItem(QStringLiteral("a"))->GetValue(), QVariant(4u));
+        QCOMPARE(copy.GetId(), QStringLiteral("source"));
+    }
+
+    // Within a merge scope, fresh attributes of a kind that get one shared stored map take up the
+    // merge of the first: every one of them is the attribute that the merge alone gives (maps, value
+    // types, revisions, later writes), whatever the stored map holds (a pending request and limits
+    // included, which are merged one by one), and each writes its own map afterwards.
+    void mergesOfAScopeAreTheMergesAlone_data() { mergeIsTheSubItemBySubItemMerge_data(); }
+    void mergesOfAScopeAreTheMergesAlone()
+    {
+        QFETCH(int, nValueType);
+        QFETCH(QVariant, defaultValue);
+        QFETCH(QVariantMap, stored);
+        const auto valueType = static_cast<AttributeItem::ValueType_e>(nValueType);
+        MapAttributeItem::SetRequestTimeoutMs(60000);
+        const auto make = [&](int n) {
+            auto pLevel = NestedMapAttributeItem::Ptr_t::create(QString::number(n));
+            pLevel->AddMapItem(QStringLiteral("item"), QStringLiteral("config"), valueType, defaultValue);
+            return pLevel;
+        };
+        const NestedMapAttributeItem::Ptr_t pAlone = make(0);
+        pAlone->UpdateMapItem(QStringLiteral("item"), stored);
+        const MapAttributeItem::Ptr_t pMerged = pAlone->GetMapItem(QStringLiteral("item"));
+        std::vector<NestedMapAttributeItem::Ptr_t> levels;
+        {
+            const MapAttributeItem::MergeScope scope;
+            for (int n = 1; n <= 4; ++n) {
+                levels.push_back(make(n));
+                levels.back()->UpdateMapItem(QStringLiteral("item"), stored);
+            }
+        }
+        for (const NestedMapAttributeItem::Ptr_t &pLevel : levels) {
+            const MapAttributeItem::Ptr_t pItem = pLevel->GetMapItem(QStringLiteral("item"));
+            QVERIFY(IdenticalMaps(pItem->SubItemMap(), pMerged->SubItemMap()));
+            QCOMPARE(pItem->GetValueType(), pMerged->GetValueType());
+            QCOMPARE(pItem->GetRevision(), pMerged->GetRevision());
+            QCOMPARE(pItem->GetRequestedValue(), pMerged->GetRequestedValue());
+            QCOMPARE(pItem->IsTypeConfig(), pMerged->IsTypeConfig());
+            QCOMPARE(pItem->AffinityObject() != nullptr, pMerged->AffinityObject() != nullptr);
+        }
+        // Later writes: the same results, each into its own map.
+        const QVariantMap merged = pMerged->GetSubItemMap();
+        const QVariant written = pMerged->SetValue(QVariant(3));
+        QCOMPARE(levels[0]->GetMapItem(QStringLiteral("item"))->SetValue(QVariant(3)), written);
+        QVERIFY(IdenticalMaps(levels[0]->GetMapItem(QStringLiteral("item"))->SubItemMap(), pMerged->SubItemMap()));
+        for (size_t n = 1; n < levels.size(); ++n)
+            QVERIFY(IdenticalMaps(levels[n]->GetMapItem(QStringLiteral("item"))->SubItemMap(), merged));
+        MapAttributeItem::SetRequestTimeoutMs(MapAttributeItem::s_nDefaultRequestTimeoutMs);
     }
 
     // A stored sub-item map merged in one pass is the map merged sub-item by sub-item: converted to

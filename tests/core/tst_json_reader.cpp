@@ -195,6 +195,41 @@ private slots:
         QCOMPARE(map.value("k59").toList().last().toMap().firstKey(), QString());
     }
 
+    // Objects of plain members that the text repeats come out as one shared map; any difference of
+    // a key, a value, its kind, the order or a nested object or array keeps them apart, and a
+    // repeated key is still left to the document.
+    void sharesRepeatedPlainObjects()
+    {
+        const QByteArray json = "[{\"a\":1,\"b\":\"x\",\"c\":null,\"d\":true},"
+                                "{\"a\":1,\"b\":\"x\",\"c\":null,\"d\":true},"
+                                "{\"a\":1,\"b\":\"y\",\"c\":null,\"d\":true},"
+                                "{\"a\":1.5,\"b\":\"x\",\"c\":null,\"d\":true},"
+                                "{\"a\":\"1\",\"b\":\"x\",\"c\":null,\"d\":true},"
+                                "{\"a\":1,\"b\":\"x\",\"c\":null,\"d\":false},"
+                                "{\"a\":1,\"b\":\"x\",\"c\":null},"
+                                "{\"b\":\"x\",\"a\":1,\"c\":null,\"d\":true},"
+                                "{\"a\":1,\"b\":\"\\u0078\",\"c\":null,\"d\":true},"
+                                "{\"a\":1,\"b\":\"x\",\"c\":null,\"d\":true,\"e\":[]},"
+                                "{\"a\":1,\"b\":\"x\",\"c\":null,\"d\":true}]";
+        CheckLikeDocument(json);
+        QVariant content;
+        QVERIFY(Json::ReadDirect(json, content));
+        QList<QVariantMap> maps;
+        for (const QVariant &element : content.toList())
+            maps.append(element.toMap());
+        QCOMPARE(maps.size(), 11);
+        QVERIFY(maps[0].isSharedWith(maps[1]));
+        QVERIFY(maps[0].isSharedWith(maps[10]));
+        for (int i : {2, 3, 4, 5, 6, 9})
+            QVERIFY2(!maps[0].isSharedWith(maps[i]), qPrintable(QString::number(i)));
+        // The same members in another order, or a text written with an escape: the same map, read anew.
+        QCOMPARE(maps[7], maps[0]);
+        QCOMPARE(maps[8], maps[0]);
+
+        QVERIFY(!Json::ReadDirect("[{\"a\":1},{\"a\":1,\"a\":1}]", content));
+        CheckLikeDocument("[{\"a\":1},{\"a\":1,\"a\":2}]");
+    }
+
     // A saved session is read in one pass.
     void readsWhatTheWriterWrites()
     {
