@@ -482,11 +482,9 @@ QVariant DeviceLiveData::updateValue(const QString &, const QVariant &input)
     return input;
 }
 
-namespace {
-
 // What QML writes, with the entry and element objects that it read out of live objects turned back
 // into the maps they stand for (as the maps QML read before were copies that it wrote back as maps).
-QVariant PlainValue(const QVariant &value)
+QVariant DeviceLiveData::PlainValue(const QVariant &value)
 {
     switch (Utils::TypeIdOf(value)) {
     case QMetaType::QVariantList: {
@@ -508,18 +506,16 @@ QVariant PlainValue(const QVariant &value)
     QObject *object = value.value<QObject *>();
     if (const auto *attribute = qobject_cast<const LiveAttribute *>(object))
         return attribute->Map();
-    if (const auto *element = qobject_cast<const DeviceLiveData *>(object)) {
-        QVariantMap map;
-        for (const QString &key : element->keys()) {
-            if (key != DeviceLiveData::s_szKeyName)
-                map.insert(key, element->value(key));
-        }
-        return map;
+    const auto *element = qobject_cast<const DeviceLiveData *>(object);
+    if (!element || !element->m_fElement)
+        return value;
+    QVariantMap map;
+    for (const QString &key : element->keys()) {
+        if (key != s_szKeyName)
+            map.insert(key, element->value(key));
     }
-    return value;
+    return map;
 }
-
-} // namespace
 
 void DeviceLiveData::WriteFromQml(int index, const QVariant &input)
 {

@@ -127,6 +127,7 @@ private:
     void MakeArray(LiveSlot_t &live, QJSEngine *engine, const QVariantList &list);
     // As an element object: holds exactly the entries of the map.
     void SetElement(const QVariantMap &map);
+    static QVariant PlainValue(const QVariant &value);
 
     const QString m_szKeyName;
     int m_iUseCount = 0;

@@ -772,14 +772,16 @@ private Q_SLOTS:
         data.insert("list", QVariantList{QVariantMap{{"rssi", Attribute(-40)}}});
         data.insert("copy", QVariant());
         data.insert("copies", QVariant());
+        data.insert("element", QVariant());
         QmlView view(&data, R"(
-            function copy() { live.copy = live.name; live.copies = live.list }
+            function copy() { live.copy = live.name; live.copies = live.list; live.element = live.list[0] }
             function copiedElement() { return live.copies[0] !== live.list[0] && live.copies[0].rssi.value === -40 })");
         QVERIFY2(view.object, qPrintable(view.error));
         QSignalSpy changed(&data, &DeviceLiveData::valueChanged);
         view.Call("copy");
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 3);
         QCOMPARE(data.value("copy"), QVariant(Attribute("Lead")));
+        QCOMPARE(data.value("element"), QVariant(QVariantMap{{"rssi", Attribute(-40)}}));
         // A script array is written as a script value (as Qt writes any): a copy of the list's maps.
         const QVariant copies = data.value("copies");
         QCOMPARE(copies.metaType(), QMetaType::fromType<QJSValue>());
