@@ -11,6 +11,9 @@ Item {
     // Bit mask: bit i set lights LED i.
     property int levelBarInput: 0
     property string offColor: "grey"
+    // The colour of an unlit LED as a JS value: every LED reads it whenever the input changes, and a
+    // string property makes a new JS string on each read.
+    readonly property var offColorValue: offColor
     property int ledSize: 5
     property int ledWidth: ledSize
     property int ledHeight: ledSize
@@ -35,7 +38,7 @@ Item {
             width: root.ledWidth
             height: root.ledHeight
             radius: height / 2
-            color: (root.levelBarInput & (1 << index)) !== 0 ? root.ledPattern[index] : root.offColor
+            color: (root.levelBarInput & (1 << index)) !== 0 ? root.ledPattern[index] : root.offColorValue
         }
     }
 }

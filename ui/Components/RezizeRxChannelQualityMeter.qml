@@ -9,6 +9,10 @@ Item {
     property int quality: 0
     property color onColour: "blue"
     property color offColour: "grey"
+    // The two colours as JS values, which the bars read whenever the quality changes (a colour
+    // property makes a new JS object on each read).
+    readonly property var onColourValue: onColour
+    readonly property var offColourValue: offColour
     readonly property int unknown: 255
     property int barCount: 5
     property int barWidth: 6
@@ -41,7 +45,7 @@ Item {
                 width: root.barWidth
                 height: root.barHeight(index)
                 radius: root.barWidth / 2
-                color: root.isLit(index) ? root.onColour : root.offColour
+                color: root.isLit(index) ? root.onColourValue : root.offColourValue
             }
         }
     }

@@ -13,6 +13,11 @@ Item {
     property color signalColor: Style.colors.signalColor
     property color noSignalColor: Style.colors.offLEDColor
     property color disabledColor: Style.colors.componentDisabledColor
+    // The colours as JS values, which a bar reads whenever it lights or goes out (a colour property
+    // makes a new JS object on each read).
+    readonly property var signalColorValue: signalColor
+    readonly property var noSignalColorValue: noSignalColor
+    readonly property var disabledColorValue: disabledColor
     property real minimum: 0.0
     property real maximum: 100.0
     property real value: 50
@@ -47,7 +52,7 @@ Item {
             width: root.lineWeight
             height: root.firstBarHeight + index * root.heightBingSize
             radius: width / 2
-            color: lit ? (root.enabled ? root.signalColor : root.disabledColor) : root.noSignalColor
+            color: lit ? (root.enabled ? root.signalColorValue : root.disabledColorValue) : root.noSignalColorValue
         }
     }
 }
