@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import OrvoStyle
 
 // A frameless button that shows one icon-font glyph; the glyph's colour shows rest, hover,
-// keyboard focus and disabled states. Its users set the font family, pixel size and glyph.
-Button {
+// keyboard focus and disabled states. Its users set the font family, pixel size and glyph. Built
+// on the template: it draws all of itself, so no style object is made per button.
+T.Button {
     id: control
 
     property alias contentTextItem: glyph
