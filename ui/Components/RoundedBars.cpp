@@ -48,53 +48,53 @@ template <typename T> void RoundedBars::Set(T &member, const T &value, void (Rou
 
 void RoundedBars::setCount(int count)
 {
-    Set(m_count, count, &RoundedBars::geometryChanged);
+    Set(m_count, count, &RoundedBars::countChanged);
     UpdateLit();
 }
 
 void RoundedBars::setBarWidth(qreal width)
 {
-    Set(m_barWidth, width, &RoundedBars::geometryChanged);
+    Set(m_barWidth, width, &RoundedBars::barWidthChanged);
 }
 
 void RoundedBars::setBarHeight(qreal height)
 {
-    Set(m_barHeight, height, &RoundedBars::geometryChanged);
+    Set(m_barHeight, height, &RoundedBars::barHeightChanged);
 }
 
 void RoundedBars::setHeightStep(qreal step)
 {
-    Set(m_heightStep, step, &RoundedBars::geometryChanged);
+    Set(m_heightStep, step, &RoundedBars::heightStepChanged);
 }
 
 void RoundedBars::setSpacing(qreal spacing)
 {
-    Set(m_spacing, spacing, &RoundedBars::geometryChanged);
+    Set(m_spacing, spacing, &RoundedBars::spacingChanged);
 }
 
 void RoundedBars::setRadius(qreal radius)
 {
-    Set(m_radius, radius, &RoundedBars::geometryChanged);
+    Set(m_radius, radius, &RoundedBars::radiusChanged);
 }
 
 void RoundedBars::setEvenLengths(bool even)
 {
-    Set(m_evenLengths, even, &RoundedBars::geometryChanged);
+    Set(m_evenLengths, even, &RoundedBars::evenLengthsChanged);
 }
 
 void RoundedBars::setVertical(bool vertical)
 {
-    Set(m_vertical, vertical, &RoundedBars::geometryChanged);
+    Set(m_vertical, vertical, &RoundedBars::verticalChanged);
 }
 
 void RoundedBars::setFlipped(bool flipped)
 {
-    Set(m_flipped, flipped, &RoundedBars::geometryChanged);
+    Set(m_flipped, flipped, &RoundedBars::flippedChanged);
 }
 
 void RoundedBars::setAlignment(Alignment alignment)
 {
-    Set(m_alignment, alignment, &RoundedBars::geometryChanged);
+    Set(m_alignment, alignment, &RoundedBars::alignmentChanged);
 }
 
 void RoundedBars::setLitMask(int mask)
@@ -117,7 +117,7 @@ void RoundedBars::setValue(qreal value)
     if (m_value == value || (std::isnan(m_value) && std::isnan(value)))
         return;
     m_value = value;
-    emit thresholdsChanged();
+    emit valueChanged();
     UpdateLit();
 }
 
@@ -126,7 +126,7 @@ void RoundedBars::setMinimum(qreal minimum)
     if (m_minimum == minimum)
         return;
     m_minimum = minimum;
-    emit thresholdsChanged();
+    emit minimumChanged();
     UpdateLit();
 }
 
@@ -135,7 +135,7 @@ void RoundedBars::setValueStep(qreal step)
     if (m_valueStep == step)
         return;
     m_valueStep = step;
-    emit thresholdsChanged();
+    emit valueStepChanged();
     UpdateLit();
 }
 
@@ -164,12 +164,12 @@ void RoundedBars::UpdateLit()
 
 void RoundedBars::setLitColor(const QColor &color)
 {
-    Set(m_litColor, color, &RoundedBars::colorsChanged);
+    Set(m_litColor, color, &RoundedBars::litColorChanged);
 }
 
 void RoundedBars::setUnlitColor(const QColor &color)
 {
-    Set(m_unlitColor, color, &RoundedBars::colorsChanged);
+    Set(m_unlitColor, color, &RoundedBars::unlitColorChanged);
 }
 
 void RoundedBars::setColors(const QVariantList &values)

@@ -38,23 +38,23 @@ class RoundedBars : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count WRITE setCount NOTIFY geometryChanged)
-    Q_PROPERTY(qreal barWidth READ barWidth WRITE setBarWidth NOTIFY geometryChanged)
-    Q_PROPERTY(qreal barHeight READ barHeight WRITE setBarHeight NOTIFY geometryChanged)
-    Q_PROPERTY(qreal heightStep READ heightStep WRITE setHeightStep NOTIFY geometryChanged)
-    Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY geometryChanged)
-    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY geometryChanged)
-    Q_PROPERTY(bool evenLengths READ evenLengths WRITE setEvenLengths NOTIFY geometryChanged)
-    Q_PROPERTY(bool vertical READ vertical WRITE setVertical NOTIFY geometryChanged)
-    Q_PROPERTY(bool flipped READ flipped WRITE setFlipped NOTIFY geometryChanged)
-    Q_PROPERTY(Alignment alignment READ alignment WRITE setAlignment NOTIFY geometryChanged)
+    Q_PROPERTY(int count READ count WRITE setCount NOTIFY countChanged)
+    Q_PROPERTY(qreal barWidth READ barWidth WRITE setBarWidth NOTIFY barWidthChanged)
+    Q_PROPERTY(qreal barHeight READ barHeight WRITE setBarHeight NOTIFY barHeightChanged)
+    Q_PROPERTY(qreal heightStep READ heightStep WRITE setHeightStep NOTIFY heightStepChanged)
+    Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    Q_PROPERTY(bool evenLengths READ evenLengths WRITE setEvenLengths NOTIFY evenLengthsChanged)
+    Q_PROPERTY(bool vertical READ vertical WRITE setVertical NOTIFY verticalChanged)
+    Q_PROPERTY(bool flipped READ flipped WRITE setFlipped NOTIFY flippedChanged)
+    Q_PROPERTY(Alignment alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
     Q_PROPERTY(int litMask READ litMask WRITE setLitMask NOTIFY litMaskChanged)
     Q_PROPERTY(bool thresholds READ thresholds WRITE setThresholds NOTIFY thresholdsChanged)
-    Q_PROPERTY(qreal value READ value WRITE setValue NOTIFY thresholdsChanged)
-    Q_PROPERTY(qreal minimum READ minimum WRITE setMinimum NOTIFY thresholdsChanged)
-    Q_PROPERTY(qreal valueStep READ valueStep WRITE setValueStep NOTIFY thresholdsChanged)
-    Q_PROPERTY(QColor litColor READ litColor WRITE setLitColor NOTIFY colorsChanged)
-    Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY colorsChanged)
+    Q_PROPERTY(qreal value READ value WRITE setValue NOTIFY valueChanged)
+    Q_PROPERTY(qreal minimum READ minimum WRITE setMinimum NOTIFY minimumChanged)
+    Q_PROPERTY(qreal valueStep READ valueStep WRITE setValueStep NOTIFY valueStepChanged)
+    Q_PROPERTY(QColor litColor READ litColor WRITE setLitColor NOTIFY litColorChanged)
+    Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
     Q_PROPERTY(QVariantList colors READ colors WRITE setColors NOTIFY colorsChanged)
 
 public:
@@ -129,10 +129,24 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 signals:
-    void geometryChanged();
-    void litMaskChanged();
+    void countChanged();
+    void barWidthChanged();
+    void barHeightChanged();
+    void heightStepChanged();
+    void spacingChanged();
+    void radiusChanged();
+    void evenLengthsChanged();
+    void verticalChanged();
+    void flippedChanged();
+    void alignmentChanged();
     void thresholdsChanged();
+    void valueChanged();
+    void minimumChanged();
+    void valueStepChanged();
+    void litColorChanged();
+    void unlitColorChanged();
     void colorsChanged();
+    void litMaskChanged();
 
 private:
     template <typename T> void Set(T &member, const T &value, void (RoundedBars::*changed)());

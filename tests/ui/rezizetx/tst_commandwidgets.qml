@@ -40,7 +40,7 @@ TestCase {
 
     // Bar `index` of a meter that one item draws (RoundedBars), as the item that drew it before:
     // its place and size as drawn, its colour, whether it is lit, and mapToItem from its corner.
-    function bar(meter, index) {
+    function barPart(meter, index) {
         const r = meter.shownRect(index)
         return {
             x: r.x, y: r.y, width: r.width, height: r.height,
@@ -283,14 +283,14 @@ TestCase {
         const widget = makeWidget(commandComponent, { showlinkStatus: data.link })
         const bars = part(widget, "rssiSignalBars")
         for (let i = 0; i < 5; ++i) {
-            const bar = bar(bars, i)
+            const bar = barPart(bars, i)
             compare(bar.lit, i < data.lit, "bar " + i)
             sameColor(bar.color, i < data.lit ? bars.signalColor : bars.noSignalColor, "bar " + i)
         }
         // Out of range the lit bars take the disabled colour.
         writeTx({ inControlRange: false })
         tryCompare(bars, "enabled", false)
-        sameColor(bar(bars, 0).color, bars.disabledColor, "bar 0 out of range")
+        sameColor(barPart(bars, 0).color, bars.disabledColor, "bar 0 out of range")
     }
 
     function test_battery_data() {
@@ -318,7 +318,7 @@ TestCase {
                 compare(battery.percentage, data.percentage)
             } else {
                 for (let i = 0; i < 5; ++i)
-                    compare(bar(part(discrete, "bars"), i).lit, i < data.lit, "bar " + i)
+                    compare(barPart(part(discrete, "bars"), i).lit, i < data.lit, "bar " + i)
             }
         }
         // The command widget writes the percentage into the battery, the status-only widget beside it.

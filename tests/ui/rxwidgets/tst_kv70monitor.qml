@@ -63,7 +63,7 @@ Item {
 
         // Bar `index` of a meter that one item draws (RoundedBars), as the item that drew it before:
         // its place and size as drawn, its colour, whether it is lit, and mapToItem from its corner.
-        function bar(meter, index) {
+        function barPart(meter, index) {
             const r = meter.shownRect(index)
             return {
                 x: r.x, y: r.y, width: r.width, height: r.height,
@@ -112,7 +112,7 @@ Item {
         function verifyLeds(image, column, count, lit, what) {
             compare(column.ledCount, 5)
             for (let i = 0; i < 5; ++i) {
-                const colour = centreColour(image, bar(column, i))
+                const colour = centreColour(image, barPart(column, i))
                 const expected = i < count ? lit[i] : grey
                 verify(Qt.colorEqual(colour, expected), what + " LED " + i + ": " + colour + " not " + expected)
             }
@@ -136,15 +136,15 @@ Item {
             const rfColumn = findChild(rf, "kv70RfLeds")
             compare(rfColumn.width, 20)
             compare(rfColumn.height, 59)
-            compare(bar(rfColumn, 0).width, 7)
-            compare(bar(rfColumn, 0).height, 7)
+            compare(barPart(rfColumn, 0).width, 7)
+            compare(barPart(rfColumn, 0).height, 7)
             const audio = createTemporaryObject(audioMeterComponent, scene)
             const audioColumn = findChild(audio, "kv70AudioLeds")
             compare(audioColumn.height, 60)
-            compare(bar(audioColumn, 0).width, 16)
-            compare(bar(audioColumn, 0).height, 8)
+            compare(barPart(audioColumn, 0).width, 16)
+            compare(barPart(audioColumn, 0).height, 8)
             // LED 0 at the bottom.
-            verify(bar(audioColumn, 0).mapToItem(scene, 0, 0).y > bar(audioColumn, 4).mapToItem(scene, 0, 0).y)
+            verify(barPart(audioColumn, 0).mapToItem(scene, 0, 0).y > barPart(audioColumn, 4).mapToItem(scene, 0, 0).y)
         }
 
         // The comparisons are strictly greater: -72 lights five, -73 four.
