@@ -104,12 +104,10 @@ T.Button {
         }
     }
 
-    // The hand cursor over the whole button; it takes no mouse button, so presses and hovering
-    // still reach the button.
-    MouseArea {
+    // The hand cursor over the whole button: a hover handler (no item of its own) takes no press,
+    // so presses and hovering still reach the button.
+    HoverHandler {
         objectName: "orvoButtonCursorArea"
-        anchors.fill: parent
-        acceptedButtons: Qt.NoButton
         cursorShape: Qt.PointingHandCursor
     }
 }

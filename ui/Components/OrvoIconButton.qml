@@ -45,15 +45,13 @@ T.Button {
                                 : (control.hovered || control.visualFocus) ? control.hoverColor : control.color
     }
 
-    background: Rectangle {
-        objectName: "orvoIconButtonBackground"
-        color: "transparent"
-    }
+    // Nothing behind the glyph (users such as tab buttons set a background of their own).
+    background: null
 
-    MouseArea {
+    // The hand cursor over the whole button: a hover handler (no item of its own) takes no press,
+    // so presses and hovering still reach the button.
+    HoverHandler {
         objectName: "orvoIconButtonCursorArea"
-        anchors.fill: parent
-        acceptedButtons: Qt.NoButton
         cursorShape: Qt.PointingHandCursor
     }
 }

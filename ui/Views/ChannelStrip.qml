@@ -367,7 +367,8 @@ Item {
     }
 
     implicitWidth: 94
-    implicitHeight: layout.implicitHeight
+    // The column less its clip margin above and below.
+    implicitHeight: layout.implicitHeight - 2 * layout.hoverMargin
     height: implicitHeight
 
     Rectangle {
@@ -388,34 +389,31 @@ Item {
         ShadowRing { ring: 2 }
     }
 
-
-    // Bounds the hover delivery: while the pointer is outside the card, the window's hover pass on
-    // each frame stops at this clip instead of visiting every hover-enabled control of the strip.
-    // Nothing of the card draws outside it (menus and tool tips are popups); the clip lies a few
-    // pixels outside the card so that its smoothed edges stay whole at any scale.
-    Item {
-        objectName: "stripHoverBounds"
-        x: -hoverMargin
-        y: -hoverMargin
-        width: strip.width + 2 * hoverMargin
-        height: layout.height + 2 * hoverMargin
-        clip: true
-
-        readonly property int hoverMargin: 2
-
+    // The card's column, which also bounds the hover delivery: while the pointer is outside the
+    // card, the window's hover pass on each frame stops at this clip instead of visiting every
+    // hover-enabled control of the strip. Nothing of the card draws outside it (menus and tool
+    // tips are popups); the clip lies a few pixels outside the card (its padding) so that its
+    // smoothed edges stay whole at any scale. Its items keep the indentation of the holder that
+    // was the clip before.
         Column {
             id: layout
             objectName: "stripLayout"
-            x: parent.hoverMargin
-            y: parent.hoverMargin
-            width: strip.width
+
+            readonly property int hoverMargin: 2
+
+            x: -hoverMargin
+            y: -hoverMargin
+            width: strip.width + 2 * hoverMargin
+            clip: true
             spacing: 0
-            topPadding: 2
+            padding: hoverMargin
+            // The card starts 2 pixels down.
+            topPadding: hoverMargin + 2
 
             Rectangle {
                 id: contentBase
                 objectName: "stripContentBase"
-                width: parent.width
+                width: strip.width
                 // The header, the tabs under it (4 pixels down) and the tab's content right under them
                 // (the children keep the indentation of the column they were in).
                 height: tabContent.y + tabContent.height
@@ -707,7 +705,7 @@ Item {
             Text {
                 id: footer
                 objectName: "stripGroupText"
-                width: parent.width
+                width: strip.width
                 bottomPadding: 3
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
@@ -720,7 +718,6 @@ Item {
                                                strip.liveValue(strip.groupLiveData, Groups.nameKey))
             }
         }
-    }
 
     ChannelDeviceSyncMonitor {
         id: syncMonitor
