@@ -31,7 +31,8 @@
 // B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
 // read before and after the strips are made: the difference per strip; then the objects under the grid are counted (per
 // strip, the panels' widgets, the most frequent kinds: by the QML document that made them with the environment variable
-// SONAVIK_BENCH_BY_DOCUMENT set). Not a test and not a Google Benchmark: one run
+// SONAVIK_BENCH_BY_DOCUMENT set), and the items shown under it (those the renderer walks; SONAVIK_BENCH_ITEM_DUMP lists
+// one strip's, with a star on those that draw). Not a test and not a Google Benchmark: one run
 // with a printed summary. Under the QML profiler the engine allows its debugging services, so that the bindings a
 // heartbeat evaluates can be counted:
 //   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
