@@ -285,17 +285,18 @@ TestCase {
     function test_repaintOnlyOnChange() {
         const bars = createTemporaryObject(paintedComponent, paintedHolder, {
             count: 5, thresholds: true, minimum: 0, valueStep: 10, value: 15 })
-        const changes = signalSpy.createObject(testCase, { target: bars, signalName: "litMaskChanged" })
+        litMaskChanges.clear()
+        litMaskChanges.target = bars
         bars.value = 18
-        compare(changes.count, 0)
+        compare(litMaskChanges.count, 0)
         bars.value = 21
-        compare(changes.count, 1)
+        compare(litMaskChanges.count, 1)
         compare(bars.litMask, 7)
-        changes.destroy()
+        litMaskChanges.target = null
     }
 
-    Component {
-        id: signalSpy
-        SignalSpy {}
+    SignalSpy {
+        id: litMaskChanges
+        signalName: "litMaskChanged"
     }
 }
