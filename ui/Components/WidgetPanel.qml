@@ -1,7 +1,5 @@
 import QtQuick
 import OrvoStyle
-// The module's own C++ types (GradientRectangle) come only through its import.
-import Components
 
 // The frame of a device widget: a rounded dark panel with a header strip along its top edge (the
 // users put a combo box or a heading into it) and below it one document loaded at run time, which
@@ -29,9 +27,8 @@ Rectangle {
     }
 
     // The header strip's shadow: a soft dark edge of 3 pixels along its bottom (a 1-pixel drop with
-    // a 2-pixel blur), drawn as one gradient rectangle (no stop objects): no layer or shader effect
-    // per panel.
-    GradientRectangle {
+    // a 2-pixel blur), drawn as one gradient rectangle: no layer or shader effect per panel.
+    Rectangle {
         id: headerShadow
         objectName: "widgetPanelShadow"
         readonly property color shadowColor: Style.colors.shadowColor
@@ -41,7 +38,12 @@ Rectangle {
         anchors.top: header.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         // The falloff of the blur: dark at the edge, most of it gone half-way.
-        stops: [[0.0, shade(0.75)], [0.35, shade(0.5)], [0.65, shade(0.15)], [1.0, shade(0)]]
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: headerShadow.shade(0.75) }
+            GradientStop { position: 0.35; color: headerShadow.shade(0.5) }
+            GradientStop { position: 0.65; color: headerShadow.shade(0.15) }
+            GradientStop { position: 1.0; color: headerShadow.shade(0) }
+        }
 
         function shade(alpha) {
             return Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, alpha)

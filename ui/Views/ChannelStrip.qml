@@ -458,13 +458,16 @@ Item {
                                 color: "#242424"
                                 z: 1
 
-                                GradientRectangle {
+                                Rectangle {
                                     objectName: "stripNameBarShadow"
                                     visible: Style.dropShadowEnabled
                                     anchors.top: parent.bottom
                                     width: parent.width
                                     height: 2
-                                    stops: [[0.0, "#90000000"], [1.0, "#00000000"]]
+                                    gradient: Gradient {
+                                        GradientStop { position: 0.0; color: "#90000000" }
+                                        GradientStop { position: 1.0; color: "#00000000" }
+                                    }
                                 }
 
                                 EditableText {

@@ -2,8 +2,8 @@ import QtQuick
 import QtTest
 import Components
 
-// RoundedBars draws a row or column of bars as one item, ShadowBands a button's four shadow bands,
-// GradientRectangle a gradient without stop objects; each must show exactly the pixels that the same shapes show as separate Rectangle items (what
+// RoundedBars draws a row or column of bars as one item, ShadowBands a button's four shadow bands;
+// each must show exactly the pixels that the same shapes show as separate Rectangle items (what
 // the meters and the shadow were made of before). Each case draws the shapes both ways on the same
 // background, side by side at whole pixels, and compares the two grabbed images pixel for pixel;
 // the geometry and the lit states are checked as properties.
@@ -181,73 +181,6 @@ TestCase {
         verify(bands && reference)
         waitForRendering(bands)
         compareHolders(data.tag, data.tolerance)
-    }
-
-    Component {
-        id: gradientComponent
-        GradientRectangle {}
-    }
-
-    // A Rectangle with a Gradient of the same stops (the form GradientRectangle replaces).
-    Component {
-        id: gradientReferenceComponent
-        Rectangle {
-            id: reference
-            required property var stopList
-            property bool horizontal: false
-            gradient: Gradient {
-                id: referenceGradient
-                orientation: reference.horizontal ? Gradient.Horizontal : Gradient.Vertical
-            }
-            Component.onCompleted: {
-                const made = []
-                for (const stop of stopList)
-                    made.push(gradientStopComponent.createObject(referenceGradient, { position: stop[0], color: stop[1] }))
-                referenceGradient.stops = made
-            }
-        }
-    }
-    Component {
-        id: gradientStopComponent
-        GradientStop {}
-    }
-
-    function test_gradientSameAsRectangle_data() {
-        const panelShadow = [[0.0, Qt.rgba(0, 0, 0, 0.75)], [0.35, Qt.rgba(0, 0, 0, 0.5)],
-                             [0.65, Qt.rgba(0, 0, 0, 0.15)], [1.0, Qt.rgba(0, 0, 0, 0)]]
-        return [
-            { tag: "panel header shadow", geometry: { x: 5, y: 20, width: 70, height: 3 }, stops: panelShadow,
-              tolerance: 0 },
-            { tag: "strip header shadow, rounded", geometry: { x: 6, y: 30, width: 68, height: 2, radius: 1 },
-              stops: [[0.0, "#A0000000"], [1.0, "#00000000"]], tolerance: 0 },
-            { tag: "name bar shadow", geometry: { x: 4, y: 40, width: 72, height: 2 },
-              stops: [[0.0, "#90000000"], [1.0, "#00000000"]], tolerance: 0 },
-            // The raster engine looks a gradient's colours up from a table by the pixel's place on
-            // the painted surface: the image's own pixels and the window's can fall a level apart.
-            { tag: "horizontal, tall", geometry: { x: 10, y: 10, width: 40, height: 30 },
-              horizontal: true, stops: [[0.0, "#FF2040"], [0.4, "#8020FF40"], [1.0, "#002040FF"]], tolerance: 1 }
-        ]
-    }
-
-    function test_gradientSameAsRectangle(data) {
-        const properties = Object.assign({ stops: data.stops, horizontal: data.horizontal === true }, data.geometry)
-        const painted = createTemporaryObject(gradientComponent, paintedHolder, properties)
-        const referenceProperties = Object.assign({ stopList: data.stops, horizontal: data.horizontal === true },
-                                                  data.geometry)
-        const reference = createTemporaryObject(gradientReferenceComponent, referenceHolder, referenceProperties)
-        verify(painted && reference)
-        waitForRendering(painted)
-        compareHolders(data.tag, data.tolerance)
-    }
-
-    function test_gradientStops() {
-        const painted = createTemporaryObject(gradientComponent, paintedHolder, {
-            width: 10, height: 10, stops: [[1.0, "#000000"], [0.0, "#ffffff"]] })
-        verify(Qt.colorEqual(painted.colorAt(0), "#ffffff"))
-        verify(Qt.colorEqual(painted.colorAt(1), "#000000"))
-        ignoreWarning(/GradientRectangle: a stop is no \[position, colour\] pair/)
-        painted.stops = [[0.5, "not a colour"], [0.0, "#ff0000"]]
-        verify(Qt.colorEqual(painted.colorAt(1), "#ff0000"))
     }
 
     function compareDrawing(properties) {
