@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import OrvoStyle
 
 // A frameless button that shows one icon-font glyph; the glyph's colour shows rest, hover,
-// keyboard focus and disabled states. Its users set the font family, pixel size and glyph.
-Button {
+// keyboard focus and disabled states. Its users set the font family, pixel size and glyph. Built
+// on the template: it draws all of itself, so no style object is made per button.
+T.Button {
     id: control
 
     property alias contentTextItem: glyph
@@ -43,15 +45,13 @@ Button {
                                 : (control.hovered || control.visualFocus) ? control.hoverColor : control.color
     }
 
-    background: Rectangle {
-        objectName: "orvoIconButtonBackground"
-        color: "transparent"
-    }
+    // Nothing behind the glyph (users such as tab buttons set a background of their own).
+    background: null
 
-    MouseArea {
+    // The hand cursor over the whole button: a hover handler (no item of its own) takes no press,
+    // so presses and hovering still reach the button.
+    HoverHandler {
         objectName: "orvoIconButtonCursorArea"
-        anchors.fill: parent
-        acceptedButtons: Qt.NoButton
         cursorShape: Qt.PointingHandCursor
     }
 }

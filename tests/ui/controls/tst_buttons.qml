@@ -212,9 +212,8 @@ Item {
             const button = createTemporaryObject(data.component, scene)
             const area = findChild(button, data.area)
             compare(area.cursorShape, Qt.PointingHandCursor)
-            compare(area.acceptedButtons, Qt.NoButton)
-            compare(area.width, button.width)
-            compare(area.height, button.height)
+            // Over the whole button.
+            compare(area.parent, button)
             const clicked = spy(button, "clicked")
             mouseClick(button)
             compare(clicked.count, 1)
@@ -299,7 +298,8 @@ Item {
             verify(Qt.colorEqual(glyph.color, Style.colors.componentDisabledColor))
             button.disabledColor = "#010203"
             verify(Qt.colorEqual(glyph.color, "#010203"))
-            verify(Qt.colorEqual(findChild(button, "orvoIconButtonBackground").color, "transparent"))
+            // Nothing is drawn behind the glyph.
+            compare(button.background, null)
         }
 
         // Bottom alignment with radius 15: lower corners rounded, upper corners square.
