@@ -48,10 +48,13 @@ T.Button {
     // Nothing behind the glyph (users such as tab buttons set a background of their own).
     background: null
 
-    // The hand cursor over the whole button: a hover handler (no item of its own) takes no press,
-    // so presses and hovering still reach the button.
-    HoverHandler {
+    // The hand cursor over the whole button; it takes no mouse button, so presses and hovering
+    // still reach the button. (Not a HoverHandler, which would save the item: with Qt 6.4 one on
+    // this template left the script engine's heap damaged, and the program crashed on closing.)
+    MouseArea {
         objectName: "orvoIconButtonCursorArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
         cursorShape: Qt.PointingHandCursor
     }
 }

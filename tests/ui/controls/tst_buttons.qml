@@ -212,8 +212,9 @@ Item {
             const button = createTemporaryObject(data.component, scene)
             const area = findChild(button, data.area)
             compare(area.cursorShape, Qt.PointingHandCursor)
-            // Over the whole button.
-            compare(area.parent, button)
+            compare(area.acceptedButtons, Qt.NoButton)
+            compare(area.width, button.width)
+            compare(area.height, button.height)
             const clicked = spy(button, "clicked")
             mouseClick(button)
             compare(clicked.count, 1)
