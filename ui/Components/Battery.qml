@@ -68,7 +68,7 @@ Item {
             anchors.centerIn: parent
             visible: root.showPercentage && root.percentage !== root.unknownSocValue
             // Made only while it is shown: the percentage changes with the device's reports.
-            text: visible ? root.percentage + "%" : ""
+            text: visible ? Utils.percentText(root.percentage) : ""
             textFormat: Text.PlainText
             color: Style.colors.textColor
             font.family: "play"

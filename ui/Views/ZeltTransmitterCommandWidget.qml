@@ -279,7 +279,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
                     enabled: root.inControlRange
-                    text: battery.percentage === battery.unknownSocValue ? "?" : String(battery.percentage) + "%"
+                    text: battery.percentage === battery.unknownSocValue ? "?" : Utils.percentText(battery.percentage)
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignRight
                     verticalAlignment: Text.AlignVCenter
