@@ -126,7 +126,11 @@ function(sonavik_debian_package)
     qml6-module-qt-labs-platform             # Qt.labs.platform
     qml6-module-qt-labs-settings             # Qt.labs.settings
     qml6-module-qt5compat-graphicaleffects)  # Qt5Compat.GraphicalEffects
-  list(JOIN qml_modules ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+  # The channel strips' drawing items use Qt Quick's private interface, which holds only for the Qt
+  # release they were built with: the package asks for that release of Qt Quick and QML, as it
+  # already asks for that release of Qt's core (through the libraries' symbols).
+  set(package_depends ${qml_modules} "qt6-declarative-abi (= ${Qt6Quick_VERSION})")
+  list(JOIN package_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
   # A source archive (`cpack --config CPackSourceConfig.cmake`) leaves out the repository and the
   # build folders.
   set(CPACK_SOURCE_GENERATOR TGZ)
