@@ -268,10 +268,18 @@ void HeartbeatMapping::Resolve()
 
 void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views)
 {
+    // What the mapping writes for the first time, or after the attribute had settled, is most likely
+    // there to stay (a setting, a version, a limit): its map is shared with the identical ones of
+    // other transmitters before its view goes out, so that the store's row holds the shared map too.
+    // A reading that moves from one heartbeat to the next keeps a map of its own.
+    const auto share = !slot.fAlwaysNew && (!slot.fStored || slot.nIdleApplies == s_nIdleApplies)
+                           ? AttributeWriteCache::Share_e::Identical
+                           : AttributeWriteCache::Share_e::Own;
+    slot.fStored = true;
     if (slot.pSubItem)
-        slot.write.StoreSubItem(*slot.pItem, *slot.pSubItem, value, views);
+        slot.write.StoreSubItem(*slot.pItem, *slot.pSubItem, value, views, share);
     else
-        slot.write.Store(*slot.pItem, value, views);
+        slot.write.Store(*slot.pItem, value, views, share);
 }
 
 void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t &views)

@@ -179,6 +179,45 @@ private Q_SLOTS:
         QVERIFY(mapOf(first, Item::sFrequency).isSharedWith(mapOf(second, Item::sFrequency)));
     }
 
+    // A setting's view already holds the map that identical attributes of other transmitters share,
+    // at its first write and at a change after it settled, so that a row keeping the view holds no
+    // copy of its own; a reading that moves keeps its own. The views hold what the tree holds.
+    void viewsOfSettingsHoldSharedMaps()
+    {
+        Fixture first;
+        Fixture second;
+        const auto lastViewOf = [](const AttributeItem::ItemViewList_t &views, const QString &key) {
+            return views.at(Keys(views).lastIndexOf(key)).value.toMap();
+        };
+        const AttributeItem::ItemViewList_t firstViews = first.Apply(TypicalHeartbeat(3, 1));
+        const AttributeItem::ItemViewList_t secondViews = second.Apply(TypicalHeartbeat(3, 1));
+        for (const QString &key : {Item::sName, Item::sFrequency, Item::sAudioMicGain, Item::sFirmwareVersion}) {
+            QVERIFY2(lastViewOf(firstViews, key).isSharedWith(lastViewOf(secondViews, key)), qPrintable(key));
+            QVERIFY2(lastViewOf(firstViews, key).isSharedWith(first.pTree->FindMapItem(key)->SubItemMap()),
+                     qPrintable(key));
+        }
+        QVERIFY(!lastViewOf(firstViews, Item::sHeartbeatCounter)
+                     .isSharedWith(lastViewOf(secondViews, Item::sHeartbeatCounter)));
+
+        // Two heartbeats later the name changes on both; the voltage moves at every heartbeat.
+        for (uint16_t nCounter = 2; nCounter <= 4; ++nCounter) {
+            Heartbeat_t heartbeat = TypicalHeartbeat(3, nCounter);
+            heartbeat.batteryVoltage = uint16_t(3700 - nCounter);
+            if (nCounter == 4)
+                heartbeat.name = QStringLiteral("Guitar");
+            const AttributeItem::ItemViewList_t a = first.Apply(heartbeat);
+            const AttributeItem::ItemViewList_t b = second.Apply(heartbeat);
+            QVERIFY(!lastViewOf(a, Item::sBatteryVoltage).isSharedWith(lastViewOf(b, Item::sBatteryVoltage)));
+            QCOMPARE(lastViewOf(a, Item::sBatteryVoltage), lastViewOf(b, Item::sBatteryVoltage));
+            if (nCounter == 4) {
+                QVERIFY(lastViewOf(a, Item::sName).isSharedWith(lastViewOf(b, Item::sName)));
+                COMPARE_VALUE(lastViewOf(a, Item::sName).value(Limit::sValue), QStringLiteral("Guitar"));
+            }
+        }
+        COMPARE_VALUE(first.Value(Item::sName), QStringLiteral("Guitar"));
+        COMPARE_VALUE(first.Value(Item::sBatteryVoltage), 3696);
+    }
+
     void onlyTheCounterChanged()
     {
         Fixture fixture;
