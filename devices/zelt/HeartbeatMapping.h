@@ -155,6 +155,10 @@ private:
     bool m_fLastApplied = false;
     // While Apply maps a record after the one it mapped last: that record (else null).
     const Heartbeat_t *m_pLast = nullptr;
+    // After a mapping of the counter alone: the tree's count of attribute writes at its end, when all
+    // attributes were current (NestedMapAttributeItem::GetItemWrites).
+    bool m_fAllCurrentKnown = false;
+    quint64 m_nAllCurrentAtWrites = 0;
     // Applies since one that mapped the record in full; after s_nIdleApplies of them every attribute
     // that they leave alone has been let go of its spares, so the short ones need not count.
     quint8 m_nShortApplies = 0;
