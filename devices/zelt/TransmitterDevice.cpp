@@ -410,7 +410,7 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
         return false;
     }
     Heartbeat_t heartbeat;
-    if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat, &m_complaints))
+    if (!m_heartbeatReader.Read(payload, heartbeat, &m_complaints))
         return false;
 
     // Every heartbeat of a supported product keeps the transmitter in range, an accepted one or not.
