@@ -237,6 +237,9 @@ private:
         QList<RssiGateway_t> gateways;
         // The best reading's three attributes (unbound when the tree lacks one).
         AttributeWriteCache best[3];
+        // The best reading that went through those three caches last (valid with fBestWritten).
+        BestRssi_t lastBest;
+        bool fBestWritten = false;
     };
     RssiCache_t m_rssi;
     bool IsRssiCacheValid() const;
