@@ -46,6 +46,7 @@
 #include "stores/ReceiverStore.h"
 #include "stores/SessionStoreCreators.h"
 #include "stores/TransmitterStore.h"
+#include "ui/Components/ComponentTypes.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -1219,5 +1220,7 @@ int main(int argc, char *argv[])
                              "[program options]\n");
         return 2;
     }
+    // The module's C++ types, kept in the program by this call (a static library without a plugin).
+    Components::RegisterQmlTypes();
     return RunSonavik(argc, argv, QUrl(QString::fromLatin1(s_szMainDocument)));
 }

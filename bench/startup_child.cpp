@@ -5,6 +5,7 @@
 #include "core/QSListModel.h"
 #include "stores/AppStore.h"
 #include "stores/ChannelStore.h"
+#include "ui/Components/ComponentTypes.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -58,5 +59,7 @@ Q_COREAPP_STARTUP_FUNCTION(WatchForTheFirstFrame)
 
 int main(int argc, char *argv[])
 {
+    // The module's C++ types, kept in the program by this call (a static library without a plugin).
+    Components::RegisterQmlTypes();
     return Orvo::RunSonavik(argc, argv, QUrl(QString::fromLatin1(Orvo::s_szMainDocument)));
 }

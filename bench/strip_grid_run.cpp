@@ -36,7 +36,8 @@
 // B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
 // read before and after the strips are made: the difference per strip; then the objects under the grid are counted (per
 // strip, the panels' widgets, the most frequent kinds: by the QML document that made them with the environment variable
-// SONAVIK_BENCH_BY_DOCUMENT set). Not a test and not a Google Benchmark: one run
+// SONAVIK_BENCH_BY_DOCUMENT set), and the items shown under it (those the renderer walks; SONAVIK_BENCH_ITEM_DUMP lists
+// one strip's, with a star on those that draw). Not a test and not a Google Benchmark: one run
 // with a printed summary. Under the QML profiler the engine allows its debugging services, so that the bindings a
 // heartbeat evaluates can be counted:
 //   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
@@ -71,6 +72,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 using namespace Orvo;
@@ -785,6 +787,45 @@ int main(int argc, char *argv[])
         std::printf("objects under the grid: %lld (%.0f per strip); panel widgets: %s\n", qlonglong(objects.size()),
                     nStrips > 0 ? double(objects.size()) / nStrips : 0.0, qPrintable(PanelWidgets(objects)));
         std::printf("the most frequent: %s\n", qPrintable(CommonKinds(objects, 24)));
+        // The items that the renderer walks: those shown (visible with their parents) under the grid.
+        int nShown = 0, nDrawing = 0;
+        std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *pItem) {
+            if (!pItem->isVisible())
+                return;
+            ++nShown;
+            nDrawing += (pItem->flags() & QQuickItem::ItemHasContents) ? 1 : 0;
+            const QList<QQuickItem *> children = pItem->childItems();
+            for (const QQuickItem *pChild : children)
+                walk(pChild);
+        };
+        walk(pGrid);
+        std::printf("items shown under the grid: %d (%.1f per strip), %d of them drawing (%.1f per strip)\n", nShown,
+                    nStrips > 0 ? double(nShown) / nStrips : 0.0, nDrawing,
+                    nStrips > 0 ? double(nDrawing) / nStrips : 0.0);
+        if (qEnvironmentVariableIsSet("SONAVIK_BENCH_ITEM_DUMP")) {
+            std::function<void(const QQuickItem *, int)> dump = [&](const QQuickItem *pItem, int depth) {
+                if (!pItem->isVisible())
+                    return;
+                std::printf("%*s%s %s%s\n", 2 * depth, "", pItem->metaObject()->className(),
+                            qPrintable(pItem->objectName()),
+                            (pItem->flags() & QQuickItem::ItemHasContents) ? " *" : "");
+                const QList<QQuickItem *> children = pItem->childItems();
+                for (const QQuickItem *pChild : children)
+                    dump(pChild, depth + 1);
+            };
+            std::function<const QQuickItem *(const QQuickItem *)> find = [&](const QQuickItem *pItem) {
+                if (pItem->objectName() == QLatin1String("channelStrip"))
+                    return pItem;
+                const QList<QQuickItem *> children = pItem->childItems();
+                for (const QQuickItem *pChild : children) {
+                    if (const QQuickItem *pFound = find(pChild))
+                        return pFound;
+                }
+                return static_cast<const QQuickItem *>(nullptr);
+            };
+            if (const QQuickItem *pStrip = find(pGrid))
+                dump(pStrip, 0);
+        }
     }
 
     const Window_t full = Measure(app, *pWindow, writer, receivers, options.nSeconds);

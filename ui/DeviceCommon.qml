@@ -9,6 +9,10 @@ import OrvoShared
 // Every member gets its value once, when the engine makes the singleton, and never changes. The
 // lookups are the combo-box models of their tables; where a view indexes a lookup by a value, the
 // position of each record is its value. Nothing here keeps device data or state.
+//
+// The attribute keys are texts held as `var` properties: live bindings read them on every device
+// update, and a `string` property makes a new JS string on each read (work for the garbage
+// collector), where a `var` property hands out the one it holds.
 QtObject {
     id: devices
 
@@ -21,8 +25,8 @@ QtObject {
 
     // Keys of one element of a transmitter's per-gateway RSSI list.
     component RssiMap: QtObject {
-        readonly property string rssiKey: "rssi"
-        readonly property string timestampKey: "timestamp"
+        readonly property var rssiKey: "rssi"
+        readonly property var timestampKey: "timestamp"
     }
 
     component TransmitterMembers: QtObject {
@@ -44,83 +48,83 @@ QtObject {
         readonly property int outOfZeltRangeTimeoutMs: 10000
 
         // Property items.
-        readonly property string deviceIdKey: "id"
-        readonly property string isSecuredKey: "isSecured"
-        readonly property string productIdKey: "productId"
-        readonly property string paPowerCountKey: "paPowerCount"
+        readonly property var deviceIdKey: "id"
+        readonly property var isSecuredKey: "isSecured"
+        readonly property var productIdKey: "productId"
+        readonly property var paPowerCountKey: "paPowerCount"
         readonly property string paPowerLevel1Key: "paPowerLevel1"
         readonly property string paPowerLevel2Key: "paPowerLevel2"
         readonly property string paPowerLevel3Key: "paPowerLevel3"
         readonly property string paPowerLevel4Key: "paPowerLevel4"
         readonly property string paPowerLevel5Key: "paPowerLevel5"
-        readonly property string compandingTableAvailableKey: "compandingTableAvailable"
-        readonly property string firmwareKey: "firmwareVersion"
-        readonly property string firmwareSideKey: "firmwareSideVersion"
-        readonly property string hardwareKey: "hardwareVersion"
-        readonly property string uiTypeKey: "uiType"
-        readonly property string lowFreqRolloffAvailableKey: "lowFreqRolloffAvailable"
-        readonly property string statLedBrightnessSupportedKey: "statusLedBrightnessSupported"
-        readonly property string audioLedsSupportedKey: "audioLedsSupported"
-        readonly property string rezizeGatewayIdKey: "rezizeGatewayId"
-        readonly property string rezizeGatewayNameKey: "rezizeGatewayName"
-        readonly property string txChannelNoKey: "txChannelNo"
-        readonly property string txSlotNoKey: "txSlotNo"
-        readonly property string txTransmissionModeKey: "txTransmissionMode"
-        readonly property string modelKey: "txModel"
-        readonly property string batteryTypeKey: "batteryType"
+        readonly property var compandingTableAvailableKey: "compandingTableAvailable"
+        readonly property var firmwareKey: "firmwareVersion"
+        readonly property var firmwareSideKey: "firmwareSideVersion"
+        readonly property var hardwareKey: "hardwareVersion"
+        readonly property var uiTypeKey: "uiType"
+        readonly property var lowFreqRolloffAvailableKey: "lowFreqRolloffAvailable"
+        readonly property var statLedBrightnessSupportedKey: "statusLedBrightnessSupported"
+        readonly property var audioLedsSupportedKey: "audioLedsSupported"
+        readonly property var rezizeGatewayIdKey: "rezizeGatewayId"
+        readonly property var rezizeGatewayNameKey: "rezizeGatewayName"
+        readonly property var txChannelNoKey: "txChannelNo"
+        readonly property var txSlotNoKey: "txSlotNo"
+        readonly property var txTransmissionModeKey: "txTransmissionMode"
+        readonly property var modelKey: "txModel"
+        readonly property var batteryTypeKey: "batteryType"
 
         // Config items.
-        readonly property string nameKey: "name"
-        readonly property string paPowerSelectedKey: "paPowerSelected"
-        readonly property string freqKey: "frequency"
-        readonly property string cntrlChnlKey: "rfModemChannel"
-        readonly property string groupKey: "groupMask"
-        readonly property string micGainKey: "audioMicGain"
-        readonly property string powerModeKey: "powerMode"
-        readonly property string muteModeKey: "muteMode"
-        readonly property string linkIdKey: "linkId"
-        readonly property string compandingTableSelectedKey: "compandingTableSelected"
-        readonly property string lowFreqRolloffSelectedKey: "lowFreqRolloffSelected"
-        readonly property string onOffButtonModeKey: "onOffButtonMode"
-        readonly property string heartbeatLedEnabledKey: "heartbeatLedEnabled"
-        readonly property string statLedBrightnessKey: "statusLedBrightness"
-        readonly property string audioLedsModeKey: "audioLedsMode"
-        readonly property string auxButtonModeKey: "auxButtonMode"
-        readonly property string polarityKey: "polarity"
-        readonly property string inputPadKey: "inputPad"
-        readonly property string heartbeatLogEnabledKey: "heartbeatLogEnabled"
+        readonly property var nameKey: "name"
+        readonly property var paPowerSelectedKey: "paPowerSelected"
+        readonly property var freqKey: "frequency"
+        readonly property var cntrlChnlKey: "rfModemChannel"
+        readonly property var groupKey: "groupMask"
+        readonly property var micGainKey: "audioMicGain"
+        readonly property var powerModeKey: "powerMode"
+        readonly property var muteModeKey: "muteMode"
+        readonly property var linkIdKey: "linkId"
+        readonly property var compandingTableSelectedKey: "compandingTableSelected"
+        readonly property var lowFreqRolloffSelectedKey: "lowFreqRolloffSelected"
+        readonly property var onOffButtonModeKey: "onOffButtonMode"
+        readonly property var heartbeatLedEnabledKey: "heartbeatLedEnabled"
+        readonly property var statLedBrightnessKey: "statusLedBrightness"
+        readonly property var audioLedsModeKey: "audioLedsMode"
+        readonly property var auxButtonModeKey: "auxButtonMode"
+        readonly property var polarityKey: "polarity"
+        readonly property var inputPadKey: "inputPad"
+        readonly property var heartbeatLogEnabledKey: "heartbeatLogEnabled"
 
         // Status items.
-        readonly property string batteryVoltageKey: "batteryVoltage"
-        readonly property string chargeStateKey: "chargeState"
-        readonly property string encryptionEnabledKey: "encryptionEnabled"
-        readonly property string heartbeatCntKey: "heartbeatCounter"
-        readonly property string mcuTemperatureKey: "mcuTemperature"
-        readonly property string batterySocKey: "batteryStateOfCharge"
-        readonly property string batteryTemperatureKey: "batteryTemperature"
-        readonly property string lastHeartbeatKey: "lastHeartbeat"
-        readonly property string inMonitorRangeKey: "inMonitorRange"
-        readonly property string inControlRangeKey: "inControlRange"
-        readonly property string maxRssiKey: "maxRssi"
-        readonly property string maxRssiGatewayIdKey: "maxRssiGatewayId"
-        readonly property string showlinkStatusKey: "showlinkStatus"
-        readonly property string slotStatusKey: "slotStatus"
-        readonly property string paPowerLevelSelectedKey: "paPowerLevelSelected"
-        readonly property string lockKey: "lock"
-        readonly property string talkSwitchKey: "talkSwitch"
-        readonly property string batteryBarsKey: "batteryBars"
-        readonly property string batteryCycleCountKey: "batteryCycleCount"
-        readonly property string batteryHealthPercentKey: "batteryHealthPercent"
-        readonly property string batteryMinutesKey: "batteryMinutes"
+        readonly property var batteryVoltageKey: "batteryVoltage"
+        readonly property var chargeStateKey: "chargeState"
+        readonly property var encryptionEnabledKey: "encryptionEnabled"
+        readonly property var heartbeatCntKey: "heartbeatCounter"
+        readonly property var mcuTemperatureKey: "mcuTemperature"
+        readonly property var batterySocKey: "batteryStateOfCharge"
+        readonly property var batteryTemperatureKey: "batteryTemperature"
+        readonly property var lastHeartbeatKey: "lastHeartbeat"
+        readonly property var inMonitorRangeKey: "inMonitorRange"
+        readonly property var inControlRangeKey: "inControlRange"
+        readonly property var maxRssiKey: "maxRssi"
+        readonly property var maxRssiGatewayIdKey: "maxRssiGatewayId"
+        readonly property var showlinkStatusKey: "showlinkStatus"
+        readonly property var slotStatusKey: "slotStatus"
+        readonly property var paPowerLevelSelectedKey: "paPowerLevelSelected"
+        readonly property var lockKey: "lock"
+        readonly property var talkSwitchKey: "talkSwitch"
+        readonly property var batteryBarsKey: "batteryBars"
+        readonly property var batteryCycleCountKey: "batteryCycleCount"
+        readonly property var batteryHealthPercentKey: "batteryHealthPercent"
+        readonly property var batteryMinutesKey: "batteryMinutes"
 
         // Other keys: the command item, the RSSI list, the stop-broadcast item of a group or
         // broadcast request (no attribute of the tree) and the selection role of the store's rows.
-        readonly property string identifyMeKey: "identifyMe"
+        readonly property var identifyMeKey: "identifyMe"
         readonly property string identifyMe: "identifyMe"
-        readonly property string rssiListKey: "rssiList"
+        readonly property var rssiListKey: "rssiList"
         readonly property RssiMap rssiMap: RssiMap {}
-        readonly property string stopBroadcastKey: "stopBroadcast"
-        readonly property string rowSelectedKey: "rowSelected"
+        readonly property var stopBroadcastKey: "stopBroadcast"
+        readonly property var rowSelectedKey: "rowSelected"
 
         // Value tables of the maker's transmitters.
         readonly property var powerModes: ({
@@ -347,62 +351,62 @@ QtObject {
     }
 
     component GatewayMembers: QtObject {
-        readonly property string deviceIdKey: "id"
-        readonly property string nameKey: "name"
-        readonly property string firmwareKey: "firmwareVersion"
-        readonly property string rfChannelKey: "rfChannel"
-        readonly property string connectorProtocolKey: "connectorProtocol"
-        readonly property string ethernetIpAddressKey: "ethernetIpAddress"
+        readonly property var deviceIdKey: "id"
+        readonly property var nameKey: "name"
+        readonly property var firmwareKey: "firmwareVersion"
+        readonly property var rfChannelKey: "rfChannel"
+        readonly property var connectorProtocolKey: "connectorProtocol"
+        readonly property var ethernetIpAddressKey: "ethernetIpAddress"
     }
 
     component AntennaMembers: QtObject {
-        readonly property string rssiKey: "rssi"
-        readonly property string rssiLedBitmapKey: "rssiLedBitmap"
+        readonly property var rssiKey: "rssi"
+        readonly property var rssiLedBitmapKey: "rssiLedBitmap"
     }
 
     component ReceiverChannelMembers: QtObject {
-        readonly property string idKey: "id"
-        readonly property string nameKey: "channelName"
-        readonly property string frequencyKey: "frequency"
-        readonly property string audioGainKey: "audioGain"
-        readonly property string flashKey: "flash"
-        readonly property string squelchValueKey: "squelchValue"
-        readonly property string squelchValueIndexKey: "squelchValueIndex"
-        readonly property string audioMuteKey: "audioMute"
-        readonly property string uuidKey: "channelUuid"
-        readonly property string numberKey: "channelNumber"
-        readonly property string inventoryUuidKey: "inventoryUuid"
-        readonly property string deviceIdKey: "deviceId"
-        readonly property string deviceUuidKey: "deviceUuid"
-        readonly property string squelchAvailableKey: "squelchAvailable"
-        readonly property string audioLedBitmapKey: "audioLedBitmap"
-        readonly property string audioLevelRmsKey: "audioLevelRms"
-        readonly property string antennaStatusKey: "antennaStatus"
-        readonly property string channelQualityKey: "channelQuality"
-        readonly property string activeKey: "active"
-        readonly property string antennaDiversityKey: "antennaDiversity"
-        readonly property string commandStatusAfKey: "commandStatusAf"
-        readonly property string commandStatusComKey: "commandStatusCom"
-        readonly property string peakWarningKey: "peakWarning"
-        readonly property string audioOutLvlSwitchKey: "audioOutLvlSwitch"
-        readonly property string antennasKey: "antennas"
+        readonly property var idKey: "id"
+        readonly property var nameKey: "channelName"
+        readonly property var frequencyKey: "frequency"
+        readonly property var audioGainKey: "audioGain"
+        readonly property var flashKey: "flash"
+        readonly property var squelchValueKey: "squelchValue"
+        readonly property var squelchValueIndexKey: "squelchValueIndex"
+        readonly property var audioMuteKey: "audioMute"
+        readonly property var uuidKey: "channelUuid"
+        readonly property var numberKey: "channelNumber"
+        readonly property var inventoryUuidKey: "inventoryUuid"
+        readonly property var deviceIdKey: "deviceId"
+        readonly property var deviceUuidKey: "deviceUuid"
+        readonly property var squelchAvailableKey: "squelchAvailable"
+        readonly property var audioLedBitmapKey: "audioLedBitmap"
+        readonly property var audioLevelRmsKey: "audioLevelRms"
+        readonly property var antennaStatusKey: "antennaStatus"
+        readonly property var channelQualityKey: "channelQuality"
+        readonly property var activeKey: "active"
+        readonly property var antennaDiversityKey: "antennaDiversity"
+        readonly property var commandStatusAfKey: "commandStatusAf"
+        readonly property var commandStatusComKey: "commandStatusCom"
+        readonly property var peakWarningKey: "peakWarning"
+        readonly property var audioOutLvlSwitchKey: "audioOutLvlSwitch"
+        readonly property var antennasKey: "antennas"
         readonly property AntennaMembers antenna: AntennaMembers {}
     }
 
     component ReceiverMembers: QtObject {
-        readonly property string flashKey: "flash"
-        readonly property string deviceIdKey: "deviceId"
-        readonly property string deviceUuidKey: "deviceUuid"
-        readonly property string firmwareKey: "firmwareVersion"
-        readonly property string deviceModelKey: "deviceModel"
-        readonly property string encryptionModeKey: "encryptionMode"
-        readonly property string quadversityModeKey: "quadversityMode"
-        readonly property string rfBandKey: "rfBand"
-        readonly property string transmissionModeKey: "transmissionMode"
-        readonly property string lockStatusKey: "lockStatus"
-        readonly property string connectedKey: "connected"
-        readonly property string inInventoryKey: "inInventory"
-        readonly property string channelsKey: "channels"
+        readonly property var flashKey: "flash"
+        readonly property var deviceIdKey: "deviceId"
+        readonly property var deviceUuidKey: "deviceUuid"
+        readonly property var firmwareKey: "firmwareVersion"
+        readonly property var deviceModelKey: "deviceModel"
+        readonly property var encryptionModeKey: "encryptionMode"
+        readonly property var quadversityModeKey: "quadversityMode"
+        readonly property var rfBandKey: "rfBand"
+        readonly property var transmissionModeKey: "transmissionMode"
+        readonly property var lockStatusKey: "lockStatus"
+        readonly property var connectedKey: "connected"
+        readonly property var inInventoryKey: "inInventory"
+        readonly property var channelsKey: "channels"
         readonly property ReceiverChannelMembers channel: ReceiverChannelMembers {}
 
         readonly property var rezizeFlashStates: ({ on: "ON", off: "OFF" })
@@ -410,8 +414,8 @@ QtObject {
         readonly property var antennaIds: ({ a: "A", b: "B" })
     }
 
-    readonly property string familyKey: "family"
-    readonly property string idKey: "id"
+    readonly property var familyKey: "family"
+    readonly property var idKey: "id"
 
     // The 2.4 GHz control channels: position = channel index (0 to 15), display = index + 11.
     readonly property var zeltChannelLookup: [

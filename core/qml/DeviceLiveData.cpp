@@ -1,14 +1,19 @@
 #include "core/qml/DeviceLiveData.h"
 
+#include "core/qml/LiveAttribute.h"
 #include "lib/valuecompare/ValueCompare.h"
 
 #include <QDebug>
 #include <QHash>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QPointer>
 #include <QSet>
 #include <QtCore/private/qmetaobjectbuilder_p.h>
 #include <QtCore/private/qobject_p.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -100,6 +105,25 @@ LiveDataLayout::LiveDataLayout(const QStringList &list) : names(list)
     methodOffset = meta->methodOffset();
 }
 
+// What QML reads of one property instead of a new conversion of its value on every read, made on
+// the first read from QML and kept in step with the value from then on.
+struct DeviceLiveData::LiveSlot_t
+{
+    // For a map: its entry object.
+    std::unique_ptr<LiveAttribute> attribute;
+    // For a list: the script array that QML reads, in the engine that made it, and whether it still
+    // has the list's shape (as many elements, each a map where the list has one; the maps themselves
+    // are followed by the element objects).
+    QPointer<QJSEngine> engine;
+    QJSValue array;
+    qsizetype nArrayLength = 0;
+    bool fArrayCurrent = false;
+    // The element objects by index, one for each index at which the list had a map; one past the
+    // list's end, or where the list now holds no map, keeps its last entries (as the copies that a
+    // script kept did), and follows the list again once it has a map there.
+    std::vector<std::unique_ptr<DeviceLiveData>> elements;
+};
+
 // The object's values, and the hook through which Qt and QML reach its properties. Installed as the
 // object's dynamic meta-object data; Qt deletes it after the object's own destructor has run.
 struct DeviceLiveData::State_t final : public QDynamicMetaObjectData
@@ -112,6 +136,9 @@ struct DeviceLiveData::State_t final : public QDynamicMetaObjectData
     std::vector<char> given;
     // The given properties in the order they were first given.
     std::vector<int> order;
+    // By property index, made on the first read from QML (see LiveSlot_t); released by the object's
+    // destructor.
+    std::vector<std::unique_ptr<LiveSlot_t>> live;
 
     void SetLayout(const LiveDataLayout *pLayout)
     {
@@ -134,9 +161,17 @@ struct DeviceLiveData::State_t final : public QDynamicMetaObjectData
                 const int index = id - layout->propertyOffset;
                 if (index >= int(values.size()))
                     return id - int(values.size());
-                if (call == QMetaObject::ReadProperty)
-                    *static_cast<QVariant *>(arguments[0]) = values[size_t(index)];
-                else if (call == QMetaObject::WriteProperty && owner)
+                if (call == QMetaObject::ReadProperty) {
+                    // QMetaProperty::read, through which QObject::property and every other reader in
+                    // C++ go, passes the variant for the result and a status after it; QML's property
+                    // access passes neither (a null second argument). C++ gets the plain value, QML
+                    // the entry objects of maps and lists.
+                    QVariant &result = *static_cast<QVariant *>(arguments[0]);
+                    if (owner && !arguments[1])
+                        result = owner->ReadFromQml(index);
+                    else
+                        result = values[size_t(index)];
+                } else if (call == QMetaObject::WriteProperty && owner)
                     owner->WriteFromQml(index, *static_cast<const QVariant *>(arguments[0]));
                 else if (call == QMetaObject::RegisterPropertyMetaType)
                     *static_cast<int *>(arguments[0]) = -1;
@@ -173,6 +208,8 @@ DeviceLiveData::DeviceLiveData(const QString &szKey, const LiveDataLayout *pLayo
 DeviceLiveData::~DeviceLiveData()
 {
     m_pState->owner = nullptr;
+    // The entry objects go with the object, before the hook that Qt deletes later.
+    m_pState->live.clear();
 }
 
 const LiveDataLayout *DeviceLiveData::LayoutFor(const QStringList &names)
@@ -254,7 +291,115 @@ void DeviceLiveData::Assign(int index, const QVariant &value)
     if (!Utils::IsValidValue(value) && !Utils::IsValidValue(state.values[slot]))
         return;
     Utils::AssignValue(state.values[slot], value);
+    // The entry and element objects first, so that the bindings that the property's notify
+    // re-evaluates read them up to date. An element object does not notify: the list's property does.
+    if (slot < state.live.size() && state.live[slot])
+        UpdateLive(*state.live[slot], state.values[slot]);
+    if (m_fElement)
+        return;
     QMetaObject::activate(this, state.layout->meta, index, nullptr);
+}
+
+void DeviceLiveData::UpdateLive(LiveSlot_t &live, const QVariant &value)
+{
+    const bool fMap = Utils::TypeIdOf(value) == QMetaType::QVariantMap;
+    if (live.attribute)
+        live.attribute->SetMap(fMap ? value.toMap() : QVariantMap());
+    // A stale array is made anew, with its elements brought up to date, on the next read.
+    if (!live.fArrayCurrent)
+        return;
+    const bool fList = Utils::TypeIdOf(value) == QMetaType::QVariantList;
+    const QVariantList list = fList ? value.toList() : QVariantList();
+    bool fSameShape = fList && live.nArrayLength == list.size();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        DeviceLiveData *element = size_t(i) < live.elements.size() ? live.elements[size_t(i)].get() : nullptr;
+        const QVariant &item = list.at(i);
+        if (!element || Utils::TypeIdOf(item) != QMetaType::QVariantMap) {
+            fSameShape = false;
+            continue;
+        }
+        element->SetElement(item.toMap());
+    }
+    if (!fSameShape)
+        live.fArrayCurrent = false;
+}
+
+DeviceLiveData::LiveSlot_t &DeviceLiveData::LiveSlot(int index)
+{
+    State_t &state = *m_pState;
+    const size_t slot = size_t(index);
+    if (state.live.size() <= slot)
+        state.live.resize(state.values.size());
+    if (!state.live[slot])
+        state.live[slot] = std::make_unique<LiveSlot_t>();
+    return *state.live[slot];
+}
+
+QVariant DeviceLiveData::ReadFromQml(int index)
+{
+    const QVariant &value = m_pState->values[size_t(index)];
+    switch (Utils::TypeIdOf(value)) {
+    case QMetaType::QVariantMap: {
+        LiveSlot_t &live = LiveSlot(index);
+        if (!live.attribute)
+            live.attribute = std::make_unique<LiveAttribute>(value.toMap());
+        return QVariant::fromValue<QObject *>(live.attribute.get());
+    }
+    case QMetaType::QVariantList: {
+        // The engine that reads: the one whose wrapper this object has.
+        QJSEngine *engine = qjsEngine(this);
+        if (!engine)
+            return value;
+        LiveSlot_t &live = LiveSlot(index);
+        if (!live.fArrayCurrent || live.engine != engine)
+            MakeArray(live, engine, value.toList());
+        return QVariant::fromValue(live.array);
+    }
+    default: return value;
+    }
+}
+
+void DeviceLiveData::MakeArray(LiveSlot_t &live, QJSEngine *engine, const QVariantList &list)
+{
+    if (live.elements.size() < size_t(list.size()))
+        live.elements.resize(size_t(list.size()));
+    QJSValue array = engine->newArray(uint(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QVariant &element = list.at(i);
+        if (Utils::TypeIdOf(element) != QMetaType::QVariantMap) {
+            array.setProperty(quint32(i), engine->toScriptValue(element));
+            continue;
+        }
+        std::unique_ptr<DeviceLiveData> &object = live.elements[size_t(i)];
+        const QVariantMap map = element.toMap();
+        if (!object) {
+            object = std::make_unique<DeviceLiveData>(QString(), LayoutFor(map.keys()), nullptr);
+            object->m_fElement = true;
+            QJSEngine::setObjectOwnership(object.get(), QJSEngine::CppOwnership);
+        }
+        object->SetElement(map);
+        array.setProperty(quint32(i), engine->newQObject(object.get()));
+    }
+    live.engine = engine;
+    live.array = array;
+    live.nArrayLength = list.size();
+    live.fArrayCurrent = true;
+}
+
+void DeviceLiveData::SetElement(const QVariantMap &map)
+{
+    State_t &state = *m_pState;
+    // What the map no longer holds becomes undefined ("dataVaultId", index 0, stays).
+    for (const int index : state.order) {
+        if (index != 0 && !map.contains(state.layout->names.at(index)))
+            Assign(index, QVariant());
+    }
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        // An element's names are nobody's property names: a refused one is left out without a word.
+        if (IsReservedName(it.key()) || it.key() == s_szKeyName)
+            continue;
+        Assign(IndexForInsert(it.key()), it.value());
+    }
 }
 
 void DeviceLiveData::SetValueAt(int index, const QVariant &value)
@@ -337,10 +482,58 @@ QVariant DeviceLiveData::updateValue(const QString &, const QVariant &input)
     return input;
 }
 
-void DeviceLiveData::WriteFromQml(int index, const QVariant &value)
+// What QML writes, with the entry and element objects that it read out of live objects turned back
+// into the maps they stand for (as the maps QML read before were copies that it wrote back as maps).
+QVariant DeviceLiveData::PlainValue(const QVariant &value)
+{
+    switch (Utils::TypeIdOf(value)) {
+    case QMetaType::QVariantList: {
+        QVariantList list = value.toList();
+        for (QVariant &element : list)
+            element = PlainValue(element);
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        QVariantMap map = value.toMap();
+        for (QVariant &element : map)
+            element = PlainValue(element);
+        return map;
+    }
+    default: break;
+    }
+    if (!value.metaType().flags().testFlag(QMetaType::PointerToQObject))
+        return value;
+    QObject *object = value.value<QObject *>();
+    if (const auto *attribute = qobject_cast<const LiveAttribute *>(object))
+        return attribute->Map();
+    const auto *element = qobject_cast<const DeviceLiveData *>(object);
+    if (!element || !element->m_fElement)
+        return value;
+    QVariantMap map;
+    for (const QString &key : element->keys()) {
+        if (key != s_szKeyName)
+            map.insert(key, element->value(key));
+    }
+    return map;
+}
+
+void DeviceLiveData::WriteFromQml(int index, const QVariant &input)
 {
     State_t &state = *m_pState;
     const size_t slot = size_t(index);
+    QVariant value = PlainValue(input);
+    // QML writes a script array as a script value: one of this object's arrays goes in as a new
+    // conversion of the list it stands for, as the array that QML read before was one.
+    if (value.metaType() == QMetaType::fromType<QJSValue>()) {
+        const QJSValue script = value.value<QJSValue>();
+        for (size_t i = 0; i < state.live.size(); ++i) {
+            const LiveSlot_t *live = state.live[i].get();
+            if (live && live->engine && live->fArrayCurrent && script.strictlyEquals(live->array)) {
+                value = QVariant::fromValue(live->engine->toScriptValue(state.values[i]));
+                break;
+            }
+        }
+    }
     if (state.given[slot] && Utils::IsSameValue(state.values[slot], value))
         return;
     const QString key = state.layout->names.at(index);

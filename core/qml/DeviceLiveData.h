@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantHash>
+#include <QVariantList>
+#include <QVariantMap>
+
+class QJSEngine;
 
 namespace Orvo {
 
@@ -27,15 +31,33 @@ class LiveDataLayout;
 // outside the layout moves the object to a wider layout (rare: the vaults insert only their roles);
 // QML that already looked at the object does not see such a late name.
 //
+// What QML reads: Qt 6.4 makes a new JavaScript object, with new strings for its keys, of a map or
+// a list on every read, and its garbage collector stops the GUI thread the more often the more of
+// them are made. So QML reads a property that holds a map (an attribute's sub-item map) as that
+// property's LiveAttribute, one object for the property's life, which follows the property's maps;
+// and a property that holds a list as a script array kept until the list's shape changes (its
+// length, or which of its elements are maps), whose map elements are element objects: live objects
+// of their own over the element's map (with an empty "dataVaultId"), one per index, which follow
+// the map at their index (one that the list no longer has keeps its last entries, as a copy that a
+// script kept did). A map's entry reads undefined sub-items while the property holds no map.
+// Nothing of this is made before QML first reads the property, and a read costs no allocation. The
+// C++ side (value, keys, QObject::property and every reader through QMetaProperty) gets the plain
+// maps and lists as before. QML writes an entry or an element object back as the map it stands
+// for, and a list's array as a new script copy of the list (as it wrote the copies it read before).
+//
 // Change notification: a property's notify signal is emitted when its value changes by
-// Utils::IsSameValue, and only then; an equal value leaves the old one in place. A write from QML
-// goes through updateValue and emits valueChanged(key, value) as well.
+// Utils::IsSameValue, and only then; an equal value leaves the old one in place. The property's
+// entry or element objects take the new value before it notifies and notify nothing themselves,
+// so a binding that reads through the property is evaluated once per change, as before. A write
+// from QML goes through updateValue and emits valueChanged(key, value) as well.
 //
 // The names "keys", "valueChanged", "QObject", "destroyed" and "deleteLater" are refused as property
 // names with a Qt warning, as by QQmlPropertyMap, and a batch that holds one of them is refused
 // whole.
 //
-// Ownership: a plain QObject child of its vault (or of the given parent). GUI thread only.
+// Ownership: a plain QObject child of its vault (or of the given parent); it holds its entry and
+// element objects (unique_ptr, owned by C++ for the QML engine) and deletes them with itself, and
+// the script arrays, in the engine that read them. GUI thread only.
 class DeviceLiveData : public QObject
 {
     Q_OBJECT
@@ -93,14 +115,25 @@ protected:
 
 private:
     struct State_t;
+    struct LiveSlot_t;
 
     void Assign(int index, const QVariant &value);
     int IndexForInsert(const QString &key);
-    void WriteFromQml(int index, const QVariant &value);
+    void WriteFromQml(int index, const QVariant &input);
+    // The value of a property as QML reads it (see above).
+    QVariant ReadFromQml(int index);
+    LiveSlot_t &LiveSlot(int index);
+    void UpdateLive(LiveSlot_t &live, const QVariant &value);
+    void MakeArray(LiveSlot_t &live, QJSEngine *engine, const QVariantList &list);
+    // As an element object: holds exactly the entries of the map.
+    void SetElement(const QVariantMap &map);
+    static QVariant PlainValue(const QVariant &value);
 
     const QString m_szKeyName;
     int m_iUseCount = 0;
     const QString m_szKey;
+    // An element object of a list-valued property (see above): its properties do not notify.
+    bool m_fElement = false;
     // Owned by the meta-object hook, which Qt deletes with the object's last part, so that the values
     // stay readable until then.
     State_t *m_pState = nullptr;

@@ -11,6 +11,7 @@
 #include "stores/AppActionCreator.h"
 #include "stores/AppStore.h"
 #include "stores/LoggerStore.h"
+#include "ui/Components/ComponentTypes.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -89,6 +90,8 @@ int main(int argc, char *argv[])
     const QByteArray document = qgetenv("SONAVIK_TEST_DOCUMENT");
     const QUrl url =
         document.isEmpty() ? QUrl(QString::fromLatin1(Orvo::s_szMainDocument)) : QUrl(QString::fromLocal8Bit(document));
+    // The module's C++ types, kept in the program by this call (a static library without a plugin).
+    Components::RegisterQmlTypes();
     const int nExit = Orvo::RunSonavik(argc, argv, url);
     Say("exit " + QByteArray::number(nExit));
     Say("opengl " + OpenGLAttribute());

@@ -1,9 +1,12 @@
 #include "core/ModelUtils.h"
 #include "core/qml/DeviceLiveData.h"
+#include "core/qml/LiveAttribute.h"
 #include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
 #include "lib/valuecompare/ValueCompare.h"
 
+#include <QDateTime>
+#include <QJSValue>
 #include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -153,6 +156,50 @@ public:
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Op>)
+
+namespace {
+
+// A QML document over a context property "live" (a DeviceLiveData), made in its own engine.
+struct QmlView
+{
+    QmlView(QObject *live, const QByteArray &body, QObject *counter = nullptr)
+    {
+        engine.rootContext()->setContextProperty("live", live);
+        engine.rootContext()->setContextProperty("counter", counter);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nQtObject {\n" + body + "\n}", QUrl(QStringLiteral("view.qml")));
+        object.reset(component.create());
+        if (!object)
+            error = component.errorString();
+    }
+
+    QVariant Call(const char *function, const QVariant &argument = QVariant())
+    {
+        QVariant result;
+        if (argument.isValid())
+            QMetaObject::invokeMethod(object.get(), function, Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, argument));
+        else
+            QMetaObject::invokeMethod(object.get(), function, Q_RETURN_ARG(QVariant, result));
+        return result.metaType() == QMetaType::fromType<QJSValue>() ? result.value<QJSValue>().toVariant() : result;
+    }
+
+    QVariant Get(const char *name) const { return object->property(name); }
+
+    QQmlEngine engine;
+    std::unique_ptr<QObject> object;
+    QString error;
+};
+
+QVariantMap Attribute(const QVariant &value, const QVariant &requested = QVariant(), const QString &type = "config")
+{
+    QVariantMap map{{"attributeType", type}, {"value", value}, {"valueType", "int"}};
+    if (requested.isValid())
+        map.insert("requestedValue", requested);
+    return map;
+}
+
+} // namespace
 
 class TestLiveData : public QObject
 {
@@ -499,6 +546,247 @@ private Q_SLOTS:
         view.reset();
         vault->CheckIn("u1");
         ProcessDeferredDeletes();
+    }
+
+    // QML reads a map-valued property as one entry object, the same on every read and across
+    // changes, removal and return of the row, whose sub-items follow the map; C++ reads the map.
+    void qmlReadsAMapAsOneEntry()
+    {
+        QSListModel model;
+        model.append(QVariantMap{{"modelUuid", "u1"}, {"name", Attribute("Lead")}, {"level", Attribute(3, 5)}});
+        auto *vault = new UiModelObjectVault(&model, {"name", "level"}, "modelUuid");
+        auto *data = qobject_cast<DeviceLiveData *>(vault->CheckOut("u1"));
+        EvaluationCounter counter;
+        QmlView view(data, R"(
+            property var first: live.name
+            property var value: { counter.Hit("value"); return live.name ? live.name.value : "none" }
+            property var held: live.level
+            property var heldValue: held ? held.value : "none"
+            property var requested: held ? held.requestedValue : "none"
+            property bool pending: held ? held.requestPending : false
+            property bool config: held ? held.isConfig : false
+            function same() { return live.name === first && live.name === live["name"] }
+            function missing() { return live.name.valueMax === undefined && live.name.lengthMax === undefined }
+            function typeOf() { return typeof live.name }
+            function keyCount() { return live.keys().length })",
+                     &counter);
+        QVERIFY2(view.object, qPrintable(view.error));
+        QCOMPARE(view.Call("same"), QVariant(true));
+        QCOMPARE(view.Call("missing"), QVariant(true));
+        QCOMPARE(view.Call("typeOf"), QVariant("object"));
+        QCOMPARE(view.Get("value"), QVariant("Lead"));
+        QCOMPARE(view.Get("heldValue"), QVariant(3));
+        QCOMPARE(view.Get("requested"), QVariant(5));
+        QCOMPARE(view.Get("pending"), QVariant(true));
+        QCOMPARE(view.Get("config"), QVariant(true));
+        // C++ reads the plain map, through the property too.
+        QCOMPARE(data->value("name"), QVariant(Attribute("Lead")));
+        QCOMPARE(data->property("name"), QVariant(Attribute("Lead")));
+        QCOMPARE(data->property("name").metaType(), QMetaType::fromType<QVariantMap>());
+        auto *entry = qobject_cast<LiveAttribute *>(view.Get("first").value<QObject *>());
+        QVERIFY(entry);
+        QCOMPARE(QQmlEngine::objectOwnership(entry), QQmlEngine::CppOwnership);
+
+        // A change: the same entry, its bindings follow, each evaluated once (as on the copies that
+        // QML read before).
+        const int before = counter.hits.value("value");
+        QVERIFY(
+            Utils::SetModelValue(&model, "u1", QVariantMap{{"name", Attribute("Vox")}, {"level", Attribute(5, 5)}}));
+        QCOMPARE(counter.hits.value("value"), before + 1);
+        QCOMPARE(view.Get("value"), QVariant("Vox"));
+        QCOMPARE(view.Get("heldValue"), QVariant(5));
+        QCOMPARE(view.Get("pending"), QVariant(false));
+        QCOMPARE(view.Call("same"), QVariant(true));
+        QCOMPARE(view.Get("first").value<QObject *>(), entry);
+        // An equal map notifies nothing.
+        const int hits = counter.hits.value("value");
+        QVERIFY(Utils::SetModelValue(&model, "u1", QVariantMap{{"name", Attribute("Vox")}}));
+        QCOMPARE(counter.hits.value("value"), hits);
+
+        // The row goes: the property reads undefined, the held entry's sub-items too.
+        Utils::RemoveFromModel(&model, "u1");
+        QCOMPARE(view.Get("value"), QVariant("none"));
+        QCOMPARE(view.Get("heldValue"), QVariant("none"));
+        QVERIFY(!entry->value().isValid());
+        QVERIFY(!entry->IsConfig());
+        // It comes back: the same entry again.
+        model.append(QVariantMap{{"modelUuid", "u1"}, {"name", Attribute("Back")}, {"level", Attribute(7)}});
+        QCOMPARE(view.Get("value"), QVariant("Back"));
+        QCOMPARE(view.Get("heldValue"), QVariant(7));
+        QCOMPARE(view.Call("same"), QVariant(true));
+        QCOMPARE(entry->value(), QVariant("Back"));
+        QCOMPARE(view.Call("keyCount"), QVariant(3));
+        view.object.reset();
+        vault->CheckIn("u1");
+        ProcessDeferredDeletes();
+    }
+
+    // The entry's "requestPending" and "isConfig" are what QML's own test on the sub-items that it
+    // reads gives: requestedValue neither undefined nor null and !== value; attributeType === "config".
+    void entryFlagsAgreeWithQml_data()
+    {
+        QTest::addColumn<QVariant>("requested");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("type");
+        const QDateTime time(QDate(2024, 5, 1), QTime(12, 0));
+        const QVariant absent;
+        const QVariant null = QVariant::fromValue(nullptr);
+        QTest::newRow("none") << absent << QVariant(5) << QVariant("config");
+        QTest::newRow("null") << null << QVariant(5) << QVariant("config");
+        QTest::newRow("equal ints") << QVariant(5) << QVariant(5) << QVariant("config");
+        QTest::newRow("int, real") << QVariant(5) << QVariant(5.0) << QVariant("config");
+        QTest::newRow("unsigned, int") << QVariant(5u) << QVariant(5) << QVariant("config");
+        QTest::newRow("long long, real") << QVariant(qlonglong(7)) << QVariant(7.0) << QVariant("config");
+        QTest::newRow("unsigned long long, float") << QVariant(qulonglong(2)) << QVariant(2.0f) << QVariant("config");
+        QTest::newRow("short, unsigned short")
+            << QVariant::fromValue(short(-3)) << QVariant::fromValue(ushort(3)) << QVariant("config");
+        QTest::newRow("other number") << QVariant(6) << QVariant(5) << QVariant("config");
+        QTest::newRow("text, number") << QVariant("5") << QVariant(5) << QVariant("config");
+        QTest::newRow("equal texts") << QVariant("a") << QVariant(QString("a")) << QVariant("config");
+        QTest::newRow("other texts") << QVariant("a") << QVariant("b") << QVariant("status");
+        QTest::newRow("empty text, none") << QVariant("") << absent << QVariant("config");
+        QTest::newRow("bool, int") << QVariant(true) << QVariant(1) << QVariant("config");
+        QTest::newRow("equal bools") << QVariant(false) << QVariant(false) << QVariant("property");
+        QTest::newRow("not a number twice") << QVariant(qQNaN()) << QVariant(qQNaN()) << QVariant("config");
+        QTest::newRow("infinities") << QVariant(qInf()) << QVariant(qInf()) << QVariant("config");
+        QTest::newRow("zero, minus zero") << QVariant(0.0) << QVariant(-0.0) << QVariant("config");
+        QTest::newRow("requested, value null") << QVariant(1) << null << QVariant("config");
+        QTest::newRow("equal lists") << QVariant(QVariantList{1}) << QVariant(QVariantList{1}) << QVariant("config");
+        QTest::newRow("equal maps") << QVariant(QVariantMap{{"a", 1}}) << QVariant(QVariantMap{{"a", 1}})
+                                    << QVariant("config");
+        QTest::newRow("equal dates") << QVariant(time) << QVariant(time) << QVariant("config");
+        QTest::newRow("bytes, text") << QVariant(QByteArray("5")) << QVariant("5") << QVariant("config");
+        QTest::newRow("type as bytes") << QVariant(1) << QVariant(2) << QVariant(QByteArray("config"));
+        QTest::newRow("type in capitals") << QVariant(1) << QVariant(2) << QVariant("Config");
+        QTest::newRow("type missing") << QVariant(1) << QVariant(2) << absent;
+        QTest::newRow("type a number") << QVariant(1) << QVariant(2) << QVariant(3);
+    }
+
+    void entryFlagsAgreeWithQml()
+    {
+        QFETCH(QVariant, requested);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, type);
+        QVariantMap map{{"value", value}, {"requestedValue", requested}, {"attributeType", type}};
+        DeviceLiveData data("k", nullptr);
+        data.insert("a", map);
+        QmlView view(&data, R"(
+            function pendingInQml() {
+                const a = live.a
+                const requested = a["requestedValue"]
+                return requested !== undefined && requested !== null && requested !== a["value"]
+            }
+            function pendingOfEntry() { return live.a.requestPending }
+            function configInQml() { return live.a["attributeType"] === "config" }
+            function configOfEntry() { return live.a.isConfig })");
+        QVERIFY2(view.object, qPrintable(view.error));
+        const QVariant pending = view.Call("pendingInQml");
+        QCOMPARE(pending.metaType(), QMetaType::fromType<bool>());
+        QCOMPARE(view.Call("pendingOfEntry"), pending);
+        QCOMPARE(view.Call("configOfEntry"), view.Call("configInQml"));
+        QCOMPARE(LiveAttribute::DifferStrictlyInQml(requested, value) && LiveAttribute::IsValidInQml(requested),
+                 pending.toBool());
+    }
+
+    // A list-valued property reads as one script array while the list keeps its shape, whose map
+    // elements are element objects that follow their index; a new shape gives a new array.
+    void qmlReadsAListAsElementObjects()
+    {
+        const auto element = [](const QString &id, int rssi) {
+            return QVariantMap{{"id", Attribute(id, QVariant(), "property")},
+                               {"rssi", Attribute(rssi, QVariant(), "status")}};
+        };
+        DeviceLiveData data("k", nullptr);
+        data.insert("list", QVariantList{element("A", -40), element("B", -50)});
+        data.insert("texts", QVariantList{"x", "y"});
+        QmlView view(&data, R"(
+            property var held: live.list
+            property var kept
+            property var firstRssi: live.list && live.list[0] ? live.list[0].rssi.value : "none"
+            property var heldSecond: held && held[1] ? held[1].rssi.value : "none"
+            function keptSecond() { return kept[1].rssi.value }
+            property int length: live.list ? live.list.length : -1
+            property var text: live.texts ? live.texts[1] : "none"
+            function keep() { kept = live.list }
+            function same() { return live.list === held && live.list[0] === held[0] && live.texts === live.texts }
+            function sameAsKept() { return live.list === kept }
+            function sameFirstAsKept() { return live.list[0] === kept[0] }
+            function isArray() { return Array.isArray(live.list) }
+            function ids() {
+                const list = live.list
+                const ids = []
+                for (let i = 0; i < list.length; ++i)
+                    ids.push(list[i].id.value)
+                return ids.join(",")
+            }
+            function keys() { return live.keys().join(",") })");
+        QVERIFY2(view.object, qPrintable(view.error));
+        view.Call("keep");
+        QCOMPARE(view.Call("same"), QVariant(true));
+        QCOMPARE(view.Call("sameAsKept"), QVariant(true));
+        QCOMPARE(view.Call("isArray"), QVariant(true));
+        QCOMPARE(view.Call("ids"), QVariant("A,B"));
+        QCOMPARE(view.Get("firstRssi"), QVariant(-40));
+        QCOMPARE(view.Get("heldSecond"), QVariant(-50));
+        QCOMPARE(view.Call("keptSecond"), QVariant(-50));
+        QCOMPARE(view.Get("length"), QVariant(2));
+        QCOMPARE(view.Get("text"), QVariant("y"));
+        QCOMPARE(data.property("list").metaType(), QMetaType::fromType<QVariantList>());
+
+        // New readings, same shape: the same array and elements, the bindings follow.
+        data.insert("list", QVariantList{element("A", -41), element("B", -51)});
+        QCOMPARE(view.Call("same"), QVariant(true));
+        QCOMPARE(view.Call("sameAsKept"), QVariant(true));
+        QCOMPARE(view.Get("firstRssi"), QVariant(-41));
+        QCOMPARE(view.Get("heldSecond"), QVariant(-51));
+        QCOMPARE(view.Call("keptSecond"), QVariant(-51));
+        // Shorter: a new array with the same first element; the one past the end keeps its entries.
+        data.insert("list", QVariantList{element("B", -52)});
+        QCOMPARE(view.Get("length"), QVariant(1));
+        QCOMPARE(view.Call("ids"), QVariant("B"));
+        QCOMPARE(view.Get("firstRssi"), QVariant(-52));
+        QCOMPARE(view.Get("heldSecond"), QVariant("none"));
+        QCOMPARE(view.Call("keptSecond"), QVariant(-51));
+        QCOMPARE(view.Call("sameAsKept"), QVariant(false));
+        QCOMPARE(view.Call("sameFirstAsKept"), QVariant(true));
+        QCOMPARE(view.Call("same"), QVariant(true));
+        data.insert("texts", QVariantList{"x", "z"});
+        QCOMPARE(view.Get("text"), QVariant("z"));
+        // Gone: undefined, and back.
+        data.Clear();
+        QCOMPARE(view.Get("length"), QVariant(-1));
+        QCOMPARE(view.Get("firstRssi"), QVariant("none"));
+        data.insert("list", QVariantList{element("C", -60), element("D", -61), element("E", -62)});
+        QCOMPARE(view.Call("ids"), QVariant("C,D,E"));
+        QCOMPARE(view.Get("length"), QVariant(3));
+        QCOMPARE(view.Call("keptSecond"), QVariant(-61));
+        QCOMPARE(view.Call("keys"), QVariant("dataVaultId,list,texts"));
+    }
+
+    // What QML writes into a live object: an entry that it read goes in as the map it stands for,
+    // and a list's array as a copy of the list, as the copies that QML read before went in.
+    void qmlWritesEntriesBackAsMaps()
+    {
+        DeviceLiveData data("k", nullptr);
+        data.insert("name", Attribute("Lead"));
+        data.insert("list", QVariantList{QVariantMap{{"rssi", Attribute(-40)}}});
+        data.insert("copy", QVariant());
+        data.insert("copies", QVariant());
+        data.insert("element", QVariant());
+        QmlView view(&data, R"(
+            function copy() { live.copy = live.name; live.copies = live.list; live.element = live.list[0] }
+            function copiedElement() { return live.copies[0] !== live.list[0] && live.copies[0].rssi.value === -40 })");
+        QVERIFY2(view.object, qPrintable(view.error));
+        QSignalSpy changed(&data, &DeviceLiveData::valueChanged);
+        view.Call("copy");
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(data.value("copy"), QVariant(Attribute("Lead")));
+        QCOMPARE(data.value("element"), QVariant(QVariantMap{{"rssi", Attribute(-40)}}));
+        // A script array is written as a script value (as Qt writes any): a copy of the list's maps.
+        const QVariant copies = data.value("copies");
+        QCOMPARE(copies.metaType(), QMetaType::fromType<QJSValue>());
+        QCOMPARE(copies.value<QJSValue>().toVariant(), QVariant(QVariantList{QVariantMap{{"rssi", Attribute(-40)}}}));
+        QCOMPARE(view.Call("copiedElement"), QVariant(true));
     }
 
     // A write from QML sets the property, notifies its bindings and reports valueChanged, once per

@@ -16,13 +16,20 @@ Item {
     property string disabledFillColor: Style.colors.componentDisabledColor
     property string noChargeFillColor: Style.colors.offLEDColor
 
+    // The colours as JS values: the fill and the cap read them on every new percentage, and a string
+    // property makes a new JS string on each read.
+    readonly property var fullChargeFillColorValue: fullChargeFillColor
+    readonly property var midChargeFillColorValue: midChargeFillColor
+    readonly property var disabledFillColorValue: disabledFillColor
+    readonly property var noChargeFillColorValue: noChargeFillColor
+
     // The fill colour of a percentage while enabled.
     function battColorSelect(battVal) {
         if (battVal >= 0 && battVal < 30)
-            return midChargeFillColor
+            return midChargeFillColorValue
         if (battVal >= 30 && battVal <= 100)
-            return fullChargeFillColor
-        return disabledFillColor
+            return fullChargeFillColorValue
+        return disabledFillColorValue
     }
 
     Rectangle {
@@ -52,7 +59,7 @@ Item {
             width: root.percentage === root.unknownSocValue
                    ? 0 : Math.min(mainBattery.fillWidth, mainBattery.fillWidth * root.percentage / 100)
             radius: 2
-            color: root.enabled ? root.battColorSelect(root.percentage) : root.disabledFillColor
+            color: root.enabled ? root.battColorSelect(root.percentage) : root.disabledFillColorValue
         }
 
         Text {
@@ -60,7 +67,8 @@ Item {
             objectName: "percentageText"
             anchors.centerIn: parent
             visible: root.showPercentage && root.percentage !== root.unknownSocValue
-            text: root.percentage + "%"
+            // Made only while it is shown: the percentage changes with the device's reports.
+            text: visible ? Utils.percentText(root.percentage) : ""
             textFormat: Text.PlainText
             color: Style.colors.textColor
             font.family: "play"
@@ -78,7 +86,8 @@ Item {
         radius: 1
         color: !Utils.isValueValid(root.percentage) || root.percentage === root.unknownSocValue
                || root.percentage < 100
-               ? mainBattery.color : (root.enabled ? root.fullChargeFillColor : root.disabledFillColor)
+               ? root.noChargeFillColorValue
+               : (root.enabled ? root.fullChargeFillColorValue : root.disabledFillColorValue)
         border.width: 1
         border.color: mainBattery.border.color
     }

@@ -1,4 +1,6 @@
 import QtQuick
+// The module's own C++ types (RoundedBars) come only through its import.
+import Components
 import OrvoStyle
 import OrvoShared
 
@@ -31,7 +33,9 @@ Item {
         border.width: 1
         border.color: root.noChargeFillColor
 
-        Item {
+        // The bars, drawn by one item: bit i of `litMask` set while bar i is lit, `barColor(i)` its
+        // colour.
+        RoundedBars {
             id: bars
             objectName: "bars"
 
@@ -43,25 +47,17 @@ Item {
             y: 1
             width: mainBattery.fillWidth
             height: mainBattery.fillHeight
-
-            Repeater {
-                model: bars.numberOfBars
-
-                Rectangle {
-                    required property int index
-                    readonly property bool lit: root.noOfBars !== root.unknownSocValue && index + 1 <= root.noOfBars
-
-                    objectName: "bar" + index
-                    x: index * (bars.lineWeight + 1)
-                    y: bars.height - height
-                    width: bars.lineWeight
-                    height: bars.height
-                    radius: height / 10
-                    // Disabled, the level still shows in two greys.
-                    color: root.enabled ? (lit ? root.batteryBarsColor : root.emptyBarsFillColor)
-                                        : (lit ? root.emptyBarsFillColor : root.disabledFillColor)
-                }
-            }
+            count: numberOfBars
+            barWidth: lineWeight
+            barHeight: height
+            spacing: 1
+            radius: height / 10
+            alignment: RoundedBars.End
+            litMask: root.noOfBars !== root.unknownSocValue && root.noOfBars > 0
+                     ? (1 << Math.min(root.noOfBars, numberOfBars)) - 1 : 0
+            // Disabled, the level still shows in two greys.
+            litColor: root.enabled ? root.batteryBarsColor : root.emptyBarsFillColor
+            unlitColor: root.enabled ? root.emptyBarsFillColor : root.disabledFillColor
         }
     }
 

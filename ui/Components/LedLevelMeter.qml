@@ -1,9 +1,13 @@
 import QtQuick
+// The module's own C++ types (RoundedBars) come only through its import.
+import Components
 
 // A column of LEDs, one per entry of `ledPattern`; LED i lights in its pattern colour when bit i
-// of `levelBarInput` is set. The meter is turned by 180 degrees plus `rotationAngle` (a paint
-// transform only), so at 0 LED 0 is at the bottom and the meter rises upward.
-Item {
+// of `levelBarInput` is set. The column is drawn turned by 180 degrees, so LED 0 is at the bottom
+// and the meter rises upward; `rotationAngle` turns it further (a paint transform only). One item
+// draws every LED (RoundedBars): `shownRect(i)` and `barColor(i)` tell where LED i is and how it
+// is lit.
+RoundedBars {
     id: root
 
     property var ledPattern: ["green", "green", "green", "green", "green", "green", "green", "green"]
@@ -21,21 +25,17 @@ Item {
     implicitWidth: ledWidth
     implicitHeight: ledCount > 0 ? ledHeight * ledCount + ledSpacing * (ledCount - 1) : 0
     transformOrigin: Item.Center
-    rotation: rotationAngle + 180
+    rotation: rotationAngle
+    flipped: true
 
-    Repeater {
-        model: root.ledCount
-
-        Rectangle {
-            required property int index
-
-            objectName: "led" + index
-            x: (root.width - width) / 2
-            y: index * (root.ledHeight + root.ledSpacing)
-            width: root.ledWidth
-            height: root.ledHeight
-            radius: height / 2
-            color: (root.levelBarInput & (1 << index)) !== 0 ? root.ledPattern[index] : root.offColor
-        }
-    }
+    vertical: true
+    alignment: RoundedBars.Middle
+    count: ledCount
+    barWidth: ledHeight
+    barHeight: ledWidth
+    spacing: ledSpacing
+    radius: ledHeight / 2
+    litMask: levelBarInput
+    colors: ledPattern ? ledPattern : []
+    unlitColor: offColor
 }

@@ -1,17 +1,21 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 // Debian's Qt 5 compatibility effects lack the type description of their private module, which
 // the linter reports as an import failure; the import itself works.
 // qmllint disable import
 import Qt5Compat.GraphicalEffects
 // qmllint enable import
 import OrvoStyle
+// The module's own C++ types (ShadowBands) come only through its import.
+import Components
 
 // The framed push button of the style: a label (or one icon-font glyph) in a dark frame with a
 // coloured border, rounded or circular, with an optional drop shadow (`raised`). The shadow is a
 // blurred layer, or with `drawnShadow` the same soft edge drawn as gradient bands around the frame
-// (no layer or shader effect: for buttons that every channel strip repeats).
-Button {
+// (no layer or shader effect: for buttons that every channel strip repeats). Built on the template:
+// it draws all of itself, so no style object is made per button.
+T.Button {
     id: control
 
     property color borderColor: Style.colors.brandColor
@@ -88,83 +92,21 @@ Button {
         }
 
         // The layer's shadow drawn: black under a Gaussian blur of deviation 1.8 (radius 5 with 11
-        // samples), 2 pixels down. The blur of a box is the product of two edge profiles, so each band
-        // carries one: 0.5 at the frame's sides, 0.87 right under its foot, 0.14 right over its top,
-        // gone within 5 pixels. Behind the frame, which hides the parts under it; the bands meet at the
-        // corners without overlapping. Made only for a button that draws it.
-        Loader {
-            objectName: "orvoButtonDrawnShadowLoader"
-            active: Style.dropShadowEnabled && control.raised && control.drawnShadow
+        // samples), 2 pixels down, as four gradient bands around the frame drawn by one item
+        // (ShadowBands holds their profiles). Behind the frame, which hides the parts under it.
+        ShadowBands {
+            objectName: "orvoButtonDrawnShadow"
+            visible: Style.dropShadowEnabled && control.raised && control.drawnShadow
             width: parent.width
             height: parent.height
             z: -1
-            sourceComponent: Item {
-                id: bands
-                objectName: "orvoButtonDrawnShadow"
-
-                readonly property color shadowColor: Style.colors.shadowColor
-                function shade(alpha) {
-                    return Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, alpha)
-                }
-
-                // The falloff beside the frame, dark at its edge (both sides; the left band is turned
-                // round).
-                readonly property Gradient sideFalloff: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0.0; color: bands.shade(0.5) }
-                    GradientStop { position: 0.2; color: bands.shade(0.29) }
-                    GradientStop { position: 0.6; color: bands.shade(0.05) }
-                    GradientStop { position: 1.0; color: bands.shade(0) }
-                }
-
-                Rectangle {
-                    objectName: "orvoButtonShadowFoot"
-                    y: parent.height
-                    width: parent.width
-                    height: 7
-                    gradient: Gradient {
-                        GradientStop { position: 0.0; color: bands.shade(0.867) }
-                        GradientStop { position: 1 / 7; color: bands.shade(0.711) }
-                        GradientStop { position: 3 / 7; color: bands.shade(0.289) }
-                        GradientStop { position: 5 / 7; color: bands.shade(0.048) }
-                        GradientStop { position: 1.0; color: bands.shade(0) }
-                    }
-                }
-                Rectangle {
-                    objectName: "orvoButtonShadowTop"
-                    y: -height
-                    width: parent.width
-                    height: 2
-                    gradient: Gradient {
-                        GradientStop { position: 0.0; color: bands.shade(0.013) }
-                        GradientStop { position: 0.5; color: bands.shade(0.048) }
-                        GradientStop { position: 1.0; color: bands.shade(0.135) }
-                    }
-                }
-                Rectangle {
-                    objectName: "orvoButtonShadowRight"
-                    x: parent.width
-                    // Beside the shape that casts it, 2 pixels down.
-                    y: 2
-                    width: 5
-                    height: parent.height
-                    gradient: bands.sideFalloff
-                }
-                Rectangle {
-                    objectName: "orvoButtonShadowLeft"
-                    x: -width
-                    y: 2
-                    width: 5
-                    height: parent.height
-                    rotation: 180
-                    gradient: bands.sideFalloff
-                }
-            }
+            color: Style.colors.shadowColor
         }
     }
 
     // The hand cursor over the whole button; it takes no mouse button, so presses and hovering
-    // still reach the button.
+    // still reach the button. (Not a HoverHandler, which would save the item: with Qt 6.4 one on
+    // this template left the script engine's heap damaged, and the program crashed on closing.)
     MouseArea {
         objectName: "orvoButtonCursorArea"
         anchors.fill: parent

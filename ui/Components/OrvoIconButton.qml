@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import OrvoStyle
 
 // A frameless button that shows one icon-font glyph; the glyph's colour shows rest, hover,
-// keyboard focus and disabled states. Its users set the font family, pixel size and glyph.
-Button {
+// keyboard focus and disabled states. Its users set the font family, pixel size and glyph. Built
+// on the template: it draws all of itself, so no style object is made per button.
+T.Button {
     id: control
 
     property alias contentTextItem: glyph
@@ -43,11 +45,12 @@ Button {
                                 : (control.hovered || control.visualFocus) ? control.hoverColor : control.color
     }
 
-    background: Rectangle {
-        objectName: "orvoIconButtonBackground"
-        color: "transparent"
-    }
+    // Nothing behind the glyph (users such as tab buttons set a background of their own).
+    background: null
 
+    // The hand cursor over the whole button; it takes no mouse button, so presses and hovering
+    // still reach the button. (Not a HoverHandler, which would save the item: with Qt 6.4 one on
+    // this template left the script engine's heap damaged, and the program crashed on closing.)
     MouseArea {
         objectName: "orvoIconButtonCursorArea"
         anchors.fill: parent

@@ -1,11 +1,13 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import OrvoStyle
 
 // A two-position switch with a label at each end, horizontal (on at the right) or vertical (on at
 // the top). The knob lies under the label of the current position, which is drawn bold over it.
 // Users set either `size` or the control's width and height: the implicit size follows `size`.
-Switch {
+// Built on the template (no style object per switch: it draws all of itself); each label is
+// centred on its end's cell as a centring anchor would place it, without an item per cell.
+T.Switch {
     id: control
 
     property int border: 3
@@ -34,7 +36,16 @@ Switch {
         border.color: Style.colors.backgroudColor
     }
 
-    contentItem: Item {}
+    // The half-size of a length as a centring anchor takes it (whole pixels).
+    function centre(length) {
+        return Math.trunc(length) % 2 ? (length + 1) / 2 : length / 2
+    }
+
+    // The cells of the two ends: where each label is centred.
+    readonly property rect onCell: Qt.rect(vertical ? 0 : width - border - size, vertical ? border : 0,
+                                           vertical ? width : size, vertical ? size : height)
+    readonly property rect offCell: Qt.rect(vertical ? 0 : border, vertical ? height - border - size : 0,
+                                            vertical ? width : size, vertical ? size : height)
 
     indicator: face
 
@@ -59,43 +70,31 @@ Switch {
                                     : control.checked ? control.onColor : control.offColor
         }
 
-        Item {
-            objectName: "orvoSwitchOnCell"
-            x: control.vertical ? 0 : control.width - control.border - control.size
-            y: control.vertical ? control.border : 0
-            width: control.vertical ? control.width : control.size
-            height: control.vertical ? control.size : control.height
-
-            Text {
-                objectName: "orvoSwitchOnLabel"
-                anchors.centerIn: parent
-                text: control.onText
-                textFormat: Text.PlainText
-                font.pixelSize: Math.max(1, control.textSize)
-                font.bold: control.checked
-                color: !control.checked ? Style.colors.foregroundColor
-                                        : control.enabled ? control.onTextColor : Style.colors.backgroudColor
-            }
+        Text {
+            id: onLabel
+            objectName: "orvoSwitchOnLabel"
+            x: control.onCell.x + control.centre(control.onCell.width) - control.centre(width)
+            y: control.onCell.y + control.centre(control.onCell.height) - control.centre(height)
+            text: control.onText
+            textFormat: Text.PlainText
+            font.pixelSize: Math.max(1, control.textSize)
+            font.bold: control.checked
+            color: !control.checked ? Style.colors.foregroundColor
+                                    : control.enabled ? control.onTextColor : Style.colors.backgroudColor
         }
 
-        Item {
-            objectName: "orvoSwitchOffCell"
-            x: control.vertical ? 0 : control.border
-            y: control.vertical ? control.height - control.border - control.size : 0
-            width: control.vertical ? control.width : control.size
-            height: control.vertical ? control.size : control.height
-
-            Text {
-                objectName: "orvoSwitchOffLabel"
-                anchors.centerIn: parent
-                text: control.offText
-                textFormat: Text.PlainText
-                font.pixelSize: Math.max(1, control.textSize)
-                font.bold: !control.checked
-                lineHeight: 0.75
-                color: control.checked ? Style.colors.foregroundColor
-                                       : control.enabled ? control.offTextColor : Style.colors.backgroudColor
-            }
+        Text {
+            id: offLabel
+            objectName: "orvoSwitchOffLabel"
+            x: control.offCell.x + control.centre(control.offCell.width) - control.centre(width)
+            y: control.offCell.y + control.centre(control.offCell.height) - control.centre(height)
+            text: control.offText
+            textFormat: Text.PlainText
+            font.pixelSize: Math.max(1, control.textSize)
+            font.bold: !control.checked
+            lineHeight: 0.75
+            color: control.checked ? Style.colors.foregroundColor
+                                   : control.enabled ? control.offTextColor : Style.colors.backgroudColor
         }
     }
 }

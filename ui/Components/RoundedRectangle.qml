@@ -43,8 +43,7 @@ Rectangle {
             // Without a border it would only repeat the cover's own colour: no item to draw.
             visible: edge > 0
             color: cover.color
-            border.width: 0
-            radius: 0
+            // No border and no radius (the defaults: naming the border would make a pen object).
 
             width: root.sideAligned ? root.smallRadius + edge : cover.width - 2 * edge
             height: root.sideAligned ? cover.height - 2 * edge : root.smallRadius + edge

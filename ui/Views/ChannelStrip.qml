@@ -352,8 +352,23 @@ Item {
         }
     }
 
+    // A ring of the card's shadow (in the card's background).
+    component ShadowRing: Rectangle {
+        required property int ring
+        objectName: "stripShadow" + ring
+        visible: Style.dropShadowEnabled
+        z: -1
+        anchors.fill: parent
+        anchors.margins: -(ring + 1)
+        // The card's radius (5) widened with the ring.
+        radius: 5 + ring + 1
+        color: Style.colors.shadowColor
+        opacity: [0.35, 0.2, 0.1][ring]
+    }
+
     implicitWidth: 94
-    implicitHeight: layout.implicitHeight
+    // The column less its clip margin above and below.
+    implicitHeight: layout.implicitHeight - 2 * layout.hoverMargin
     height: implicitHeight
 
     Rectangle {
@@ -365,69 +380,45 @@ Item {
             const color = strip.liveValue(strip.groupLiveData, Groups.colorKey)
             return Utils.isValueValid(color) && String(color) !== "" ? color : Style.colors.groupColorDefault
         }
+
+        // The shadow around the card: three widening rings of the shadow colour, fading outward (a
+        // blur of about 3 pixels, drawn as plain rectangles: no layer per strip). Under the card
+        // (a negative z draws a child before its parent), the smallest ring first.
+        ShadowRing { ring: 0 }
+        ShadowRing { ring: 1 }
+        ShadowRing { ring: 2 }
     }
 
-    // The shadow around the card: three widening rings of the shadow colour, fading outward (a
-    // blur of about 3 pixels, drawn as plain rectangles: no layer per strip).
-    Item {
-        objectName: "stripShadow"
-        anchors.fill: backgroundRect
-        visible: Style.dropShadowEnabled
-        z: -1
-
-        Repeater {
-            model: 3
-
-            Rectangle {
-                required property int index
-                anchors.fill: parent
-                anchors.margins: -(index + 1)
-                radius: backgroundRect.radius + index + 1
-                color: Style.colors.shadowColor
-                opacity: [0.35, 0.2, 0.1][index]
-            }
-        }
-    }
-
-    // Bounds the hover delivery: while the pointer is outside the card, the window's hover pass on
-    // each frame stops at this clip instead of visiting every hover-enabled control of the strip.
-    // Nothing of the card draws outside it (menus and tool tips are popups); the clip lies a few
-    // pixels outside the card so that its smoothed edges stay whole at any scale.
-    Item {
-        objectName: "stripHoverBounds"
-        x: -hoverMargin
-        y: -hoverMargin
-        width: strip.width + 2 * hoverMargin
-        height: layout.height + 2 * hoverMargin
-        clip: true
-
-        readonly property int hoverMargin: 2
-
+    // The card's column, which also bounds the hover delivery: while the pointer is outside the
+    // card, the window's hover pass on each frame stops at this clip instead of visiting every
+    // hover-enabled control of the strip. Nothing of the card draws outside it (menus and tool
+    // tips are popups); the clip lies a few pixels outside the card (its padding) so that its
+    // smoothed edges stay whole at any scale. Its items keep the indentation of the holder that
+    // was the clip before.
         Column {
             id: layout
             objectName: "stripLayout"
-            x: parent.hoverMargin
-            y: parent.hoverMargin
-            width: strip.width
-            spacing: 0
 
-            Item {
-                width: parent.width
-                height: 2
-            }
+            readonly property int hoverMargin: 2
+
+            x: -hoverMargin
+            y: -hoverMargin
+            width: strip.width + 2 * hoverMargin
+            clip: true
+            spacing: 0
+            padding: hoverMargin
+            // The card starts 2 pixels down.
+            topPadding: hoverMargin + 2
 
             Rectangle {
                 id: contentBase
                 objectName: "stripContentBase"
-                width: parent.width
-                height: contentColumn.implicitHeight
+                width: strip.width
+                // The header, the tabs under it (4 pixels down) and the tab's content right under them
+                // (the children keep the indentation of the column they were in).
+                height: tabContent.y + tabContent.height
                 radius: 5
                 color: "#525252"
-
-                Column {
-                    id: contentColumn
-                    width: parent.width
-                    spacing: 0
 
                     RoundedRectangle {
                         id: header
@@ -455,10 +446,8 @@ Item {
                             }
                         }
 
-                        Column {
-                            anchors.fill: parent
-                            spacing: 0
-
+                            // The name bar, and the frequency under it (the two keep the
+                            // indentation of the column they were in).
                             RoundedRectangle {
                                 id: nameBar
                                 objectName: "stripNameBar"
@@ -531,17 +520,15 @@ Item {
                                 }
                             }
 
-                            Item {
-                                objectName: "stripFrequencyArea"
-                                width: parent.width
-                                height: header.height - nameBar.height
-
+                                // Centred in the header under the name bar.
                                 FreqComboBox {
                                     id: frequencyBox
                                     objectName: "stripFrequencyBox"
-                                    anchors.centerIn: parent
+                                    anchors.top: nameBar.bottom
+                                    anchors.topMargin: 4
+                                    anchors.horizontalCenter: parent.horizontalCenter
                                     width: parent.width * 0.9
-                                    height: parent.height - 8
+                                    height: header.height - nameBar.height - 8
                                     currentFrequency: {
                                         const frequency = strip.channelValue(Channels.freqKey)
                                         return Utils.isValueValid(frequency) ? Number(frequency) : defaultFrequency
@@ -556,13 +543,6 @@ Item {
                                         strip.requestFrequency(requestedFrequency)
                                     }
                                 }
-                            }
-                        }
-                    }
-
-                    Item {
-                        width: parent.width
-                        height: 4
                     }
 
                     Row {
@@ -571,6 +551,7 @@ Item {
 
                         readonly property int currentIndex: strip.currentTab
 
+                        y: header.height + 4
                         width: parent.width
                         height: 20
                         spacing: 0
@@ -611,6 +592,7 @@ Item {
                     Rectangle {
                         id: tabContent
                         objectName: "stripTabContent"
+                        y: tabBar.y + tabBar.height
                         width: parent.width
                         height: panelColumn.implicitHeight
                         radius: 5
@@ -619,16 +601,15 @@ Item {
 
                         Column {
                             id: panelColumn
-                            // Inside the 2-pixel border at the sides; the spacers at its top and foot
-                            // are the border there.
+                            // Inside the 2-pixel border at the sides; the paddings at its top and foot
+                            // are the border there (none at the foot under the expander). The
+                            // receiver panel and the expander are never shown together: 7 pixels
+                            // between the panels, none above the expander.
                             x: 2
                             width: parent.width - 2 * 2
-                            spacing: 0
-
-                            Item {
-                                width: parent.width
-                                height: 2
-                            }
+                            spacing: rxPanel.visible ? 7 : 0
+                            topPadding: 2
+                            bottomPadding: expander.visible ? 0 : 2
 
                             WidgetPanel {
                                 id: txPanel
@@ -661,12 +642,6 @@ Item {
                                         }
                                     }
                                 ]
-                            }
-
-                            Item {
-                                width: parent.width
-                                height: 7
-                                visible: rxPanel.visible
                             }
 
                             WidgetPanel {
@@ -704,12 +679,6 @@ Item {
                                 ]
                             }
 
-                            Item {
-                                width: parent.width
-                                height: 2
-                                visible: !expander.visible
-                            }
-
                             TextDivider {
                                 id: expander
                                 objectName: "rxPanelExpander"
@@ -731,13 +700,12 @@ Item {
                             }
                         }
                     }
-                }
             }
 
             Text {
                 id: footer
                 objectName: "stripGroupText"
-                width: parent.width
+                width: strip.width
                 bottomPadding: 3
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
@@ -750,7 +718,6 @@ Item {
                                                strip.liveValue(strip.groupLiveData, Groups.nameKey))
             }
         }
-    }
 
     ChannelDeviceSyncMonitor {
         id: syncMonitor

@@ -98,12 +98,8 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 59
 
-            Item {
-                anchors.left: parent.left
-                anchors.top: parent.top
-                anchors.bottom: parent.bottom
-                width: parent.width / 2
-
+                // The power switch at the left end, the mute switch at the right end (the two keep
+                // the indentation of the halves they were centred in before).
                 OrvoSwitch {
                     id: powerSwitch
                     objectName: "powerSwitch"
@@ -135,13 +131,6 @@ Item {
                                                                 isUhfOn ? Devices.tx.powerModes.standby.mode
                                                                         : Devices.tx.powerModes.on.mode)
                 }
-            }
-
-            Item {
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.bottom: parent.bottom
-                width: parent.width / 2
 
                 OrvoSwitch {
                     id: muteSwitch
@@ -175,7 +164,6 @@ Item {
                                                                 isAudioLive ? Devices.tx.muteModes.mute.mode
                                                                             : Devices.tx.muteModes.live.mode)
                 }
-            }
         }
 
         TextDivider {
@@ -291,7 +279,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
                     enabled: root.inControlRange
-                    text: battery.percentage === battery.unknownSocValue ? "?" : String(battery.percentage) + "%"
+                    text: battery.percentage === battery.unknownSocValue ? "?" : Utils.percentText(battery.percentage)
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignRight
                     verticalAlignment: Text.AlignVCenter

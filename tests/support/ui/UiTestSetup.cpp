@@ -8,6 +8,7 @@
 #include "stores/AppActionTypes.h"
 #include "stores/AppStore.h"
 #include "stores/LoggerStore.h"
+#include "ui/Components/ComponentTypes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +72,7 @@ void UiTestSetup::applicationAvailable()
     m_pActionTypes = std::make_unique<AppActionTypes>();
     registerQuickFluxQmlTypes();
     qqsfpm::RegisterQmlTypes();
+    Components::RegisterQmlTypes();
 
     // The entry point's order of first use, and so of destruction at exit.
     LoggerStore::GetInstance();

@@ -299,7 +299,8 @@ Item {
             verify(Qt.colorEqual(glyph.color, Style.colors.componentDisabledColor))
             button.disabledColor = "#010203"
             verify(Qt.colorEqual(glyph.color, "#010203"))
-            verify(Qt.colorEqual(findChild(button, "orvoIconButtonBackground").color, "transparent"))
+            // Nothing is drawn behind the glyph.
+            compare(button.background, null)
         }
 
         // Bottom alignment with radius 15: lower corners rounded, upper corners square.

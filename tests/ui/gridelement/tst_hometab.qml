@@ -56,6 +56,21 @@ TestCase {
         AppActions.SetStoreConfigRequest("transmitterStore", {}, "linkId", 0)
     }
 
+    // Bar `index` of a meter that one item draws (RoundedBars), as the item that drew it before:
+    // its place and size as drawn, its colour, whether it is lit, and mapToItem from its corner.
+    function barPart(meter, index) {
+        const r = meter.shownRect(index)
+        return {
+            x: r.x, y: r.y, width: r.width, height: r.height,
+            lit: meter.barLit(index),
+            color: meter.barColor(index),
+            mapToItem: function (target, x, y, w, h) {
+                return w === undefined ? meter.mapToItem(target, r.x + x, r.y + y)
+                                       : meter.mapToItem(target, r.x + x, r.y + y, w, h)
+            }
+        }
+    }
+
     function init() {
         clearAll()
         AppActions.AddChannelToInventory({ name: "Lead", txId: "ht-1", frequency: 606.125 }, [])
@@ -112,7 +127,7 @@ TestCase {
     function litBars(meter) {
         const lit = []
         for (let i = 0; i < 5; ++i) {
-            if (find(meter, "qualityBar" + i).color === Qt.color(Style.orvoLightBlue))
+            if (barPart(meter, i).color === Qt.color(Style.orvoLightBlue))
                 lit.push(i)
         }
         return lit
@@ -264,9 +279,9 @@ TestCase {
         const tab = createTab()
         const meter = find(tab, "audioMeter")
         compare(meter.levelBarInput, data.expected)
-        compare(find(meter, "led0").color, Qt.color(data.expected & 1 ? Style.colors.greenLEDColor
+        compare(barPart(meter, 0).color, Qt.color(data.expected & 1 ? Style.colors.greenLEDColor
                                                                        : Style.colors.offLEDColor))
-        compare(find(meter, "led7").color, Qt.color(Style.colors.offLEDColor))
+        compare(barPart(meter, 7).color, Qt.color(Style.colors.offLEDColor))
     }
 
     // The battery gauge and the charge bolt.

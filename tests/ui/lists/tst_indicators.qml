@@ -146,8 +146,9 @@ TestCase {
     function test_discreteBars(data) {
         const gauge = make(discreteComponent, { "noOfBars": data.bars, "noChargeFillColor": "#525252" })
         const xs = [0, 4.6, 9.2, 13.8, 18.4]
+        const bars = findChild(gauge, "bars")
         for (let i = 0; i < 5; ++i) {
-            const bar = findChild(gauge, "bar" + i)
+            const bar = barOf(bars, i)
             fuzzyCompare(bar.x, xs[i], 0.0001)
             fuzzyCompare(bar.width, 3.6, 0.0001)
             compare(bar.height, 10)
@@ -162,7 +163,7 @@ TestCase {
 
         holder.enabled = false
         for (let j = 0; j < 5; ++j)
-            same(findChild(gauge, "bar" + j).color,
+            same(bars.barColor(j),
                  j < data.lit ? Style.colors.offLEDColor : Style.colors.componentDisabledColor, "disabled bar " + j)
         if (data.cap)
             same(findChild(gauge, "battCap").color, Style.colors.componentDisabledColor)
@@ -171,9 +172,10 @@ TestCase {
 
     function test_discreteWideGauge() {
         const gauge = make(discreteComponent, { "width": 54, "noOfBars": 2 })
+        const bars = findChild(gauge, "bars")
         for (let i = 0; i < 5; ++i) {
-            compare(findChild(gauge, "bar" + i).x, i * 10)
-            compare(findChild(gauge, "bar" + i).width, 9)
+            compare(bars.barRect(i).x, i * 10)
+            compare(bars.barRect(i).width, 9)
         }
     }
 
@@ -192,13 +194,20 @@ TestCase {
         ]
     }
 
+    // Bar `index` of a row of signal bars (drawn by one item): its place, size and corner radius
+    // before any turn, and its colour.
+    function barOf(bars, index) {
+        const r = bars.barRect(index)
+        return { x: r.x, y: r.y, width: r.width, height: r.height, radius: bars.radius, color: bars.barColor(index) }
+    }
+
     function test_signalBarsThresholds(data) {
         const bars = make(signalComponent, { "minimum": data.minimum, "maximum": data.maximum, "value": data.value,
                                              "firstBarHeight": 3, "spacing": 2 })
         compare(bars.implicitWidth, 23)
         const heights = [3, 5.75, 8.5, 11.25, 14]
         for (let i = 0; i < 5; ++i) {
-            const bar = findChild(bars, "signalBar" + i)
+            const bar = barOf(bars, i)
             compare(bar.x, i * 5)
             fuzzyCompare(bar.height, heights[i], 0.0001)
             fuzzyCompare(bar.y, 14 - heights[i], 0.0001)
@@ -209,7 +218,7 @@ TestCase {
         }
         holder.enabled = false
         for (let j = 0; j < 5; ++j)
-            same(findChild(bars, "signalBar" + j).color,
+            same(bars.barColor(j),
                  j < data.lit ? Style.colors.componentDisabledColor : Style.colors.offLEDColor, "disabled bar " + j)
         holder.enabled = true
     }
@@ -231,7 +240,7 @@ TestCase {
         for (let k = 0; k < data.values.length; ++k) {
             bars.value = data.values[k]
             for (let i = 0; i < data.bars; ++i)
-                compare(findChild(bars, "signalBar" + i).lit, i < data.lit[k], "value " + data.values[k] + ", bar " + i)
+                compare(bars.barLit(i), i < data.lit[k], "value " + data.values[k] + ", bar " + i)
         }
     }
 
@@ -258,9 +267,9 @@ TestCase {
         compare(meter.implicitHeight, 61)
         for (let i = 0; i < 8; ++i) {
             const on = data.lit.indexOf(i) >= 0
-            const led = findChild(meter, "led" + i)
-            same(led.color, on ? "green" : "grey", "led " + i)
-            compare(led.y, i * 8)
+            same(meter.barColor(i), on ? "green" : "grey", "led " + i)
+            // Laid out from the top before the turn.
+            compare(meter.barRect(i).y, i * 8)
             // After the base turn of 180 degrees LED i is drawn at 61 - 8 i - 5 from the top.
             const image = grabImage(holder)
             same(image.pixel(2, 61 - 8 * i - 3), on ? "green" : "grey", "pixel of led " + i)
@@ -278,7 +287,9 @@ TestCase {
 
     function test_ledTurn(data) {
         const meter = make(ledComponent, { "levelBarInput": 1, "rotationAngle": data.angle, "x": 100, "y": 100 })
-        compare(meter.rotation, data.angle + 180)
+        // The base turn of 180 degrees is drawn by the meter itself, the extra turn by the item.
+        compare(meter.rotation, data.angle)
+        verify(meter.flipped)
         // The layout box stays unturned.
         compare(meter.width, 5)
         compare(meter.height, 61)
@@ -290,10 +301,10 @@ TestCase {
         const meter = make(ledComponent, { "ledPattern": ["green", "yellow", "red"], "levelBarInput": 7 })
         compare(meter.ledCount, 3)
         compare(meter.implicitHeight, 5 * 3 + 3 * 2)
-        same(findChild(meter, "led2").color, "red")
+        same(meter.barColor(2), "red")
         meter.ledPattern = []
         compare(meter.ledCount, 0)
-        compare(findChild(meter, "led0"), null)
+        compare(meter.count, 0)
     }
 
     function test_roundLabel_data() {

@@ -38,6 +38,21 @@ TestCase {
         }
     }
 
+    // Bar `index` of a meter that one item draws (RoundedBars), as the item that drew it before:
+    // its place and size as drawn, its colour, whether it is lit, and mapToItem from its corner.
+    function barPart(meter, index) {
+        const r = meter.shownRect(index)
+        return {
+            x: r.x, y: r.y, width: r.width, height: r.height,
+            lit: meter.barLit(index),
+            color: meter.barColor(index),
+            mapToItem: function (target, x, y, w, h) {
+                return w === undefined ? meter.mapToItem(target, r.x + x, r.y + y)
+                                       : meter.mapToItem(target, r.x + x, r.y + y, w, h)
+            }
+        }
+    }
+
     function setSessionLinkId(linkId) {
         AppActions.SetStoreConfigRequest("transmitterStore", {}, "linkId", linkId)
         compare(Stores.transmitter.attributes.linkId.value, linkId)
@@ -268,14 +283,14 @@ TestCase {
         const widget = makeWidget(commandComponent, { showlinkStatus: data.link })
         const bars = part(widget, "rssiSignalBars")
         for (let i = 0; i < 5; ++i) {
-            const bar = part(bars, "signalBar" + i)
+            const bar = barPart(bars, i)
             compare(bar.lit, i < data.lit, "bar " + i)
             sameColor(bar.color, i < data.lit ? bars.signalColor : bars.noSignalColor, "bar " + i)
         }
         // Out of range the lit bars take the disabled colour.
         writeTx({ inControlRange: false })
         tryCompare(bars, "enabled", false)
-        sameColor(part(bars, "signalBar0").color, bars.disabledColor, "bar 0 out of range")
+        sameColor(barPart(bars, 0).color, bars.disabledColor, "bar 0 out of range")
     }
 
     function test_battery_data() {
@@ -303,7 +318,7 @@ TestCase {
                 compare(battery.percentage, data.percentage)
             } else {
                 for (let i = 0; i < 5; ++i)
-                    compare(part(discrete, "bar" + i).lit, i < data.lit, "bar " + i)
+                    compare(barPart(part(discrete, "bars"), i).lit, i < data.lit, "bar " + i)
             }
         }
         // The command widget writes the percentage into the battery, the status-only widget beside it.

@@ -61,6 +61,21 @@ Item {
         readonly property var rfLit: [blue, blue, blue, blue, blue]
         readonly property var audioLit: [green, green, green, yellow, red]
 
+        // Bar `index` of a meter that one item draws (RoundedBars), as the item that drew it before:
+        // its place and size as drawn, its colour, whether it is lit, and mapToItem from its corner.
+        function barPart(meter, index) {
+            const r = meter.shownRect(index)
+            return {
+                x: r.x, y: r.y, width: r.width, height: r.height,
+                lit: meter.barLit(index),
+                color: meter.barColor(index),
+                mapToItem: function (target, x, y, w, h) {
+                    return w === undefined ? meter.mapToItem(target, r.x + x, r.y + y)
+                                           : meter.mapToItem(target, r.x + x, r.y + y, w, h)
+                }
+            }
+        }
+
         function status(value) {
             return { value: value, attributeType: "status" }
         }
@@ -97,7 +112,7 @@ Item {
         function verifyLeds(image, column, count, lit, what) {
             compare(column.ledCount, 5)
             for (let i = 0; i < 5; ++i) {
-                const colour = centreColour(image, findChild(column, "led" + i))
+                const colour = centreColour(image, barPart(column, i))
                 const expected = i < count ? lit[i] : grey
                 verify(Qt.colorEqual(colour, expected), what + " LED " + i + ": " + colour + " not " + expected)
             }
@@ -121,15 +136,15 @@ Item {
             const rfColumn = findChild(rf, "kv70RfLeds")
             compare(rfColumn.width, 20)
             compare(rfColumn.height, 59)
-            compare(findChild(rfColumn, "led0").width, 7)
-            compare(findChild(rfColumn, "led0").height, 7)
+            compare(barPart(rfColumn, 0).width, 7)
+            compare(barPart(rfColumn, 0).height, 7)
             const audio = createTemporaryObject(audioMeterComponent, scene)
             const audioColumn = findChild(audio, "kv70AudioLeds")
             compare(audioColumn.height, 60)
-            compare(findChild(audioColumn, "led0").width, 16)
-            compare(findChild(audioColumn, "led0").height, 8)
+            compare(barPart(audioColumn, 0).width, 16)
+            compare(barPart(audioColumn, 0).height, 8)
             // LED 0 at the bottom.
-            verify(findChild(audioColumn, "led0").mapToItem(scene, 0, 0).y > findChild(audioColumn, "led4").mapToItem(scene, 0, 0).y)
+            verify(barPart(audioColumn, 0).mapToItem(scene, 0, 0).y > barPart(audioColumn, 4).mapToItem(scene, 0, 0).y)
         }
 
         // The comparisons are strictly greater: -72 lights five, -73 four.

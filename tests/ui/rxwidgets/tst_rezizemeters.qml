@@ -44,6 +44,21 @@ Item {
         readonly property color green: "#36D936"
         readonly property color yellow: "#FFE500"
 
+        // Bar `index` of a meter that one item draws (RoundedBars), as the item that drew it before:
+        // its place and size as drawn, its colour, whether it is lit, and mapToItem from its corner.
+        function barPart(meter, index) {
+            const r = meter.shownRect(index)
+            return {
+                x: r.x, y: r.y, width: r.width, height: r.height,
+                lit: meter.barLit(index),
+                color: meter.barColor(index),
+                mapToItem: function (target, x, y, w, h) {
+                    return w === undefined ? meter.mapToItem(target, r.x + x, r.y + y)
+                                           : meter.mapToItem(target, r.x + x, r.y + y, w, h)
+                }
+            }
+        }
+
         function create(component, properties) {
             const item = createTemporaryObject(component, scene, properties)
             verify(item)
@@ -64,7 +79,7 @@ Item {
         function ledColours(image, column) {
             const colours = []
             for (let i = 0; i < column.ledCount; ++i)
-                colours.push(centreColour(image, findChild(column, "led" + i)))
+                colours.push(centreColour(image, barPart(column, i)))
             return colours
         }
 
@@ -103,8 +118,8 @@ Item {
             // Each column on its own: B shows the complement.
             compareColours(ledColours(image, findChild(meter, "antennaLedsB")), bitmapColours(63 - (data.bitmap & 63), 6, lit), "B")
             // LED 0 at the bottom, LED 5 at the top, level with the "OL" caption.
-            const bottom = sceneRect(findChild(columnA, "led0"))
-            const top = sceneRect(findChild(columnA, "led5"))
+            const bottom = sceneRect(barPart(columnA, 0))
+            const top = sceneRect(barPart(columnA, 5))
             verify(bottom.y > top.y)
             const olText = findChild(meter, "diversityOlText")
             const olTop = olText.mapToItem(scene, 0, olText.topPadding).y
@@ -220,7 +235,7 @@ Item {
             const image = grabImage(scene)
             compareColours(ledColours(image, meter),
                            bitmapColours(data.bitmap, 8, [green, green, green, green, yellow, yellow, yellow, red]), "audio")
-            verify(sceneRect(findChild(meter, "led7")).y < sceneRect(findChild(meter, "led0")).y)
+            verify(sceneRect(barPart(meter, 7)).y < sceneRect(barPart(meter, 0)).y)
         }
 
         function test_audioDefaults() {
@@ -235,7 +250,7 @@ Item {
         function barHeights(meter) {
             const heights = []
             for (let i = 0; i < meter.barCount; ++i)
-                heights.push(findChild(meter, "qualityBar" + i).height)
+                heights.push(barPart(meter, i).height)
             return heights
         }
 
@@ -280,7 +295,7 @@ Item {
             waitForRendering(meter)
             const image = grabImage(scene)
             for (let i = 0; i < 5; ++i) {
-                const bar = findChild(meter, "qualityBar" + i)
+                const bar = barPart(meter, i)
                 verify(Qt.colorEqual(centreColour(image, bar), i < data.lit ? lightBlue : grey), "bar " + i)
                 compare(bar.x, i * 7)
                 // Centred vertically in the meter (on whole pixels).

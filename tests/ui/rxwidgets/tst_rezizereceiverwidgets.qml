@@ -59,6 +59,21 @@ Item {
         readonly property color yellow: "#FFE500"
         readonly property color white: "#FFFFFF"
 
+        // Bar `index` of a meter that one item draws (RoundedBars), as the item that drew it before:
+        // its place and size as drawn, its colour, whether it is lit, and mapToItem from its corner.
+        function barPart(meter, index) {
+            const r = meter.shownRect(index)
+            return {
+                x: r.x, y: r.y, width: r.width, height: r.height,
+                lit: meter.barLit(index),
+                color: meter.barColor(index),
+                mapToItem: function (target, x, y, w, h) {
+                    return w === undefined ? meter.mapToItem(target, r.x + x, r.y + y)
+                                           : meter.mapToItem(target, r.x + x, r.y + y, w, h)
+                }
+            }
+        }
+
         function status(value) {
             return { value: value, attributeType: "status" }
         }
@@ -105,7 +120,7 @@ Item {
         function ledColours(image, column) {
             const colours = []
             for (let i = 0; i < column.ledCount; ++i)
-                colours.push(centreColour(image, findChild(column, "led" + i)))
+                colours.push(centreColour(image, barPart(column, i)))
             return colours
         }
 
@@ -140,7 +155,7 @@ Item {
             compare(quality.implicitWidth, 32)
             const heights = []
             for (let i = 0; i < 5; ++i)
-                heights.push(findChild(quality, "qualityBar" + i).height)
+                heights.push(barPart(quality, i).height)
             compare(heights, [4, 6, 8, 10, 12])
             // Right-aligned with a margin of 4 inside the widget's margin of 5.
             compare(quality.mapToItem(widget, quality.width, 0).x, 88 - 5 - 4)
@@ -151,8 +166,8 @@ Item {
             compare(audioArea.width, Math.ceil(Math.max(findChild(widget, "audioCaption").implicitWidth, 16)))
             compare(audioArea.mapToItem(widget, audioArea.width, 0).x, 88 - 5)
             compare(audio.width, audioArea.width)
-            compare(findChild(audio, "led0").width, 16)
-            compare(findChild(audio, "led0").height, 5)
+            compare(barPart(audio, 0).width, 16)
+            compare(barPart(audio, 0).height, 5)
             const rf = findChild(widget, "rfBars")
             compare(rf.width, rf.implicitWidth)
             for (const name of ["uhfCaption", "audioCaption", "qualityCaption"]) {
@@ -187,7 +202,7 @@ Item {
             verifyLeds(image, findChild(widget, "audiobars"), 15, audioLit, "audio")
             const quality = findChild(widget, "qualityMeter")
             for (let i = 0; i < 5; ++i)
-                verify(Qt.colorEqual(centreColour(image, findChild(quality, "qualityBar" + i)), i < 3 ? lightBlue : grey), "bar " + i)
+                verify(Qt.colorEqual(centreColour(image, barPart(quality, i)), i < 3 ? lightBlue : grey), "bar " + i)
         }
 
         // A quadversity unit shows four columns whatever the channel holds; a one-character status
@@ -247,7 +262,7 @@ Item {
             const quality = findChild(widget, "qualityMeter")
             verify(!quality.enabled)
             for (let i = 0; i < 5; ++i)
-                verify(Qt.colorEqual(centreColour(image, findChild(quality, "qualityBar" + i)), grey), "bar " + i)
+                verify(Qt.colorEqual(centreColour(image, barPart(quality, i)), grey), "bar " + i)
             for (const name of ["uhfCaption", "audioCaption", "qualityCaption"])
                 verify(Qt.colorEqual(findChild(widget, name).color, white))
             verify(Qt.colorEqual(findChild(rf, "antennaLetterA").color, white))
@@ -301,7 +316,7 @@ Item {
             compare(quality.quality, data.quality === undefined ? 0 : data.quality)
             const image = grab(widget)
             for (let i = 0; i < 5; ++i)
-                verify(Qt.colorEqual(centreColour(image, findChild(quality, "qualityBar" + i)), i < data.lit ? lightBlue : grey), "bar " + i)
+                verify(Qt.colorEqual(centreColour(image, barPart(quality, i)), i < data.lit ? lightBlue : grey), "bar " + i)
         }
 
         // The panel follows the channel's updates.

@@ -55,6 +55,25 @@ TestCase {
         compare(Utils.isValueValid(data.value), data.expected);
     }
 
+    // Whole percentages from 0 to 100 come from the table made once; anything else is still shown
+    // as the value with its sign.
+    function test_percentText_data() {
+        return [
+            { tag: "0", value: 0, text: "0%" },
+            { tag: "42", value: 42, text: "42%" },
+            { tag: "100", value: 100, text: "100%" },
+            { tag: "over", value: 101, text: "101%" },
+            { tag: "negative", value: -1, text: "-1%" },
+            { tag: "fraction", value: 2.5, text: "2.5%" },
+            { tag: "text", value: "7", text: "7%" }
+        ];
+    }
+
+    function test_percentText(data) {
+        compare(Utils.percentText(data.value), data.text);
+        compare(Utils.percentTexts.length, 101);
+    }
+
     function test_parseRangeInt_data() {
         return [{
                 "tag": "range and single",

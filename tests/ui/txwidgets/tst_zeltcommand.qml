@@ -60,6 +60,21 @@ TestCase {
         return widget
     }
 
+    // Bar `index` of a meter that one item draws (RoundedBars), as the item that drew it before:
+    // its place and size as drawn, its colour, whether it is lit, and mapToItem from its corner.
+    function barPart(meter, index) {
+        const r = meter.shownRect(index)
+        return {
+            x: r.x, y: r.y, width: r.width, height: r.height,
+            lit: meter.barLit(index),
+            color: meter.barColor(index),
+            mapToItem: function (target, x, y, w, h) {
+                return w === undefined ? meter.mapToItem(target, r.x + x, r.y + y)
+                                       : meter.mapToItem(target, r.x + x, r.y + y, w, h)
+            }
+        }
+    }
+
     function part(name) {
         const item = findChild(widget, name)
         verify(item, name)
@@ -176,7 +191,7 @@ TestCase {
         show(row)
         let lit = 0
         for (let i = 0; i < 5; ++i) {
-            const bar = part("signalBar" + i)
+            const bar = barPart(part("rssiSignalBars"), i)
             if (bar.lit) {
                 ++lit
                 verify(Qt.colorEqual(bar.color, Style.colors.signalColor), "bar " + i)
@@ -208,7 +223,7 @@ TestCase {
         compare(name.text, data.name)
         compare(name.enabled, data.tx.inControlRange)
         compare(bars.enabled, data.enabled)
-        verify(Qt.colorEqual(part("signalBar0").color, data.enabled ? Style.colors.signalColor
+        verify(Qt.colorEqual(barPart(part("rssiSignalBars"), 0).color, data.enabled ? Style.colors.signalColor
                                                                   : Style.colors.componentDisabledColor))
         const area = part("rssiSignalBarsArea")
         mouseMove(bars, bars.width / 2, bars.height / 2)

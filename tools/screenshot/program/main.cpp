@@ -4,6 +4,7 @@
 // through. Run it only inside the private network (scripts/screenshot does).
 #include "app/startup/Startup.h"
 #include "tools/screenshot/StepRunner.h"
+#include "ui/Components/ComponentTypes.h"
 
 #include <QCoreApplication>
 
@@ -33,5 +34,7 @@ Q_COREAPP_STARTUP_FUNCTION(InstallStepRunner)
 
 int main(int argc, char *argv[])
 {
+    // The module's C++ types, kept in the program by this call (a static library without a plugin).
+    Components::RegisterQmlTypes();
     return Orvo::RunSonavik(argc, argv, QUrl(QString::fromLatin1(Orvo::s_szMainDocument)));
 }

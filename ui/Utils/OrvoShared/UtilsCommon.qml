@@ -48,6 +48,23 @@ QtObject {
         return isValueValid(value) ? String(value) : "";
     }
 
+    // The texts "0%" to "100%", made once. A live percentage (a battery's charge, reported several
+    // times a second) takes its text from here: a text made anew at every report is garbage for the
+    // script engine, whose collections stop the window.
+    readonly property var percentTexts: {
+        const texts = [];
+        for (let percent = 0; percent <= 100; ++percent)
+            texts.push(percent + "%");
+        return texts;
+    }
+
+    // The value followed by "%": for a whole number from 0 to 100 the text made once above.
+    function percentText(value) {
+        if (Number.isInteger(value) && value >= 0 && value <= 100)
+            return percentTexts[value];
+        return String(value) + "%";
+    }
+
     // The integers of a segment as decimal texts, or null when the segment holds more than
     // rangeEntriesMax of them.
     function segmentValues(szSegment) {
