@@ -87,14 +87,25 @@ public:
         Written();
         return fChanged;
     }
+    // What a store that changed the sub-item map does with the map before its view goes out.
+    enum class Share_e
+    {
+        // The view holds the node's own map.
+        Own,
+        // The map is replaced by an identical one that other items share (ShareIdenticalMap) first, so
+        // that whoever keeps the view (a store's row) holds the shared map as well, not a copy of its
+        // own: for a write whose value is likely to stay for long.
+        Identical
+    };
     // Store, and when the sub-item map changed the view (sItem, the whole sub-item map) appended to views.
-    bool Store(const QString &sItem, const QVariant &value, ItemViewList_t &views)
+    bool Store(const QString &sItem, const QVariant &value, ItemViewList_t &views, Share_e share = Share_e::Own)
     {
-        return Report(sItem, Store(value), views);
+        return Report(sItem, Store(value), views, share);
     }
-    bool StoreSubItem(const QString &sItem, const QString &sSubItem, const QVariant &value, ItemViewList_t &views)
+    bool StoreSubItem(const QString &sItem, const QString &sSubItem, const QVariant &value, ItemViewList_t &views,
+                      Share_e share = Share_e::Own)
     {
-        return Report(sItem, StoreSubItem(sSubItem, value), views);
+        return Report(sItem, StoreSubItem(sSubItem, value), views, share);
     }
 
     // Accept(value), then Store: the value written unless the write can be left out.
@@ -114,11 +125,15 @@ private:
         m_nRevision = m_pNode->GetRevision();
         m_fWritten = true;
     }
-    bool Report(const QString &sItem, bool fChanged, ItemViewList_t &views) const
+    bool Report(const QString &sItem, bool fChanged, ItemViewList_t &views, Share_e share = Share_e::Own) const
     {
-        if (fChanged)
-            views.emplaceBack(sItem, QVariant(m_pNode->SubItemMap()));
-        return fChanged;
+        if (!fChanged)
+            return false;
+        // (No value, no revision and nothing that IsCurrent reads changes.)
+        if (share == Share_e::Identical)
+            m_pNode->ShareIdenticalMap();
+        views.emplaceBack(sItem, QVariant(m_pNode->SubItemMap()));
+        return true;
     }
 
     static constexpr size_t s_nCacheLineBytes = 64;

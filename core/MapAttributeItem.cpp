@@ -566,6 +566,7 @@ const QVariant *MapAttributeItem::Store(const QString &sSubItem, const QVariant 
         pStored = &m_subItemMap.insert(sSubItem, value).value();
     }
     ++m_nRevision;
+    NoteHoldersOfWrite();
     NoteWrittenSinceSpare(sSubItem);
     // A new "value" changes none of the facts, and it is by far the most frequent write. The map may
     // have moved to nodes of its own, so the "value" is found again.
@@ -860,6 +861,7 @@ void MapAttributeItem::MergeSubItems(const QVariantMap &rawSubItemMap)
         m_valueType = pEntry->valueType;
         m_fConfig = pEntry->fConfig;
         m_nRevision += pEntry->nRevisions;
+        NoteHoldersOfWrite();
         return;
     }
     const SubItemMap_t from = pEntry ? m_subItemMap : SubItemMap_t();
@@ -1095,6 +1097,16 @@ struct MapAttributeItem::Extra_t
     int nNextListener = 1;
     std::unique_ptr<RequestTimer> pTimer;
 };
+
+void MapAttributeItem::NoteHoldersOfWrite()
+{
+    if (m_pContainer)
+        m_pContainer->NoteItemWritten();
+    if (m_pExtra) {
+        for (NestedMapAttributeItem *pHolder : std::as_const(m_pExtra->holders))
+            pHolder->NoteItemWritten();
+    }
+}
 
 MapAttributeItem::Extra_t &MapAttributeItem::Extra()
 {

@@ -194,7 +194,9 @@ public:
     void ShareIdenticalMap();
 
     // Counts the changes of the sub-item map: it moves on every write that stores a sub-item and on
-    // nothing else, so a holder that remembers it knows whether the item changed since.
+    // nothing else, so a holder that remembers it knows whether the item changed since. Each move
+    // also moves the item-write count of the nested maps that hold the item
+    // (NestedMapAttributeItem::GetItemWrites).
     quint64 GetRevision() const { return m_nRevision; }
 
     // Test seam: the time-out of requests started from now on. The default is 10,000 ms.
@@ -254,6 +256,8 @@ private:
     // Points m_pValue at the "value" sub-item of the map held now.
     void FindValue();
     void NoteWrittenSinceSpare(const QString &sSubItem);
+    // Moves the item-write count of every nested map that holds the item (after m_nRevision moved).
+    void NoteHoldersOfWrite();
     // Before a write into a map that others hold: makes m_subItemMap a map of the item's own with the
     // same content, so that what the others hold stays as it is.
     void LeaveSharedMap();

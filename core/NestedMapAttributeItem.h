@@ -47,6 +47,10 @@ public:
     // Moves whenever a child is added or removed here (not in nested maps), so that a holder of
     // child pointers knows when to look them up again.
     quint64 GetStructureVersion() const { return m_nStructureVersion; }
+    // Moves on every write that stores a sub-item of an attribute held here (not in nested maps; the
+    // same writes that move MapAttributeItem::GetRevision), so that a holder of attribute pointers
+    // that remembers it knows whether any of them changed since, without looking at each.
+    quint64 GetItemWrites() const { return m_nItemWrites; }
     QString GetId() const;
     // Whether GetId() would equal sId, without making the id text.
     bool HasId(const QString &sId) const;
@@ -112,6 +116,10 @@ public:
                                                const Orvo::AttributeItem::SubItemMap_t &subItemMap);
 
 private:
+    friend class MapAttributeItem;
+    // Called by a held attribute when it stored a sub-item.
+    void NoteItemWritten() { ++m_nItemWrites; }
+
     // A child with its kind resolved once, when it is added: an attribute, a list, or an attribute not
     // made yet, whose node is then its prototype. Its id is the node's own (attributes and lists keep
     // theirs, and a prototype is made for an id), so an entry costs a shared pointer and one word; a
@@ -200,6 +208,7 @@ private:
     mutable std::vector<quint16> m_index;
     mutable bool m_fIndexStale = false;
     quint64 m_nStructureVersion = 0;
+    quint64 m_nItemWrites = 0;
     // The child "id", kept by the functions that change the children, so that GetId needs no look-up.
     MapAttributeItem *m_pIdItem = nullptr;
 };

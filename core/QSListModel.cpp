@@ -344,17 +344,24 @@ bool QSListModel::OrderUpdate(const PropertyRefList_t &properties, UpdateEntries
         KeepLastOfEachKey(entries);
         return false;
     }
-    if (HasRolesOfLastUpdate(entries)) {
-        entries = m_lastUpdateEntries;
-        return true;
+    for (int n = 0; n < s_nOrderedUpdatesKept; ++n) {
+        const int nKept = (m_nLatestUpdate + n) % s_nOrderedUpdatesKept;
+        if (HasRolesOf(m_lastUpdates[nKept], entries)) {
+            entries = m_lastUpdates[nKept].entries;
+            m_nLatestUpdate = nKept;
+            return true;
+        }
     }
-    m_lastUpdateRoles.resize(entries.size());
+    // A new kind of update takes the place of the oldest one kept.
+    m_nLatestUpdate = (m_nLatestUpdate + 1) % s_nOrderedUpdatesKept;
+    OrderedUpdate_t &latest = m_lastUpdates[m_nLatestUpdate];
+    latest.roles.resize(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i)
-        m_lastUpdateRoles[i] = entries[i].role;
+        latest.roles[i] = entries[i].role;
     OrderByRoleRank(entries);
     KeepLastOfEachKey(entries);
-    m_lastUpdateEntries = entries;
-    m_nLastUpdateRevision = m_nRoleTableRevision;
+    latest.entries = entries;
+    latest.nRevision = m_nRoleTableRevision;
     return true;
 }
 
@@ -370,12 +377,12 @@ bool QSListModel::FindUpdateRoles(const PropertyRefList_t &properties, UpdateEnt
     return true;
 }
 
-bool QSListModel::HasRolesOfLastUpdate(const UpdateEntries_t &entries) const
+bool QSListModel::HasRolesOf(const OrderedUpdate_t &update, const UpdateEntries_t &entries) const
 {
-    if (m_nLastUpdateRevision != m_nRoleTableRevision || m_lastUpdateRoles.size() != entries.size())
+    if (update.nRevision != m_nRoleTableRevision || update.roles.size() != entries.size())
         return false;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (m_lastUpdateRoles[i] != entries[i].role)
+        if (update.roles[i] != entries[i].role)
             return false;
     }
     return true;

@@ -195,6 +195,13 @@ private:
         int role;
     };
     using UpdateEntries_t = QVarLengthArray<UpdateEntry_t, 128>;
+    // An update's roles as given and the entries that OrderUpdate made of them, as of a role table.
+    struct OrderedUpdate_t
+    {
+        QVarLengthArray<int, 128> roles;
+        UpdateEntries_t entries;
+        quint64 nRevision = ~quint64(0);
+    };
     // The steps of a row update (setProperties).
     // The entries of the values in the order of their keys, one per key (the last one given), as a
     // map of them would hold them. Keys that all have roles are ordered by the rank of their role's
@@ -204,9 +211,9 @@ private:
     bool OrderUpdate(const PropertyRefList_t &properties, UpdateEntries_t &entries);
     // The entries of the keys in the order given, each with its role; false at the first key without one.
     bool FindUpdateRoles(const PropertyRefList_t &properties, UpdateEntries_t &entries);
-    // Whether the roles are those of the last update ordered by rank, in the same places and with the
-    // same role table: a device sends the same kinds of update again and again.
-    bool HasRolesOfLastUpdate(const UpdateEntries_t &entries) const;
+    // Whether the roles of entries (as given) are those of the kept update, in the same places and with
+    // the same role table: a device sends the same kinds of update again and again.
+    bool HasRolesOf(const OrderedUpdate_t &update, const UpdateEntries_t &entries) const;
     void OrderByRoleRank(UpdateEntries_t &entries);
     void OrderByKeyText(const PropertyRefList_t &properties, UpdateEntries_t &entries);
     // Of the entries of one key (one rank), the last given is kept.
@@ -239,10 +246,12 @@ private:
     QVarLengthArray<QString, 128> m_placedKeys;
     QVarLengthArray<int, 128> m_placedRoles;
     quint64 m_nPlacedKeysRevision = 0;
-    // The roles of the last update whose keys all had roles, as given, and the entries made of them.
-    QVarLengthArray<int, 128> m_lastUpdateRoles;
-    UpdateEntries_t m_lastUpdateEntries;
-    quint64 m_nLastUpdateRevision = ~quint64(0);
+    // The roles of the last two kinds of update whose keys all had roles, as given, and the entries
+    // made of them (m_nLatestUpdate the latest): a writer whose updates alternate between two kinds
+    // (a device whose heartbeats change one set of values, then another) finds each of them.
+    static constexpr int s_nOrderedUpdatesKept = 2;
+    OrderedUpdate_t m_lastUpdates[s_nOrderedUpdatesKept];
+    int m_nLatestUpdate = 0;
     bool m_fRoleRanksValid = false;
     quint64 m_nRoleTableRevision = 0;
     int m_nResetDepth = 0;

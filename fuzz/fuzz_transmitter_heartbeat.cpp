@@ -1,4 +1,5 @@
-// Heartbeat records in both layouts and the UI feature bit mask they carry.
+// Heartbeat records in both layouts, read by the parser and by a heartbeat reader, and the UI feature
+// bit mask they carry.
 
 #include "FuzzSupport.h"
 
@@ -33,10 +34,44 @@ void CheckMask(uint8_t uiType, uint32_t mask)
     FUZZ_CHECK(rebuilt == (mask & (uiType == 1 ? 0xFFu : 0x7FFu)));
 }
 
+// Whether two records hold the same fields (between them the two layouts write every field).
+bool SameRecord(const Heartbeat_t &a, const Heartbeat_t &b)
+{
+    return RawB14Heartbeat_t(a).ToByteArray() == RawB14Heartbeat_t(b).ToByteArray()
+           && RawHv320Heartbeat_t(a).ToByteArray() == RawHv320Heartbeat_t(b).ToByteArray() && a.name == b.name
+           && a.heartbeatCounter == b.heartbeatCounter;
+}
+
+// A heartbeat reader gives what the parser gives, payload after payload: the input, the input with
+// another counter (bytes 79 and 80 in both layouts), that with one more byte changed (the one its
+// last byte names), the input again.
+void CheckReader(const QByteArray &payload)
+{
+    QByteArray counted = payload;
+    if (counted.size() > 80) {
+        counted[79] = static_cast<char>(counted.at(79) ^ 0x01);
+        counted[80] = static_cast<char>(counted.at(80) ^ 0x80);
+    }
+    QByteArray changed = counted;
+    if (!changed.isEmpty()) {
+        const qsizetype index = static_cast<uint8_t>(changed.back()) % changed.size();
+        changed[index] = static_cast<char>(changed.at(index) ^ 0x10);
+    }
+    HeartbeatReader reader;
+    for (const QByteArray &each : {payload, counted, changed, payload}) {
+        Heartbeat_t parsed;
+        Heartbeat_t read;
+        const bool fParsed = TransmitterPacketParser::ParseHeartbeatPayload(each, parsed);
+        FUZZ_CHECK(reader.Read(each, read) == fParsed);
+        FUZZ_CHECK(SameRecord(read, parsed));
+    }
+}
+
 } // namespace
 
 SONAVIK_FUZZ_TARGET(payload, size)
 {
+    CheckReader(payload);
     Heartbeat_t heartbeat;
     if (TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat)) {
         const uint8_t productId = static_cast<uint8_t>(payload.at(0));

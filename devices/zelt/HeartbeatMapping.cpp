@@ -264,14 +264,23 @@ void HeartbeatMapping::Resolve()
     }
     m_nStructureVersion = m_tree.GetStructureVersion();
     m_fResolved = true;
+    m_fAllCurrentKnown = false;
 }
 
 void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views)
 {
+    // What the mapping writes for the first time, or after the attribute had settled, is most likely
+    // there to stay (a setting, a version, a limit): its map is shared with the identical ones of
+    // other transmitters before its view goes out, so that the store's row holds the shared map too.
+    // A reading that moves from one heartbeat to the next keeps a map of its own.
+    const auto share = !slot.fAlwaysNew && (!slot.fStored || slot.nIdleApplies == s_nIdleApplies)
+                           ? AttributeWriteCache::Share_e::Identical
+                           : AttributeWriteCache::Share_e::Own;
+    slot.fStored = true;
     if (slot.pSubItem)
-        slot.write.StoreSubItem(*slot.pItem, *slot.pSubItem, value, views);
+        slot.write.StoreSubItem(*slot.pItem, *slot.pSubItem, value, views, share);
     else
-        slot.write.Store(*slot.pItem, value, views);
+        slot.write.Store(*slot.pItem, value, views, share);
 }
 
 void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t &views)
@@ -388,17 +397,25 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
                              ItemViewList_t &views)
 {
     Resolve();
-    // Every write below looks at its attribute first (whether it is current): the attributes are
-    // asked for all at once, before the first look.
-    if (m_fLastApplied) {
+    // Every write of a full mapping, and AllSlotsUnchanged, looks at its attribute first (whether it
+    // is current): the attributes are asked for all at once, before the first look.
+    const auto prefetch = [this]() {
+        if (!m_fLastApplied)
+            return;
         for (const Slot_t &slot : m_slots)
             slot.write.Prefetch();
-    }
+    };
+    const bool fSameButCounter = m_fLastApplied && fSecured == m_fLastSecured && linkId == m_wLastLinkId
+                                 && FieldsButCounter(heartbeat) == FieldsButCounter(m_lastHeartbeat);
+    // The tree's attributes found all current, and no attribute of the tree written since (by the
+    // tree's count of writes): still all current, without a look at each.
+    const bool fKnownCurrent = fSameButCounter && m_fAllCurrentKnown && m_nAllCurrentAtWrites == m_tree.GetItemWrites();
+    if (!fKnownCurrent)
+        prefetch();
     // A heartbeat that repeats the last one but for its counter, into a tree that nothing else
     // changed since: every other write would be left out one by one, so only these four are made.
     // The UI mask is still read, for the debug line of a UI type that the codec does not know.
-    if (m_fLastApplied && fSecured == m_fLastSecured && linkId == m_wLastLinkId
-        && FieldsButCounter(heartbeat) == FieldsButCounter(m_lastHeartbeat) && AllSlotsUnchanged()) {
+    if (fSameButCounter && (fKnownCurrent || AllSlotsUnchanged())) {
         // (A UI type that the codec knows gives no line, so the mask is read only for one it does not.)
         if (heartbeat.uiType > PushMicrophoneUi) {
             QVariant unused[7];
@@ -410,11 +427,15 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
         Write(kLastHeartbeat, now, views);
         Write(kInControlRange, true, views);
         Write(kInMonitorRange, true, views);
+        // These writes went through the write caches, which stay current: so is every attribute.
+        m_fAllCurrentKnown = true;
+        m_nAllCurrentAtWrites = m_tree.GetItemWrites();
         if (m_nShortApplies < s_nIdleApplies) {
             ++m_nShortApplies;
             NoteIdleSlots();
         }
     } else {
+        m_fAllCurrentKnown = false;
         // Each write whose fields are those of the last record, into an attribute that nothing
         // changed since, is left out before its value is made (Unchanged).
         m_pLast = m_fLastApplied ? &m_lastHeartbeat : nullptr;

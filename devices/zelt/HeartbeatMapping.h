@@ -34,6 +34,11 @@ namespace Zelt {
 // makes and compares only those. An attribute that the tree lacks is written through the tree's
 // batch functions, which log it and skip it.
 //
+// A map that a write of a setting, a version or a limit changed (the first write of an attribute, or
+// one after it had settled) is shared with the identical maps of other transmitters before its view
+// is made (MapAttributeItem::ShareIdenticalMap): the view, and the store's row that keeps it, then
+// hold the shared map, not a copy per transmitter. The values are the same either way.
+//
 // Ownership and thread: the mapping is a view over a tree that the caller owns and keeps alive for
 // the mapping's lifetime (the Zelt transmitter device holds both). What it keeps of its own is that
 // look-up table and the inputs of its last writes. It runs on the thread that owns the tree. It
@@ -91,6 +96,8 @@ private:
         quint8 nIdleApplies = 0;
         // Whether the last Apply that reached this write left it out (Unchanged).
         bool fLeftOut = false;
+        // Whether the mapping stored a value through this write before.
+        bool fStored = false;
     };
     // After this many Applies without a write, an attribute lets go of the spare sub-item maps that
     // it keeps for its next writes and shares its map with the identical ones of other transmitters
@@ -148,6 +155,10 @@ private:
     bool m_fLastApplied = false;
     // While Apply maps a record after the one it mapped last: that record (else null).
     const Heartbeat_t *m_pLast = nullptr;
+    // After a mapping of the counter alone: the tree's count of attribute writes at its end, when all
+    // attributes were current (NestedMapAttributeItem::GetItemWrites).
+    bool m_fAllCurrentKnown = false;
+    quint64 m_nAllCurrentAtWrites = 0;
     // Applies since one that mapped the record in full; after s_nIdleApplies of them every attribute
     // that they leave alone has been let go of its spares, so the short ones need not count.
     quint8 m_nShortApplies = 0;

@@ -383,6 +383,13 @@ void TransmitterDevice::RemoveExpiredRssiGateways(qint64 nNowMs)
 
 void TransmitterDevice::WriteBestRssi(const BestRssi_t &best, AttributeItem::ItemViewList_t &rssiViews)
 {
+    // The reading that the caches took last, into attributes that nothing changed since: each of the
+    // three writes would be left out, so none is made.
+    RssiCache_t &cache = m_rssi;
+    if (cache.fBestWritten && best.rssi == cache.lastBest.rssi && best.rfChannel == cache.lastBest.rfChannel
+        && best.sGatewayId == cache.lastBest.sGatewayId && cache.best[0].IsCurrent() && cache.best[1].IsCurrent()
+        && cache.best[2].IsCurrent())
+        return;
     // As one batch without a signal would write them.
     const QVariant inputs[] = {QVariant(best.rssi), QVariant(best.sGatewayId), QVariant(best.rfChannel)};
     const QString *bestItems[] = {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel};
@@ -393,6 +400,8 @@ void TransmitterDevice::WriteBestRssi(const BestRssi_t &best, AttributeItem::Ite
         else
             rssiViews.append(GetAttributes()->SetValues({{*bestItems[i], inputs[i]}}, false));
     }
+    cache.lastBest = best;
+    cache.fBestWritten = cache.best[0].GetNode() && cache.best[1].GetNode() && cache.best[2].GetNode();
 }
 
 bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured,
@@ -410,7 +419,7 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
         return false;
     }
     Heartbeat_t heartbeat;
-    if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat, &m_complaints))
+    if (!m_heartbeatReader.Read(payload, heartbeat, &m_complaints))
         return false;
 
     // Every heartbeat of a supported product keeps the transmitter in range, an accepted one or not.

@@ -8,6 +8,7 @@
 #include "devices/zelt/HeartbeatMapping.h"
 #include "devices/zelt/RangeExpiryQueue.h"
 #include "devices/zelt/TransmitterDevicePayload.h"
+#include "devices/zelt/TransmitterPacketParser.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -193,6 +194,8 @@ private:
     // The nanoseconds left of the range interval from the last heartbeat (<= 0 when it is over).
     qint64 RangeRestNs() const;
     HeartbeatMapping m_mapping;
+    // Reads the heartbeat payloads (a record repeated but for its counter is not decoded again).
+    HeartbeatReader m_heartbeatReader;
     Clock_t m_clock;
     // Holds a flood of one kind of bad relay to one log line a minute.
     Utils::LogRateLimiter m_complaints;
@@ -234,6 +237,9 @@ private:
         QList<RssiGateway_t> gateways;
         // The best reading's three attributes (unbound when the tree lacks one).
         AttributeWriteCache best[3];
+        // The best reading that went through those three caches last (valid with fBestWritten).
+        BestRssi_t lastBest;
+        bool fBestWritten = false;
     };
     RssiCache_t m_rssi;
     bool IsRssiCacheValid() const;

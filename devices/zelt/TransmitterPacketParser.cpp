@@ -4,7 +4,11 @@
 #include "core/LogRateLimiter.h"
 #include "core/Utils.h"
 
+#include <QtEndian>
+
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace Orvo {
 namespace Zelt {
@@ -140,6 +144,54 @@ bool TransmitterPacketParser::ParseHeartbeatPayload(const QByteArray &payload, H
     Complain(pComplaints, {QStringLiteral("Cannot parse heartbeat payload for ZELT transmitter product id"),
                            QString::number(productId)});
     return false;
+}
+
+namespace {
+
+// The record size and the offset of the counter in the layout of a product (size 0 for none).
+template <typename Raw> std::pair<qsizetype, qsizetype> LayoutOf()
+{
+    return {qsizetype(sizeof(Raw)), qsizetype(offsetof(Raw, heartbeatCounter))};
+}
+
+std::pair<qsizetype, qsizetype> HeartbeatLayout(uint8_t productId)
+{
+    if (IsB14HeartbeatProduct(productId))
+        return LayoutOf<RawB14Heartbeat_t>();
+    if (IsHv320HeartbeatProduct(productId))
+        return LayoutOf<RawHv320Heartbeat_t>();
+    return {0, 0};
+}
+
+} // namespace
+
+bool HeartbeatReader::Read(const QByteArray &payload, Heartbeat_t &heartbeat, Utils::LogRateLimiter *pComplaints)
+{
+    static_assert(sizeof(RawB14Heartbeat_t) <= size_t(s_nRecordBytesMax)
+                      && sizeof(RawHv320Heartbeat_t) <= size_t(s_nRecordBytesMax),
+                  "every layout fits the copy of the last record");
+    const char *pBytes = payload.constData();
+    // The counter is the only difference: the decoded record is the last one with this counter.
+    // (Byte 0, the product, is part of the record, so the layout is the same as last time.)
+    if (m_nRecordSize > 0 && payload.size() >= m_nRecordSize
+        && std::memcmp(pBytes, m_record, size_t(m_nCounterOffset)) == 0
+        && std::memcmp(pBytes + m_nCounterOffset + 2, m_record + m_nCounterOffset + 2,
+                       size_t(m_nRecordSize - m_nCounterOffset - 2))
+               == 0) {
+        heartbeat = m_last;
+        heartbeat.heartbeatCounter = qFromBigEndian<quint16>(pBytes + m_nCounterOffset);
+        std::memcpy(m_record + m_nCounterOffset, pBytes + m_nCounterOffset, 2);
+        m_last.heartbeatCounter = heartbeat.heartbeatCounter;
+        return true;
+    }
+    if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat, pComplaints))
+        return false;
+    const auto [nSize, nCounterOffset] = HeartbeatLayout(ByteAt(payload, 0));
+    m_nRecordSize = nSize;
+    m_nCounterOffset = nCounterOffset;
+    std::memcpy(m_record, pBytes, size_t(nSize));
+    m_last = heartbeat;
+    return true;
 }
 
 } // namespace Zelt

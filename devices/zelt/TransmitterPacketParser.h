@@ -45,5 +45,28 @@ public:
                                       Utils::LogRateLimiter *pComplaints = nullptr);
 };
 
+// Reads the heartbeat payloads of one transmitter one after another, as ParseHeartbeatPayload does,
+// with the same results and lines. A payload whose record is byte for byte the last record read but
+// for the counter (as a transmitter sends while nothing else changes) gives the last record with the
+// new counter, without being decoded again. Ownership and thread: a value that one device owns and
+// uses on its thread. Failure: as ParseHeartbeatPayload; a rejected payload leaves the last record
+// as it was.
+class HeartbeatReader
+{
+public:
+    using Heartbeat_t = TransmitterPacketParser::Heartbeat_t;
+
+    bool Read(const QByteArray &payload, Heartbeat_t &heartbeat, Utils::LogRateLimiter *pComplaints = nullptr);
+
+private:
+    // The bytes of the last record read (m_nRecordSize of them; none before the first) and what they
+    // gave.
+    static constexpr qsizetype s_nRecordBytesMax = 96;
+    char m_record[s_nRecordBytesMax] = {};
+    qsizetype m_nRecordSize = 0;
+    qsizetype m_nCounterOffset = 0;
+    Heartbeat_t m_last;
+};
+
 } // namespace Zelt
 } // namespace Orvo

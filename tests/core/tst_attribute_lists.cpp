@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 using namespace Orvo;
 using TestSupport::MessageCatcher;
@@ -423,6 +424,59 @@ private Q_SLOTS:
         QCOMPARE(pTree->GetValue(QStringLiteral("battery")), QVariant(11u));
         QVERIFY(!pTree->Contains(channel("3")));
         QVERIFY(!pTree->Contains(antenna("1", "C")));
+    }
+
+    // A nested map's count of item writes moves with every write that stores a sub-item of an
+    // attribute it holds (the writes that move the attribute's revision), in every holder of the
+    // attribute, and with nothing else: not with a write that stores nothing, nor with one in a
+    // nested map below.
+    void itemWritesFollowTheWritesOfHeldAttributes()
+    {
+        Attributes tree;
+        QVERIFY(tree.AddMapItem(QStringLiteral("level"), AttributeType::sConfig, AttributeItem::SignedInteger, 1));
+        const NestedItems_t path{{QStringLiteral("list"), QStringLiteral("e1")}};
+        tree.AddStatus(path, QStringLiteral("rssi"), AttributeItem::SignedInteger);
+        NestedMapAttributeItem *pElement = tree.GetNestedMapAttributeItem(path, false).data();
+        QVERIFY(pElement);
+        MapAttributeItem *pLevel = tree.FindMapItem(QStringLiteral("level"));
+        NestedMapAttributeItem other(QStringLiteral("other"));
+        QVERIFY(other.AddMapAttributeItem(QStringLiteral("level"), tree.GetMapItem(QStringLiteral("level"))));
+
+        const auto counts = [&]() {
+            return std::make_tuple(tree.GetItemWrites(), other.GetItemWrites(), pElement->GetItemWrites(),
+                                   pLevel->GetRevision());
+        };
+        auto before = counts();
+        pLevel->SetValue(2);
+        auto after = counts();
+        QCOMPARE(std::get<0>(after), std::get<0>(before) + 1);
+        QCOMPARE(std::get<1>(after), std::get<1>(before) + 1);
+        QCOMPARE(std::get<2>(after), std::get<2>(before));
+        QCOMPARE(std::get<3>(after), std::get<3>(before) + 1);
+
+        before = after;
+        pLevel->SetValue(2);
+        QCOMPARE(counts(), before);
+
+        pLevel->SetSubItemValue(SubItem::sValueMax, 10);
+        after = counts();
+        QCOMPARE(std::get<0>(after), std::get<0>(before) + 1);
+        QCOMPARE(std::get<1>(after), std::get<1>(before) + 1);
+
+        before = after;
+        tree.SetValue(path, QStringLiteral("rssi"), -60);
+        after = counts();
+        QCOMPARE(std::get<0>(after), std::get<0>(before));
+        QCOMPARE(std::get<1>(after), std::get<1>(before));
+        QCOMPARE(std::get<2>(after), std::get<2>(before) + 1);
+
+        // Let go of by one holder, the attribute still counts in the other.
+        before = after;
+        QVERIFY(other.RemoveItem(QStringLiteral("level")));
+        pLevel->SetValue(3);
+        after = counts();
+        QCOMPARE(std::get<0>(after), std::get<0>(before) + 1);
+        QCOMPARE(std::get<1>(after), std::get<1>(before));
     }
 
     // Every look-up of a child by id agrees with the children as they are, below and above the size

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <utility>
+
 using namespace Orvo;
 using SubItem = MapAttributeItem::Item::SubItem;
 using AttributeType = MapAttributeItem::Item::AttributeType;
@@ -153,6 +155,37 @@ private Q_SLOTS:
         // Equal in value but of another type: the input is converted anew.
         QVERIFY(cache.Accept(7u));
         QVERIFY(cache.Accept(QStringLiteral("7")));
+    }
+
+    // A store that shares reports the map that identical items share, the same for every writer
+    // that stores the same; one that does not reports the item's own. The values are the same.
+    void sharingStoreReportsTheSharedMap()
+    {
+        const auto store = [](AttributeWriteCache::Share_e share) {
+            const auto pItem = LimitedLevel();
+            AttributeWriteCache cache(pItem.data());
+            ItemViewList_t views;
+            cache.Accept(42);
+            cache.Store(sLevel, 42, views, share);
+            return std::make_pair(pItem, views);
+        };
+        const auto [pFirst, first] = store(AttributeWriteCache::Share_e::Identical);
+        const auto [pSecond, second] = store(AttributeWriteCache::Share_e::Identical);
+        const auto [pOwn, own] = store(AttributeWriteCache::Share_e::Own);
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(own.size(), 1);
+        QVERIFY(first.first().value.toMap().isSharedWith(second.first().value.toMap()));
+        QVERIFY(first.first().value.toMap().isSharedWith(pFirst->SubItemMap()));
+        QVERIFY(!own.first().value.toMap().isSharedWith(first.first().value.toMap()));
+        QCOMPARE(own.first().value.toMap(), first.first().value.toMap());
+        QCOMPARE(pOwn->GetValue().toInt(), 42);
+        QCOMPARE(pSecond->GetRevision(), pOwn->GetRevision());
+        // The next write of a shared map leaves the others as they were.
+        AttributeWriteCache cache(pFirst.data());
+        ItemViewList_t views;
+        QVERIFY(cache.Write(sLevel, 43, views));
+        QCOMPARE(pSecond->GetValue().toInt(), 42);
+        QCOMPARE(second.first().value.toMap().value(SubItem::sValue).toInt(), 42);
     }
 
     // Bound anew, the cache forgets the last write; unbound, it writes nothing.

@@ -433,9 +433,9 @@ private Q_SLOTS:
         QCOMPARE(m_model->indexOf("modelUuid", "u1"), 1);
     }
 
-    // Updates in a row on one model, many of the same keys in the same order, others between and roles
-    // added on the way: each gives the row, roles and signal that it gives a model that saw no update
-    // before. The keys are texts of their own and copies of the keys before.
+    // Updates in a row on one model, many of the same keys in the same order, others between, kinds
+    // that alternate and roles added on the way: each gives the row, roles and signal that it gives a
+    // model that saw no update before. The keys are texts of their own and copies of the keys before.
     void setPropertiesOneAfterAnother()
     {
         using Values = QList<QPair<QString, QVariant>>;
@@ -457,6 +457,18 @@ private Q_SLOTS:
             {{b, 9}, {a, 1}},
             {{QStringLiteral("modelUuid"), "other"}, {a, 1}},
             {{b, 9}, {a, 1}},
+            // Two kinds alternating, then a third, the same keys in another order and one more.
+            {{c, 4}, {b, 5}},
+            {{b, 6}, {a, 7}},
+            {{c, 8}, {b, 9}},
+            {{b, 1}, {a, 2}},
+            {{a, 3}, {b, 4}},
+            {{c, 5}, {b, 6}},
+            {{b, 7}, {a, 8}},
+            {{b, 7}, {a, 8}, {b, 9}},
+            {{b, 1}, {QStringLiteral("0first"), 2}, {a, 3}},
+            {{c, 4}, {b, 5}},
+            {{b, 6}, {a, 7}},
         };
         const auto apply = [](QSListModel &model, const Values &values, QList<int> &roles) {
             QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);

@@ -179,6 +179,45 @@ private Q_SLOTS:
         QVERIFY(mapOf(first, Item::sFrequency).isSharedWith(mapOf(second, Item::sFrequency)));
     }
 
+    // A setting's view already holds the map that identical attributes of other transmitters share,
+    // at its first write and at a change after it settled, so that a row keeping the view holds no
+    // copy of its own; a reading that moves keeps its own. The views hold what the tree holds.
+    void viewsOfSettingsHoldSharedMaps()
+    {
+        Fixture first;
+        Fixture second;
+        const auto lastViewOf = [](const AttributeItem::ItemViewList_t &views, const QString &key) {
+            return views.at(Keys(views).lastIndexOf(key)).value.toMap();
+        };
+        const AttributeItem::ItemViewList_t firstViews = first.Apply(TypicalHeartbeat(3, 1));
+        const AttributeItem::ItemViewList_t secondViews = second.Apply(TypicalHeartbeat(3, 1));
+        for (const QString &key : {Item::sName, Item::sFrequency, Item::sAudioMicGain, Item::sFirmwareVersion}) {
+            QVERIFY2(lastViewOf(firstViews, key).isSharedWith(lastViewOf(secondViews, key)), qPrintable(key));
+            QVERIFY2(lastViewOf(firstViews, key).isSharedWith(first.pTree->FindMapItem(key)->SubItemMap()),
+                     qPrintable(key));
+        }
+        QVERIFY(!lastViewOf(firstViews, Item::sHeartbeatCounter)
+                     .isSharedWith(lastViewOf(secondViews, Item::sHeartbeatCounter)));
+
+        // Two heartbeats later the name changes on both; the voltage moves at every heartbeat.
+        for (uint16_t nCounter = 2; nCounter <= 4; ++nCounter) {
+            Heartbeat_t heartbeat = TypicalHeartbeat(3, nCounter);
+            heartbeat.batteryVoltage = uint16_t(3700 - nCounter);
+            if (nCounter == 4)
+                heartbeat.name = QStringLiteral("Guitar");
+            const AttributeItem::ItemViewList_t a = first.Apply(heartbeat);
+            const AttributeItem::ItemViewList_t b = second.Apply(heartbeat);
+            QVERIFY(!lastViewOf(a, Item::sBatteryVoltage).isSharedWith(lastViewOf(b, Item::sBatteryVoltage)));
+            QCOMPARE(lastViewOf(a, Item::sBatteryVoltage), lastViewOf(b, Item::sBatteryVoltage));
+            if (nCounter == 4) {
+                QVERIFY(lastViewOf(a, Item::sName).isSharedWith(lastViewOf(b, Item::sName)));
+                COMPARE_VALUE(lastViewOf(a, Item::sName).value(Limit::sValue), QStringLiteral("Guitar"));
+            }
+        }
+        COMPARE_VALUE(first.Value(Item::sName), QStringLiteral("Guitar"));
+        COMPARE_VALUE(first.Value(Item::sBatteryVoltage), 3696);
+    }
+
     void onlyTheCounterChanged()
     {
         Fixture fixture;
@@ -188,6 +227,66 @@ private Q_SLOTS:
         QCOMPARE(Keys(views), (QStringList{"heartbeatCounter", "lastHeartbeat"}));
         COMPARE_VALUE(fixture.Value(Item::sHeartbeatCounter), 11u);
         QCOMPARE(fixture.Value(Item::sLastHeartbeat).toDateTime(), kFirstBeat.addMSecs(200));
+    }
+
+    // Heartbeats that move only the counter, one after another, with a write of other code between
+    // two of them: the next one writes back what the record says, whether the write came after one
+    // heartbeat of the counter alone or after many; a write into an attribute the mapping leaves
+    // alone, or into a nested map, changes none of its views.
+    void otherWritesBetweenCounterOnlyHeartbeats_data()
+    {
+        QTest::addColumn<int>("counterOnlyBefore");
+        QTest::addColumn<std::function<void(DeviceAttributes &)>>("write");
+        QTest::addColumn<QStringList>("extraKeys");
+        using Write = std::function<void(DeviceAttributes &)>;
+        const Write name = [](DeviceAttributes &tree) { tree.SetValue(Item::sName, QStringLiteral("Other")); };
+        const Write limit = [](DeviceAttributes &tree) {
+            tree.SetSubItemValues({{Item::sAudioMicGain, Limit::sValueMax, 3}}, false);
+        };
+        const Write range = [](DeviceAttributes &tree) { tree.SetValue(Item::sInControlRange, false); };
+        const Write unmapped = [](DeviceAttributes &tree) { tree.SetValue(Item::sMaxRssi, -20); };
+        const Write nested = [](DeviceAttributes &tree) {
+            tree.AddStatus({{Item::sRssiList, QStringLiteral("G9")}}, Item::RssiMap::sRssi,
+                           AttributeItem::SignedInteger);
+            tree.SetValue({{Item::sRssiList, QStringLiteral("G9")}}, Item::RssiMap::sRssi, -33);
+        };
+        for (const int nBefore : {1, 2, 8}) {
+            const QByteArray after = " after " + QByteArray::number(nBefore);
+            QTest::newRow("the name" + after) << nBefore << name << QStringList{Item::sName};
+            QTest::newRow("a limit" + after) << nBefore << limit << QStringList{Item::sAudioMicGain};
+            QTest::newRow("a range flag" + after) << nBefore << range << QStringList{Item::sInControlRange};
+            QTest::newRow("an attribute not mapped" + after) << nBefore << unmapped << QStringList{};
+            QTest::newRow("a nested map" + after) << nBefore << nested << QStringList{};
+        }
+    }
+    void otherWritesBetweenCounterOnlyHeartbeats()
+    {
+        QFETCH(int, counterOnlyBefore);
+        QFETCH(std::function<void(DeviceAttributes &)>, write);
+        QFETCH(QStringList, extraKeys);
+        Fixture fixture;
+        uint16_t nCounter = 10;
+        fixture.Apply(TypicalHeartbeat(3, nCounter));
+        const QVariantMap first = fixture.pTree->GetMap();
+        for (int n = 0; n < counterOnlyBefore; ++n) {
+            const AttributeItem::ItemViewList_t views = fixture.Apply(TypicalHeartbeat(3, ++nCounter));
+            QCOMPARE(Keys(views), (QStringList{"heartbeatCounter"}));
+        }
+        write(*fixture.pTree);
+        const AttributeItem::ItemViewList_t views = fixture.Apply(TypicalHeartbeat(3, ++nCounter));
+        QStringList keys = Keys(views);
+        keys.sort();
+        QStringList expected = extraKeys + QStringList{"heartbeatCounter"};
+        expected.sort();
+        QCOMPARE(keys, expected);
+        // Everything the mapping writes is as the record says again.
+        for (const QString &key : {Item::sName, Item::sInControlRange, Item::sFrequency})
+            QVERIFY2(Utils::IsSameValue(fixture.pTree->GetMap().value(key), first.value(key)), qPrintable(key));
+        QVERIFY(Utils::IsSameValue(fixture.SubItem(Item::sAudioMicGain, Limit::sValueMax),
+                                   first.value(Item::sAudioMicGain).toMap().value(Limit::sValueMax)));
+        COMPARE_VALUE(fixture.Value(Item::sHeartbeatCounter), uint(nCounter));
+        // And the next heartbeat of the counter alone writes the counter alone.
+        QCOMPARE(Keys(fixture.Apply(TypicalHeartbeat(3, ++nCounter))), (QStringList{"heartbeatCounter"}));
     }
 
     void rangeFlagsReturnWithTheNextHeartbeat()

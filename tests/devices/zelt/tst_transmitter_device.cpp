@@ -327,6 +327,28 @@ private Q_SLOTS:
         COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), uint(bestChannel));
     }
 
+    // The same best reading again is written again when another writer changed its attributes since,
+    // and not otherwise.
+    void theBestReadingFollowsOtherWrites()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 10), "A", -60, 1);
+        transmitter.Relay(TypicalHeartbeat(3, 11), "A", -60, 1);
+        QCOMPARE(transmitter.Value(Item::sMaxRssi).toInt(), -60);
+        const quint64 nRevision = transmitter.pDevice->GetAttributes()->FindMapItem(Item::sMaxRssi)->GetRevision();
+        transmitter.Relay(TypicalHeartbeat(3, 12), "A", -60, 1);
+        QCOMPARE(transmitter.pDevice->GetAttributes()->FindMapItem(Item::sMaxRssi)->GetRevision(), nRevision);
+
+        for (const QString *pItem : {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel}) {
+            const QVariant other = pItem == &Item::sMaxRssiGatewayId ? QVariant(QStringLiteral("X")) : QVariant(7);
+            transmitter.pDevice->GetAttributes()->SetValues({{*pItem, other}}, false);
+            transmitter.Relay(TypicalHeartbeat(3, 13), "A", -60, 1);
+            COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -60);
+            COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "A");
+            COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), 1u);
+        }
+    }
+
     void silentGatewaysLeaveTheRssiList()
     {
         Transmitter transmitter;

@@ -574,6 +574,90 @@ private Q_SLOTS:
         QCOMPARE(heartbeat.heartbeatCounter, uint16_t(77));
     }
 
+    // A heartbeat reader gives, payload after payload, what the parser gives for each: the same
+    // result, record and lines, also when a payload repeats the last record but for its counter
+    // (which the reader does not decode again) and when anything else changes in between.
+    void heartbeatReaderReadsAsTheParser_data()
+    {
+        // Every byte differs from its neighbours, so that each field reads a distinct value.
+        const auto record = [](int productId, int size) {
+            QByteArray bytes(size, '\0');
+            for (int i = 0; i < size; ++i)
+                bytes[i] = static_cast<char>(0x80 + i);
+            bytes[0] = static_cast<char>(productId);
+            return bytes;
+        };
+        // The counter is at bytes 79 and 80 in both layouts.
+        const auto counted = [](QByteArray bytes, int counter) {
+            bytes[79] = static_cast<char>(counter >> 8);
+            bytes[80] = static_cast<char>(counter & 0xFF);
+            return bytes;
+        };
+        const auto changed = [](QByteArray bytes, int index) {
+            bytes[index] = static_cast<char>(bytes.at(index) ^ 0x5A);
+            return bytes;
+        };
+        const QByteArray b14 = record(3, 84);
+        const QByteArray hv320 = record(1, 85);
+        QTest::addColumn<QList<QByteArray>>("payloads");
+        QTest::newRow("84 bytes, the counter moves")
+            << QList<QByteArray>{counted(b14, 1), counted(b14, 2), counted(b14, 0xFFFF), counted(b14, 0)};
+        QTest::newRow("85 bytes, the counter moves")
+            << QList<QByteArray>{counted(hv320, 1), counted(hv320, 2), counted(hv320, 0x1234)};
+        QTest::newRow("a byte before the counter changes") << QList<QByteArray>{
+            counted(b14, 1), counted(b14, 2), counted(changed(b14, 5), 3), counted(changed(b14, 78), 4),
+            counted(b14, 5), counted(b14, 6)};
+        QTest::newRow("a byte after the counter changes") << QList<QByteArray>{
+            counted(hv320, 1), counted(changed(hv320, 81), 2), counted(changed(hv320, 84), 3), counted(hv320, 4)};
+        QTest::newRow("the name changes")
+            << QList<QByteArray>{counted(b14, 1), counted(changed(b14, 55), 2), counted(changed(b14, 55), 3)};
+        QTest::newRow("bytes past the record") << QList<QByteArray>{counted(b14, 1), counted(b14, 2) + Hex("01 02 03"),
+                                                                    counted(b14, 3) + Hex("04"), counted(b14, 4)};
+        QTest::newRow("short and empty payloads between")
+            << QList<QByteArray>{counted(b14, 1), counted(b14, 2).left(83),   QByteArray(),
+                                 counted(b14, 3), counted(hv320, 4).left(84), counted(b14, 5)};
+        QTest::newRow("the product changes")
+            << QList<QByteArray>{counted(b14, 1), counted(record(4, 84), 2), counted(record(98, 85), 3),
+                                 counted(record(1, 85), 4), counted(record(3, 85), 5)};
+        QTest::newRow("an unknown product between") << QList<QByteArray>{counted(b14, 1), counted(record(2, 84), 2),
+                                                                         counted(record(0, 84), 3), counted(b14, 4)};
+    }
+    void heartbeatReaderReadsAsTheParser()
+    {
+        QFETCH(QList<QByteArray>, payloads);
+        // A record as both layouts write it (between them every field), its name and counter.
+        const auto fieldsOf = [](const Heartbeat_t &heartbeat) {
+            return QStringList{QString::fromLatin1(RawB14Heartbeat_t(heartbeat).ToByteArray().toHex()),
+                               QString::fromLatin1(RawHv320Heartbeat_t(heartbeat).ToByteArray().toHex()),
+                               heartbeat.name, QString::number(heartbeat.heartbeatCounter)};
+        };
+        HeartbeatReader reader;
+        for (int n = 0; n < payloads.size(); ++n) {
+            const QByteArray &payload = payloads.at(n);
+            Heartbeat_t parsed;
+            parsed.heartbeatCounter = 77;
+            Heartbeat_t read = parsed;
+            bool fParsed = false;
+            bool fRead = false;
+            QStringList parserLines;
+            QStringList readerLines;
+            {
+                MessageCatcher catcher;
+                fParsed = TransmitterPacketParser::ParseHeartbeatPayload(payload, parsed);
+                parserLines = catcher.Messages();
+            }
+            {
+                MessageCatcher catcher;
+                fRead = reader.Read(payload, read);
+                readerLines = catcher.Messages();
+            }
+            const QByteArray where = "payload " + QByteArray::number(n);
+            QVERIFY2(fRead == fParsed, where.constData());
+            QVERIFY2(readerLines == parserLines, where.constData());
+            QVERIFY2(fieldsOf(read) == fieldsOf(parsed), where.constData());
+        }
+    }
+
     // ---- UI feature bit mask ----
 
     void parseUiFeatureMask_data()
