@@ -26,6 +26,7 @@
 #include "tests/support/em373x/FakeEm3732.h"
 #include "tests/support/ZeltTransmitterTestData.h"
 
+#include "bench/BenchEmPeers.h"
 #include "bench/BenchMain.h"
 #include "bench/ProcessFigures.h"
 
@@ -257,20 +258,10 @@ private:
 
     static bool AddEmAddresses(QString &sError)
     {
-        const QList<QHostAddress> present = QNetworkInterface::allAddresses();
-        for (int n = 0; n < kReceiversPerFamily; ++n) {
-            const QHostAddress address = EmAddress(n);
-            if (present.contains(address))
-                continue;
-            if (QProcess::execute(QStringLiteral("ip"),
-                                  {QStringLiteral("addr"), QStringLiteral("add"),
-                                   address.toString() + QStringLiteral("/24"), QStringLiteral("dev"), s_szInterface})
-                != 0) {
-                sError = QStringLiteral("cannot add %1 to %2").arg(address.toString(), s_szInterface);
-                return false;
-            }
-        }
-        return true;
+        QList<QHostAddress> addresses;
+        for (int n = 0; n < kReceiversPerFamily; ++n)
+            addresses.append(EmAddress(n));
+        return BenchEmPeers::AddPeerAddresses(addresses, s_szInterface, sError);
     }
 
     QProcess m_process;
@@ -334,33 +325,16 @@ int RunPeers()
     });
     sampleTimer.start(kSampleIntervalMs);
 
-    struct EmPeer
-    {
-        std::unique_ptr<FakeEm3732> pFake;
-        std::unique_ptr<QTimer> pReportTimer;
-        quint16 nReading = 0;
-    };
+    using BenchEmPeers::EmPeer;
     std::vector<std::unique_ptr<EmPeer>> em;
     for (int n = 0; n < kReceiversPerFamily; ++n) {
         FakeEm3732::Identity_t identity;
         identity.sDeviceId = EmDeviceId(n);
         identity.address = EmAddress(n);
         identity.sInterface = s_szInterface;
-        auto pPeer = std::make_unique<EmPeer>();
-        pPeer->pFake = std::make_unique<FakeEm3732>(identity);
-        pPeer->pReportTimer = std::make_unique<QTimer>();
-        EmPeer *pRaw = pPeer.get();
         // Readings that move; sent once a receiver has asked the fake for anything.
-        QObject::connect(pRaw->pReportTimer.get(), &QTimer::timeout, [pRaw]() {
-            ++pRaw->nReading;
-            for (const int nChannel : {1, 2}) {
-                FakeEm3732::Channel_t &channel = pRaw->pFake->Channel(nChannel);
-                channel.rssiA = quint16(40 + (pRaw->nReading * 3 + nChannel) % 40);
-                channel.rssiB = quint16(35 + (pRaw->nReading * 5 + nChannel) % 40);
-                channel.audioLevelRms = quint16(100 + (pRaw->nReading * 11) % 200);
-                pRaw->pFake->SendStreamReport(nChannel);
-            }
-        });
+        std::unique_ptr<EmPeer> pPeer = BenchEmPeers::MakeEmPeer(identity);
+        EmPeer *pRaw = pPeer.get();
         if (!pRaw->pFake->Start()) {
             std::fprintf(stderr, "bench_device_memory --peers: EM 3732 %d cannot start\n", n);
             return 2;

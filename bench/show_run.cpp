@@ -45,6 +45,7 @@
 #include "tests/support/wholecore/WholeCoreFixture.h"
 #include "tools/simhost/SimulationHost.h"
 
+#include "bench/BenchEmPeers.h"
 #include "bench/EventKinds.h"
 #include "bench/ProcessFigures.h"
 #include "core/QSListModel.h"
@@ -197,12 +198,7 @@ struct AsciiPeer
     int nTick = 0;
 };
 
-struct EmPeer
-{
-    std::unique_ptr<FakeEm3732> pFake;
-    std::unique_ptr<QTimer> pReportTimer;
-    quint16 nReading = 0;
-};
+using BenchEmPeers::EmPeer;
 
 // The rate in ms of a "< SET <channel> METER_RATE <ms> >" command, or -1 for any other command.
 int MeterRateOf(const QString &sCommand)
@@ -287,20 +283,8 @@ int RunPeers(const Layout &layout)
         identity.sDeviceId = EmDeviceId(n);
         identity.address = EmAddress(n);
         identity.sInterface = s_szInterface;
-        auto pPeer = std::make_unique<EmPeer>();
-        pPeer->pFake = std::make_unique<FakeEm3732>(identity);
-        pPeer->pReportTimer = std::make_unique<QTimer>();
+        std::unique_ptr<EmPeer> pPeer = BenchEmPeers::MakeEmPeer(identity);
         EmPeer *pRaw = pPeer.get();
-        QObject::connect(pRaw->pReportTimer.get(), &QTimer::timeout, [pRaw]() {
-            ++pRaw->nReading;
-            for (const int nChannel : {1, 2}) {
-                FakeEm3732::Channel_t &channel = pRaw->pFake->Channel(nChannel);
-                channel.rssiA = quint16(40 + (pRaw->nReading * 3 + nChannel) % 40);
-                channel.rssiB = quint16(35 + (pRaw->nReading * 5 + nChannel) % 40);
-                channel.audioLevelRms = quint16(100 + (pRaw->nReading * 11) % 200);
-                pRaw->pFake->SendStreamReport(nChannel);
-            }
-        });
         // The stream configuration carries the metering rate: the reports follow it.
         QObject::connect(pRaw->pFake.get(), &FakeEm3732::RequestReceived, [pRaw](quint32) {
             const int nRate = int(qMax(pRaw->pFake->Channel(1).meterRate, pRaw->pFake->Channel(2).meterRate));
@@ -545,20 +529,10 @@ void CountModel(const QSListModel *pModel, ModelCount &count)
 // Adds the EM 3732 receivers' addresses to the peer's side of the namespace's veth pair.
 bool AddPeerAddresses(QString &sError)
 {
-    const QList<QHostAddress> present = QNetworkInterface::allAddresses();
-    for (int n = 0; n < kEm3732; ++n) {
-        const QHostAddress address = EmAddress(n);
-        if (present.contains(address))
-            continue;
-        const int nResult = QProcess::execute(QStringLiteral("ip"), {QStringLiteral("addr"), QStringLiteral("add"),
-                                                                     address.toString() + QStringLiteral("/24"),
-                                                                     QStringLiteral("dev"), s_szInterface});
-        if (nResult != 0) {
-            sError = QStringLiteral("cannot add %1 to %2").arg(address.toString(), s_szInterface);
-            return false;
-        }
-    }
-    return true;
+    QList<QHostAddress> addresses;
+    for (int n = 0; n < kEm3732; ++n)
+        addresses.append(EmAddress(n));
+    return BenchEmPeers::AddPeerAddresses(addresses, s_szInterface, sError);
 }
 
 QStringList Missing(const QSListModel *pModel, const QStringList &expected)
