@@ -34,12 +34,29 @@ constexpr size_t nRecentSlots = 251;
 // Objects of plain members up to this many members are looked up among the ones read before.
 constexpr size_t nMaxSharedMembers = 16;
 
+const QString sValueTypeKey = QStringLiteral("valueType");
+
+// A "valueType" member's value as ValueTypes_e::Unsigned reads it: a whole number in the range of a
+// uint becomes that uint; anything else stays as it is.
+void ToUnsignedValueType(QVariant &value)
+{
+    if (value.typeId() != QMetaType::LongLong)
+        return;
+    const qlonglong nValue = *static_cast<const qlonglong *>(value.constData());
+    if (nValue >= 0 && nValue <= qlonglong(std::numeric_limits<uint>::max()))
+        value = QVariant(static_cast<uint>(nValue));
+}
+
 // A recursive-descent reader of RFC 8259 JSON that gives up (returns false) on anything it does
 // not read exactly as QJsonDocument and Hydrator::FromJson would.
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &json) : m_p(json.constData()), m_pEnd(json.constData() + json.size()) {}
+    Reader(const QByteArray &json, ValueTypes_e valueTypes)
+        : m_p(json.constData()),
+          m_pEnd(json.constData() + json.size()),
+          m_fUnsignedValueTypes(valueTypes == ValueTypes_e::Unsigned)
+    {}
 
     bool ReadDocument(QVariant &content)
     {
@@ -118,6 +135,8 @@ private:
             SkipSpace();
             if (!ReadValue(member.second, depth))
                 return false;
+            if (m_fUnsignedValueTypes && member.first == sValueTypeKey)
+                ToUnsignedValueType(member.second);
             const int nType = member.second.typeId();
             if (nType == QMetaType::QVariantMap || nType == QMetaType::QVariantList)
                 fPlain = false;
@@ -189,6 +208,7 @@ private:
             switch (nType) {
             case QMetaType::QString: mix(HashOfText(*static_cast<const QString *>(element.constData()))); break;
             case QMetaType::Bool: mix(size_t(*static_cast<const bool *>(element.constData()))); break;
+            case QMetaType::UInt: mix(size_t(*static_cast<const uint *>(element.constData()))); break;
             case QMetaType::LongLong:
             case QMetaType::Double: {
                 quint64 nBits = 0;
@@ -225,6 +245,10 @@ private:
                 break;
             case QMetaType::Bool:
                 if (*static_cast<const bool *>(held.constData()) != *static_cast<const bool *>(element.constData()))
+                    return false;
+                break;
+            case QMetaType::UInt:
+                if (*static_cast<const uint *>(held.constData()) != *static_cast<const uint *>(element.constData()))
                     return false;
                 break;
             case QMetaType::LongLong:
@@ -487,6 +511,7 @@ private:
 
     const char *m_p;
     const char *const m_pEnd;
+    const bool m_fUnsignedValueTypes;
     std::unordered_map<std::string_view, QString> m_shared;
     // The objects of plain members read so far, by HashOfMembers.
     std::unordered_multimap<size_t, QVariantMap> m_objects;
@@ -504,7 +529,12 @@ private:
 
 bool ReadDirect(const QByteArray &json, QVariant &content)
 {
-    Reader reader(json);
+    return ReadDirect(json, content, ValueTypes_e::AsRead);
+}
+
+bool ReadDirect(const QByteArray &json, QVariant &content, ValueTypes_e valueTypes)
+{
+    Reader reader(json, valueTypes);
     QVariant read;
     if (!reader.ReadDocument(read))
         return false;
@@ -514,12 +544,48 @@ bool ReadDirect(const QByteArray &json, QVariant &content)
 
 bool Read(const QByteArray &json, QVariant &content, QJsonParseError &error)
 {
-    if (ReadDirect(json, content)) {
+    return Read(json, content, error, ValueTypes_e::AsRead);
+}
+
+bool Read(const QByteArray &json, QVariant &content, QJsonParseError &error, ValueTypes_e valueTypes)
+{
+    if (ReadDirect(json, content, valueTypes)) {
         error.error = QJsonParseError::NoError;
         error.offset = 0;
         return true;
     }
-    return ReadThroughDocument(json, content, error);
+    if (!ReadThroughDocument(json, content, error))
+        return false;
+    ConvertValueTypes(content, valueTypes);
+    return true;
+}
+
+void ConvertValueTypes(QVariant &content, ValueTypes_e valueTypes)
+{
+    if (valueTypes == ValueTypes_e::AsRead)
+        return;
+    switch (content.typeId()) {
+    case QMetaType::QVariantMap: {
+        QVariantMap map = content.toMap();
+        content = QVariant();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (it.key() == sValueTypeKey)
+                ToUnsignedValueType(it.value());
+            ConvertValueTypes(it.value(), valueTypes);
+        }
+        content = QVariant(map);
+        break;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list = content.toList();
+        content = QVariant();
+        for (QVariant &element : list)
+            ConvertValueTypes(element, valueTypes);
+        content = QVariant(list);
+        break;
+    }
+    default: break;
+    }
 }
 
 bool ReadThroughDocument(const QByteArray &json, QVariant &content, QJsonParseError &error)

@@ -21,8 +21,29 @@ namespace Json {
 // a text that QJsonDocument refuses. Any thread; no state is kept between calls.
 bool Read(const QByteArray &json, QVariant &content, QJsonParseError &error);
 
+// What the reader makes of the members named "valueType": read as any other integer (a qlonglong),
+// or, for the files of the attribute trees, as the unsigned number that an attribute holds there (a
+// whole number from 0 to 4294967295 becomes a uint; any other value is read as any other). A tree
+// that merges a stored sub-item map holding its "valueType" that way can take the map up as it is,
+// where a qlonglong would have to be converted in a copy of it. Objects that share their members
+// share that form too.
+enum class ValueTypes_e
+{
+    AsRead,
+    Unsigned
+};
+
+// Read, with the members named "valueType" read as valueTypes says, by the one-pass reader and by
+// the reading through QJsonDocument alike.
+bool Read(const QByteArray &json, QVariant &content, QJsonParseError &error, ValueTypes_e valueTypes);
+
 // The one-pass reader alone: false for every text that it leaves to QJsonDocument. For tests.
 bool ReadDirect(const QByteArray &json, QVariant &content);
+bool ReadDirect(const QByteArray &json, QVariant &content, ValueTypes_e valueTypes);
+
+// The members named "valueType" at any depth of content, read as valueTypes says (nothing changes
+// for AsRead); what Read does to the result of ReadThroughDocument.
+void ConvertValueTypes(QVariant &content, ValueTypes_e valueTypes);
 
 // The reading through QJsonDocument and Hydrator::FromJson that Read falls back to (and that tests
 // compare the one-pass reader with).

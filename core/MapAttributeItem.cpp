@@ -864,6 +864,8 @@ void MapAttributeItem::MergeSubItems(const QVariantMap &rawSubItemMap)
         NoteHoldersOfWrite();
         return;
     }
+    if (fFresh && TakeUpStoredMap(rawSubItemMap))
+        return;
     const SubItemMap_t from = pEntry ? m_subItemMap : SubItemMap_t();
     const quint64 nRevisionBefore = m_nRevision;
     MergeInto(rawSubItemMap);
@@ -879,6 +881,45 @@ void MapAttributeItem::MergeSubItems(const QVariantMap &rawSubItemMap)
         // The memo holds the map too now: the next write copies it.
         m_fMapOfOthers = true;
     }
+}
+
+bool MapAttributeItem::TakeUpStoredMap(const QVariantMap &rawSubItemMap)
+{
+    // The merge would store the raw "value" and nothing else when the raw map has the very sub-items
+    // of the map held now, all of them identical but the "value", and that value is a plain one of
+    // the item's value type (which an item without limits keeps as it is). The raw map is then the
+    // map that the merge would make: it is taken up, shared, instead of written into a copy.
+    if (rawSubItemMap.size() != m_subItemMap.size() || !m_pValue)
+        return false;
+    bool fValueDiffers = false;
+    for (auto held = m_subItemMap.cbegin(), raw = rawSubItemMap.cbegin(); held != m_subItemMap.cend(); ++held, ++raw) {
+        if (&held.value() == m_pValue) {
+            if (raw.key() != SubItem::sValue)
+                return false;
+            const QVariant &value = raw.value();
+            if (IsIdenticalValue(*m_pValue, value))
+                continue;
+            // A value that equals the one held without being identical is kept as held by the merge.
+            if (!IsPlainValue(value) || !IsOfValueType(m_valueType, value) || MayValidate(SubItem::sValue, value)
+                || Utils::IsSameValue(*m_pValue, value))
+                return false;
+            fValueDiffers = true;
+            continue;
+        }
+        if (held.key() != raw.key() || !IsIdenticalValue(held.value(), raw.value()))
+            return false;
+    }
+    // A map without a change is left as it is, as the merge leaves it.
+    if (!fValueDiffers)
+        return false;
+    m_subItemMap = rawSubItemMap;
+    // The raw data holds the map too: the next write copies it and keeps no spare.
+    m_fMapOfOthers = true;
+    FindValue();
+    // One write, the value's, as the merge counts it.
+    ++m_nRevision;
+    NoteHoldersOfWrite();
+    return true;
 }
 
 void MapAttributeItem::MergeInto(const QVariantMap &rawSubItemMap)

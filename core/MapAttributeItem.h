@@ -243,6 +243,10 @@ private:
     void StopRequestTimeout();
     // MergeSubItems without the memo.
     void MergeInto(const QVariantMap &rawSubItemMap);
+    // For a fresh item (see MergeSubItems): the raw map held in place of the map held now, when that is
+    // what MergeInto would make of it (a new "value" and nothing else); false, with nothing changed,
+    // otherwise.
+    bool TakeUpStoredMap(const QVariantMap &rawSubItemMap);
     bool IsType(const QString &sType) const;
     // Every write of the sub-item map goes through here, so that the cached facts stay true.
     // Returns the stored sub-item.

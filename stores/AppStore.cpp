@@ -438,7 +438,9 @@ bool AppStore::LoadToHydrators(const QString &sPath, const Hydrators_t &hydrator
 
     QJsonParseError error;
     QVariant document;
-    if (!Json::Read(content, document, error)) {
+    // "valueType" as the attributes hold it, so that the stores' trees take up the stored sub-item
+    // maps instead of converting them in copies.
+    if (!Json::Read(content, document, error, Json::ValueTypes_e::Unsigned)) {
         qWarning() << error.errorString() << ": " << sPath;
         return false;
     }

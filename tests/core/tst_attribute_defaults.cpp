@@ -449,6 +449,77 @@ private Q_SLOTS:
         QTest::newRow("another value type") << int(AttributeItem::UnsignedInteger) << QVariant(1u)
                                             << QVariantMap{{"value", qlonglong(7)}, {"valueType", qlonglong(4)}};
         QTest::newRow("empty") << int(AttributeItem::String) << QVariant("x") << QVariantMap();
+        // As a session file is read for the trees: the value type unsigned, as the item holds it.
+        const QVariantMap asRead{{"attributeType", "config"},
+                                 {"failedRequestValue", QVariant()},
+                                 {"lengthMax", QVariant()},
+                                 {"requestedValue", QVariant()},
+                                 {"value", "CH 1"},
+                                 {"valueMax", QVariant()},
+                                 {"valueMin", QVariant()},
+                                 {"valueStep", QVariant()},
+                                 {"valueType", 4u}};
+        QTest::newRow("as read") << int(AttributeItem::String) << QVariant("") << asRead;
+        QTest::newRow("as read, unchanged") << int(AttributeItem::String) << QVariant("CH 1") << asRead;
+        QVariantMap unsignedValue = asRead;
+        unsignedValue.insert("value", 7u);
+        unsignedValue.insert("valueType", 2u);
+        QTest::newRow("as read, unsigned") << int(AttributeItem::UnsignedInteger) << QVariant(0u) << unsignedValue;
+        unsignedValue.insert("value", qlonglong(7));
+        QTest::newRow("as read, integer for unsigned")
+            << int(AttributeItem::UnsignedInteger) << QVariant(0u) << unsignedValue;
+        QVariantMap real = asRead;
+        real.insert("value", -0.0);
+        real.insert("valueType", 3u);
+        QTest::newRow("as read, negative zero") << int(AttributeItem::Real) << QVariant(0.0) << real;
+        real.insert("value", 470.125);
+        real.insert("valueMax", 400.0);
+        QTest::newRow("as read, with a limit") << int(AttributeItem::Real) << QVariant(0.0) << real;
+        real.insert("valueMax", QVariant());
+        real.insert("requestedValue", 471.0);
+        QTest::newRow("as read, with a request") << int(AttributeItem::Real) << QVariant(0.0) << real;
+        QVariantMap otherType = asRead;
+        otherType.insert("valueType", 2u);
+        QTest::newRow("as read, another value type") << int(AttributeItem::String) << QVariant("") << otherType;
+    }
+
+    // A fresh item whose stored map differs in its value alone, a plain value of its value type, holds
+    // the stored map itself, shared: one write counted, the value as stored, and a later write goes
+    // into a copy of its own.
+    void takesUpAStoredMapThatDiffersInItsValueAlone()
+    {
+        const QVariantMap stored{{"attributeType", "config"},
+                                 {"failedRequestValue", QVariant()},
+                                 {"lengthMax", QVariant()},
+                                 {"requestedValue", QVariant()},
+                                 {"value", "CH 1"},
+                                 {"valueMax", QVariant()},
+                                 {"valueMin", QVariant()},
+                                 {"valueStep", QVariant()},
+                                 {"valueType", 4u}};
+        NestedMapAttributeItem level(QStringLiteral("level"));
+        level.AddMapItem(QStringLiteral("name"), QStringLiteral("config"), AttributeItem::String, QString());
+        const MapAttributeItem::Ptr_t pItem = level.GetMapItem(QStringLiteral("name"));
+        const quint64 nWrites = level.GetItemWrites();
+        level.UpdateMapItem(QStringLiteral("name"), stored);
+        QVERIFY(pItem->SubItemMap().isSharedWith(stored));
+        QCOMPARE(pItem->GetValue(), QVariant(QStringLiteral("CH 1")));
+        QCOMPARE(level.GetItemWrites(), nWrites + 1);
+        MapAttributeItem fresh(QStringLiteral("name"), QStringLiteral("config"), AttributeItem::String, QString());
+        const quint64 nRevision = fresh.GetRevision();
+        fresh.MergeSubItems(stored);
+        QCOMPARE(fresh.GetRevision(), nRevision + 1);
+        QCOMPARE(pItem->SetValue(QStringLiteral("CH 2")), QVariant(QStringLiteral("CH 2")));
+        QCOMPARE(stored.value("value"), QVariant(QStringLiteral("CH 1")));
+        QCOMPARE(fresh.GetValue(), QVariant(QStringLiteral("CH 1")));
+
+        // With the value type as any JSON reader gives it, the map is converted into a copy.
+        QVariantMap asDocument = stored;
+        asDocument.insert("valueType", qlonglong(4));
+        MapAttributeItem converted(QStringLiteral("name"), QStringLiteral("config"), AttributeItem::String, QString());
+        converted.MergeSubItems(asDocument);
+        QVERIFY(!converted.SubItemMap().isSharedWith(asDocument));
+        QVERIFY(IdenticalMaps(converted.SubItemMap(), fresh.SubItemMap()));
     }
 
     void mergeIsTheSubItemBySubItemMerge()

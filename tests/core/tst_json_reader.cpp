@@ -39,6 +39,22 @@ void CheckLikeDocument(const QByteArray &json)
         QVERIFY2(fExpected, json.constData());
         QVERIFY2(Identical(direct, expected), json.constData());
     }
+
+    // With unsigned value types: what the document gives with its "valueType" members converted,
+    // by both readers.
+    QVariant expectedUnsigned = expected;
+    Json::ConvertValueTypes(expectedUnsigned, Json::ValueTypes_e::Unsigned);
+    QVariant unsignedContent;
+    QJsonParseError unsignedError;
+    QVERIFY2(Json::Read(json, unsignedContent, unsignedError, Json::ValueTypes_e::Unsigned) == fExpected,
+             json.constData());
+    if (fExpected)
+        QVERIFY2(Identical(unsignedContent, expectedUnsigned), json.constData());
+    else
+        QCOMPARE(unsignedError.error, expectedError.error);
+    QVariant directUnsigned;
+    if (Json::ReadDirect(json, directUnsigned, Json::ValueTypes_e::Unsigned))
+        QVERIFY2(Identical(directUnsigned, expectedUnsigned), json.constData());
 }
 
 } // namespace
@@ -148,8 +164,12 @@ private slots:
             if (nKind == 0) {
                 QByteArray text = "{";
                 const int n = int(random.bounded(4));
-                for (int i = 0; i < n; ++i)
-                    text += (i ? "," : "") + ("\"k" + QByteArray::number(random.bounded(5)) + "\":") + value(depth + 1);
+                for (int i = 0; i < n; ++i) {
+                    // One key of six is the one read as a value type.
+                    const quint32 nKey = random.bounded(6);
+                    const QByteArray key = nKey == 5 ? QByteArray("valueType") : "k" + QByteArray::number(nKey);
+                    text += (i ? "," : "") + ("\"" + key + "\":") + value(depth + 1);
+                }
                 return text + "}";
             }
             if (nKind == 1) {
@@ -228,6 +248,55 @@ private slots:
 
         QVERIFY(!Json::ReadDirect("[{\"a\":1},{\"a\":1,\"a\":1}]", content));
         CheckLikeDocument("[{\"a\":1},{\"a\":1,\"a\":2}]");
+    }
+
+    // With unsigned value types, a "valueType" that a uint holds becomes that uint, wherever it is;
+    // any other value, and a member of another name, is read as ever. Objects that differ only in
+    // their value type are kept apart, equal ones shared.
+    void readsValueTypesAsUnsigned_data()
+    {
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("type") << QByteArray("4") << QVariant(4u);
+        QTest::newRow("zero") << QByteArray("0") << QVariant(0u);
+        QTest::newRow("largest") << QByteArray("4294967295") << QVariant(4294967295u);
+        QTest::newRow("beyond") << QByteArray("4294967296") << QVariant(qlonglong(4294967296));
+        QTest::newRow("negative") << QByteArray("-1") << QVariant(qlonglong(-1));
+        QTest::newRow("whole real") << QByteArray("2.0") << QVariant(2u);
+        QTest::newRow("real") << QByteArray("2.5") << QVariant(2.5);
+        QTest::newRow("text") << QByteArray("\"4\"") << QVariant(QStringLiteral("4"));
+        QTest::newRow("boolean") << QByteArray("true") << QVariant(true);
+        QTest::newRow("null") << QByteArray("null") << QVariant();
+    }
+
+    void readsValueTypesAsUnsigned()
+    {
+        QFETCH(QByteArray, member);
+        QFETCH(QVariant, expected);
+        const QByteArray object = "{\"value\":1,\"valueType\":" + member + "}";
+        for (const QByteArray &json : {"{\"a\":" + object + ",\"b\":[" + object + "]}",
+                                       "{\"a\":" + object + ",\"b\":[" + object + "],\"s\":\"\\ud83c\\udfa4\"}"}) {
+            CheckLikeDocument(json);
+            QVariant content;
+            QJsonParseError error;
+            QVERIFY(Json::Read(json, content, error, Json::ValueTypes_e::Unsigned));
+            const QVariantMap map = content.toMap();
+            QVERIFY(Identical(map.value("a").toMap().value("valueType"), expected));
+            QVERIFY(Identical(map.value("b").toList().first().toMap().value("valueType"), expected));
+            QVERIFY(Identical(map.value("a").toMap().value("value"), QVariant(qlonglong(1))));
+            QVERIFY(Json::Read(json, content, error));
+            QVERIFY(
+                Identical(content.toMap().value("a").toMap().value("valueType"),
+                          QVariant(expected.typeId() == QMetaType::UInt ? qlonglong(expected.toUInt()) : expected)));
+        }
+
+        const QByteArray shared = "[{\"valueType\":2},{\"valueType\":3},{\"valueType\":2}]";
+        QVariant content;
+        QVERIFY(Json::ReadDirect(shared, content, Json::ValueTypes_e::Unsigned));
+        const QVariantList list = content.toList();
+        QCOMPARE(list.at(1).toMap().value("valueType"), QVariant(3u));
+        QVERIFY(!list.at(0).toMap().isSharedWith(list.at(1).toMap()));
+        QVERIFY(list.at(0).toMap().isSharedWith(list.at(2).toMap()));
     }
 
     // A saved session is read in one pass.
