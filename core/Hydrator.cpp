@@ -11,6 +11,9 @@ namespace Orvo {
 
 namespace {
 
+// The null-free scopes open on this thread.
+thread_local int t_nNullFreeScopes = 0;
+
 bool HoldsJsonNull(const QVariant &data)
 {
     switch (data.typeId()) {
@@ -52,10 +55,20 @@ QVariant Hydrator::FromJson(const QJsonValue &value)
     }
 }
 
+Hydrator::NullFreeScope::NullFreeScope()
+{
+    ++t_nNullFreeScopes;
+}
+
+Hydrator::NullFreeScope::~NullFreeScope()
+{
+    --t_nNullFreeScopes;
+}
+
 QVariant Hydrator::WithoutJsonNulls(const QVariant &data)
 {
     // Copying every map and list of a large session costs more than looking for a null first.
-    if (!HoldsJsonNull(data))
+    if (t_nNullFreeScopes > 0 || !HoldsJsonNull(data))
         return data;
     switch (data.typeId()) {
     case QMetaType::Nullptr: return QVariant();

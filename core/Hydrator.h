@@ -32,6 +32,19 @@ public:
     // variant: the form WithoutJsonNulls makes of it, in one pass.
     static QVariant FromJson(const QJsonValue &value);
 
+    // While one exists on a thread, WithoutJsonNulls on that thread returns the data as it is, without
+    // looking for a null: for a loader whose data comes from Json::Read or FromJson, which give every
+    // JSON null as an invalid variant already (a large session would be searched value by value, once
+    // per store and inventory). Lives on the stack of one thread.
+    class NullFreeScope
+    {
+    public:
+        NullFreeScope();
+        ~NullFreeScope();
+        NullFreeScope(const NullFreeScope &) = delete;
+        NullFreeScope &operator=(const NullFreeScope &) = delete;
+    };
+
 protected:
     Hydrator() = default;
     Hydrator(const Hydrator &) = default;

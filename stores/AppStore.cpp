@@ -466,6 +466,8 @@ bool AppStore::LoadToHydrators(const QString &sPath, const Hydrators_t &hydrator
         qWarning() << QStringLiteral("File is not of this kind, it holds none of its stores") << ": " << sPath;
         return false;
     }
+    // The reader gives every JSON null as an invalid value already: no store needs to look for one.
+    const Hydrator::NullFreeScope nullFree;
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it) {
         const auto found = map.constFind(it.key());
         it.value()->Rehydrate(found != map.cend() ? *found : QVariant(QVariantMap()));

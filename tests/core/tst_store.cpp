@@ -328,6 +328,20 @@ private Q_SLOTS:
         const QVariant withNull = QVariantMap{{"a", QVariantList{QVariant::fromValue(nullptr), 2}}};
         QVERIFY(
             IsSameTypeAndValue(TestStore::WithoutJsonNulls(withNull), QVariantMap{{"a", QVariantList{QVariant(), 2}}}));
+
+        // Within a null-free scope (a loader of what the reader read), the data is taken as it is,
+        // unsearched; after the last one, nulls are looked for again.
+        {
+            const Hydrator::NullFreeScope nullFree;
+            {
+                const Hydrator::NullFreeScope nested;
+            }
+            const QVariant taken = TestStore::WithoutJsonNulls(withNull);
+            QVERIFY(taken.toMap().isSharedWith(withNull.toMap()));
+            QCOMPARE(taken.toMap().value("a").toList().first().typeId(), int(QMetaType::Nullptr));
+        }
+        QVERIFY(
+            IsSameTypeAndValue(TestStore::WithoutJsonNulls(withNull), QVariantMap{{"a", QVariantList{QVariant(), 2}}}));
     }
 
     void rehydratedModelShowsTheAcceptedValue()
