@@ -184,7 +184,11 @@ QVariant ChannelStore::Dehydrate() const
 void ChannelStore::Clean()
 {
     Store::Clean();
+    // Every channel goes right after its scenes: taking each scene out of the "scenes" of its
+    // members first (a change announced per channel) would be undone by the removal of the channels.
+    m_fCleaningAll = true;
     m_pSceneInventory->Clean();
+    m_fCleaningAll = false;
     m_pChannelInventory->Clean();
     m_pSorterInventory->Clean();
 }
@@ -422,6 +426,8 @@ void ChannelStore::OnSceneAdded(const QString &szUuid)
 void ChannelStore::OnSceneAboutToBeRemoved(const QString &szUuid)
 {
     Utils::RemoveFromModel(m_pSceneModel, szUuid);
+    if (m_fCleaningAll)
+        return;
     const QStringList members = m_pSceneInventory->FindChannels(szUuid);
     for (const QString &szChannel : members)
         m_pChannelInventory->RemoveScene(szUuid, szChannel);

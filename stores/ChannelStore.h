@@ -275,6 +275,9 @@ private:
     bool m_fLoadingChannels = false;
     QHash<QString, QStringList> m_loadedByRxId;
     QHash<QString, QStringList> m_loadedByTxId;
+    // While Clean empties the scene inventory, just before the channel inventory: the channels go
+    // with their scenes, so a scene that goes leaves their "scenes" alone.
+    bool m_fCleaningAll = false;
 };
 
 } // namespace Orvo

@@ -297,9 +297,14 @@ private Q_SLOTS:
         QVERIFY(other.LoadSession(szPath));
         QVERIFY2(Identical(Snapshot(other), loaded), qPrintable(FirstDifference(Snapshot(other), loaded)));
 
-        // A new session empties the models with one reset each, the built-in scene row kept.
+        // A new session empties the models with one reset each, the built-in scene row kept. The
+        // channels go with their scenes: no channel announces the loss of a scene first.
         resets.clear();
+        QSignalSpy channelUpdates(pChannels->GetChannelInventory(), &Inventory::inventoryItemAttributeUpdated);
+        QSignalSpy channelRemovals(pChannels->GetChannelInventory(), &Inventory::inventoryItemRemoved);
         app.NewSession();
+        QCOMPARE(channelUpdates.count(), 0);
+        QCOMPARE(channelRemovals.count(), channels.size());
         QCOMPARE(resets.count(), 1);
         QCOMPARE(pChannels->GetChannelInventoryModel()->count(), 0);
         QCOMPARE(pChannels->GetSceneInventoryModel()->count(), 1);
