@@ -1,6 +1,7 @@
 #include "core/JsonReader.h"
 
 #include "core/Hydrator.h"
+#include "core/MapAttributeItem.h"
 
 #include <QByteArrayView>
 #include <QJsonArray>
@@ -19,6 +20,7 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace Orvo {
 namespace Json {
@@ -34,7 +36,43 @@ constexpr size_t nRecentSlots = 251;
 // Objects of plain members up to this many members are looked up among the ones read before.
 constexpr size_t nMaxSharedMembers = 16;
 
-const QString sValueTypeKey = QStringLiteral("valueType");
+const QString &sValueTypeKey = MapAttributeItem::Item::SubItem::sValueType;
+
+// The texts of the attribute trees' own that their files repeat in every sub-item map: the names of
+// the sub-items and the attribute types. Read as these very strings, they compare with the trees'
+// keys and kinds at once (equal data), where a text of its own is compared character by character.
+struct TreeTexts_t
+{
+    std::vector<const QString *> texts;
+    // The texts in Latin-1, the form in which the reader finds them in the document.
+    std::vector<QByteArray> latin1;
+
+    static const TreeTexts_t &Get()
+    {
+        static const TreeTexts_t s_texts = [] {
+            using Item = MapAttributeItem::Item;
+            TreeTexts_t made;
+            made.texts = {&Item::sId,
+                          &Item::SubItem::sValue,
+                          &Item::SubItem::sAttributeType,
+                          &Item::SubItem::sValueType,
+                          &Item::SubItem::sRequestedValue,
+                          &Item::SubItem::sFailedRequestValue,
+                          &Item::SubItem::sLengthMax,
+                          &Item::SubItem::sValueMax,
+                          &Item::SubItem::sValueMin,
+                          &Item::SubItem::sValueStep,
+                          &Item::AttributeType::sConfig,
+                          &Item::AttributeType::sProperty,
+                          &Item::AttributeType::sStatus,
+                          &Item::AttributeType::sCommand};
+            for (const QString *pText : made.texts)
+                made.latin1.push_back(pText->toLatin1());
+            return made;
+        }();
+        return s_texts;
+    }
+};
 
 // A "valueType" member's value as ValueTypes_e::Unsigned reads it: a whole number in the range of a
 // uint becomes that uint; anything else stays as it is.
@@ -56,7 +94,14 @@ public:
         : m_p(json.constData()),
           m_pEnd(json.constData() + json.size()),
           m_fUnsignedValueTypes(valueTypes == ValueTypes_e::Unsigned)
-    {}
+    {
+        if (!m_fUnsignedValueTypes)
+            return;
+        const TreeTexts_t &tree = TreeTexts_t::Get();
+        for (size_t i = 0; i < tree.texts.size(); ++i)
+            m_shared.emplace(std::string_view(tree.latin1[i].constData(), size_t(tree.latin1[i].size())),
+                             *tree.texts[i]);
+    }
 
     bool ReadDocument(QVariant &content)
     {
@@ -135,7 +180,9 @@ private:
             SkipSpace();
             if (!ReadValue(member.second, depth))
                 return false;
-            if (m_fUnsignedValueTypes && member.first == sValueTypeKey)
+            // The key is the tree's own text, unless it was written with an escape.
+            if (m_fUnsignedValueTypes && member.first.size() == sValueTypeKey.size()
+                && (member.first.constData() == sValueTypeKey.constData() || member.first == sValueTypeKey))
                 ToUnsignedValueType(member.second);
             const int nType = member.second.typeId();
             if (nType == QMetaType::QVariantMap || nType == QMetaType::QVariantList)

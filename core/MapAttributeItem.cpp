@@ -892,11 +892,13 @@ bool MapAttributeItem::TakeUpStoredMap(const QVariantMap &rawSubItemMap)
     if (rawSubItemMap.size() != m_subItemMap.size() || !m_pValue)
         return false;
     bool fValueDiffers = false;
+    const QVariant *pRawValue = nullptr;
     for (auto held = m_subItemMap.cbegin(), raw = rawSubItemMap.cbegin(); held != m_subItemMap.cend(); ++held, ++raw) {
         if (&held.value() == m_pValue) {
             if (raw.key() != SubItem::sValue)
                 return false;
             const QVariant &value = raw.value();
+            pRawValue = &value;
             if (IsIdenticalValue(*m_pValue, value))
                 continue;
             // A value that equals the one held without being identical is kept as held by the merge.
@@ -912,10 +914,11 @@ bool MapAttributeItem::TakeUpStoredMap(const QVariantMap &rawSubItemMap)
     // A map without a change is left as it is, as the merge leaves it.
     if (!fValueDiffers)
         return false;
+    // Held, the raw map shares its nodes: its "value" is the item's.
     m_subItemMap = rawSubItemMap;
+    m_pValue = pRawValue;
     // The raw data holds the map too: the next write copies it and keeps no spare.
     m_fMapOfOthers = true;
-    FindValue();
     // One write, the value's, as the merge counts it.
     ++m_nRevision;
     NoteHoldersOfWrite();

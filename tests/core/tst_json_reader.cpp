@@ -1,5 +1,6 @@
 #include "core/Hydrator.h"
 #include "core/JsonReader.h"
+#include "core/MapAttributeItem.h"
 #include "tests/support/VariantIdentity.h"
 
 #include <QJsonArray>
@@ -297,6 +298,20 @@ private slots:
         QCOMPARE(list.at(1).toMap().value("valueType"), QVariant(3u));
         QVERIFY(!list.at(0).toMap().isSharedWith(list.at(1).toMap()));
         QVERIFY(list.at(0).toMap().isSharedWith(list.at(2).toMap()));
+
+        // The names of the sub-items and the attribute types are the trees' own texts; other texts,
+        // and those texts read as any other document, are texts of their own.
+        const QByteArray item = "{\"attributeType\":\"config\",\"unit\":\"dB\",\"value\":\"config\"}";
+        QVERIFY(Json::ReadDirect(item, content, Json::ValueTypes_e::Unsigned));
+        QVariantMap read = content.toMap();
+        QCOMPARE(read.firstKey().constData(), MapAttributeItem::Item::SubItem::sAttributeType.constData());
+        QCOMPARE(read.lastKey().constData(), MapAttributeItem::Item::SubItem::sValue.constData());
+        QCOMPARE(read.value("value").toString().constData(),
+                 MapAttributeItem::Item::AttributeType::sConfig.constData());
+        QVERIFY(Json::ReadDirect(item, content));
+        read = content.toMap();
+        QVERIFY(read.firstKey().constData() != MapAttributeItem::Item::SubItem::sAttributeType.constData());
+        QCOMPARE(read.firstKey(), MapAttributeItem::Item::SubItem::sAttributeType);
     }
 
     // A saved session is read in one pass.
