@@ -60,6 +60,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSettings>
 #include <QSGRendererInterface>
 #include <QThread>
@@ -726,10 +727,19 @@ private:
             qobject_cast<QQuickItem *>(FindItem(m_pWindow->contentItem(), QStringLiteral("sceneSelectionTabBar")));
         if (!m_pGrid || !m_pTabBar)
             return Fail(QStringLiteral("no mainGrid or sceneSelectionTabBar"));
+        // Each switch shows other channels (the scenes share none, and the top of All Channels holds
+        // channels of every scene): the grid has taken the switch once it holds the scene's count and
+        // shows other strips than before.
         const auto scene = [this](const QString &sUuid, int nExpected) {
             return [this, sUuid, nExpected]() {
+                const QSet<QString> before = ShownChannelIds();
                 QMetaObject::invokeMethod(m_pTabBar, "selectScene", Q_ARG(QVariant, QVariant(sUuid)));
-                return std::function<bool()>([this, nExpected]() { return GridCount() == nExpected; });
+                return std::function<bool()>([this, nExpected, before]() {
+                    if (GridCount() != nExpected)
+                        return false;
+                    const QSet<QString> shown = ShownChannelIds();
+                    return !shown.isEmpty() && shown != before;
+                });
             };
         };
         const auto zoom = [this](bool fIn) {
@@ -1052,6 +1062,21 @@ private:
         std::printf("  items of the window: %d, %d shown, %d of them drawing; strips made %d, shown %d, with %d "
                     "shown items (transmitter panels %d, receiver panels %d, the rest %d)\n",
                     nItems, nShown, nDrawing, nStrips, nStripsShown, nInStrips, nTx, nRx, nInStrips - nTx - nRx);
+    }
+
+    // The channels of the strips the grid shows.
+    QSet<QString> ShownChannelIds() const
+    {
+        QSet<QString> ids;
+        auto *pContent = m_pGrid ? m_pGrid->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!pContent)
+            return ids;
+        const QList<QQuickItem *> children = pContent->childItems();
+        for (const QQuickItem *pChild : children) {
+            if (pChild->objectName() == QStringLiteral("channelStrip") && pChild->isVisible())
+                ids.insert(pChild->property("channelId").toString());
+        }
+        return ids;
     }
 
     bool StripsShown()
