@@ -65,7 +65,7 @@ UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &mi
 
 UiModelObjectVault::~UiModelObjectVault()
 {
-    const QMap<QString, DeviceLiveData *> objects = std::exchange(m_objects, {});
+    const QHash<QString, DeviceLiveData *> objects = std::exchange(m_objects, {});
     for (DeviceLiveData *object : objects) {
         if (object->GetUseCount() != 0)
             qWarning() << "The live data object with id '" << object->GetUuid()
@@ -78,10 +78,12 @@ QObject *UiModelObjectVault::CheckOut(const QString &szUuid)
 {
     const auto it = m_objects.constFind(szUuid);
     if (it != m_objects.constEnd()) {
-        it.value()->CheckOut();
+        // (The writes of PassOn run bindings, which may check objects in and out.)
+        DeviceLiveData *object = it.value();
+        object->CheckOut();
         // A view that comes now sees what the row holds now.
         PassOn(szUuid);
-        return it.value();
+        return object;
     }
 
     auto *object = new DeviceLiveData(szUuid, m_pLayout, this);
@@ -168,20 +170,54 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
         return;
     const bool fHold = m_fLiveFramed && s_nLiveFrameMs > 0;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        const QVariantMap values = m_model->get(row);
-        const QString key = values.value(m_szKeyRole).toString();
+        const QString key = KeyOfRow(row);
         const auto object = m_objects.constFind(key);
         if (object == m_objects.constEnd())
             continue;
-        if (fHold)
+        if (fHold) {
             Hold(key, roles);
-        else
-            WriteRoles(object.value(), values, roles);
+        } else if (const QVariant *const *written = m_model->WrittenValues(row, roles)) {
+            WriteRoles(object.value(), QVariantMap(), roles, written);
+        } else {
+            WriteRoles(object.value(), m_model->get(row), roles);
+        }
     }
 }
 
-void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles)
+QString UiModelObjectVault::KeyOfRow(int row)
 {
+    // The key that the row had the last time, while the model still finds that key's row there (a
+    // key is the uuid of one row at most); else read from the row.
+    const bool fUuidKey = m_szKeyRole == m_model->getModelUuidKey();
+    if (fUuidKey) {
+        const auto known = m_rowKeys.constFind(row);
+        if (known != m_rowKeys.constEnd() && m_model->indexOf(m_szKeyRole, known.value()) == row)
+            return known.value();
+    }
+    const QVariantMap values = m_model->get(row);
+    const auto found = values.constFind(m_szKeyRole);
+    const QString key = found != values.constEnd() ? found.value().toString() : QString();
+    if (fUuidKey && !key.isEmpty())
+        m_rowKeys.insert(row, key);
+    return key;
+}
+
+void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles,
+                                    const QVariant *const *written)
+{
+    // The values that the update wrote, given with its signal, need no look-up in the row.
+    if (written) {
+        for (qsizetype i = 0; i < roles.size(); ++i) {
+            const RoleFact_t &fact = RoleFact(roles.at(i));
+            if (!fact.fMirrored)
+                continue;
+            if (fact.index >= 0)
+                object->SetValueAt(fact.index, *written[i]);
+            else
+                object->insert(fact.name, *written[i]);
+        }
+        return;
+    }
     // The model reports the roles of an update in the order of their names, which is the order of the
     // row's keys: each is found a few steps on from the one before. A role out of that order is looked
     // up on its own.
@@ -322,7 +358,10 @@ void UiModelObjectVault::OnModelReset()
     if (!m_model)
         return;
     m_held.clear();
-    for (DeviceLiveData *object : std::as_const(m_objects)) {
+    m_rowKeys.clear();
+    // A copy: the writes run bindings, which may check objects in and out.
+    const QHash<QString, DeviceLiveData *> objects = m_objects;
+    for (DeviceLiveData *object : objects) {
         const int row = m_model->indexOf(m_szKeyRole, object->GetUuid());
         if (row < 0) {
             object->Clear();

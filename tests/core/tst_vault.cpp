@@ -2,6 +2,7 @@
 #include "core/qml/DeviceLiveData.h"
 #include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/ListModelTestCase.h"
 
 #include <QAbstractItemModelTester>
@@ -12,7 +13,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace Orvo;
 
@@ -304,6 +307,78 @@ private Q_SLOTS:
         QCOMPARE(full->value("d"), QVariant(42));
         vault->CheckIn("full");
         vault->CheckIn("sparse");
+    }
+
+    // A receiver of the model's dataChanged that runs before the vault and changes the model while it
+    // handles the signal of a row update: the live objects end with what their rows hold afterwards,
+    // never with the values of the update that the change overtook, nor with those of another row.
+    void changesDuringTheSignalOfAnUpdate_data()
+    {
+        QTest::addColumn<std::function<void(QSListModel &)>>("change");
+        using Change = std::function<void(QSListModel &)>;
+        const auto row = [](QSListModel &model, const QString &uuid) { return model.indexOf("modelUuid", uuid); };
+        QTest::newRow("nothing") << Change([](QSListModel &) {});
+        QTest::newRow("the same row updated again") << Change([row](QSListModel &model) {
+            model.setProperties(row(model, "u1"), {{"level", 70}});
+        });
+        QTest::newRow("the same row merged into") << Change([row](QSListModel &model) {
+            model.set(row(model, "u1"), {{"name", "merged"}, {"level", 71}});
+        });
+        QTest::newRow("another row updated") << Change([row](QSListModel &model) {
+            model.setProperties(row(model, "u2"), {{"level", 72}});
+        });
+        QTest::newRow("the row removed") << Change([row](QSListModel &model) { model.remove(row(model, "u1")); });
+        QTest::newRow("a row appended") << Change([](QSListModel &model) { model.append(Row("u0", "zeroth", 73)); });
+        QTest::newRow("the rows replaced") << Change([](QSListModel &model) {
+            model.setStorage({Row("u2", "second again", 74), Row("u1", "first again", 75)});
+        });
+        QTest::newRow("the rows cleared") << Change([](QSListModel &model) { model.clear(); });
+    }
+    void changesDuringTheSignalOfAnUpdate()
+    {
+        QFETCH(std::function<void(QSListModel &)>, change);
+        QSListModel model("modelUuid", nullptr);
+        model.append(Row("u1", "first", 1));
+        model.append(Row("u2", "second", 2));
+        // Connected before the vault is made, so it runs first; it changes the model once.
+        bool fChanged = false;
+        connect(&model, &QAbstractItemModel::dataChanged, &model, [&]() {
+            if (!std::exchange(fChanged, true))
+                change(model);
+        });
+        auto *vault = new UiModelObjectVault(&model, {"name", "level"}, "modelUuid");
+        DeviceLiveData *first = LiveData(vault->CheckOut("u1"));
+        DeviceLiveData *second = LiveData(vault->CheckOut("u2"));
+        DeviceLiveData *zeroth = LiveData(vault->CheckOut("u0"));
+
+        const QList<TestView> views{{{}, "name", "renamed"}, {{}, "level", 10}};
+        QVERIFY(Utils::SetModelValue(&model, "u1", views));
+        QVERIFY(fChanged);
+
+        for (DeviceLiveData *object : {first, second, zeroth}) {
+            const int row = model.indexOf("modelUuid", object->GetUuid());
+            const QVariantMap values = row >= 0 ? model.get(row) : QVariantMap();
+            for (const char *key : {"name", "level"})
+                QVERIFY2(Utils::IsSameValue(object->value(key), values.value(key)),
+                         qPrintable(object->GetUuid() + QStringLiteral(" ") + QLatin1String(key)));
+        }
+        for (const char *key : {"u1", "u2", "u0"})
+            vault->CheckIn(key);
+        ProcessDeferredDeletes();
+    }
+
+    // The same update told by a dataChanged of someone else (the same roles, but not the model's own
+    // signal of an update): the object reads its row.
+    void dataChangedOfAnotherSender()
+    {
+        DeviceLiveData *data = Take("u1");
+        QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QVariantMap{{"level", 3}}));
+        m_model->blockSignals(true);
+        QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QVariantMap{{"level", 4}}));
+        m_model->blockSignals(false);
+        const QList<int> roles{m_model->getRole("level")};
+        emit m_model->dataChanged(m_model->index(0), m_model->index(0), roles);
+        QCOMPARE(data->value("level"), QVariant(4));
     }
 
     void emptyRoleListUpdatesNothing()
