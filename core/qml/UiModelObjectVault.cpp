@@ -32,6 +32,9 @@ qint64 LiveClockMs()
 // What one live frame passes on before it leaves the rest to the next pass of the event loop.
 constexpr qint64 kLiveFrameBudgetNs = 4'000'000;
 
+// A search of a row for a key costs about as much as this many steps over its keys.
+constexpr qsizetype kSearchFactor = 10;
+
 } // namespace
 
 void UiModelObjectVault::SetLiveFrameInterval(int nMs)
@@ -220,7 +223,9 @@ void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &v
     }
     // The model reports the roles of an update in the order of their names, which is the order of the
     // row's keys: each is found a few steps on from the one before. A role out of that order is looked
-    // up on its own.
+    // up on its own, and so is each of a few roles in a wide row (a heartbeat that changed little),
+    // where the steps over the keys between them would cost more than a search for each.
+    const bool fSearch = roles.size() * kSearchFactor < values.size();
     QSListModel::RowCursor_t<QVariantMap::const_iterator> cursor{values.constBegin(), values.constEnd(), 0,
                                                                  values.size(), true};
     for (int role : roles) {
@@ -229,7 +234,7 @@ void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &v
             continue;
         QSListModel::RowCursor_t<QVariantMap::const_iterator> next = cursor;
         const QVariant *value = nullptr;
-        if (next.Seek(fact.name, fact.rank)) {
+        if (!fSearch && next.Seek(fact.name, fact.rank)) {
             cursor = next;
             value = &cursor.it.value();
         } else {

@@ -471,6 +471,66 @@ private Q_SLOTS:
         QCOMPARE(levelChanged.count(), 1);
     }
 
+    // A few roles of a wide row (a heartbeat that changed little), passed on at once with the update's
+    // values, at once from the row, or in a live frame: every change reaches the object, each value
+    // that of its row.
+    void fewRolesOfAWideRow_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("keys");
+        for (const char *path : {"update", "row", "frame"}) {
+            const QByteArray name(path);
+            QTest::newRow(name + ", one role") << path << QStringList{"k07"};
+            QTest::newRow(name + ", two far apart") << path << QStringList{"k02", "k37"};
+            QTest::newRow(name + ", three") << path << QStringList{"k00", "k19", "k39"};
+            QTest::newRow(name + ", one the row lacked") << path << QStringList{"k05", "new"};
+            QTest::newRow(name + ", many") << path << QStringList{"k01", "k03", "k05", "k07", "k09", "k11"};
+        }
+    }
+    void fewRolesOfAWideRow()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, keys);
+        QSListModel model("modelUuid", nullptr);
+        QVariantMap row{{"modelUuid", "w"}};
+        QStringList mirrored{"new"};
+        for (int i = 0; i < 40; ++i) {
+            const QString key = QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0'));
+            row.insert(key, i);
+            mirrored << key;
+        }
+        model.append(row);
+        auto *vault = new UiModelObjectVault(&model, mirrored, "modelUuid");
+        std::unique_ptr<LiveFrames> frames;
+        if (path == "frame")
+            frames = std::make_unique<LiveFrames>(20, vault);
+        DeviceLiveData *data = LiveData(vault->CheckOut("w"));
+        for (int round = 1; round <= 3; ++round) {
+            QVariantMap update;
+            for (const QString &key : keys)
+                update.insert(key, 100 * round + int(keys.indexOf(key)));
+            if (path == "row") {
+                // Written unannounced, then told by a signal of its own.
+                model.blockSignals(true);
+                QVERIFY(Utils::SetModelValue(&model, "w", update));
+                model.blockSignals(false);
+                QList<int> roles;
+                for (const QString &key : keys)
+                    roles << model.getRole(key);
+                emit model.dataChanged(model.index(0), model.index(0), roles);
+            } else {
+                QVERIFY(Utils::SetModelValue(&model, "w", update));
+            }
+            if (path == "frame")
+                QTRY_VERIFY(!vault->HasHeldChanges());
+            const QVariantMap values = model.get(0);
+            for (const QString &key : std::as_const(mirrored))
+                QVERIFY2(Utils::IsSameValue(data->value(key), values.value(key)), qPrintable(key));
+        }
+        vault->CheckIn("w");
+        ProcessDeferredDeletes();
+    }
+
     // A vault that is not one of device data passes every change on at once, live frames or not.
     void vaultWithoutLiveFramesPassesChangesOnAtOnce()
     {
