@@ -180,7 +180,7 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
         if (fHold) {
             Hold(key, roles);
         } else if (const QVariant *const *written = m_model->WrittenValues(row, roles)) {
-            WriteRoles(object.value(), QVariantMap(), roles, written);
+            WriteWritten(object.value(), row, roles, written);
         } else {
             WriteRoles(object.value(), m_model->get(row), roles);
         }
@@ -205,22 +205,31 @@ QString UiModelObjectVault::KeyOfRow(int row)
     return key;
 }
 
-void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles,
-                                    const QVariant *const *written)
+void UiModelObjectVault::WriteWritten(DeviceLiveData *object, int row, const QList<int> &roles,
+                                      const QVariant *const *written)
 {
     // The values that the update wrote, given with its signal, need no look-up in the row.
-    if (written) {
-        for (qsizetype i = 0; i < roles.size(); ++i) {
-            const RoleFact_t &fact = RoleFact(roles.at(i));
-            if (!fact.fMirrored)
-                continue;
-            if (fact.index >= 0)
-                object->SetValueAt(fact.index, *written[i]);
-            else
-                object->insert(fact.name, *written[i]);
+    for (qsizetype i = 0; i < roles.size(); ++i) {
+        const RoleFact_t &fact = RoleFact(roles.at(i));
+        if (!fact.fMirrored)
+            continue;
+        if (fact.index >= 0)
+            object->SetValueAt(fact.index, *written[i]);
+        else
+            object->insert(fact.name, *written[i]);
+        // A binding that the write ran changed the model: the rest is read from the object's row as it
+        // is now (none, when the row went; its removal emptied the object).
+        if (i + 1 < roles.size() && m_model->WrittenValues(row, roles) != written) {
+            const int now = m_model->indexOf(m_szKeyRole, object->GetUuid());
+            if (now >= 0)
+                WriteRoles(object, m_model->get(now), roles.mid(i + 1));
+            return;
         }
-        return;
     }
+}
+
+void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles)
+{
     // The model reports the roles of an update in the order of their names, which is the order of the
     // row's keys: each is found a few steps on from the one before. A role out of that order is looked
     // up on its own, and so is each of a few roles in a wide row (a heartbeat that changed little),

@@ -83,10 +83,11 @@ public Q_SLOTS:
 
 private:
     void Synchronise(DeviceLiveData *object) const;
-    // Writes the given roles of the row into the object: the values in written (one per role, as
-    // QSListModel::WrittenValues gives them) when there are such, else looked up in values (the row).
-    void WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles,
-                    const QVariant *const *written = nullptr);
+    // Writes the given roles of the row into the object.
+    void WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles);
+    // The same with the values that the model's update of the row wrote (one per role, as
+    // QSListModel::WrittenValues gives them).
+    void WriteWritten(DeviceLiveData *object, int row, const QList<int> &roles, const QVariant *const *written);
     // Holds the roles of the object's row for the next live frame.
     void Hold(const QString &szKey, const QList<int> &roles);
     // Passes the held changes of one key on now, if it has any.

@@ -71,6 +71,18 @@ public Q_SLOTS:
     }
 };
 
+// A slot that runs a function, for a dynamic signal.
+class Callback : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::function<void()> run;
+
+public Q_SLOTS:
+    void Run() { run(); }
+};
+
 // Live frames of the given interval for the life of a test, for the vault given.
 struct LiveFrames
 {
@@ -365,6 +377,36 @@ private Q_SLOTS:
         for (const char *key : {"u1", "u2", "u0"})
             vault->CheckIn(key);
         ProcessDeferredDeletes();
+    }
+
+    // A binding that a write into the live object runs changes the row again, while the vault still
+    // writes the update: the object ends with what the row holds.
+    void changeFromABindingDuringTheWrites_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a role still to be written") << "name";
+        QTest::newRow("the role just written") << "level";
+    }
+    void changeFromABindingDuringTheWrites()
+    {
+        QFETCH(QString, written);
+        DeviceLiveData *data = Take("u1");
+        // "level" comes before "name" in the update: its notify runs the binding first, once.
+        bool fRan = false;
+        Callback binding;
+        binding.run = [&]() {
+            if (std::exchange(fRan, true))
+                return;
+            const QVariant value = written == "name" ? QVariant("bound") : QVariant(77);
+            QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QVariantMap{{written, value}}));
+        };
+        QVERIFY(connect(data, NotifyOf(data, "level"), &binding,
+                        binding.metaObject()->method(binding.metaObject()->indexOfSlot("Run()"))));
+        QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QList<TestView>{{{}, "level", 10}, {{}, "name", "renamed"}}));
+        QVERIFY(fRan);
+        const QVariantMap values = m_model->get(0);
+        QCOMPARE(data->value("level"), values.value("level"));
+        QCOMPARE(data->value("name"), values.value("name"));
     }
 
     // The same update told by a dataChanged of someone else (the same roles, but not the model's own
