@@ -129,6 +129,33 @@ void MapListAttributeItem::ReleaseConvertedValues(QVariantList &converted)
     }
 }
 
+void MapListAttributeItem::StampConversion(ConversionStamp_t &stamp) const
+{
+    stamp.elements.clear();
+    stamp.nListVersion = m_nStructureVersion;
+    stamp.elements.reserve(m_nestedMaps.size());
+    stamp.fValid = true;
+    for (const NestedMapPtr_t &pNestedMap : m_nestedMaps) {
+        if (pNestedMap->HoldsLists())
+            stamp.fValid = false;
+        stamp.elements.append({pNestedMap.data(), pNestedMap->GetStructureVersion(), pNestedMap->GetItemWrites()});
+    }
+}
+
+bool MapListAttributeItem::IsConversionCurrent(const ConversionStamp_t &stamp) const
+{
+    if (!stamp.fValid || stamp.nListVersion != m_nStructureVersion || stamp.elements.size() != m_nestedMaps.size())
+        return false;
+    for (qsizetype i = 0; i < m_nestedMaps.size(); ++i) {
+        const NestedMapAttributeItem *pElement = m_nestedMaps.at(i).data();
+        const ConversionStamp_t::Element_t &element = stamp.elements.at(i);
+        if (element.pElement != pElement || element.nStructureVersion != pElement->GetStructureVersion()
+            || element.nItemWrites != pElement->GetItemWrites())
+            return false;
+    }
+    return true;
+}
+
 void MapListAttributeItem::OnNestedMapAttributeItemUpdated(const QString &sId, const NestedItems_t &nestedItems,
                                                            const QString &sItem, const SubItemMap_t &subItemMap)
 {

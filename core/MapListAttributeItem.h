@@ -58,6 +58,28 @@ public:
     // nothing else holds it, so that it keeps no attribute's sub-item map from being reused.
     static void ReleaseConvertedValues(QVariantList &converted);
 
+    // What a conversion of the list is made of: the list's structure version and, per element, the
+    // element itself, its structure version and its count of attribute writes (GetItemWrites). While
+    // IsConversionCurrent holds for the stamp taken with a conversion, that conversion still equals
+    // ConvertList(), so a holder that publishes the list again and again can publish the same list
+    // (the same shared data) instead of converting and comparing it anew. A stamp of a list whose
+    // elements hold lists of their own (whose writes those counts do not see) is never current.
+    struct ConversionStamp_t
+    {
+        struct Element_t
+        {
+            const NestedMapAttributeItem *pElement = nullptr;
+            quint64 nStructureVersion = 0;
+            quint64 nItemWrites = 0;
+        };
+        quint64 nListVersion = 0;
+        QList<Element_t> elements;
+        bool fValid = false;
+    };
+    // Makes stamp the stamp of the list as it is now (reusing the room it has).
+    void StampConversion(ConversionStamp_t &stamp) const;
+    bool IsConversionCurrent(const ConversionStamp_t &stamp) const;
+
 Q_SIGNALS:
     void MapListAttributeItemUpdated(const Orvo::AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
                                      const Orvo::AttributeItem::SubItemMap_t &subItemMap);

@@ -491,6 +491,15 @@ QVariantMap NestedMapAttributeItem::ConvertMap() const
     return result;
 }
 
+bool NestedMapAttributeItem::HoldsLists() const
+{
+    for (const Child_t &child : m_children) {
+        if (child.Kind() == Child_t::KindList)
+            return true;
+    }
+    return false;
+}
+
 bool NestedMapAttributeItem::RefreshConverted(QVariantMap &converted) const
 {
     if (!converted.isDetached() || size_t(converted.size()) != m_children.size())

@@ -51,6 +51,8 @@ public:
     // same writes that move MapAttributeItem::GetRevision), so that a holder of attribute pointers
     // that remembers it knows whether any of them changed since, without looking at each.
     quint64 GetItemWrites() const { return m_nItemWrites; }
+    // Whether a child of this level is a map list (whose writes GetItemWrites does not count).
+    bool HoldsLists() const;
     QString GetId() const;
     // Whether GetId() would equal sId, without making the id text.
     bool HasId(const QString &sId) const;

@@ -136,6 +136,7 @@ void QSListModel::append(const QVariantMap &value)
     const bool fSignals = !IsResetting();
     if (fSignals)
         beginInsertRows(QModelIndex(), index, index);
+    ++m_nRowChanges;
     m_storage.append(QVariant(value));
     CacheUuid(value, index);
     if (fSignals) {
@@ -156,6 +157,7 @@ void QSListModel::insert(int index, const QVariantMap &value)
     const bool fSignals = !IsResetting();
     if (fSignals)
         beginInsertRows(QModelIndex(), index, index);
+    ++m_nRowChanges;
     m_storage.insert(index, QVariant(value));
     ShiftCachedIndices(index, 1);
     CacheUuid(value, index);
@@ -184,6 +186,7 @@ void QSListModel::insert(int index, const QVariantList &value)
     const bool fSignals = !IsResetting();
     if (fSignals)
         beginInsertRows(QModelIndex(), index, index + n - 1);
+    ++m_nRowChanges;
     const QVariantList tail = m_storage.mid(index);
     m_storage.resize(index);
     m_storage.reserve(index + n + tail.size());
@@ -212,6 +215,7 @@ void QSListModel::clear()
     // The rows themselves go after the current event, a few dozen at a time: a reload replaces
     // thousands of them.
     constexpr qsizetype nRowsPerRelease = 64;
+    ++m_nRowChanges;
     Orvo::Utils::ReleaseLaterInGroups(std::exchange(m_storage, QVariantList()), nRowsPerRelease);
     m_uuidCache.clear();
     if (fSignals) {
@@ -241,6 +245,7 @@ void QSListModel::move(int from, int to, int count)
     if (fSignals && !beginMoveRows(QModelIndex(), first, first + n - 1, QModelIndex(), target))
         return;
 
+    ++m_nRowChanges;
     QVariantList moved = m_storage.mid(first + n, destination - first);
     moved.append(m_storage.mid(first, n));
     int row = first;
@@ -267,6 +272,7 @@ void QSListModel::remove(int i, int count)
         if (it != map.constEnd())
             m_uuidCache.remove(it->toString());
     }
+    ++m_nRowChanges;
     m_storage.remove(i, count);
     // Rows after the last one removed, if any, move up.
     if (i < m_storage.size())
@@ -328,13 +334,30 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
 
     // Let go of the stored copy so that the writes below do not copy the whole row.
     slot = QVariant();
-    const QList<int> roles = WriteUpdate(properties, entries, fAllKnown, pUuidKey, row);
+    Written_t written;
+    const QList<int> roles = WriteUpdate(properties, entries, fAllKnown, pUuidKey, row, written.values);
     slot = QVariant(row);
+    const quint64 nChange = ++m_nRowChanges;
 
     if (IsResetting())
         return;
+    // The values go with the signal for its receivers (WrittenValues), until a change of the model
+    // after this one; a nested update has its own and puts this one back when it is done.
+    written.row = index;
+    written.pRoles = &roles;
+    written.nChange = nChange;
+    Written_t *const pOuter = std::exchange(m_pWritten, &written);
     const QModelIndex changed = this->index(index);
     emit dataChanged(changed, changed, roles);
+    m_pWritten = pOuter;
+}
+
+const QVariant *const *QSListModel::WrittenValues(int row, const QList<int> &roles) const
+{
+    if (!m_pWritten || m_pWritten->pRoles != &roles || m_pWritten->row != row || m_pWritten->nChange != m_nRowChanges
+        || m_pWritten->values.size() != roles.size())
+        return nullptr;
+    return m_pWritten->values.constData();
 }
 
 bool QSListModel::OrderUpdate(const PropertyRefList_t &properties, UpdateEntries_t &entries)
@@ -439,7 +462,7 @@ bool QSListModel::ChangesUuid(const PropertyRefList_t &properties, const UpdateE
 }
 
 QList<int> QSListModel::WriteUpdate(const PropertyRefList_t &properties, const UpdateEntries_t &entries, bool fAllKnown,
-                                    const QString *pUuidKey, QVariantMap &row)
+                                    const QString *pUuidKey, QVariantMap &row, WrittenValues_t &values)
 {
     // The keys come in the row's own order, so one pass over the row finds them all; a few keys far
     // apart (a heartbeat that changed little) are each found by a search of the row instead, which
@@ -454,6 +477,7 @@ QList<int> QSListModel::WriteUpdate(const PropertyRefList_t &properties, const U
         if (property.pKey == pUuidKey)
             continue;
         roles.append(entry.role >= 0 ? entry.role : NoteRole(*property.pKey));
+        values.append(property.pValue);
         if (fSearch) {
             const auto found = row.find(*property.pKey);
             if (found != row.end())
@@ -489,6 +513,7 @@ void QSListModel::set(int index, const QVariantMap &data)
         return;
     }
 
+    ++m_nRowChanges;
     QVariant &slot = m_storage[index];
     QVariantMap row = slot.toMap();
     slot = QVariant();
@@ -524,6 +549,7 @@ void QSListModel::setStorage(const QVariantList &value)
     if (fSignals)
         beginResetModel();
     m_uuidCache.clear();
+    ++m_nRowChanges;
     m_storage = FilterDuplicates(value);
     for (int row = 0; row < m_storage.size(); ++row)
         CacheUuid(m_storage.at(row).toMap(), row);

@@ -143,6 +143,14 @@ public:
     // map of them, in which a later value of a key replaces an earlier one. Reorders the list.
     void setProperties(int index, PropertyRefList_t &properties);
 
+    // For a receiver of the dataChanged of a row update by setProperties, while it handles that signal:
+    // the values written, one for each role of the signal in its order (the values that the row holds
+    // now under those roles, alive until the update returns), so that the receiver need not look each
+    // up in the row. Null for any other signal (roles is known by its address) and from the first change
+    // of the model after that update on (a nested update, for example), so a receiver that gets null
+    // reads the row.
+    const QVariant *const *WrittenValues(int row, const QList<int> &roles) const;
+
 public Q_SLOTS:
     void append(const QVariantMap &value);
     void insert(int index, const QVariantMap &value);
@@ -223,8 +231,20 @@ private:
     bool ChangesUuid(const PropertyRefList_t &properties, const UpdateEntries_t &entries, const QVariantMap &row,
                      const QString *&pUuidKey) const;
     // Writes the values into the row in entry order, all but the uuid; returns their roles.
+    using WrittenValues_t = QVarLengthArray<const QVariant *, 128>;
     QList<int> WriteUpdate(const PropertyRefList_t &properties, const UpdateEntries_t &entries, bool fAllKnown,
-                           const QString *pUuidKey, QVariantMap &row);
+                           const QString *pUuidKey, QVariantMap &row, WrittenValues_t &values);
+    // The update whose dataChanged is being emitted (see WrittenValues).
+    struct Written_t
+    {
+        int row = -1;
+        const QList<int> *pRoles = nullptr;
+        quint64 nChange = 0;
+        WrittenValues_t values;
+    };
+    Written_t *m_pWritten = nullptr;
+    // Moves on every change of the rows.
+    quint64 m_nRowChanges = 0;
 
     // An update searches the row for each key instead of passing over it when it has fewer keys than
     // the rank of its last key divided by this (a search costs about as much as this many steps).

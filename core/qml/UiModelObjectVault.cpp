@@ -32,6 +32,9 @@ qint64 LiveClockMs()
 // What one live frame passes on before it leaves the rest to the next pass of the event loop.
 constexpr qint64 kLiveFrameBudgetNs = 4'000'000;
 
+// A search of a row for a key costs about as much as this many steps over its keys.
+constexpr qsizetype kSearchFactor = 10;
+
 } // namespace
 
 void UiModelObjectVault::SetLiveFrameInterval(int nMs)
@@ -65,7 +68,7 @@ UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &mi
 
 UiModelObjectVault::~UiModelObjectVault()
 {
-    const QMap<QString, DeviceLiveData *> objects = std::exchange(m_objects, {});
+    const QHash<QString, DeviceLiveData *> objects = std::exchange(m_objects, {});
     for (DeviceLiveData *object : objects) {
         if (object->GetUseCount() != 0)
             qWarning() << "The live data object with id '" << object->GetUuid()
@@ -78,10 +81,12 @@ QObject *UiModelObjectVault::CheckOut(const QString &szUuid)
 {
     const auto it = m_objects.constFind(szUuid);
     if (it != m_objects.constEnd()) {
-        it.value()->CheckOut();
+        // (The writes of PassOn run bindings, which may check objects in and out.)
+        DeviceLiveData *object = it.value();
+        object->CheckOut();
         // A view that comes now sees what the row holds now.
         PassOn(szUuid);
-        return it.value();
+        return object;
     }
 
     auto *object = new DeviceLiveData(szUuid, m_pLayout, this);
@@ -168,15 +173,58 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
         return;
     const bool fHold = m_fLiveFramed && s_nLiveFrameMs > 0;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        const QVariantMap values = m_model->get(row);
-        const QString key = values.value(m_szKeyRole).toString();
+        const QString key = KeyOfRow(row);
         const auto object = m_objects.constFind(key);
         if (object == m_objects.constEnd())
             continue;
-        if (fHold)
+        if (fHold) {
             Hold(key, roles);
+        } else if (const QVariant *const *written = m_model->WrittenValues(row, roles)) {
+            WriteWritten(object.value(), row, roles, written);
+        } else {
+            WriteRoles(object.value(), m_model->get(row), roles);
+        }
+    }
+}
+
+QString UiModelObjectVault::KeyOfRow(int row)
+{
+    // The key that the row had the last time, while the model still finds that key's row there (a
+    // key is the uuid of one row at most); else read from the row.
+    const bool fUuidKey = m_szKeyRole == m_model->getModelUuidKey();
+    if (fUuidKey) {
+        const auto known = m_rowKeys.constFind(row);
+        if (known != m_rowKeys.constEnd() && m_model->indexOf(m_szKeyRole, known.value()) == row)
+            return known.value();
+    }
+    const QVariantMap values = m_model->get(row);
+    const auto found = values.constFind(m_szKeyRole);
+    const QString key = found != values.constEnd() ? found.value().toString() : QString();
+    if (fUuidKey && !key.isEmpty())
+        m_rowKeys.insert(row, key);
+    return key;
+}
+
+void UiModelObjectVault::WriteWritten(DeviceLiveData *object, int row, const QList<int> &roles,
+                                      const QVariant *const *written)
+{
+    // The values that the update wrote, given with its signal, need no look-up in the row.
+    for (qsizetype i = 0; i < roles.size(); ++i) {
+        const RoleFact_t &fact = RoleFact(roles.at(i));
+        if (!fact.fMirrored)
+            continue;
+        if (fact.index >= 0)
+            object->SetValueAt(fact.index, *written[i]);
         else
-            WriteRoles(object.value(), values, roles);
+            object->insert(fact.name, *written[i]);
+        // A binding that the write ran changed the model: the rest is read from the object's row as it
+        // is now (none, when the row went; its removal emptied the object).
+        if (i + 1 < roles.size() && m_model->WrittenValues(row, roles) != written) {
+            const int now = m_model->indexOf(m_szKeyRole, object->GetUuid());
+            if (now >= 0)
+                WriteRoles(object, m_model->get(now), roles.mid(i + 1));
+            return;
+        }
     }
 }
 
@@ -184,7 +232,9 @@ void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &v
 {
     // The model reports the roles of an update in the order of their names, which is the order of the
     // row's keys: each is found a few steps on from the one before. A role out of that order is looked
-    // up on its own.
+    // up on its own, and so is each of a few roles in a wide row (a heartbeat that changed little),
+    // where the steps over the keys between them would cost more than a search for each.
+    const bool fSearch = roles.size() * kSearchFactor < values.size();
     QSListModel::RowCursor_t<QVariantMap::const_iterator> cursor{values.constBegin(), values.constEnd(), 0,
                                                                  values.size(), true};
     for (int role : roles) {
@@ -193,7 +243,7 @@ void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &v
             continue;
         QSListModel::RowCursor_t<QVariantMap::const_iterator> next = cursor;
         const QVariant *value = nullptr;
-        if (next.Seek(fact.name, fact.rank)) {
+        if (!fSearch && next.Seek(fact.name, fact.rank)) {
             cursor = next;
             value = &cursor.it.value();
         } else {
@@ -322,7 +372,10 @@ void UiModelObjectVault::OnModelReset()
     if (!m_model)
         return;
     m_held.clear();
-    for (DeviceLiveData *object : std::as_const(m_objects)) {
+    m_rowKeys.clear();
+    // A copy: the writes run bindings, which may check objects in and out.
+    const QHash<QString, DeviceLiveData *> objects = m_objects;
+    for (DeviceLiveData *object : objects) {
         const int row = m_model->indexOf(m_szKeyRole, object->GetUuid());
         if (row < 0) {
             object->Clear();

@@ -85,6 +85,9 @@ private:
     void Synchronise(DeviceLiveData *object) const;
     // Writes the given roles of the row into the object.
     void WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles);
+    // The same with the values that the model's update of the row wrote (one per role, as
+    // QSListModel::WrittenValues gives them).
+    void WriteWritten(DeviceLiveData *object, int row, const QList<int> &roles, const QVariant *const *written);
     // Holds the roles of the object's row for the next live frame.
     void Hold(const QString &szKey, const QList<int> &roles);
     // Passes the held changes of one key on now, if it has any.
@@ -107,8 +110,13 @@ private:
     };
     // Looked up once per role and again after the model's role table changed.
     const RoleFact_t &RoleFact(int role);
+    // The key of the row's object (the row's value of the key role).
+    QString KeyOfRow(int row);
 
-    QMap<QString, DeviceLiveData *> m_objects;
+    QHash<QString, DeviceLiveData *> m_objects;
+    // The keys that rows had when they changed last, by row: a guess that KeyOfRow checks with the
+    // model's index of uuids (when the key role is the model's uuid key) before it takes it.
+    QHash<int, QString> m_rowKeys;
     QSListModel *m_model;
     QStringList m_mirroredRoles;
     QString m_szKeyRole;

@@ -447,17 +447,31 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
     const qsizetype nBefore = views.size();
     m_mapping.Apply(heartbeat, fSecured, linkId, now, views);
     m_nLastHeartbeatViews = std::max<qsizetype>(views.size() - nBefore, 4);
-    // Every accepted heartbeat also publishes the current RSSI list.
+    // Every accepted heartbeat also publishes the current RSSI list. A list that nothing changed since
+    // the last one was published (no relay changed an entry's values, no gateway came or went) goes
+    // out as that same list again, whose shared data the row and the live object find the same at once.
     const MapListAttributeItem *pList =
         IsRssiCacheValid() ? m_rssi.pList : GetAttributes()->FindMapList(Item::sRssiList);
-    QVariantList &rssiList = m_rssiLists[m_nNextRssiList];
-    if (pList)
-        pList->ConvertInto(rssiList);
-    else
-        rssiList = QVariantList();
-    views.append(ItemView_t(Item::sRssiList, QVariant(rssiList)));
-    m_nNextRssiList ^= 1;
-    m_fNextRssiListReleased = false;
+    QVariantList &lastRssiList = m_rssiLists[m_nNextRssiList ^ 1];
+    const quint64 nRootVersion = GetAttributes()->GetStructureVersion();
+    if (pList && m_pPublishedRssiList == pList && m_nPublishedRssiRootVersion == nRootVersion
+        && pList->IsConversionCurrent(m_publishedRssiStamp)) {
+        views.append(ItemView_t(Item::sRssiList, QVariant(lastRssiList)));
+    } else {
+        QVariantList &rssiList = m_rssiLists[m_nNextRssiList];
+        if (pList) {
+            pList->ConvertInto(rssiList);
+            pList->StampConversion(m_publishedRssiStamp);
+        } else {
+            rssiList = QVariantList();
+            m_publishedRssiStamp = MapListAttributeItem::ConversionStamp_t();
+        }
+        m_pPublishedRssiList = pList;
+        m_nPublishedRssiRootVersion = nRootVersion;
+        views.append(ItemView_t(Item::sRssiList, QVariant(rssiList)));
+        m_nNextRssiList ^= 1;
+        m_fNextRssiListReleased = false;
+    }
     emit AttributesUpdated(Family(), GetId(), views);
     return true;
 }

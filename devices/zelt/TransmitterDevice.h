@@ -264,6 +264,12 @@ private:
     QVariantList m_rssiLists[2];
     int m_nNextRssiList = 0;
     bool m_fNextRssiListReleased = false;
+    // The list that the last published conversion was made of (compared only: while the tree's
+    // structure version stays, the tree holds that same list) and what it was made of then: while all
+    // three hold, that conversion is published again.
+    const MapListAttributeItem *m_pPublishedRssiList = nullptr;
+    quint64 m_nPublishedRssiRootVersion = 0;
+    MapListAttributeItem::ConversionStamp_t m_publishedRssiStamp;
     // The views of the last accepted heartbeat, for the room the next one reserves.
     qsizetype m_nLastHeartbeatViews = 64;
 };

@@ -123,6 +123,84 @@ private Q_SLOTS:
         QCOMPARE(pList->GetStructureVersion() != nVersion, change == "added" || change == "removed");
     }
 
+    // A conversion's stamp stays current while nothing that the conversion is made of changed, and
+    // stops being current at every change of the list's content, whoever makes it; a list whose
+    // elements hold lists is never current.
+    void conversionStampFollowsEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("current");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("the same value again") << "same" << true;
+        QTest::newRow("a value") << "value" << false;
+        QTest::newRow("a requested value") << "requested" << false;
+        QTest::newRow("a limit") << "limit" << false;
+        QTest::newRow("an element added") << "added" << false;
+        QTest::newRow("an element removed") << "removed" << false;
+        QTest::newRow("an element removed and one of its id added") << "replaced" << false;
+        QTest::newRow("an attribute added to an element") << "attribute" << false;
+        QTest::newRow("the id of an element") << "id" << false;
+        QTest::newRow("an element emptied") << "emptied" << false;
+        QTest::newRow("elements holding lists") << "nested" << false;
+    }
+    void conversionStampFollowsEveryChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, current);
+        auto pTree = Attributes::Ptr_t::create();
+        const QString sList = QStringLiteral("entries");
+        for (const QString &entry : {QStringLiteral("1"), QStringLiteral("2")}) {
+            const NestedItems_t path{{sList, entry}};
+            pTree->AddConfig(path, QStringLiteral("gain"), AttributeItem::SignedInteger, 10);
+            pTree->AddStatus(path, QStringLiteral("rf"), AttributeItem::Real, -60.5);
+            if (change == "nested")
+                pTree->AddStatus({path.first(), {QStringLiteral("antennas"), QStringLiteral("A")}},
+                                 QStringLiteral("level"), AttributeItem::SignedInteger, 0);
+        }
+        MapListAttributeItem *pList = pTree->FindMapList(sList);
+        QVERIFY(pList);
+        const NestedItems_t second{{sList, QStringLiteral("2")}};
+        const QVariantList converted = pList->ConvertList();
+        MapListAttributeItem::ConversionStamp_t stamp;
+        pList->StampConversion(stamp);
+
+        if (change == "same")
+            pTree->SetValue(second, QStringLiteral("gain"), 10);
+        else if (change == "value")
+            pTree->SetValue(second, QStringLiteral("gain"), 12);
+        else if (change == "requested")
+            pTree->SetRequestedValue(second, QStringLiteral("gain"), 14);
+        else if (change == "limit")
+            pTree->SetSubItemValue(second, QStringLiteral("gain"), SubItem::sValueMax, 20);
+        else if (change == "added")
+            pTree->AddStatus({{sList, QStringLiteral("3")}}, QStringLiteral("rf"), AttributeItem::Real, -70.0);
+        else if (change == "removed")
+            pList->RemoveNestedMap(QStringLiteral("1"));
+        else if (change == "replaced") {
+            pList->RemoveNestedMap(QStringLiteral("2"));
+            pTree->AddConfig(second, QStringLiteral("gain"), AttributeItem::SignedInteger, 10);
+            pTree->AddStatus(second, QStringLiteral("rf"), AttributeItem::Real, -60.5);
+        } else if (change == "attribute")
+            pTree->AddStatus(second, QStringLiteral("squelch"), AttributeItem::Boolean, true);
+        else if (change == "id")
+            pTree->SetValue(second, MapAttributeItem::Item::sId, QStringLiteral("9"));
+        else if (change == "emptied")
+            pList->GetNestedMap(QStringLiteral("2"))->RemoveAllItems();
+        else if (change == "nested")
+            pTree->SetValue({second.first(), {QStringLiteral("antennas"), QStringLiteral("A")}},
+                            QStringLiteral("level"), 0);
+
+        QCOMPARE(pList->IsConversionCurrent(stamp), current);
+        // Current only where the conversion made then is still the list's.
+        if (current)
+            QVERIFY(Utils::IsSameValue(QVariant(converted), pList->Convert()));
+        else if (change != "same" && change != "nested")
+            QVERIFY(!Utils::IsSameValue(QVariant(converted), pList->Convert()) || change == "replaced");
+        // A new stamp is current again.
+        pList->StampConversion(stamp);
+        QCOMPARE(pList->IsConversionCurrent(stamp), change != "nested");
+    }
+
     // Values let go of only in a list that nothing else holds.
     void releaseConvertedValues()
     {

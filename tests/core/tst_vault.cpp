@@ -2,6 +2,7 @@
 #include "core/qml/DeviceLiveData.h"
 #include "core/qml/UiModelObjectVault.h"
 #include "core/QSListModel.h"
+#include "lib/valuecompare/ValueCompare.h"
 #include "tests/support/ListModelTestCase.h"
 
 #include <QAbstractItemModelTester>
@@ -12,7 +13,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace Orvo;
 
@@ -66,6 +69,18 @@ public Q_SLOTS:
         QTest::qSleep(2);
         order << QStringLiteral("write");
     }
+};
+
+// A slot that runs a function, for a dynamic signal.
+class Callback : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::function<void()> run;
+
+public Q_SLOTS:
+    void Run() { run(); }
 };
 
 // Live frames of the given interval for the life of a test, for the vault given.
@@ -306,6 +321,108 @@ private Q_SLOTS:
         vault->CheckIn("sparse");
     }
 
+    // A receiver of the model's dataChanged that runs before the vault and changes the model while it
+    // handles the signal of a row update: the live objects end with what their rows hold afterwards,
+    // never with the values of the update that the change overtook, nor with those of another row.
+    void changesDuringTheSignalOfAnUpdate_data()
+    {
+        QTest::addColumn<std::function<void(QSListModel &)>>("change");
+        using Change = std::function<void(QSListModel &)>;
+        const auto row = [](QSListModel &model, const QString &uuid) { return model.indexOf("modelUuid", uuid); };
+        QTest::newRow("nothing") << Change([](QSListModel &) {});
+        QTest::newRow("the same row updated again") << Change([row](QSListModel &model) {
+            model.setProperties(row(model, "u1"), {{"level", 70}});
+        });
+        QTest::newRow("the same row merged into") << Change([row](QSListModel &model) {
+            model.set(row(model, "u1"), {{"name", "merged"}, {"level", 71}});
+        });
+        QTest::newRow("another row updated") << Change([row](QSListModel &model) {
+            model.setProperties(row(model, "u2"), {{"level", 72}});
+        });
+        QTest::newRow("the row removed") << Change([row](QSListModel &model) { model.remove(row(model, "u1")); });
+        QTest::newRow("a row appended") << Change([](QSListModel &model) { model.append(Row("u0", "zeroth", 73)); });
+        QTest::newRow("the rows replaced") << Change([](QSListModel &model) {
+            model.setStorage({Row("u2", "second again", 74), Row("u1", "first again", 75)});
+        });
+        QTest::newRow("the rows cleared") << Change([](QSListModel &model) { model.clear(); });
+    }
+    void changesDuringTheSignalOfAnUpdate()
+    {
+        QFETCH(std::function<void(QSListModel &)>, change);
+        QSListModel model("modelUuid", nullptr);
+        model.append(Row("u1", "first", 1));
+        model.append(Row("u2", "second", 2));
+        // Connected before the vault is made, so it runs first; it changes the model once.
+        bool fChanged = false;
+        connect(&model, &QAbstractItemModel::dataChanged, &model, [&]() {
+            if (!std::exchange(fChanged, true))
+                change(model);
+        });
+        auto *vault = new UiModelObjectVault(&model, {"name", "level"}, "modelUuid");
+        DeviceLiveData *first = LiveData(vault->CheckOut("u1"));
+        DeviceLiveData *second = LiveData(vault->CheckOut("u2"));
+        DeviceLiveData *zeroth = LiveData(vault->CheckOut("u0"));
+
+        const QList<TestView> views{{{}, "name", "renamed"}, {{}, "level", 10}};
+        QVERIFY(Utils::SetModelValue(&model, "u1", views));
+        QVERIFY(fChanged);
+
+        for (DeviceLiveData *object : {first, second, zeroth}) {
+            const int row = model.indexOf("modelUuid", object->GetUuid());
+            const QVariantMap values = row >= 0 ? model.get(row) : QVariantMap();
+            for (const char *key : {"name", "level"})
+                QVERIFY2(Utils::IsSameValue(object->value(key), values.value(key)),
+                         qPrintable(object->GetUuid() + QStringLiteral(" ") + QLatin1String(key)));
+        }
+        for (const char *key : {"u1", "u2", "u0"})
+            vault->CheckIn(key);
+        ProcessDeferredDeletes();
+    }
+
+    // A binding that a write into the live object runs changes the row again, while the vault still
+    // writes the update: the object ends with what the row holds.
+    void changeFromABindingDuringTheWrites_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a role still to be written") << "name";
+        QTest::newRow("the role just written") << "level";
+    }
+    void changeFromABindingDuringTheWrites()
+    {
+        QFETCH(QString, written);
+        DeviceLiveData *data = Take("u1");
+        // "level" comes before "name" in the update: its notify runs the binding first, once.
+        bool fRan = false;
+        Callback binding;
+        binding.run = [&]() {
+            if (std::exchange(fRan, true))
+                return;
+            const QVariant value = written == "name" ? QVariant("bound") : QVariant(77);
+            QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QVariantMap{{written, value}}));
+        };
+        QVERIFY(connect(data, NotifyOf(data, "level"), &binding,
+                        binding.metaObject()->method(binding.metaObject()->indexOfSlot("Run()"))));
+        QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QList<TestView>{{{}, "level", 10}, {{}, "name", "renamed"}}));
+        QVERIFY(fRan);
+        const QVariantMap values = m_model->get(0);
+        QCOMPARE(data->value("level"), values.value("level"));
+        QCOMPARE(data->value("name"), values.value("name"));
+    }
+
+    // The same update told by a dataChanged of someone else (the same roles, but not the model's own
+    // signal of an update): the object reads its row.
+    void dataChangedOfAnotherSender()
+    {
+        DeviceLiveData *data = Take("u1");
+        QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QVariantMap{{"level", 3}}));
+        m_model->blockSignals(true);
+        QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QVariantMap{{"level", 4}}));
+        m_model->blockSignals(false);
+        const QList<int> roles{m_model->getRole("level")};
+        emit m_model->dataChanged(m_model->index(0), m_model->index(0), roles);
+        QCOMPARE(data->value("level"), QVariant(4));
+    }
+
     void emptyRoleListUpdatesNothing()
     {
         DeviceLiveData *data = Take("u1");
@@ -394,6 +511,66 @@ private Q_SLOTS:
         m_model->setProperty(0, "level", 7);
         QTRY_VERIFY(!m_vault->HasHeldChanges());
         QCOMPARE(levelChanged.count(), 1);
+    }
+
+    // A few roles of a wide row (a heartbeat that changed little), passed on at once with the update's
+    // values, at once from the row, or in a live frame: every change reaches the object, each value
+    // that of its row.
+    void fewRolesOfAWideRow_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("keys");
+        for (const char *path : {"update", "row", "frame"}) {
+            const QByteArray name(path);
+            QTest::newRow(name + ", one role") << path << QStringList{"k07"};
+            QTest::newRow(name + ", two far apart") << path << QStringList{"k02", "k37"};
+            QTest::newRow(name + ", three") << path << QStringList{"k00", "k19", "k39"};
+            QTest::newRow(name + ", one the row lacked") << path << QStringList{"k05", "new"};
+            QTest::newRow(name + ", many") << path << QStringList{"k01", "k03", "k05", "k07", "k09", "k11"};
+        }
+    }
+    void fewRolesOfAWideRow()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, keys);
+        QSListModel model("modelUuid", nullptr);
+        QVariantMap row{{"modelUuid", "w"}};
+        QStringList mirrored{"new"};
+        for (int i = 0; i < 40; ++i) {
+            const QString key = QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0'));
+            row.insert(key, i);
+            mirrored << key;
+        }
+        model.append(row);
+        auto *vault = new UiModelObjectVault(&model, mirrored, "modelUuid");
+        std::unique_ptr<LiveFrames> frames;
+        if (path == "frame")
+            frames = std::make_unique<LiveFrames>(20, vault);
+        DeviceLiveData *data = LiveData(vault->CheckOut("w"));
+        for (int round = 1; round <= 3; ++round) {
+            QVariantMap update;
+            for (const QString &key : keys)
+                update.insert(key, 100 * round + int(keys.indexOf(key)));
+            if (path == "row") {
+                // Written unannounced, then told by a signal of its own.
+                model.blockSignals(true);
+                QVERIFY(Utils::SetModelValue(&model, "w", update));
+                model.blockSignals(false);
+                QList<int> roles;
+                for (const QString &key : keys)
+                    roles << model.getRole(key);
+                emit model.dataChanged(model.index(0), model.index(0), roles);
+            } else {
+                QVERIFY(Utils::SetModelValue(&model, "w", update));
+            }
+            if (path == "frame")
+                QTRY_VERIFY(!vault->HasHeldChanges());
+            const QVariantMap values = model.get(0);
+            for (const QString &key : std::as_const(mirrored))
+                QVERIFY2(Utils::IsSameValue(data->value(key), values.value(key)), qPrintable(key));
+        }
+        vault->CheckIn("w");
+        ProcessDeferredDeletes();
     }
 
     // A vault that is not one of device data passes every change on at once, live frames or not.

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -383,6 +384,99 @@ private Q_SLOTS:
         transmitter.Relay(TypicalHeartbeat(3, 12), "B", -40, 2);
         QCOMPARE(transmitter.RssiGateways(), (QStringList{"A", "B"}));
         COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "B");
+    }
+
+    // The RSSI list that every accepted heartbeat publishes: whatever changed of the list since the last
+    // heartbeat (through the relays, the heartbeat's own or copies that were not accepted, the expiry,
+    // or other code that wrote into the tree) is in the list the heartbeat publishes, which is always
+    // the tree's list; a list that nothing changed goes out as the same list (its shared data) again.
+    void publishedRssiListFollowsEveryChange_data()
+    {
+        QTest::addColumn<std::function<void(Transmitter &, ZeltTransmitter::Now_t &)>>("change");
+        QTest::addColumn<QString>("gateway");
+        QTest::addColumn<int>("rssi");
+        QTest::addColumn<uint>("rfChannel");
+        QTest::addColumn<bool>("changes");
+        using Change = std::function<void(Transmitter &, ZeltTransmitter::Now_t &)>;
+        const Change none = [](Transmitter &, ZeltTransmitter::Now_t &) {};
+        const auto tree = [](Transmitter &transmitter) -> Orvo::Attributes & {
+            return *transmitter.pDevice->GetAttributes();
+        };
+        QTest::newRow("nothing") << none << "A" << -60 << 1u << false;
+        QTest::newRow("the time of the relay")
+            << Change([](Transmitter &, ZeltTransmitter::Now_t &now) { now.dateTime = now.dateTime.addMSecs(100); })
+            << "A" << -60 << 1u << true;
+        QTest::newRow("the RSSI of the relay") << none << "A" << -52 << 1u << true;
+        QTest::newRow("the RF channel of the relay") << none << "A" << -60 << 3u << true;
+        QTest::newRow("the heartbeat through the other gateway") << none << "B" << -45 << 2u << false;
+        QTest::newRow("the other gateway louder") << none << "B" << -41 << 2u << true;
+        QTest::newRow("a gateway that was not in the list") << none << "C" << -70 << 4u << true;
+        QTest::newRow("a copy not accepted, with another RSSI")
+            << Change([](Transmitter &transmitter, ZeltTransmitter::Now_t &) {
+                   transmitter.Relay(TypicalHeartbeat(3, 10), "B", -30, 2);
+               })
+            << "A" << -60 << 1u << true;
+        QTest::newRow("a copy not accepted, from a new gateway")
+            << Change([](Transmitter &transmitter, ZeltTransmitter::Now_t &) {
+                   transmitter.Relay(TypicalHeartbeat(3, 10), "C", -80, 6);
+               })
+            << "A" << -60 << 1u << true;
+        QTest::newRow("a silent gateway expired")
+            << Change([](Transmitter &, ZeltTransmitter::Now_t &now) { now.elapsedMs += 10001; }) << "A" << -60 << 1u
+            << true;
+        QTest::newRow("an entry written by other code")
+            << Change([tree](Transmitter &transmitter, ZeltTransmitter::Now_t &) {
+                   tree(transmitter).SetValue({{Item::sRssiList, QStringLiteral("B")}}, Item::RssiMap::sRfChannel, 9u);
+               })
+            << "A" << -60 << 1u << true;
+        QTest::newRow("an item added to an entry")
+            << Change([tree](Transmitter &transmitter, ZeltTransmitter::Now_t &) {
+                   const AttributeItem::NestedItems_t path{{Item::sRssiList, QStringLiteral("B")}};
+                   tree(transmitter).AddStatus(path, QStringLiteral("noise"), AttributeItem::SignedInteger);
+               })
+            << "A" << -60 << 1u << true;
+        QTest::newRow("an entry removed by other code")
+            << Change([tree](Transmitter &transmitter, ZeltTransmitter::Now_t &) {
+                   tree(transmitter).FindMapList(Item::sRssiList)->RemoveNestedMap(QStringLiteral("B"));
+               })
+            << "A" << -60 << 1u << true;
+    }
+    void publishedRssiListFollowsEveryChange()
+    {
+        QFETCH(std::function<void(Transmitter &, ZeltTransmitter::Now_t &)>, change);
+        QFETCH(QString, gateway);
+        QFETCH(int, rssi);
+        QFETCH(uint, rfChannel);
+        QFETCH(bool, changes);
+        Transmitter transmitter;
+        ZeltTransmitter::Now_t now{QDateTime(QDate(2024, 5, 1), QTime(20, 0, 0)), 1000};
+        transmitter.pDevice->SetClock([&now]() { return now; });
+        const auto published = [&transmitter]() {
+            const auto views = transmitter.updates.last().at(2).value<ItemViewList_t>();
+            return views.last().item == Item::sRssiList ? views.last().value.toList() : QVariantList();
+        };
+        const auto treeList = [&transmitter]() {
+            return transmitter.pDevice->GetAttributes()->FindMapList(Item::sRssiList)->ConvertList();
+        };
+        transmitter.Relay(TypicalHeartbeat(3, 9), "A", -60, 1);
+        transmitter.Relay(TypicalHeartbeat(3, 9), "B", -45, 2);
+        transmitter.Relay(TypicalHeartbeat(3, 10), "A", -60, 1);
+        const QVariantList before = published();
+        QVERIFY(Utils::IsSameValue(before, treeList()));
+
+        change(transmitter, now);
+        const int nUpdates = transmitter.HeartbeatUpdates();
+        transmitter.Relay(TypicalHeartbeat(3, 12), gateway, int8_t(rssi), rfChannel);
+        QCOMPARE(transmitter.HeartbeatUpdates(), nUpdates + 1);
+        const QVariantList after = published();
+        QVERIFY(Utils::IsSameValue(after, treeList()));
+        QCOMPARE(!Utils::IsSameValue(after, before), changes);
+        QCOMPARE(after.isSharedWith(before), !changes);
+
+        // The next heartbeat that changes nothing publishes that list again.
+        transmitter.Relay(TypicalHeartbeat(3, 13), gateway, int8_t(rssi), rfChannel);
+        QVERIFY(published().isSharedWith(after));
+        QVERIFY(Utils::IsSameValue(published(), treeList()));
     }
 
     // The expiry follows the time that passed, not the wall clock, which may be set while a show runs.
