@@ -10,9 +10,11 @@
 #include <QNetworkProxy>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <net/if.h>
 #include <sys/socket.h>
@@ -158,6 +160,7 @@ void UdpConnector::Close()
 {
     m_queue.clear();
     m_nDroppedInOverflow = 0;
+    m_keptSenders.clear();
     if (!m_pListener) {
         m_fOpen = false;
         return;
@@ -191,6 +194,12 @@ bool UdpConnector::Write(const QByteArray &data) const
     const quint16 senderPort = LowPort(GetValue(Item::sSenderPort));
     const QString sDestinationIp = GetValue(Item::sDestinationIp).toString();
     const quint16 destinationPort = LowPort(GetValue(Item::sDestinationPort));
+    const QHostAddress destinationAddress =
+        sDestinationIp.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(sDestinationIp);
+    datagram.setDestination(destinationAddress, destinationPort);
+    // Only sockets on an ephemeral port are kept; those of interfaces not written through now go.
+    const bool fKeep = senderPort == 0;
+    std::vector<KeptSender_t> kept = std::exchange(m_keptSenders, {});
 
     bool fAnySent = false;
     const QList<QNetworkInterface> interfaces = NetworkInterfaceList::Get();
@@ -198,31 +207,53 @@ bool UdpConnector::Write(const QByteArray &data) const
         if (!sSenderNetworkInterface.isEmpty() && sSenderNetworkInterface != networkInterface.humanReadableName())
             continue;
 
+        const int nIndex = networkInterface.index();
         const QHostAddress senderAddress =
             sSenderIp.isEmpty() ? Utils::GetLocalIpAddress(networkInterface) : QHostAddress(sSenderIp);
-        const QHostAddress destinationAddress =
-            sDestinationIp.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(sDestinationIp);
 
-        const auto pSender = std::make_unique<QUdpSocket>();
-        // The datagram leaves from an address of the interface itself, to equipment on that network:
-        // it never goes through a proxy, so the system's proxy resolver is not asked for every one.
-        pSender->setProxy(QNetworkProxy::NoProxy);
-        if (!pSender->bind(senderAddress, senderPort, QAbstractSocket::DefaultForPlatform)) {
-            Utils::LogWarning({QStringLiteral("Failed to bound sender socket of UDP connector"), pSender->errorString(),
-                               sSenderIp, QString::number(senderPort), GetId()});
-            continue;
+        std::unique_ptr<QUdpSocket> pSender;
+        if (fKeep) {
+            const auto found = std::find_if(kept.begin(), kept.end(), [&](const KeptSender_t &sender) {
+                return sender.nInterfaceIndex == nIndex && sender.address == senderAddress && sender.pSocket
+                       && sender.pSocket->state() == QAbstractSocket::BoundState;
+            });
+            if (found != kept.end())
+                pSender = std::move(found->pSocket);
         }
+        if (!pSender)
+            pSender = BindSender(senderAddress, senderPort, sSenderIp);
+        if (!pSender)
+            continue;
 
-        datagram.setInterfaceIndex(static_cast<uint>(networkInterface.index()));
-        datagram.setDestination(destinationAddress, destinationPort);
+        datagram.setInterfaceIndex(static_cast<uint>(nIndex));
         const qint64 written = pSender->writeDatagram(datagram);
         pSender->flush();
-        if (written < data.size())
+        if (written < data.size()) {
+            // The socket is not kept: the next write binds a fresh one.
             Utils::LogWarning({QStringLiteral("Incomplete write to UDP connector"), GetId()});
-        else
-            fAnySent = true;
+            continue;
+        }
+        fAnySent = true;
+        if (fKeep)
+            m_keptSenders.push_back({nIndex, senderAddress, std::move(pSender)});
     }
+    // What was not written through now (interfaces gone, addresses changed, a fixed port) closes here.
     return fAnySent;
+}
+
+std::unique_ptr<QUdpSocket> UdpConnector::BindSender(const QHostAddress &address, quint16 port,
+                                                     const QString &sSenderIp) const
+{
+    auto pSender = std::make_unique<QUdpSocket>(const_cast<UdpConnector *>(this));
+    // The datagram leaves from an address of the interface itself, to equipment on that network:
+    // it never goes through a proxy, so the system's proxy resolver is not asked for every one.
+    pSender->setProxy(QNetworkProxy::NoProxy);
+    if (!pSender->bind(address, port, QAbstractSocket::DefaultForPlatform)) {
+        Utils::LogWarning({QStringLiteral("Failed to bound sender socket of UDP connector"), pSender->errorString(),
+                           sSenderIp, QString::number(port), GetId()});
+        return nullptr;
+    }
+    return pSender;
 }
 
 bool UdpConnector::Read(QByteArray &data) const

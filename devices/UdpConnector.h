@@ -3,7 +3,11 @@
 #include "devices/Connector.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QQueue>
+
+#include <memory>
+#include <vector>
 
 class QUdpSocket;
 
@@ -15,6 +19,16 @@ namespace Orvo {
 //
 // The listener is a QObject child of the connector for the connector's whole life. With
 // "listenNetworkInterface" it hears only what arrives on that interface.
+//
+// Sender sockets: with "senderPort" 0 (an ephemeral port) the socket of each interface is bound on
+// the first write through it and kept for the next ones (owned here by unique_ptr, a QObject child
+// only so that it follows the connector's thread): binding and closing a socket per datagram and
+// interface cost a keep-alive pass of a few datagrams a millisecond and more of the thread. A kept
+// socket is dropped, and bound anew on the next write, when a write through it fails, when its
+// interface leaves the list or its sender address changes, and on Close. What it receives is never
+// read. With a fixed "senderPort" every datagram still goes out from a socket bound for it alone and
+// closed at once: a socket that stayed bound to that port could take the replies meant for a
+// listener on it.
 //
 // Reception: every readyRead of the listener drains the socket completely into the connector's
 // queue, so Qt's read notifier is always re-armed and the socket can never stall, however the
@@ -117,6 +131,17 @@ private:
     // Raises IncomingData again, one event-loop pass later, while datagrams are still queued.
     void SignalRemainingDatagrams() const;
 
+    // A sender socket kept for the interface with this index, bound to this address and port 0.
+    struct KeptSender_t
+    {
+        int nInterfaceIndex = 0;
+        QHostAddress address;
+        std::unique_ptr<QUdpSocket> pSocket;
+    };
+    // A sender socket bound to the address and port (logged when that fails: null); a child of the
+    // connector, for its thread.
+    std::unique_ptr<QUdpSocket> BindSender(const QHostAddress &address, quint16 port, const QString &sSenderIp) const;
+
     // Null for a delivered-to connector.
     QUdpSocket *const m_pListener;
     mutable QQueue<QByteArray> m_queue;
@@ -125,6 +150,8 @@ private:
     mutable quint64 m_nDroppedInOverflow = 0;
     bool m_fOpen = false;
     mutable bool m_fResignalQueued = false;
+    // The sender sockets kept between writes (sender port 0 only), one per interface written through.
+    mutable std::vector<KeptSender_t> m_keptSenders;
 };
 
 } // namespace Orvo
