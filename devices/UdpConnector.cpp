@@ -8,6 +8,7 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -38,17 +39,28 @@ UdpConnector::UdpConnector(const Connector::Ptr_t &pOther) : UdpConnector(pOther
 
 UdpConnector::UdpConnector(const QString &sId, Reception reception)
     : Connector(ConnectorAttributes::Ptr_t::create(Item::Protocol::sUdp), sId),
-      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr)
+      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr),
+      m_pSenderIdleTimer(new QTimer(this))
 {
     BuildDefaultAttributes();
+    InitSenderIdleTimer();
 }
 
 UdpConnector::UdpConnector(const Connector::Ptr_t &pOther, Reception reception)
     : Connector(SourceAttributes(pOther, Item::Protocol::sUdp)),
-      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr)
+      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr),
+      m_pSenderIdleTimer(new QTimer(this))
 {
     if (!pOther)
         BuildDefaultAttributes();
+    InitSenderIdleTimer();
+}
+
+void UdpConnector::InitSenderIdleTimer()
+{
+    m_pSenderIdleTimer->setSingleShot(true);
+    m_pSenderIdleTimer->setInterval(s_nKeptSenderIdleMs);
+    connect(m_pSenderIdleTimer, &QTimer::timeout, this, [this]() { m_keptSenders.clear(); });
 }
 
 UdpConnector::~UdpConnector()
@@ -161,6 +173,7 @@ void UdpConnector::Close()
     m_queue.clear();
     m_nDroppedInOverflow = 0;
     m_keptSenders.clear();
+    m_pSenderIdleTimer->stop();
     if (!m_pListener) {
         m_fOpen = false;
         return;
@@ -238,6 +251,8 @@ bool UdpConnector::Write(const QByteArray &data) const
             m_keptSenders.push_back({nIndex, senderAddress, std::move(pSender)});
     }
     // What was not written through now (interfaces gone, addresses changed, a fixed port) closes here.
+    if (!m_keptSenders.empty())
+        m_pSenderIdleTimer->start();
     return fAnySent;
 }
 

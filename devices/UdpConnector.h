@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QTimer;
 class QUdpSocket;
 
 namespace Orvo {
@@ -25,10 +26,12 @@ namespace Orvo {
 // only so that it follows the connector's thread): binding and closing a socket per datagram and
 // interface cost a keep-alive pass of a few datagrams a millisecond and more of the thread. A kept
 // socket is dropped, and bound anew on the next write, when a write through it fails, when its
-// interface leaves the list or its sender address changes, and on Close. What it receives is never
-// read. With a fixed "senderPort" every datagram still goes out from a socket bound for it alone and
-// closed at once: a socket that stayed bound to that port could take the replies meant for a
-// listener on it.
+// interface leaves the list or its sender address changes, on Close, and once no write has used the
+// kept sockets for s_nKeptSenderIdleMs: every open socket is watched on every pass of the thread's
+// event loop, so sockets of a connector that writes a burst every few seconds do not stay. What a
+// kept socket receives is never read. With a fixed "senderPort" every datagram still goes out from a socket bound for
+// it alone and closed at once: a socket that stayed bound to that port could take the replies meant for a listener on
+// it.
 //
 // Reception: every readyRead of the listener drains the socket completely into the connector's
 // queue, so Qt's read notifier is always re-armed and the socket can never stall, however the
@@ -82,6 +85,8 @@ public:
     };
 
     static constexpr qsizetype nMaxQueuedDatagrams = 256;
+    // How long kept sender sockets stay open after the last write.
+    static constexpr int s_nKeptSenderIdleMs = 1000;
 
     explicit UdpConnector(const QString &sId);
     // A copy of the other connector's attributes (id included) with a fresh, unbound listener.
@@ -138,6 +143,7 @@ private:
         QHostAddress address;
         std::unique_ptr<QUdpSocket> pSocket;
     };
+    void InitSenderIdleTimer();
     // A sender socket bound to the address and port (logged when that fails: null); a child of the
     // connector, for its thread.
     std::unique_ptr<QUdpSocket> BindSender(const QHostAddress &address, quint16 port, const QString &sSenderIp) const;
@@ -152,6 +158,8 @@ private:
     mutable bool m_fResignalQueued = false;
     // The sender sockets kept between writes (sender port 0 only), one per interface written through.
     mutable std::vector<KeptSender_t> m_keptSenders;
+    // Drops the kept sockets once they were idle for s_nKeptSenderIdleMs; a child, for the thread.
+    QTimer *const m_pSenderIdleTimer;
 };
 
 } // namespace Orvo

@@ -656,6 +656,17 @@ private Q_SLOTS:
         pConnector->Close();
         for (const QString &sender : ports.uniqueKeys())
             QVERIFY2(PortFree(sender, ports.value(sender)), qPrintable(sender));
+
+        // Sockets that no write used for a while go by themselves.
+        QVERIFY(pConnector->Open());
+        QVERIFY(pConnector->Write("payload"));
+        const QMultiMap<QString, quint16> again = PayloadSourcePorts(peer, 2, 2000);
+        QCOMPARE(again.size(), 2);
+        for (auto it = again.cbegin(); it != again.cend(); ++it)
+            QVERIFY(!PortFree(it.key(), it.value()));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(again.keyValueBegin(), again.keyValueEnd(),
+                                             [](const auto &entry) { return PortFree(entry.first, entry.second); }),
+                                 UdpConnector::s_nKeptSenderIdleMs + 3000);
     }
 
     // A fixed sender port is held only while a datagram goes out, so that a listener on it hears the
