@@ -23,6 +23,13 @@
 // What the application and its peers log goes to a file (--log FILE; by default
 // sonavik_show_run.log in the temporary folder), so that the output is the measurement alone.
 //
+// --list-events-over-ms MS lists, after the summary, every event of the GUI thread and every probe
+// interval in the window that took more than MS of the thread's CPU time, with its start and end on
+// the monotonic clock, the thread's page faults and involuntary context switches meanwhile, and for
+// an interval the kinds of events it held. A perf recording made with -k CLOCK_MONOTONIC (perf
+// record -k CLOCK_MONOTONIC --call-graph dwarf -t PID) can then be cut to those times (perf script
+// --time START,END). The listing costs a few system calls per event itself: leave it off for figures.
+//
 // The peers run in a process of their own (this program with --peers, started by the run itself):
 // the simulation host with the gateways and transmitters, the fake ASCII receivers with their
 // discovery heartbeats and the fake EM 3732 receivers, each on its own address (10.213.0.3 to
@@ -31,6 +38,7 @@
 //   scripts/netns-run build/bench/sonavik_show_run [--seconds N] [--settle-seconds N] [--probe-ms N]
 //                                                  [--quiet-seconds N] [--transmitters-per-gateway N]
 //                                                  [--heartbeat-interval MS] [--log FILE]
+//                                                  [--list-events-over-ms MS]
 // Not a test and not a Google Benchmark: one long run with a printed summary.
 
 #include "devices/SerialPortList.h"
@@ -73,6 +81,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Orvo;
@@ -320,6 +329,27 @@ int RunPeers(const Layout &layout)
 
 // ---- measuring ----------------------------------------------------------------------------------
 
+double MonotonicSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The calling thread's minor page faults and involuntary context switches so far.
+struct ThreadUsage
+{
+    long nFaults = 0;
+    long nPreempted = 0;
+};
+
+ThreadUsage ThreadUsageNow()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_minflt, usage.ru_nivcsw};
+}
+
 // CPU ticks of each thread of this process, by thread id, with the thread's name.
 struct ThreadTicks
 {
@@ -377,8 +407,28 @@ public:
     void Stop() { m_fOn = false; }
     bool IsOn(QThread *pThread) const { return m_fOn && pThread == m_pThread; }
 
-    void Event(const QByteArray &kind, double ms)
+    // Events and probe intervals of more than this much of the thread's CPU time are listed one by
+    // one (with their start and end on the monotonic clock, which perf record -k CLOCK_MONOTONIC
+    // stamps its samples with); 0 lists none.
+    void SetListedMs(double listedMs) { m_listedMs = listedMs; }
+    bool ListsEvents() const { return m_listedMs > 0; }
+    struct Listed
     {
+        QByteArray kind;
+        double ms = 0;
+        double startSeconds = 0;
+        double endSeconds = 0;
+        // The thread's page faults (minor) and involuntary context switches meanwhile.
+        long nFaults = 0;
+        long nPreempted = 0;
+    };
+    const std::vector<Listed> &ListedEvents() const { return m_listed; }
+
+    void Event(const QByteArray &kind, double ms, double startSeconds = 0, double endSeconds = 0, long nFaults = 0,
+               long nPreempted = 0)
+    {
+        if (m_listedMs > 0 && ms > m_listedMs)
+            m_listed.push_back({kind, ms, startSeconds, endSeconds, nFaults, nPreempted});
         for (Kinds_t *pKinds : {&m_kinds, &m_stretch.Current()}) {
             Kind &k = (*pKinds)[kind];
             k.maxMs = std::max(k.maxMs, ms);
@@ -389,8 +439,29 @@ public:
     // The probe fired after busyMs of the thread's CPU time since it fired before.
     void Interval(double busyMs)
     {
-        if (m_fOn)
-            m_stretch.Interval(busyMs);
+        if (!m_fOn)
+            return;
+        if (m_listedMs > 0) {
+            const double nowSeconds = MonotonicSeconds();
+            const ThreadUsage usage = ThreadUsageNow();
+            if (busyMs > m_listedMs) {
+                // What the interval held: each kind's events (count x longest = total).
+                QByteArray what = QByteArrayLiteral("(probe interval):");
+                for (const auto &[kind, k] : BenchSupport::SortedKinds(
+                         m_stretch.Current(), [](const Kind &a, const Kind &b) { return a.totalMs > b.totalMs; })) {
+                    if (k.totalMs >= 0.1)
+                        what += QByteArray("\n        ") + QByteArray::number(k.nEvents) + " x max "
+                                + QByteArray::number(k.maxMs, 'f', 2) + " = " + QByteArray::number(k.totalMs, 'f', 2)
+                                + " ms  " + kind;
+                }
+                m_listed.push_back({what, busyMs, m_lastIntervalSeconds, nowSeconds,
+                                    usage.nFaults - m_lastInterval.nFaults,
+                                    usage.nPreempted - m_lastInterval.nPreempted});
+            }
+            m_lastIntervalSeconds = nowSeconds;
+            m_lastInterval = usage;
+        }
+        m_stretch.Interval(busyMs);
     }
 
     // The kinds, longest single event first.
@@ -406,6 +477,10 @@ private:
 
     bool m_fOn = false;
     QThread *m_pThread = nullptr;
+    double m_listedMs = 0;
+    std::vector<Listed> m_listed;
+    double m_lastIntervalSeconds = 0;
+    ThreadUsage m_lastInterval;
     Kinds_t m_kinds;
     BenchSupport::LongestStretch<Kind> m_stretch;
 };
@@ -480,11 +555,17 @@ public:
         // The receiver may go with the event: its kind is taken first.
         const QByteArray kind = BenchSupport::EventKindOf(pReceiver, pEvent);
         ++m_nDepth;
+        const bool fListing = s_recorder.ListsEvents();
+        const double startSeconds = fListing ? MonotonicSeconds() : 0;
+        const ThreadUsage usageBefore = fListing ? ThreadUsageNow() : ThreadUsage();
         const double start = ThreadCpuSeconds();
         const bool fResult = QCoreApplication::notify(pReceiver, pEvent);
         const double ms = (ThreadCpuSeconds() - start) * 1e3;
+        const ThreadUsage usageAfter = fListing ? ThreadUsageNow() : ThreadUsage();
+        const double endSeconds = fListing ? MonotonicSeconds() : 0;
         --m_nDepth;
-        s_recorder.Event(kind, ms);
+        s_recorder.Event(kind, ms, startSeconds, endSeconds, usageAfter.nFaults - usageBefore.nFaults,
+                         usageAfter.nPreempted - usageBefore.nPreempted);
         return fResult;
     }
 
@@ -569,10 +650,13 @@ int RunShow(const QStringList &arguments)
             layout.nHeartbeatIntervalMs = arguments.at(++n).toInt();
         else if (arguments.at(n) == QLatin1String("--log") && n + 1 < arguments.size())
             sLog = arguments.at(++n);
+        else if (arguments.at(n) == QLatin1String("--list-events-over-ms") && n + 1 < arguments.size())
+            s_recorder.SetListedMs(arguments.at(++n).toDouble());
         else
             return Fail("", QStringLiteral("usage: [--seconds N] [--settle-seconds N] [--probe-ms N] "
                                            "[--quiet-seconds N] [--transmitters-per-gateway N] "
-                                           "[--heartbeat-interval MS] [--log FILE] | --peers ..."));
+                                           "[--heartbeat-interval MS] [--log FILE] [--list-events-over-ms MS] "
+                                           "| --peers ..."));
     }
     if (nQuietSeconds < 0)
         nQuietSeconds = nSeconds;
@@ -753,6 +837,12 @@ int RunShow(const QStringList &arguments)
     std::printf("  the probe interval with the most of the GUI thread's CPU time (%.2f ms), by kind:\n",
                 s_recorder.LongestStretchMs());
     PrintKinds(s_recorder.LongestStretch(), 8);
+    if (s_recorder.ListsEvents()) {
+        std::printf("  the events and probe intervals over the listed CPU time, in order (monotonic clock, s):\n");
+        for (const HandlerRecorder::Listed &listed : s_recorder.ListedEvents())
+            std::printf("    %7.3f ms  %.6f .. %.6f  %4ld faults %3ld preempted  %s\n", listed.ms, listed.startSeconds,
+                        listed.endSeconds, listed.nFaults, listed.nPreempted, listed.kind.constData());
+    }
     std::printf("  CPU by thread:\n");
     const double tick = double(::sysconf(_SC_CLK_TCK));
     std::vector<std::pair<long, QString>> byThread;

@@ -8,11 +8,14 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
+#include <QTimer>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <net/if.h>
 #include <sys/socket.h>
@@ -36,17 +39,28 @@ UdpConnector::UdpConnector(const Connector::Ptr_t &pOther) : UdpConnector(pOther
 
 UdpConnector::UdpConnector(const QString &sId, Reception reception)
     : Connector(ConnectorAttributes::Ptr_t::create(Item::Protocol::sUdp), sId),
-      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr)
+      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr),
+      m_pSenderIdleTimer(new QTimer(this))
 {
     BuildDefaultAttributes();
+    InitSenderIdleTimer();
 }
 
 UdpConnector::UdpConnector(const Connector::Ptr_t &pOther, Reception reception)
     : Connector(SourceAttributes(pOther, Item::Protocol::sUdp)),
-      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr)
+      m_pListener(reception == Reception::OwnListener ? new QUdpSocket(this) : nullptr),
+      m_pSenderIdleTimer(new QTimer(this))
 {
     if (!pOther)
         BuildDefaultAttributes();
+    InitSenderIdleTimer();
+}
+
+void UdpConnector::InitSenderIdleTimer()
+{
+    m_pSenderIdleTimer->setSingleShot(true);
+    m_pSenderIdleTimer->setInterval(s_nKeptSenderIdleMs);
+    connect(m_pSenderIdleTimer, &QTimer::timeout, this, [this]() { m_keptSenders.clear(); });
 }
 
 UdpConnector::~UdpConnector()
@@ -158,6 +172,8 @@ void UdpConnector::Close()
 {
     m_queue.clear();
     m_nDroppedInOverflow = 0;
+    m_keptSenders.clear();
+    m_pSenderIdleTimer->stop();
     if (!m_pListener) {
         m_fOpen = false;
         return;
@@ -191,6 +207,12 @@ bool UdpConnector::Write(const QByteArray &data) const
     const quint16 senderPort = LowPort(GetValue(Item::sSenderPort));
     const QString sDestinationIp = GetValue(Item::sDestinationIp).toString();
     const quint16 destinationPort = LowPort(GetValue(Item::sDestinationPort));
+    const QHostAddress destinationAddress =
+        sDestinationIp.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(sDestinationIp);
+    datagram.setDestination(destinationAddress, destinationPort);
+    // Only sockets on an ephemeral port are kept; those of interfaces not written through now go.
+    const bool fKeep = senderPort == 0;
+    std::vector<KeptSender_t> kept = std::exchange(m_keptSenders, {});
 
     bool fAnySent = false;
     const QList<QNetworkInterface> interfaces = NetworkInterfaceList::Get();
@@ -198,31 +220,55 @@ bool UdpConnector::Write(const QByteArray &data) const
         if (!sSenderNetworkInterface.isEmpty() && sSenderNetworkInterface != networkInterface.humanReadableName())
             continue;
 
+        const int nIndex = networkInterface.index();
         const QHostAddress senderAddress =
             sSenderIp.isEmpty() ? Utils::GetLocalIpAddress(networkInterface) : QHostAddress(sSenderIp);
-        const QHostAddress destinationAddress =
-            sDestinationIp.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(sDestinationIp);
 
-        const auto pSender = std::make_unique<QUdpSocket>();
-        // The datagram leaves from an address of the interface itself, to equipment on that network:
-        // it never goes through a proxy, so the system's proxy resolver is not asked for every one.
-        pSender->setProxy(QNetworkProxy::NoProxy);
-        if (!pSender->bind(senderAddress, senderPort, QAbstractSocket::DefaultForPlatform)) {
-            Utils::LogWarning({QStringLiteral("Failed to bound sender socket of UDP connector"), pSender->errorString(),
-                               sSenderIp, QString::number(senderPort), GetId()});
-            continue;
+        std::unique_ptr<QUdpSocket> pSender;
+        if (fKeep) {
+            const auto found = std::find_if(kept.begin(), kept.end(), [&](const KeptSender_t &sender) {
+                return sender.nInterfaceIndex == nIndex && sender.address == senderAddress && sender.pSocket
+                       && sender.pSocket->state() == QAbstractSocket::BoundState;
+            });
+            if (found != kept.end())
+                pSender = std::move(found->pSocket);
         }
+        if (!pSender)
+            pSender = BindSender(senderAddress, senderPort, sSenderIp);
+        if (!pSender)
+            continue;
 
-        datagram.setInterfaceIndex(static_cast<uint>(networkInterface.index()));
-        datagram.setDestination(destinationAddress, destinationPort);
+        datagram.setInterfaceIndex(static_cast<uint>(nIndex));
         const qint64 written = pSender->writeDatagram(datagram);
         pSender->flush();
-        if (written < data.size())
+        if (written < data.size()) {
+            // The socket is not kept: the next write binds a fresh one.
             Utils::LogWarning({QStringLiteral("Incomplete write to UDP connector"), GetId()});
-        else
-            fAnySent = true;
+            continue;
+        }
+        fAnySent = true;
+        if (fKeep)
+            m_keptSenders.push_back({nIndex, senderAddress, std::move(pSender)});
     }
+    // What was not written through now (interfaces gone, addresses changed, a fixed port) closes here.
+    if (!m_keptSenders.empty())
+        m_pSenderIdleTimer->start();
     return fAnySent;
+}
+
+std::unique_ptr<QUdpSocket> UdpConnector::BindSender(const QHostAddress &address, quint16 port,
+                                                     const QString &sSenderIp) const
+{
+    auto pSender = std::make_unique<QUdpSocket>(const_cast<UdpConnector *>(this));
+    // The datagram leaves from an address of the interface itself, to equipment on that network:
+    // it never goes through a proxy, so the system's proxy resolver is not asked for every one.
+    pSender->setProxy(QNetworkProxy::NoProxy);
+    if (!pSender->bind(address, port, QAbstractSocket::DefaultForPlatform)) {
+        Utils::LogWarning({QStringLiteral("Failed to bound sender socket of UDP connector"), pSender->errorString(),
+                           sSenderIp, QString::number(port), GetId()});
+        return nullptr;
+    }
+    return pSender;
 }
 
 bool UdpConnector::Read(QByteArray &data) const

@@ -3,8 +3,13 @@
 #include "devices/Connector.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QQueue>
 
+#include <memory>
+#include <vector>
+
+class QTimer;
 class QUdpSocket;
 
 namespace Orvo {
@@ -15,6 +20,18 @@ namespace Orvo {
 //
 // The listener is a QObject child of the connector for the connector's whole life. With
 // "listenNetworkInterface" it hears only what arrives on that interface.
+//
+// Sender sockets: with "senderPort" 0 (an ephemeral port) the socket of each interface is bound on
+// the first write through it and kept for the next ones (owned here by unique_ptr, a QObject child
+// only so that it follows the connector's thread): binding and closing a socket per datagram and
+// interface cost a keep-alive pass of a few datagrams a millisecond and more of the thread. A kept
+// socket is dropped, and bound anew on the next write, when a write through it fails, when its
+// interface leaves the list or its sender address changes, on Close, and once no write has used the
+// kept sockets for s_nKeptSenderIdleMs: every open socket is watched on every pass of the thread's
+// event loop, so sockets of a connector that writes a burst every few seconds do not stay. What a
+// kept socket receives is never read. With a fixed "senderPort" every datagram still goes out from a socket bound for
+// it alone and closed at once: a socket that stayed bound to that port could take the replies meant for a listener on
+// it.
 //
 // Reception: every readyRead of the listener drains the socket completely into the connector's
 // queue, so Qt's read notifier is always re-armed and the socket can never stall, however the
@@ -68,6 +85,8 @@ public:
     };
 
     static constexpr qsizetype nMaxQueuedDatagrams = 256;
+    // How long kept sender sockets stay open after the last write.
+    static constexpr int s_nKeptSenderIdleMs = 1000;
 
     explicit UdpConnector(const QString &sId);
     // A copy of the other connector's attributes (id included) with a fresh, unbound listener.
@@ -117,6 +136,18 @@ private:
     // Raises IncomingData again, one event-loop pass later, while datagrams are still queued.
     void SignalRemainingDatagrams() const;
 
+    // A sender socket kept for the interface with this index, bound to this address and port 0.
+    struct KeptSender_t
+    {
+        int nInterfaceIndex = 0;
+        QHostAddress address;
+        std::unique_ptr<QUdpSocket> pSocket;
+    };
+    void InitSenderIdleTimer();
+    // A sender socket bound to the address and port (logged when that fails: null); a child of the
+    // connector, for its thread.
+    std::unique_ptr<QUdpSocket> BindSender(const QHostAddress &address, quint16 port, const QString &sSenderIp) const;
+
     // Null for a delivered-to connector.
     QUdpSocket *const m_pListener;
     mutable QQueue<QByteArray> m_queue;
@@ -125,6 +156,10 @@ private:
     mutable quint64 m_nDroppedInOverflow = 0;
     bool m_fOpen = false;
     mutable bool m_fResignalQueued = false;
+    // The sender sockets kept between writes (sender port 0 only), one per interface written through.
+    mutable std::vector<KeptSender_t> m_keptSenders;
+    // Drops the kept sockets once they were idle for s_nKeptSenderIdleMs; a child, for the thread.
+    QTimer *const m_pSenderIdleTimer;
 };
 
 } // namespace Orvo

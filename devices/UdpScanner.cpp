@@ -6,6 +6,7 @@
 #include "devices/NetworkInterfaceList.h"
 #include "devices/UdpConnector.h"
 
+#include <QElapsedTimer>
 #include <QNetworkInterface>
 
 namespace Orvo {
@@ -85,7 +86,13 @@ void UdpScanner::Scan()
 
 void UdpScanner::OnPendingDatagrams()
 {
-    while (m_pSocket->state() == QAbstractSocket::BoundState && m_pSocket->hasPendingDatagrams()) {
+    // Each datagram becomes a connector and a payload, some tens of microseconds of the thread: a
+    // burst of discovery answers is taken a slice at a time. What is left keeps the socket readable,
+    // so Qt notifies again on the next pass of the event loop.
+    QElapsedTimer slice;
+    slice.start();
+    while (m_pSocket->state() == QAbstractSocket::BoundState && m_pSocket->hasPendingDatagrams()
+           && slice.nsecsElapsed() < s_nReadSliceNs) {
         const QNetworkDatagram datagram = m_pSocket->receiveDatagram();
         const QByteArray data = datagram.data();
         if (!m_replyPrefix.isEmpty() && !data.startsWith(m_replyPrefix))

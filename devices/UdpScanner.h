@@ -12,12 +12,16 @@ namespace Orvo {
 // Probes and listens on one UDP socket. On every tick the probe datagram (when one is set) goes out
 // once per network interface, and interfaces that appeared since join the multicast group (when one
 // is set). Every received datagram that starts with the reply prefix becomes a new UDP connector
-// aimed back at its sender, reported with the datagram as discovery payload.
+// aimed back at its sender, reported with the datagram as discovery payload. One read notification
+// takes the pending datagrams for at most s_nReadSliceNs (at least one); the rest follow on the next
+// notifications, in the order they came.
 class UdpScanner : public Scanner
 {
     Q_OBJECT
 
 public:
+    static constexpr qint64 s_nReadSliceNs = 500'000;
+
     explicit UdpScanner(QObject *parent = nullptr);
     ~UdpScanner() override;
 

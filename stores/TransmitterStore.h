@@ -215,8 +215,11 @@ private Q_SLOTS:
     void OnZeltTransmitterHeartBeat(const QString &sDeviceId);
 
 private:
-    // The longest the store works off its queue of device events in one go.
-    static constexpr int s_nEventSliceUs = 2000;
+    // The longest the store works off its queue of device events in one go. A pass of the GUI
+    // thread's loop may hold two slices (the posted one and the timer's) besides the sockets it
+    // reads, and a stretch of the thread's work should stay under 8 ms: 1 ms keeps such a pass at a
+    // few milliseconds, while a backlog still goes at nearly the thread's full speed.
+    static constexpr int s_nEventSliceUs = 1000;
     // Queues a device event and, when none is posted, the slice that takes it.
     void Pace(std::function<void()> fnEvent);
     void TakeEventSlice();

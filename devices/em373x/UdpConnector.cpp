@@ -3,6 +3,7 @@
 #include "core/Utils.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMultiMap>
 #include <QNetworkDatagram>
@@ -23,6 +24,8 @@ using Item = UdpConnector::Attributes::Item;
 // cannot hold the socket's thread, and what is left keeps the socket readable, so that Qt notifies
 // again on the next pass of the event loop.
 constexpr qsizetype nDatagramsPerNotification = 4 * Orvo::UdpConnector::nMaxQueuedDatagrams;
+// And the longest one notification reads for (at least one datagram).
+constexpr qint64 nReadSliceNs = 500'000;
 
 struct SharedState_t
 {
@@ -199,7 +202,13 @@ void UdpConnector::OnPendingData()
     // socket between two notifications makes Qt's next notification find nothing, and Qt then stops
     // watching the socket for good. Each datagram taken re-arms Qt's notifier; the connectors' queues
     // bound what is kept and count what they drop.
-    for (qsizetype nRead = 0; nRead < nDatagramsPerNotification && pSocket->hasPendingDatagrams(); ++nRead) {
+    // Bounded in time as well: a burst of meter readings (each delivery parses and updates its
+    // receiver on the spot) is taken a slice at a time between the thread's other work.
+    QElapsedTimer slice;
+    slice.start();
+    for (qsizetype nRead = 0; nRead < nDatagramsPerNotification && pSocket->hasPendingDatagrams()
+                              && (nRead == 0 || slice.nsecsElapsed() < nReadSliceNs);
+         ++nRead) {
         const QNetworkDatagram datagram = pSocket->receiveDatagram();
         if (!datagram.isValid())
             return;

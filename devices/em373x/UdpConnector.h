@@ -21,12 +21,12 @@ namespace Em373x {
 //
 // A connector whose "hasListener" is set registers itself in Init under its "listenIp" (the
 // receiver's address) in the process-wide connector map. On each of Qt's read notifications the
-// shared socket reads what is pending (at most four connector queues' worth, the rest on the next
-// notification) and, for each datagram under the map's recursive lock, emits IncomingSharedData with it on every
-// connector registered under the sender's address; the connector takes it on its own thread (queued when it lives
-// elsewhere) into the bounded queue of its base, from which Read hands it out after IncomingData. Close and the
-// destructor remove the connector from the map under the same lock, so no datagram reaches a connector that is closed
-// or gone.
+// shared socket reads what is pending (at most four connector queues' worth, or what half a millisecond
+// takes, the rest on the next notification) and, for each datagram under the map's recursive lock, emits
+// IncomingSharedData with it on every connector registered under the sender's address; the connector takes it on its
+// own thread (queued when it lives elsewhere) into the bounded queue of its base, from which Read hands it out after
+// IncomingData. Close and the destructor remove the connector from the map under the same lock, so no datagram reaches
+// a connector that is closed or gone.
 //
 // Ownership: the device owns its connector by shared pointer; the map only points to it. The shared
 // socket has no owner but this class; it lives on the controller's thread from InitSharedSocket on

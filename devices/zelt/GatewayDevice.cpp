@@ -7,6 +7,7 @@
 #include "devices/zelt/GatewayPacketParser.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QStringList>
 
 namespace Orvo {
@@ -52,8 +53,14 @@ uint RegisterNumber(const QString &text)
 std::atomic<uint16_t> GatewayDevice::s_wTransactionId{0};
 
 GatewayDevice::GatewayDevice(const QString &sId)
-    : Orvo::GatewayDevice(Attributes::Item::Family::sZeltGateway, sId), m_pIncomingBuffer(new QBuffer(this))
-{}
+    : Orvo::GatewayDevice(Attributes::Item::Family::sZeltGateway, sId),
+      m_pIncomingBuffer(new QBuffer(this)),
+      m_pParseTimer(new QTimer(this))
+{
+    m_pParseTimer->setSingleShot(true);
+    m_pParseTimer->setInterval(0);
+    connect(m_pParseTimer, &QTimer::timeout, this, &GatewayDevice::ContinueParsing);
+}
 
 GatewayDevice::~GatewayDevice() = default;
 
@@ -378,7 +385,8 @@ void GatewayDevice::ReadConnector(const QString &sFailureText)
 void GatewayDevice::LimitIncomingBuffer()
 {
     const qsizetype nSize = m_pIncomingBuffer->data().size();
-    if (nSize <= nMaxIncomingBufferSize) {
+    const qsizetype nMaxSize = m_fParseBacklog ? nMaxBacklogBufferSize : nMaxIncomingBufferSize;
+    if (nSize <= nMaxSize) {
         m_fIncomingBufferOverflow = false;
         return;
     }
@@ -388,8 +396,17 @@ void GatewayDevice::LimitIncomingBuffer()
         Utils::LogWarning({QStringLiteral("ZELT Gateway receive buffer overflow - oldest bytes dropped"),
                            QString::number(nSize - nMaxIncomingBufferSize), GetId()});
     m_fIncomingBufferOverflow = true;
-    m_pIncomingBuffer->buffer().remove(0, nSize - nMaxIncomingBufferSize);
+    m_pIncomingBuffer->buffer().remove(0, nSize - nMaxSize);
     ++m_nIncomingBufferWrites;
+}
+
+void GatewayDevice::ContinueParsing()
+{
+    const std::lock_guard locker(m_incomingBufferLock);
+    if (!m_fParseBacklog)
+        return;
+    ParseIncomingData();
+    LimitIncomingBuffer();
 }
 
 void GatewayDevice::ParseIncomingData()
@@ -410,6 +427,7 @@ void GatewayDevice::ParseBufferedStream(const StreamParser_t &parseNext)
     const std::lock_guard locker(m_incomingBufferLock);
     // A shared snapshot, so that a dispatch that reaches the buffer again cannot move the bytes
     // being parsed.
+    m_fParseBacklog = false;
     QByteArray data = m_pIncomingBuffer->data();
     if (data.isEmpty())
         return;
@@ -418,10 +436,18 @@ void GatewayDevice::ParseBufferedStream(const StreamParser_t &parseNext)
     // consumed or found useless. An incomplete message stays.
     uint32_t position = 0;
     uint32_t next = 0;
+    QElapsedTimer slice;
+    slice.start();
     while (parseNext(data, position, next)) {
         if (next <= position)
             break;
         position = next;
+        if (slice.nsecsElapsed() >= nParseSliceNs && position < uint32_t(data.size())) {
+            // The rest waits for the next run; the timer lives on this device's thread.
+            m_fParseBacklog = true;
+            m_pParseTimer->start();
+            break;
+        }
     }
     if (next == 0)
         return;

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QSharedPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -35,7 +36,11 @@ namespace Zelt {
 // mode under the same lock; replies are dispatched with the lock held. What does not yet form a
 // message stays for the next read; a buffer that grows past nMaxIncomingBufferSize without forming
 // one (a stream of noise, or bytes that arrive while no mode is set) is cut to its newest bytes with
-// a warning.
+// a warning. One parse run dispatches messages for at most nParseSliceNs (at least one): a chunk
+// that holds a burst (a second of relays that a peer or the network held back) leaves the rest in the
+// buffer for the next run, on a zero-interval timer of the device or at the next read, so that the
+// thread's other work gets its turn between them; nothing of it is dropped while it waits (the buffer
+// is then bounded at nMaxBacklogBufferSize instead).
 //
 // Relay: every transmitter frame the gateway hears becomes a Relay payload (devices/zelt/DevicePayload.h)
 // emitted with DevicePayloadAvailable; Unicast, Broadcast and StopBroadcast payloads handed in with
@@ -72,6 +77,10 @@ public:
     static constexpr uint32_t nBootloaderWaitStepMs = 100;
     // A receive buffer that holds more than this after parsing is cut to its newest bytes.
     static constexpr qsizetype nMaxIncomingBufferSize = 64 * 1024;
+    // The same while messages wait for the next parse run.
+    static constexpr qsizetype nMaxBacklogBufferSize = 16 * nMaxIncomingBufferSize;
+    // The longest one parse run dispatches messages for.
+    static constexpr qint64 nParseSliceNs = 1'000'000;
     // A relay payload holds a marker byte, the RSSI, a whole transmitter frame (header and check
     // field) and two trailing bytes.
     static constexpr qsizetype nMinRelayPayloadLength = 2 + TransmitterDevicePayload::Constants_t::nFramingLength + 2;
@@ -207,6 +216,8 @@ private:
     void ParseBufferedStream(const StreamParser_t &parseNext);
     // Cuts the buffer to its newest bytes when it exceeds the limit.
     void LimitIncomingBuffer();
+    // The next parse run of a buffer that a run left messages in.
+    void ContinueParsing();
     // Replaces the buffer's contents.
     void StoreIncomingData(const QByteArray &data);
     void UpdateVersionAttribute(const QString &sItem);
@@ -223,6 +234,10 @@ private:
     quint64 m_nIncomingBufferWrites = 0;
     // Set while the buffer is over its limit, so that one overflow is reported once.
     bool m_fIncomingBufferOverflow = false;
+    // Set while a parse run that ran out of time left messages in the buffer.
+    bool m_fParseBacklog = false;
+    // Starts the next parse run of a backlog; a QObject child of the device, for its thread.
+    QTimer *const m_pParseTimer;
     // Holds a flood of one kind of bad packet or relay to one log line a minute.
     Utils::LogRateLimiter m_complaints;
 

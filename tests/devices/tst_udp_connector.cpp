@@ -1,5 +1,7 @@
 #include "devices/UdpConnector.h"
 
+#include "devices/NetworkInterfaceList.h"
+
 #include "tests/support/ConnectorTestSupport.h"
 
 #include <QHostAddress>
@@ -89,6 +91,44 @@ QStringList PayloadSenders(QUdpSocket &peer, qsizetype nExpected, int nTimeoutMs
         nTimeoutMs);
     received.sort();
     return received;
+}
+
+// The "payload" datagrams the peer receives as sender address -> sender port, once it has the
+// expected number of them or the time is up.
+QMultiMap<QString, quint16> PayloadSourcePorts(QUdpSocket &peer, qsizetype nExpected, int nTimeoutMs)
+{
+    QMultiMap<QString, quint16> received;
+    ConnectorTest::WaitFor(
+        [&]() {
+            while (peer.hasPendingDatagrams()) {
+                const QNetworkDatagram datagram = peer.receiveDatagram();
+                if (datagram.data() == "payload")
+                    received.insert(datagram.senderAddress().toString(), quint16(datagram.senderPort()));
+            }
+            return received.size() >= nExpected;
+        },
+        nTimeoutMs);
+    return received;
+}
+
+// Whether the address and port are free: a socket that still holds them refuses a plain bind.
+bool PortFree(const QString &address, quint16 port)
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress(address), port, QAbstractSocket::DontShareAddress);
+}
+
+// A writer to the test group, with the given sender port.
+QSharedPointer<UdpConnector> MakeGroupWriter(quint16 port, quint16 senderPort)
+{
+    auto pConnector = QSharedPointer<UdpConnector>::create(QStringLiteral("writer"));
+    pConnector->SetValues({{Item::sHasListener, true},
+                           {Item::sListenIp, QStringLiteral("127.0.0.1")},
+                           {Item::sListenPort, port + 100},
+                           {Item::sSenderPort, senderPort},
+                           {Item::sDestinationIp, kWriteGroup},
+                           {Item::sDestinationPort, port}});
+    return pConnector;
 }
 
 // A connector of a family that receives through one shared socket: the test plays that socket.
@@ -586,6 +626,136 @@ private Q_SLOTS:
         QVERIFY(!log.Contains({QStringLiteral("Failed to bound sender socket of UDP connector")}));
 
         QCOMPARE(PayloadSenders(peer, 2, 2000),
+                 (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
+    }
+
+    // With an ephemeral sender port, each interface's socket is bound once and used for the next
+    // writes too; Close lets it go.
+    void ephemeralSendersAreKept()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const quint16 port = kBasePort + 30;
+        QUdpSocket peer;
+        QVERIFY(BindGroupPeer(peer, port));
+        const auto pConnector = MakeGroupWriter(port, 0);
+        QVERIFY(pConnector->Open());
+
+        for (int n = 0; n < 3; ++n)
+            QVERIFY(pConnector->Write("payload"));
+        const QMultiMap<QString, quint16> ports = PayloadSourcePorts(peer, 6, 2000);
+        QCOMPARE(ports.uniqueKeys(), (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
+        for (const QString &sender : ports.uniqueKeys()) {
+            const QList<quint16> senderPorts = ports.values(sender);
+            QCOMPARE(senderPorts.size(), 3);
+            QVERIFY2(std::all_of(senderPorts.cbegin(), senderPorts.cend(),
+                                 [&](quint16 p) { return p == senderPorts.first() && p != 0; }),
+                     qPrintable(sender));
+            QVERIFY(!PortFree(sender, senderPorts.first()));
+        }
+
+        pConnector->Close();
+        for (const QString &sender : ports.uniqueKeys())
+            QVERIFY2(PortFree(sender, ports.value(sender)), qPrintable(sender));
+
+        // Sockets that no write used for a while go by themselves.
+        QVERIFY(pConnector->Open());
+        QVERIFY(pConnector->Write("payload"));
+        const QMultiMap<QString, quint16> again = PayloadSourcePorts(peer, 2, 2000);
+        QCOMPARE(again.size(), 2);
+        for (auto it = again.cbegin(); it != again.cend(); ++it)
+            QVERIFY(!PortFree(it.key(), it.value()));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(again.keyValueBegin(), again.keyValueEnd(),
+                                             [](const auto &entry) { return PortFree(entry.first, entry.second); }),
+                                 UdpConnector::s_nKeptSenderIdleMs + 3000);
+    }
+
+    // A fixed sender port is held only while a datagram goes out, so that a listener on it hears the
+    // replies.
+    void fixedSenderPortIsReleased()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const quint16 port = kBasePort + 31;
+        const quint16 senderPort = kBasePort + 32;
+        QUdpSocket peer;
+        QVERIFY(BindGroupPeer(peer, port));
+        const auto pConnector = MakeGroupWriter(port, senderPort);
+        QVERIFY(pConnector->Open());
+
+        for (int n = 0; n < 2; ++n) {
+            QVERIFY(pConnector->Write("payload"));
+            QVERIFY(PortFree(QStringLiteral("10.213.0.1"), senderPort));
+            QVERIFY(PortFree(QStringLiteral("10.213.0.2"), senderPort));
+        }
+        const QMultiMap<QString, quint16> ports = PayloadSourcePorts(peer, 4, 2000);
+        QCOMPARE(ports.size(), 4);
+        for (quint16 p : ports)
+            QCOMPARE(p, senderPort);
+    }
+
+    // A write that fails drops the kept socket; the next write binds a new one and reaches every
+    // interface again.
+    void failedWriteRecovers()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const quint16 port = kBasePort + 33;
+        QUdpSocket peer;
+        QVERIFY(BindGroupPeer(peer, port));
+        const auto pConnector = MakeGroupWriter(port, 0);
+        QVERIFY(pConnector->Open());
+        QVERIFY(pConnector->Write("payload"));
+        const QMultiMap<QString, quint16> before = PayloadSourcePorts(peer, 2, 2000);
+        QCOMPARE(before.size(), 2);
+
+        {
+            ConnectorTest::LogCapture log;
+            // Larger than any UDP datagram: refused on every interface.
+            QVERIFY(!pConnector->Write(QByteArray(70000, 'x')));
+            QVERIFY(log.Contains({QStringLiteral("Incomplete write to UDP connector")}));
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(PortFree(it.key(), it.value()), qPrintable(it.key()));
+
+        QVERIFY(pConnector->Write("payload"));
+        const QMultiMap<QString, quint16> after = PayloadSourcePorts(peer, 2, 2000);
+        QCOMPARE(after.uniqueKeys(), before.uniqueKeys());
+    }
+
+    // An interface that leaves the list takes its kept socket with it; one that comes back gets a
+    // new one.
+    void interfaceListChangeDropsSenders()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const auto restore = qScopeGuard([]() { NetworkInterfaceList::SetProvider({}); });
+        bool fBoth = true;
+        NetworkInterfaceList::SetProvider([&fBoth]() {
+            NetworkInterfaceList::List_t list{Interface(QStringLiteral("sv-veth0"))};
+            if (fBoth)
+                list.append(Interface(QStringLiteral("sv-veth1")));
+            return list;
+        });
+        const quint16 port = kBasePort + 34;
+        QUdpSocket peer;
+        QVERIFY(BindGroupPeer(peer, port));
+        const auto pConnector = MakeGroupWriter(port, 0);
+        QVERIFY(pConnector->Open());
+        QVERIFY(pConnector->Write("payload"));
+        const QMultiMap<QString, quint16> both = PayloadSourcePorts(peer, 2, 2000);
+        QCOMPARE(both.uniqueKeys(), (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
+
+        fBoth = false;
+        // Replacing the provider forgets the last listing.
+        NetworkInterfaceList::SetProvider(
+            []() { return NetworkInterfaceList::List_t{Interface(QStringLiteral("sv-veth0"))}; });
+        QVERIFY(pConnector->Write("payload"));
+        const QMultiMap<QString, quint16> one = PayloadSourcePorts(peer, 1, 2000);
+        QCOMPARE(one.uniqueKeys(), QStringList{QStringLiteral("10.213.0.1")});
+        QCOMPARE(one.value(QStringLiteral("10.213.0.1")), both.value(QStringLiteral("10.213.0.1")));
+        QVERIFY(PortFree(QStringLiteral("10.213.0.2"), both.value(QStringLiteral("10.213.0.2"))));
+        QVERIFY(!PortFree(QStringLiteral("10.213.0.1"), both.value(QStringLiteral("10.213.0.1"))));
+
+        NetworkInterfaceList::SetProvider({});
+        QVERIFY(pConnector->Write("payload"));
+        QCOMPARE(PayloadSourcePorts(peer, 2, 2000).uniqueKeys(),
                  (QStringList{QStringLiteral("10.213.0.1"), QStringLiteral("10.213.0.2")}));
     }
 };

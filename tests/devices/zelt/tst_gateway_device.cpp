@@ -9,6 +9,7 @@
 #include "tests/support/zelt/FakeZeltGateway.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Orvo;
@@ -375,11 +376,44 @@ private Q_SLOTS:
         QSignalSpy spy(&gateway, &Device::DevicePayloadAvailable);
         for (qsizetype position = 0; position < stream.size(); position += chunk)
             gateway.Feed(stream.mid(position, chunk));
+        // A slow build may leave part of a large read to the next parse run.
+        QTRY_COMPARE(spy.count(), expected.size());
         QStringList heard;
         for (const QList<QVariant> &arguments : std::as_const(spy))
             heard.append(arguments.first().value<DevicePayload::Ptr_t>()->targetId);
         QCOMPARE(heard, expected);
         QCOMPARE(gateway.GetIncomingData(), unfinished);
+    }
+
+    // A read that holds a long burst of relays (far more than the receive buffer's bound) is parsed
+    // a slice at a time, each a pass of the event loop of its own: every relay comes out, in order,
+    // and a timer started meanwhile runs before the burst is through.
+    void aBurstIsParsedInSlicesInOrder()
+    {
+        ScriptedGateway gateway;
+        gateway.ForceMode(Mode::Application);
+        constexpr int nRelays = 30000;
+        QByteArray stream;
+        for (int n = 0; n < nRelays; ++n)
+            stream += Zelt::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(
+                Frame(2, static_cast<uint16_t>(1 + n % 60000)), static_cast<uint8_t>(n), -40);
+        QVERIFY(stream.size() > 4 * Zelt::GatewayDevice::nMaxIncomingBufferSize);
+        QVERIFY(stream.size() < Zelt::GatewayDevice::nMaxBacklogBufferSize);
+        const QByteArray unfinished =
+            Zelt::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(Frame(2, 4242), 1, -50).left(11);
+        QSignalSpy spy(&gateway, &Device::DevicePayloadAvailable);
+        MessageCatcher log;
+        gateway.Feed(stream + unfinished);
+        QVERIFY(spy.count() > 0);
+        QVERIFY2(spy.count() < nRelays, qPrintable(QString::number(spy.count())));
+        qsizetype nAtTimer = -1;
+        QTimer::singleShot(0, this, [&nAtTimer, &spy]() { nAtTimer = spy.count(); });
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), nRelays, 30000);
+        QVERIFY2(nAtTimer > 0 && nAtTimer < nRelays, qPrintable(QString::number(nAtTimer)));
+        for (int n = 0; n < nRelays; ++n)
+            QCOMPARE(spy.at(n).first().value<DevicePayload::Ptr_t>()->targetId, QString::number(1 + n % 60000));
+        QCOMPARE(gateway.GetIncomingData(), unfinished);
+        QVERIFY(!log.Contains({QStringLiteral("ZELT Gateway receive buffer overflow - oldest bytes dropped")}));
     }
 
     void noiseIsDropped()
