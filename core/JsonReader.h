@@ -26,7 +26,9 @@ bool Read(const QByteArray &json, QVariant &content, QJsonParseError &error);
 // whole number from 0 to 4294967295 becomes a uint; any other value is read as any other). A tree
 // that merges a stored sub-item map holding its "valueType" that way can take the map up as it is,
 // where a qlonglong would have to be converted in a copy of it. Objects that share their members
-// share that form too.
+// share that form too. Unsigned also gives the one-pass reader's member names and strings that are
+// the trees' own texts (the sub-item names, "id" and the attribute types) as the program's own
+// strings, so that the trees compare their keys with them at once.
 enum class ValueTypes_e
 {
     AsRead,

@@ -41,6 +41,21 @@ class TestAttributeDefaults : public QObject
 {
     Q_OBJECT
 
+    // A string configuration item's sub-item map as a session file is read for the trees: the value
+    // type unsigned, as the item holds it.
+    static QVariantMap StoredStringConfig()
+    {
+        return {{"attributeType", "config"},
+                {"failedRequestValue", QVariant()},
+                {"lengthMax", QVariant()},
+                {"requestedValue", QVariant()},
+                {"value", "CH 1"},
+                {"valueMax", QVariant()},
+                {"valueMin", QVariant()},
+                {"valueStep", QVariant()},
+                {"valueType", 4u}};
+    }
+
 private Q_SLOTS:
     void itemsOfAKindAreBuiltItems_data()
     {
@@ -450,15 +465,7 @@ private Q_SLOTS:
                                             << QVariantMap{{"value", qlonglong(7)}, {"valueType", qlonglong(4)}};
         QTest::newRow("empty") << int(AttributeItem::String) << QVariant("x") << QVariantMap();
         // As a session file is read for the trees: the value type unsigned, as the item holds it.
-        const QVariantMap asRead{{"attributeType", "config"},
-                                 {"failedRequestValue", QVariant()},
-                                 {"lengthMax", QVariant()},
-                                 {"requestedValue", QVariant()},
-                                 {"value", "CH 1"},
-                                 {"valueMax", QVariant()},
-                                 {"valueMin", QVariant()},
-                                 {"valueStep", QVariant()},
-                                 {"valueType", 4u}};
+        const QVariantMap asRead = StoredStringConfig();
         QTest::newRow("as read") << int(AttributeItem::String) << QVariant("") << asRead;
         QTest::newRow("as read, unchanged") << int(AttributeItem::String) << QVariant("CH 1") << asRead;
         QVariantMap unsignedValue = asRead;
@@ -488,15 +495,7 @@ private Q_SLOTS:
     // into a copy of its own.
     void takesUpAStoredMapThatDiffersInItsValueAlone()
     {
-        const QVariantMap stored{{"attributeType", "config"},
-                                 {"failedRequestValue", QVariant()},
-                                 {"lengthMax", QVariant()},
-                                 {"requestedValue", QVariant()},
-                                 {"value", "CH 1"},
-                                 {"valueMax", QVariant()},
-                                 {"valueMin", QVariant()},
-                                 {"valueStep", QVariant()},
-                                 {"valueType", 4u}};
+        const QVariantMap stored = StoredStringConfig();
         NestedMapAttributeItem level(QStringLiteral("level"));
         level.AddMapItem(QStringLiteral("name"), QStringLiteral("config"), AttributeItem::String, QString());
         const MapAttributeItem::Ptr_t pItem = level.GetMapItem(QStringLiteral("name"));
