@@ -18,7 +18,9 @@
 // The device stores hold only their settings in a session; the receiver store is built without its
 // device controllers and the transmitter store is left out, so that the benchmark opens no socket.
 // Goal: a load under 100 ms of CPU time on one core, the "CPU" column of BM_LoadSession (its label
-// says so); the "Time" column is the wall time, which a busy machine stretches.
+// says so); the "Time" column is the wall time, which a busy machine stretches. The loads also
+// report, per load, the part of that CPU time spent in the kernel ("sysMs") and the pages touched
+// for the first time ("faults"), each of which the system has to fault in.
 
 #include "bench/BenchMain.h"
 #include "bench/BenchShow.h"
@@ -29,6 +31,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +72,36 @@ private:
     }
 };
 
+// What the loads of a benchmark spent in the kernel and how many pages they touched for the first
+// time (minor faults), per load: the part of the CPU column that the heap's pages cost.
+class KernelShare
+{
+public:
+    void Start() { ::getrusage(RUSAGE_SELF, &m_before); }
+    void Stop()
+    {
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        m_dSystemSeconds += double(after.ru_stime.tv_sec - m_before.ru_stime.tv_sec)
+                            + double(after.ru_stime.tv_usec - m_before.ru_stime.tv_usec) / 1e6;
+        m_nFaults += after.ru_minflt - m_before.ru_minflt;
+        ++m_nLoads;
+    }
+    void Report(benchmark::State &state) const
+    {
+        if (m_nLoads == 0)
+            return;
+        state.counters["sysMs"] = 1000.0 * m_dSystemSeconds / double(m_nLoads);
+        state.counters["faults"] = double(m_nFaults) / double(m_nLoads);
+    }
+
+private:
+    rusage m_before{};
+    double m_dSystemSeconds = 0.0;
+    long m_nFaults = 0;
+    long m_nLoads = 0;
+};
+
 void BM_SaveSession(benchmark::State &state)
 {
     Fixture &fixture = Fixture::Get();
@@ -82,14 +116,18 @@ BENCHMARK(BM_SaveSession)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 void BM_LoadSession(benchmark::State &state)
 {
     Fixture &fixture = Fixture::Get();
+    KernelShare kernel;
     for (auto _ : state) {
         state.PauseTiming();
         fixture.app->NewSession();
         Utils::ReleasePendingNow();
         state.ResumeTiming();
+        kernel.Start();
         if (!fixture.app->LoadSession(fixture.sPath))
             state.SkipWithError("load failed");
+        kernel.Stop();
     }
+    kernel.Report(state);
     if (!HoldsTheShow(*fixture.app))
         state.SkipWithError("the loaded session is incomplete");
     state.SetLabel("goal: CPU under 100 ms");
@@ -99,13 +137,17 @@ BENCHMARK(BM_LoadSession)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 void BM_LoadSessionOver(benchmark::State &state)
 {
     Fixture &fixture = Fixture::Get();
+    KernelShare kernel;
     for (auto _ : state) {
         state.PauseTiming();
         Utils::ReleasePendingNow();
         state.ResumeTiming();
+        kernel.Start();
         if (!fixture.app->LoadSession(fixture.sPath))
             state.SkipWithError("load failed");
+        kernel.Stop();
     }
+    kernel.Report(state);
     if (!HoldsTheShow(*fixture.app))
         state.SkipWithError("the loaded session is incomplete");
     state.SetLabel("goal: CPU under 100 ms");
