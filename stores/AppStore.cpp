@@ -22,6 +22,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 
 #ifndef SONAVIK_ORGANIZATION_NAME
@@ -139,6 +140,33 @@ bool ConnectByName(Store *pSender, const char *szSignal, Store *pReceiver, const
         }
     }
     return false;
+}
+
+// At most nLimit + 1 bytes of an open file, so that a caller sees a file over the limit by its size:
+// as many as the file claims and one more (to see that it grew meanwhile), read on in larger pieces
+// while the buffer fills (a file that grew, or a special file, which claims no size). The buffer is
+// no larger than that: one of the limit, at every load, would be new memory of its own whose every
+// page that the read touched the system would have to fault in. Whatever was read before an error
+// is what the file gave.
+QByteArray ReadAtMost(QFile &file, qint64 nLimit)
+{
+    constexpr qint64 nPiece = 64 * 1024;
+    const qint64 nClaimed = std::clamp<qint64>(file.size(), 0, nLimit);
+    QByteArray content(nClaimed + 1, Qt::Uninitialized);
+    qint64 nRead = 0;
+    for (;;) {
+        const qint64 nGot = file.read(content.data() + nRead, content.size() - nRead);
+        if (nGot <= 0)
+            break;
+        nRead += nGot;
+        if (nRead < content.size())
+            continue;
+        if (nRead > nLimit)
+            break;
+        content.resize(std::min(nLimit + 1, std::max(2 * nRead, nRead + nPiece)));
+    }
+    content.truncate(nRead);
+    return content;
 }
 
 } // namespace
@@ -425,7 +453,7 @@ bool AppStore::LoadToHydrators(const QString &sPath, const Hydrators_t &hydrator
         qWarning() << QStringLiteral("File is too large to load") << ": " << sPath << file.size() << s_nMaxFileSize;
         return false;
     }
-    const QByteArray content = file.read(s_nMaxFileSize + 1);
+    const QByteArray content = ReadAtMost(file, s_nMaxFileSize);
     if (content.size() > s_nMaxFileSize) {
         qWarning() << QStringLiteral("File is too large to load") << ": " << sPath << content.size() << s_nMaxFileSize;
         return false;

@@ -18,8 +18,12 @@
 #include <QUrl>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Orvo;
 using TestSupport::AppStoreUnderTest;
@@ -335,6 +339,64 @@ private Q_SLOTS:
         QCOMPARE(Labels(*pStore), labels);
         if (!message.isEmpty())
             QVERIFY2(catcher.Has(message), qPrintable(catcher.Messages().join('\n')));
+    }
+
+    // A file that claims no size (a pipe) is read as far as it goes, up to the limit and a byte: a
+    // session that fits loads, one beyond the limit is refused before it is parsed.
+    void sessionsReadFromAPipe_data()
+    {
+        QTest::addColumn<qint64>("padding");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("a session") << qint64(0) << true;
+        QTest::newRow("exactly the limit") << qint64(-1) << true;
+        QTest::newRow("a byte over the limit") << qint64(-2) << false;
+    }
+
+    void sessionsReadFromAPipe()
+    {
+        QFETCH(qint64, padding);
+        QFETCH(bool, loaded);
+
+        auto pStore = MakeStore();
+        SetLabels(*pStore, "saved-");
+        const QString sSaved = SessionPath("piped-source.svs");
+        QVERIFY(pStore->SaveSession(sSaved));
+        QByteArray content = TestSupport::ReadFile(sSaved);
+        if (padding == -1)
+            content += QByteArray(AppStore::s_nMaxFileSize - content.size(), ' ');
+        else if (padding == -2)
+            content += QByteArray(AppStore::s_nMaxFileSize + 1 - content.size(), ' ');
+        SetLabels(*pStore, "custom-");
+
+        const QString sPipe = SessionPath("piped.svs");
+        QFile::remove(sPipe);
+        QCOMPARE(::mkfifo(QFile::encodeName(sPipe).constData(), 0600), 0);
+        // The writer stops where the reader closes the pipe (a write then fails instead of raising
+        // SIGPIPE).
+        const auto previousHandler = std::signal(SIGPIPE, SIG_IGN);
+        std::thread writer([&content, sPipe] {
+            const int nFd = ::open(QFile::encodeName(sPipe).constData(), O_WRONLY);
+            if (nFd < 0)
+                return;
+            for (qsizetype nAt = 0; nAt < content.size();) {
+                const ssize_t nWritten = ::write(nFd, content.constData() + nAt, size_t(content.size() - nAt));
+                if (nWritten <= 0)
+                    break;
+                nAt += qsizetype(nWritten);
+            }
+            ::close(nFd);
+        });
+        MessageCatcher catcher;
+        const bool fLoaded = pStore->LoadSession(sPipe);
+        writer.join();
+        std::signal(SIGPIPE, previousHandler);
+        QFile::remove(sPipe);
+
+        QCOMPARE(fLoaded, loaded);
+        QCOMPARE(Labels(*pStore), LabelsWith(loaded ? "saved-" : "custom-"));
+        if (!loaded)
+            QVERIFY2(catcher.Has(QStringLiteral("File is too large to load")),
+                     qPrintable(catcher.Messages().join('\n')));
     }
 
     void missingSessionFileIsNotLoaded()
