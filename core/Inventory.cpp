@@ -24,6 +24,18 @@ Inventory::~Inventory()
         disconnect(pItem.data(), nullptr, this, nullptr);
 }
 
+Attributes *Inventory::FindItem(const QString &sId) const
+{
+    if (m_pLastItem && sId.size() == m_sLastId.size() && (sId.constData() == m_sLastId.constData() || sId == m_sLastId))
+        return m_pLastItem;
+    const auto it = m_items.constFind(sId);
+    if (it == m_items.cend())
+        return nullptr;
+    m_sLastId = sId;
+    m_pLastItem = it.value().data();
+    return m_pLastItem;
+}
+
 void Inventory::WarnIdNotFound(const QString &sIdOrKey)
 {
     qWarning() << QStringLiteral("Inventory ID not found") << ": " << sIdOrKey;
@@ -67,6 +79,8 @@ bool Inventory::AddNewItem(const QString &sId, ItemPtr_t pItem)
         return false;
     }
     m_items.insert(sId, pItem);
+    m_sLastId = sId;
+    m_pLastItem = pItem.data();
     connect(pItem.data(), &Attributes::AttributesUpdated, this, &Inventory::inventoryItemAttributeUpdated);
     emit inventoryItemAdded(sId);
     return true;
@@ -86,6 +100,8 @@ Inventory::ItemPtr_t Inventory::TakeItem(const QString &sId)
     emit inventoryItemAboutToBeRemoved(sId);
     // A slot of the signal above may have removed the item already.
     ItemPtr_t pItem = m_items.take(sId);
+    m_sLastId.clear();
+    m_pLastItem = nullptr;
     if (!pItem)
         return {};
     // The tree may outlive this reference; from now on its changes are no concern of the inventory.
@@ -97,6 +113,7 @@ Inventory::ItemPtr_t Inventory::TakeItem(const QString &sId)
 bool Inventory::SetValue(const QString &sId, const AttributeItem::NestedItems_t &nestedItems, const QString &sKey,
                          const QVariant &value, bool &fChanged, bool fNotify)
 {
+    // Held for the write: a slot of its signals may remove the item.
     const ItemPtr_t pItem = m_items.value(sId);
     if (!pItem) {
         WarnIdNotFound(sId);
@@ -143,7 +160,7 @@ bool Inventory::SetValues(const QString &sId, const AttributeItem::ItemViewList_
         if (!fChanged)
             continue;
         // The changed attribute's whole sub-item map, read where the view points.
-        const ItemPtr_t pItem = m_items.value(sId);
+        const Attributes *pItem = FindItem(sId);
         changedViews.emplaceBack(view.path, view.item, QVariant(pItem->GetSubItemMap(view.path, view.item)));
     }
     if (!changedViews.isEmpty())
@@ -153,7 +170,7 @@ bool Inventory::SetValues(const QString &sId, const AttributeItem::ItemViewList_
 
 QVariantMap Inventory::GetItemSubMap(const QString &sId, const QString &sKey) const
 {
-    const ItemPtr_t pItem = m_items.value(sId);
+    const Attributes *pItem = FindItem(sId);
     if (!pItem) {
         WarnIdNotFound(sId);
         return {};
@@ -165,7 +182,7 @@ QVariantMap Inventory::GetItemSubMap(const QString &sId, const QString &sKey) co
 
 QVariantMap Inventory::GetItemMap(const QString &sId) const
 {
-    const ItemPtr_t pItem = m_items.value(sId);
+    const Attributes *pItem = FindItem(sId);
     if (!pItem) {
         WarnIdNotFound(sId);
         return {};
@@ -175,7 +192,7 @@ QVariantMap Inventory::GetItemMap(const QString &sId) const
 
 QVariant Inventory::GetItemValue(const QString &sId, const QString &sKey) const
 {
-    const ItemPtr_t pItem = m_items.value(sId);
+    const Attributes *pItem = FindItem(sId);
     if (!pItem || !pItem->Contains(sKey))
         return QVariant();
     return pItem->GetValue(sKey);

@@ -104,7 +104,16 @@ private:
     void OnItemsAttributeUpdated(const QStringList &ids, const Orvo::AttributeItem::NestedItems_t &nestedItems,
                                  const QString &sItem);
 
+    // The item's tree, or null: through the item looked up or added last, which the operations that
+    // follow an add (rows, associations, a load's bookkeeping) ask for again and again. Valid until
+    // the inventory removes an item.
+    Attributes *FindItem(const QString &sId) const;
+
     QMap<QString, ItemPtr_t> m_items;
+    // The id and tree (not owned: m_items holds it) of the item FindItem found or AddNewItem added
+    // last; forgotten whenever an item is removed.
+    mutable QString m_sLastId;
+    mutable Attributes *m_pLastItem = nullptr;
 };
 
 } // namespace Orvo

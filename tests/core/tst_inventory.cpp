@@ -305,6 +305,41 @@ private Q_SLOTS:
         QCOMPARE(catcher.Warnings(), QStringList({NotFound("zz"), NotFound("zz")}));
     }
 
+    // Readings go to the tree held under the id now: after a removal (also one read about in the
+    // removal's own signal) nothing, after a new item under the same id the new tree, and a reading
+    // of one item between two of another changes nothing.
+    void readingFollowsRemovalsAndNewItems()
+    {
+        TestInventory inventory;
+        inventory.AddNewItem("a", {{"name", "First"}});
+        inventory.AddNewItem("b", {{"name", "B"}});
+        QCOMPARE(inventory.GetItemValue("a", "name").toString(), QStringLiteral("First"));
+        QCOMPARE(inventory.GetItemValue("b", "name").toString(), QStringLiteral("B"));
+        QCOMPARE(inventory.GetItemValue(QString("a"), "name").toString(), QStringLiteral("First"));
+
+        QString sReadWhileRemoved;
+        connect(&inventory, &Inventory::inventoryItemAboutToBeRemoved, this,
+                [&](const QString &sId) { sReadWhileRemoved = inventory.GetItemValue(sId, "name").toString(); });
+        inventory.RemoveItem("a");
+        QCOMPARE(sReadWhileRemoved, QStringLiteral("First"));
+        MessageCatcher catcher;
+        QVERIFY(!inventory.GetItemValue("a", "name").isValid());
+        QVERIFY(inventory.GetItemMap("a").isEmpty());
+        QCOMPARE(catcher.Warnings(), QStringList{NotFound("a")});
+
+        inventory.AddNewItem("a", {{"name", "Second"}});
+        QCOMPARE(inventory.GetItemValue("a", "name").toString(), QStringLiteral("Second"));
+        QCOMPARE(inventory.GetItemSubMap("a", "name").value(SubItem::sValue).toString(), QStringLiteral("Second"));
+        QVERIFY(inventory.SetValue("a", {}, "name", QStringLiteral("Third")));
+        QCOMPARE(inventory.GetItemMap("a").value("name").toMap().value(SubItem::sValue).toString(),
+                 QStringLiteral("Third"));
+        QCOMPARE(inventory.GetItemValue("b", "name").toString(), QStringLiteral("B"));
+
+        inventory.Clean();
+        QVERIFY(!inventory.GetItemValue("b", "name").isValid());
+        QVERIFY(!inventory.GetItemValue("a", "name").isValid());
+    }
+
     void inventoryValues_data()
     {
         QTest::addColumn<bool>("withId");
