@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QtAlgorithms>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVarLengthArray>
@@ -84,6 +85,125 @@ void ToUnsignedValueType(QVariant &value)
     if (nValue >= 0 && nValue <= qlonglong(std::numeric_limits<uint>::max()))
         value = QVariant(static_cast<uint>(nValue));
 }
+
+using Member_t = std::pair<QString, QVariant>;
+
+inline bool IsSameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// Whether a map read before holds exactly these members, in this order: the same keys, values of
+// the same kinds and bits.
+template <typename Members> bool HoldsMembers(const QVariantMap &object, const Members &members)
+{
+    if (object.size() != members.size())
+        return false;
+    auto it = object.cbegin();
+    for (const Member_t &member : members) {
+        // Keys and short texts are shared as read: the same text is most often the same data.
+        if (!IsSameText(it.key(), member.first))
+            return false;
+        const QVariant &held = it.value();
+        const QVariant &element = member.second;
+        const int nType = element.typeId();
+        if (held.typeId() != nType)
+            return false;
+        switch (nType) {
+        case QMetaType::QString:
+            if (!IsSameText(*static_cast<const QString *>(held.constData()),
+                            *static_cast<const QString *>(element.constData())))
+                return false;
+            break;
+        case QMetaType::Bool:
+            if (*static_cast<const bool *>(held.constData()) != *static_cast<const bool *>(element.constData()))
+                return false;
+            break;
+        case QMetaType::UInt:
+            if (*static_cast<const uint *>(held.constData()) != *static_cast<const uint *>(element.constData()))
+                return false;
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+            if (std::memcmp(held.constData(), element.constData(), sizeof(quint64)) != 0)
+                return false;
+            break;
+        default: break;
+        }
+        ++it;
+    }
+    return true;
+}
+
+// The objects of plain members that a reader has read, found by the hash of their members: a table
+// of open addressing (a power of two of slots, linear probing, at most half of them in use), whose
+// look-up touches a slot or two in a row rather than a chain of nodes. Entries are never removed.
+class ObjectTable
+{
+public:
+    // The map read before that holds exactly these members, or null.
+    template <typename Members> const QVariantMap *Find(size_t nHash, const Members &members) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const size_t nMask = m_slots.size() - 1;
+        for (size_t nSlot = SlotOf(nHash);; nSlot = (nSlot + 1) & nMask) {
+            const Slot_t &slot = m_slots[nSlot];
+            if (!slot.fUsed)
+                return nullptr;
+            if (slot.nHash == nHash && HoldsMembers(slot.object, members))
+                return &slot.object;
+        }
+    }
+
+    void Insert(size_t nHash, const QVariantMap &object)
+    {
+        if (2 * (m_nUsed + 1) > m_slots.size())
+            Grow();
+        Place(nHash, object);
+        ++m_nUsed;
+    }
+
+private:
+    struct Slot_t
+    {
+        size_t nHash = 0;
+        QVariantMap object;
+        bool fUsed = false;
+    };
+
+    void Place(size_t nHash, QVariantMap object)
+    {
+        const size_t nMask = m_slots.size() - 1;
+        size_t nSlot = SlotOf(nHash);
+        while (m_slots[nSlot].fUsed)
+            nSlot = (nSlot + 1) & nMask;
+        Slot_t &slot = m_slots[nSlot];
+        slot.nHash = nHash;
+        slot.object = std::move(object);
+        slot.fUsed = true;
+    }
+
+    // The slot of a hash from its high bits after a multiplication, so that hashes that differ in a
+    // few bits anywhere land apart.
+    size_t SlotOf(size_t nHash) const { return size_t((quint64(nHash) * 0x9e3779b97f4a7c15ull) >> m_nShift); }
+
+    void Grow()
+    {
+        std::vector<Slot_t> previous(m_slots.empty() ? nFirstSlots : 2 * m_slots.size());
+        previous.swap(m_slots);
+        m_nShift = 64 - qCountTrailingZeroBits(quint64(m_slots.size()));
+        for (Slot_t &slot : previous) {
+            if (slot.fUsed)
+                Place(slot.nHash, std::move(slot.object));
+        }
+    }
+
+    static constexpr size_t nFirstSlots = 256;
+    std::vector<Slot_t> m_slots;
+    size_t m_nUsed = 0;
+    unsigned m_nShift = 64;
+};
 
 // A recursive-descent reader of RFC 8259 JSON that gives up (returns false) on anything it does
 // not read exactly as QJsonDocument and Hydrator::FromJson would.
@@ -204,12 +324,9 @@ private:
         size_t nHash = 0;
         if (fShared) {
             nHash = HashOfMembers(members);
-            const auto range = m_objects.equal_range(nHash);
-            for (auto it = range.first; it != range.second; ++it) {
-                if (HoldsMembers(it->second, members)) {
-                    value = QVariant(it->second);
-                    return true;
-                }
+            if (const QVariantMap *pHeld = m_objects.Find(nHash, members)) {
+                value = QVariant(*pHeld);
+                return true;
             }
         }
         // Built as the map that QVariantMap wraps, so that keys and values move into their nodes.
@@ -224,12 +341,10 @@ private:
         }
         const QVariantMap object(std::move(map));
         if (fShared)
-            m_objects.emplace(nHash, object);
+            m_objects.Insert(nHash, object);
         value = QVariant(object);
         return true;
     }
-
-    using Member_t = std::pair<QString, QVariant>;
 
     // Texts that the reader shares (plain and short) are told apart by their data alone; others by
     // their characters.
@@ -267,47 +382,6 @@ private:
             }
         }
         return nHash;
-    }
-
-    // Whether a map read before holds exactly these members, in this order: the same keys, values of
-    // the same kinds and bits.
-    template <typename Members> static bool HoldsMembers(const QVariantMap &object, const Members &members)
-    {
-        if (object.size() != members.size())
-            return false;
-        auto it = object.cbegin();
-        for (const Member_t &member : members) {
-            if (it.key() != member.first)
-                return false;
-            const QVariant &held = it.value();
-            const QVariant &element = member.second;
-            const int nType = element.typeId();
-            if (held.typeId() != nType)
-                return false;
-            switch (nType) {
-            case QMetaType::QString:
-                if (*static_cast<const QString *>(held.constData())
-                    != *static_cast<const QString *>(element.constData()))
-                    return false;
-                break;
-            case QMetaType::Bool:
-                if (*static_cast<const bool *>(held.constData()) != *static_cast<const bool *>(element.constData()))
-                    return false;
-                break;
-            case QMetaType::UInt:
-                if (*static_cast<const uint *>(held.constData()) != *static_cast<const uint *>(element.constData()))
-                    return false;
-                break;
-            case QMetaType::LongLong:
-            case QMetaType::Double:
-                if (std::memcmp(held.constData(), element.constData(), sizeof(quint64)) != 0)
-                    return false;
-                break;
-            default: break;
-            }
-            ++it;
-        }
-        return true;
     }
 
     bool ReadArray(QVariant &value, int depth)
@@ -561,7 +635,7 @@ private:
     const bool m_fUnsignedValueTypes;
     std::unordered_map<std::string_view, QString> m_shared;
     // The objects of plain members read so far, by HashOfMembers.
-    std::unordered_multimap<size_t, QVariantMap> m_objects;
+    ObjectTable m_objects;
     // The text last read for each slot, pointing into the document (empty slots have size 0).
     struct Recent_t
     {

@@ -251,6 +251,37 @@ private slots:
         CheckLikeDocument("[{\"a\":1},{\"a\":1,\"a\":2}]");
     }
 
+    // Among thousands of plain objects read before (many more than fit the reader's first table of
+    // them), each repeated object is still found and shared, and no two different ones are.
+    void sharesRepeatedPlainObjectsAmongThousands()
+    {
+        constexpr int nDistinct = 3000;
+        QByteArray json = "[";
+        for (int nRound = 0; nRound < 2; ++nRound) {
+            for (int i = 0; i < nDistinct; ++i) {
+                // The second round in reverse order, so that a look-up cannot just hit the last ones.
+                const int n = nRound == 0 ? i : nDistinct - 1 - i;
+                json += QByteArray("{\"id\":") + QByteArray::number(n % 7) + ",\"name\":\"ch" + QByteArray::number(n)
+                        + "\",\"on\":" + (n % 2 ? "true" : "false") + "},";
+            }
+        }
+        json.chop(1);
+        json += "]";
+        QVariant content;
+        QVERIFY(Json::ReadDirect(json, content));
+        const QVariantList list = content.toList();
+        QCOMPARE(list.size(), 2 * nDistinct);
+        for (int i = 0; i < nDistinct; ++i) {
+            const QVariantMap first = list.at(i).toMap();
+            const QVariantMap again = list.at(2 * nDistinct - 1 - i).toMap();
+            QVERIFY2(first.isSharedWith(again), qPrintable(QString::number(i)));
+            QCOMPARE(first.value("name").toString(), QStringLiteral("ch%1").arg(i));
+            if (i > 0)
+                QVERIFY2(!first.isSharedWith(list.at(i - 1).toMap()), qPrintable(QString::number(i)));
+        }
+        CheckLikeDocument(json);
+    }
+
     // With unsigned value types, a "valueType" that a uint holds becomes that uint, wherever it is;
     // any other value, and a member of another name, is read as ever. Objects that differ only in
     // their value type are kept apart, equal ones shared.
