@@ -211,21 +211,26 @@ void NestedMapAttributeItem::Update(const QVariantMap &rawAttributeDictionary, b
     if (fClear)
         ReleaseAllChildren();
 
+    // The stored maps and lists are read where the dictionary holds them, not copied out of it.
     for (auto it = rawAttributeDictionary.cbegin(); it != rawAttributeDictionary.cend(); ++it) {
         const QVariant &value = it.value();
         switch (value.typeId()) {
-        case QMetaType::QVariantMap:
+        case QMetaType::QVariantMap: {
+            const QVariantMap &map = *static_cast<const QVariantMap *>(value.constData());
             if (Contains(it.key()))
-                UpdateMapItem(it.key(), value.toMap());
+                UpdateMapItem(it.key(), map);
             else
-                AddMapItem(it.key(), value.toMap());
+                AddMapItem(it.key(), map);
             break;
-        case QMetaType::QVariantList:
+        }
+        case QMetaType::QVariantList: {
+            const QVariantList &list = *static_cast<const QVariantList *>(value.constData());
             if (Contains(it.key()))
-                UpdateMapList(it.key(), value.toList());
+                UpdateMapList(it.key(), list);
             else
-                AddMapList(it.key(), value.toList());
+                AddMapList(it.key(), list);
             break;
+        }
         default:
             Utils::LogDebug({QStringLiteral("The raw attribute dictionary contains an invalid QVariant type."),
                              it.key(), QString::number(value.typeId())});
