@@ -33,7 +33,7 @@ constexpr int nMaxDepth = 512;
 // Strings up to this many bytes are looked up among the ones read before.
 constexpr size_t nMaxSharedLength = 32;
 // Slots of the small table of texts read last, in front of the table of all of them.
-constexpr size_t nRecentSlots = 251;
+constexpr size_t nRecentSlots = 509;
 // Objects of plain members up to this many members are looked up among the ones read before.
 constexpr size_t nMaxSharedMembers = 16;
 
@@ -491,7 +491,7 @@ private:
         Recent_t *pRecent = nullptr;
         if (!raw.empty()) {
             pRecent = &m_recent[SlotOf(raw)];
-            if (pRecent->nSize == raw.size() && std::memcmp(pRecent->pText, raw.data(), raw.size()) == 0) {
+            if (pRecent->nSize == raw.size() && std::memcmp(pRecent->bytes, raw.data(), raw.size()) == 0) {
                 text = pRecent->text;
                 return true;
             }
@@ -504,7 +504,7 @@ private:
             m_shared.emplace(raw, text);
         }
         if (pRecent) {
-            pRecent->pText = raw.data();
+            std::memcpy(pRecent->bytes, raw.data(), raw.size());
             pRecent->nSize = raw.size();
             pRecent->text = text;
         }
@@ -636,10 +636,11 @@ private:
     std::unordered_map<std::string_view, QString> m_shared;
     // The objects of plain members read so far, by HashOfMembers.
     ObjectTable m_objects;
-    // The text last read for each slot, pointing into the document (empty slots have size 0).
+    // The text last read for each slot, with a copy of its bytes (compared at hand rather than where
+    // the document held them, far back; empty slots have size 0).
     struct Recent_t
     {
-        const char *pText = nullptr;
+        char bytes[nMaxSharedLength] = {};
         size_t nSize = 0;
         QString text;
     };
