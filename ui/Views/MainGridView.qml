@@ -90,17 +90,27 @@ Page {
             policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
-        delegate: ChannelStrip {
+        // Each cell is made at once with a card in the strip's place, and its strip is built
+        // asynchronously: Qt Quick's incubation creates the strips (and the widgets of their
+        // panels) a few objects at a time in the idle time between frames, so that a scene switch
+        // or a zoom step that brings many strips shows the new grid at once and fills it over the
+        // next frames without holding the window. The strip is shown once it is complete.
+        delegate: Item {
             id: cell
+            objectName: "channelCell"
 
             required property var model
             required property int index
             readonly property bool orvoComboBoxPopupFollowScale: true
+            readonly property string channelId: model[Channels.idKey]
+            // The cell's strip once it is complete; null while it is being built.
+            readonly property ChannelStrip strip: stripLoader.status === Loader.Ready ? stripLoader.item as ChannelStrip
+                                                                                       : null
 
             width: root.stripWidth
+            height: strip ? strip.height : placeholder.y + placeholder.height
             scale: root.stripScaleFactor
             transformOrigin: Item.TopLeft
-            channelId: model[Channels.idKey]
             z: grid.count - index
             // A strip wholly outside the visible part of the grid (one the view keeps ready for
             // scrolling) leaves the scene: the renderer walks every node of every frame, shown or
@@ -117,8 +127,36 @@ Page {
                 }
                 return false
             }
-            onZeltRssiMonitorRequested: function (txUuid) {
-                root.showZeltRssiMonitorWindow(txUuid)
+
+            // The card's place while its strip is being built: the strip's body without its
+            // footer, in the colour of the strip's content.
+            Rectangle {
+                id: placeholder
+                objectName: "channelCellPlaceholder"
+                visible: !cell.strip
+                y: 2
+                width: root.stripWidth
+                height: root.stripHeight - 16
+                radius: 5
+                color: "#525252"
+            }
+
+            Loader {
+                id: stripLoader
+                objectName: "channelStripLoader"
+                width: root.stripWidth
+                asynchronous: true
+                // The strip's objects hang here while they are made: nothing of it shows before
+                // it is whole.
+                visible: status === Loader.Ready
+                sourceComponent: Component {
+                    ChannelStrip {
+                        channelId: cell.channelId
+                        onZeltRssiMonitorRequested: function (txUuid) {
+                            root.showZeltRssiMonitorWindow(txUuid)
+                        }
+                    }
+                }
             }
         }
     }
