@@ -14,8 +14,8 @@ import Sonavik
 // its right edge stays above its neighbour. A strip's request for the RSSI monitor opens (or
 // retargets) the one monitor window.
 //
-// The grid's cells come at once and build their strips asynchronously (a card shows in a strip's
-// place until it is whole), and the strips of cells that go are destroyed a few at a time, so that
+// The grid's cells come at once and, but for the first ones the grid shows, build their strips
+// asynchronously (a card shows in a strip's place until it is whole), and the strips of cells that go are destroyed a few at a time, so that
 // a scene switch or a zoom step does not hold the window while many strips come and go. A cell
 // owns its strip's holder (a Loader made without an object parent), which the page's demolition
 // takes over when the cell goes; a holder that cannot be made leaves its cell with the card and a
@@ -56,6 +56,18 @@ Page {
     // is 180).
     function zoomText(factor) {
         return "Zoom: %1%".arg(Number((factor * 100).toPrecision(6)))
+    }
+
+    // The strips of the grid's first cells are built at once, so that the window opens with them
+    // whole; from the frame that first shows one on, every strip is built asynchronously.
+    property bool firstStripBuilt: false
+    property bool stripsBuiltAsynchronously: false
+    Connections {
+        target: root.Window.window
+        enabled: root.firstStripBuilt && !root.stripsBuiltAsynchronously
+        function onAfterAnimating() {
+            root.stripsBuiltAsynchronously = true
+        }
     }
 
     // The first value, bound while the grid is made, is no change.
@@ -146,7 +158,10 @@ Page {
             }
 
             Component.onCompleted: {
-                const holder = stripHolderComponent.createObject(null, { channelId: cell.channelId })
+                const holder = stripHolderComponent.createObject(null, {
+                    channelId: cell.channelId,
+                    asynchronous: root.stripsBuiltAsynchronously
+                })
                 if (!holder) {
                     console.warn("Cannot create the channel strip of " + cell.channelId + ": "
                                  + stripHolderComponent.errorString())
@@ -154,6 +169,10 @@ Page {
                 }
                 holder.parent = cell
                 stripHolder = holder
+            }
+            onStripChanged: {
+                if (strip)
+                    root.firstStripBuilt = true
             }
             onChannelIdChanged: {
                 if (stripHolder)
@@ -194,7 +213,6 @@ Page {
             property string channelId
 
             width: root.stripWidth
-            asynchronous: true
             visible: status === Loader.Ready
             sourceComponent: Component {
                 ChannelStrip {

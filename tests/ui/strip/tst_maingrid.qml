@@ -145,17 +145,27 @@ TestCase {
         fuzzyCompare(grid.cellWidth, 113 * 1.6, 1e-9)
     }
 
-    // The grid takes its channels at once: each cell shows a card in its strip's place and builds
-    // the strip over the next frames, showing it once it is whole. A cell whose channel goes
-    // while its strip is being built leaves nothing behind.
+    // The grid's first strips are built at once. After them the grid takes its channels at once:
+    // each cell shows a card in its strip's place and builds the strip over the next frames,
+    // showing it once it is whole. A cell whose channel goes while its strip is being built
+    // leaves nothing behind.
     function test_cellsBuildTheirStrips() {
         const a = addChannel("a")
-        const b = addChannel("b")
         const view = createTemporaryObject(gridComponent, testCase)
         const grid = findChild(view, "mainGrid")
-        compare(grid.count, 2)
+        compare(grid.count, 1)
+        const first = grid.itemAtIndex(0)
+        verify(first.strip !== null)
+        compare(first.strip.channelId, a)
+        compare(findChild(first, "channelCellPlaceholder").visible, false)
+        tryCompare(view, "stripsBuiltAsynchronously", true)
+
+        const b = addChannel("b")
+        const c = addChannel("c")
+        grid.forceLayout()
+        compare(grid.count, 3)
         const cells = [grid.itemAtIndex(0), grid.itemAtIndex(1)]
-        compare(cells.map(function (cell) { return cell.channelId }), [b, a])
+        compare(cells.map(function (cell) { return cell.channelId }), [c, b])
         for (const cell of cells) {
             verify(cell.visible)
             compare(cell.strip, null)
@@ -169,7 +179,7 @@ TestCase {
                   "both strips complete")
         for (const cell of cells) {
             compare(cell.strip.channelId, cell.channelId)
-            compare(cell.strip.channelLiveData.deviceAttributes.name.value, cell === cells[0] ? "b" : "a")
+            compare(cell.strip.channelLiveData.deviceAttributes.name.value, cell === cells[0] ? "c" : "b")
             verify(cell.strip.visible)
             compare(findChild(cell, "channelCellPlaceholder").visible, false)
             compare(cell.height, cell.strip.height)
@@ -179,14 +189,16 @@ TestCase {
             verify(findChild(cell.strip, "rxPanel").widget !== null)
         }
 
-        // A new channel's cell, which goes again as soon as it is there (its strip still being
-        // built, as a rule).
-        const c = addChannel("c")
-        tryVerify(function () { return grid.itemAtIndex(0) !== null && grid.itemAtIndex(0).channelId === c })
-        AppActions.RemoveChannelFromInventory(c)
-        tryCompare(grid, "count", 2)
+        // A new channel's cell, which goes again before its strip is whole.
+        const d = addChannel("d")
+        grid.forceLayout()
+        const fresh = grid.itemAtIndex(0)
+        compare(fresh.channelId, d)
+        compare(fresh.strip, null)
+        AppActions.RemoveChannelFromInventory(d)
+        tryCompare(grid, "count", 3)
         wait(100)
-        compare(stripIds(grid), [b, a])
+        compare(stripIds(grid), [c, b, a])
         verify(grid.itemAtIndex(0).strip !== null)
     }
 
