@@ -5,9 +5,11 @@
 // EM 3732 receivers; the peers are that program's own, `sonavik_show_run --peers`, in a process of
 // their own). It reports, one figure a line:
 //   - start-up: from the start of the process (its start time in /proc, 10 ms steps) to the first
-//     frame swapped with the session's strips in the grid, and to every device in its model;
+//     frame swapped with the session's strips complete in the grid, and to every device in its model;
 //   - after a settle period, scene switches and zoom steps, each from the request to the first frame
-//     swapped after the grid took it, with the GUI thread's longest block meanwhile;
+//     swapped after the grid took it (its cells show cards while their strips are being built), and
+//     to the first frame with every shown strip complete, with the GUI thread's longest block until
+//     each;
 //   - a measured window (60 s by default) with a lateness probe on the GUI thread (a 5 ms timer: how
 //     late it fires, and the thread's own CPU time between two firings) and every event the thread
 //     handles filed by kind (the time from an event's start to the start of the next one, on the
@@ -795,10 +797,35 @@ private:
                 done.ms = double(m_frames.MarkSwappedNs(*pMark) - nStart) / 1e6;
                 done.blockMs = Max(m_probe.Lateness());
                 done.busyMs = Max(m_probe.Busy());
+                WaitForCompleteStrips(nStart);
+            },
+            QStringLiteral("no frame after the step ") + QString::fromLatin1(step.szName), 1);
+    }
+
+    // The grid's cells show a card at once and build their strips over the next frames: the step
+    // is complete with the first frame after every shown cell holds its strip, and the GUI
+    // thread's longest block is counted up to that frame.
+    void WaitForCompleteStrips(qint64 nStart)
+    {
+        auto pMark = std::make_shared<quint64>(0);
+        WaitFor(
+            [this, pMark]() {
+                if (*pMark == 0 && ShownStripsComplete())
+                    *pMark = m_frames.Arm();
+                return *pMark != 0 && m_frames.MarkSwappedNs(*pMark) > 0;
+            },
+            10000,
+            [this, nStart, pMark]() {
+                Step &done = m_steps[m_nStep];
+                done.completeMs = double(m_frames.MarkSwappedNs(*pMark) - nStart) / 1e6;
+                done.completeBlockMs = Max(m_probe.Lateness());
+                done.completeBusyMs = Max(m_probe.Busy());
                 ++m_nStep;
                 QTimer::singleShot(1000, this, [this]() { NextStep(); });
             },
-            QStringLiteral("no frame after the step ") + QString::fromLatin1(step.szName), 1);
+            QStringLiteral("the shown strips were not complete after the step ")
+                + QString::fromLatin1(m_steps[m_nStep].szName),
+            1);
     }
 
     void Measure()
@@ -894,8 +921,10 @@ private:
                     "meanwhile, its own CPU at most %.1f ms between two firings)\n",
                     m_devicesSeconds, m_loadLatenessMs, m_loadBusyMs);
         for (const Step &step : m_steps)
-            std::printf("  %-40s %7.1f ms to the next frame (GUI thread blocked at most %.1f ms, own CPU %.1f ms)\n",
-                        step.szName, step.ms, step.blockMs, step.busyMs);
+            std::printf("  %-40s %7.1f ms to the next frame (GUI thread blocked at most %.1f ms, own CPU %.1f ms); "
+                        "%.1f ms to the strips complete (blocked at most %.1f ms, own CPU %.1f ms)\n",
+                        step.szName, step.ms, step.blockMs, step.busyMs, step.completeMs, step.completeBlockMs,
+                        step.completeBusyMs);
         std::printf("measured window: %.1f s\n", m_wallSeconds);
         std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core\n", m_cpuSeconds,
                     corePercent);
@@ -1064,7 +1093,7 @@ private:
                     nItems, nShown, nDrawing, nStrips, nStripsShown, nInStrips, nTx, nRx, nInStrips - nTx - nRx);
     }
 
-    // The channels of the strips the grid shows.
+    // The channels of the cells the grid shows (a cell shows a card until its strip is complete).
     QSet<QString> ShownChannelIds() const
     {
         QSet<QString> ids;
@@ -1073,10 +1102,25 @@ private:
             return ids;
         const QList<QQuickItem *> children = pContent->childItems();
         for (const QQuickItem *pChild : children) {
-            if (pChild->objectName() == QStringLiteral("channelStrip") && pChild->isVisible())
+            if (pChild->objectName() == QStringLiteral("channelCell") && pChild->isVisible())
                 ids.insert(pChild->property("channelId").toString());
         }
         return ids;
+    }
+
+    // Whether every cell the grid shows holds its complete strip.
+    bool ShownStripsComplete() const
+    {
+        auto *pContent = m_pGrid ? m_pGrid->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!pContent)
+            return false;
+        const QList<QQuickItem *> children = pContent->childItems();
+        for (const QQuickItem *pChild : children) {
+            if (pChild->objectName() == QStringLiteral("channelCell") && pChild->isVisible()
+                && pChild->property("strip").value<QObject *>() == nullptr)
+                return false;
+        }
+        return true;
     }
 
     bool StripsShown()
@@ -1086,7 +1130,7 @@ private:
         if (!m_pGrid || GridCount() != kChannels)
             return false;
         auto *pContent = m_pGrid->property("contentItem").value<QQuickItem *>();
-        return pContent && FindItem(pContent, QStringLiteral("channelStrip")) != nullptr;
+        return pContent && FindItem(pContent, QStringLiteral("channelCell")) != nullptr && ShownStripsComplete();
     }
 
     QString MissingDevices() const
@@ -1130,6 +1174,10 @@ private:
         double ms = 0;
         double blockMs = 0;
         double busyMs = 0;
+        // To the frame with every shown strip complete.
+        double completeMs = 0;
+        double completeBlockMs = 0;
+        double completeBusyMs = 0;
     };
 
     EventRecorder m_recorder;

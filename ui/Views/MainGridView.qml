@@ -13,6 +13,13 @@ import Sonavik
 // window has loaded). Each strip draws over the strips after it, so that the sign sticking out of
 // its right edge stays above its neighbour. A strip's request for the RSSI monitor opens (or
 // retargets) the one monitor window.
+//
+// The grid's cells come at once and, but for the first ones the grid shows, build their strips
+// asynchronously (a card shows in a strip's place until it is whole), and the strips of cells that go are destroyed a few at a time, so that
+// a scene switch or a zoom step does not hold the window while many strips come and go. A cell
+// owns its strip's holder (a Loader made without an object parent), which the page's demolition
+// takes over when the cell goes; a holder that cannot be made leaves its cell with the card and a
+// logged warning. GUI thread only.
 Page {
     id: root
     objectName: "mainGridView"
@@ -51,9 +58,24 @@ Page {
         return "Zoom: %1%".arg(Number((factor * 100).toPrecision(6)))
     }
 
+    // The strips of the grid's first cells are built at once, so that the window opens with them
+    // whole; from the frame that first shows one on, every strip is built asynchronously.
+    property bool firstStripBuilt: false
+    property bool stripsBuiltAsynchronously: false
+    Connections {
+        target: root.Window.window
+        enabled: root.firstStripBuilt && !root.stripsBuiltAsynchronously
+        function onAfterAnimating() {
+            root.stripsBuiltAsynchronously = true
+        }
+    }
+
     // The first value, bound while the grid is made, is no change.
     property bool completed: false
-    Component.onCompleted: completed = true
+    Component.onCompleted: {
+        stripDemolition.parent = root
+        completed = true
+    }
     onStripScaleFactorChanged: {
         if (completed)
             rootWindow.showToastMessage(zoomText(stripScaleFactor))
@@ -90,17 +112,34 @@ Page {
             policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
-        delegate: ChannelStrip {
+        // Each cell is made at once with a card in the strip's place, and its strip is built
+        // asynchronously: Qt Quick's incubation creates the strips (and the widgets of their
+        // panels) a few objects at a time in the idle time between frames, so that a scene switch
+        // or a zoom step that brings many strips shows the new grid at once and fills it over the
+        // next frames without holding the window. The strip is shown once it is complete. The
+        // strip's holder is no object child of the cell: when the view lets the cell go, the
+        // holder leaves the scene at once and goes to the demolition, which destroys the strips
+        // a few at a time over the next frames instead of all of them in one pass.
+        delegate: Item {
             id: cell
+            objectName: "channelCell"
 
             required property var model
             required property int index
             readonly property bool orvoComboBoxPopupFollowScale: true
+            readonly property string channelId: model[Channels.idKey]
+            // The loader that builds and holds the strip (made with the cell, destroyed after it).
+            property Loader stripHolder: null
+            // The cell's strip once it is complete; null while it is being built.
+            readonly property ChannelStrip strip: stripHolder && stripHolder.status === Loader.Ready
+                                                  ? stripHolder.item as ChannelStrip : null
+            // Taken when the cell is made, so that the cell reaches it while the grid goes too.
+            readonly property var demolition: root.stripDemolition
 
             width: root.stripWidth
+            height: strip ? strip.height : placeholder.y + placeholder.height
             scale: root.stripScaleFactor
             transformOrigin: Item.TopLeft
-            channelId: model[Channels.idKey]
             z: grid.count - index
             // A strip wholly outside the visible part of the grid (one the view keeps ready for
             // scrolling) leaves the scene: the renderer walks every node of every frame, shown or
@@ -117,8 +156,110 @@ Page {
                 }
                 return false
             }
-            onZeltRssiMonitorRequested: function (txUuid) {
-                root.showZeltRssiMonitorWindow(txUuid)
+
+            Component.onCompleted: {
+                const holder = stripHolderComponent.createObject(null, {
+                    channelId: cell.channelId,
+                    asynchronous: root.stripsBuiltAsynchronously
+                })
+                if (!holder) {
+                    console.warn("Cannot create the channel strip of " + cell.channelId + ": "
+                                 + stripHolderComponent.errorString())
+                    return
+                }
+                holder.parent = cell
+                stripHolder = holder
+            }
+            onStripChanged: {
+                if (strip)
+                    root.firstStripBuilt = true
+            }
+            onChannelIdChanged: {
+                if (stripHolder)
+                    stripHolder.channelId = channelId
+            }
+            // The view lets the cell go (its row left the model, or it left the view's cache): the
+            // strip goes to the demolition.
+            Component.onDestruction: {
+                if (!stripHolder)
+                    return
+                demolition.add(stripHolder)
+                stripHolder = null
+            }
+
+            // The card's place while its strip is being built: the strip's body without its
+            // footer, in the colour of the strip's content.
+            Rectangle {
+                id: placeholder
+                objectName: "channelCellPlaceholder"
+                visible: !cell.strip
+                y: 2
+                width: root.stripWidth
+                height: root.stripHeight - 16
+                radius: 5
+                color: "#525252"
+            }
+        }
+    }
+
+    // A cell's strip, built asynchronously; the cell sets its visual parent. Its objects hang in
+    // the loader while they are made: nothing of the strip shows before it is whole.
+    Component {
+        id: stripHolderComponent
+        Loader {
+            id: stripLoader
+            objectName: "channelStripLoader"
+
+            property string channelId
+
+            width: root.stripWidth
+            visible: status === Loader.Ready
+            sourceComponent: Component {
+                ChannelStrip {
+                    channelId: stripLoader.channelId
+                    onZeltRssiMonitorRequested: function (txUuid) {
+                        root.showZeltRssiMonitorWindow(txUuid)
+                    }
+                }
+            }
+        }
+    }
+
+    // The strips of the cells that have gone, destroyed two at a time every 10 ms (destroying a
+    // strip with its widgets takes a few milliseconds). Their holders wait here hidden, in the same
+    // window: a strip that left the window would leave it item by item at once. Made without an
+    // object parent and placed in the page, so that it finishes its work when the page goes too.
+    readonly property var stripDemolition: stripDemolitionComponent.createObject(null)
+    Component {
+        id: stripDemolitionComponent
+        Item {
+            id: demolition
+            objectName: "stripDemolition"
+
+            property var holders: []
+            readonly property int count: holders.length
+
+            x: -100000
+
+            Timer {
+                id: demolitionTimer
+                interval: 10
+                repeat: true
+                onTriggered: {
+                    const rest = demolition.holders.slice()
+                    for (let i = 0; i < 2 && rest.length > 0; ++i)
+                        rest.shift().destroy()
+                    demolition.holders = rest
+                    if (rest.length === 0)
+                        stop()
+                }
+            }
+
+            function add(holder) {
+                holder.visible = false
+                holder.parent = demolition
+                holders = holders.concat([holder])
+                demolitionTimer.start()
             }
         }
     }

@@ -145,6 +145,63 @@ TestCase {
         fuzzyCompare(grid.cellWidth, 113 * 1.6, 1e-9)
     }
 
+    // The grid's first strips are built at once. After them the grid takes its channels at once:
+    // each cell shows a card in its strip's place and builds the strip over the next frames,
+    // showing it once it is whole. A cell whose channel goes while its strip is being built
+    // leaves nothing behind.
+    function test_cellsBuildTheirStrips() {
+        const a = addChannel("a")
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        compare(grid.count, 1)
+        const first = grid.itemAtIndex(0)
+        verify(first.strip !== null)
+        compare(first.strip.channelId, a)
+        compare(findChild(first, "channelCellPlaceholder").visible, false)
+        tryCompare(view, "stripsBuiltAsynchronously", true)
+
+        const b = addChannel("b")
+        const c = addChannel("c")
+        grid.forceLayout()
+        compare(grid.count, 3)
+        const cells = [grid.itemAtIndex(0), grid.itemAtIndex(1)]
+        compare(cells.map(function (cell) { return cell.channelId }), [c, b])
+        for (const cell of cells) {
+            verify(cell.visible)
+            compare(cell.strip, null)
+            const placeholder = findChild(cell, "channelCellPlaceholder")
+            verify(placeholder.visible)
+            compare(placeholder.width, 94)
+            compare(placeholder.height, 344)
+            compare(findChild(cell, "channelStripLoader").visible, false)
+        }
+        tryVerify(function () { return cells[0].strip !== null && cells[1].strip !== null }, 5000,
+                  "both strips complete")
+        for (const cell of cells) {
+            compare(cell.strip.channelId, cell.channelId)
+            compare(cell.strip.channelLiveData.deviceAttributes.name.value, cell === cells[0] ? "c" : "b")
+            verify(cell.strip.visible)
+            compare(findChild(cell, "channelCellPlaceholder").visible, false)
+            compare(cell.height, cell.strip.height)
+            compare(cell.strip.width, 94)
+            // The panels hold their widgets once the strip shows.
+            verify(findChild(cell.strip, "txPanel").widget !== null)
+            verify(findChild(cell.strip, "rxPanel").widget !== null)
+        }
+
+        // A new channel's cell, which goes again before its strip is whole.
+        const d = addChannel("d")
+        grid.forceLayout()
+        const fresh = grid.itemAtIndex(0)
+        compare(fresh.channelId, d)
+        compare(fresh.strip, null)
+        AppActions.RemoveChannelFromInventory(d)
+        tryCompare(grid, "count", 3)
+        wait(100)
+        compare(stripIds(grid), [c, b, a])
+        verify(grid.itemAtIndex(0).strip !== null)
+    }
+
     // Newest first unless a sorter says otherwise; only the active scene's channels.
     function test_orderAndScene() {
         AppActions.AddSceneToInventory({ name: "Band" })
@@ -197,6 +254,7 @@ TestCase {
         // A strip whose name is being edited stays shown, with its focus, while it is scrolled
         // out of view (within the view's cache); its neighbour leaves.
         const strip = grid.itemAtIndex(0)
+        tryVerify(function () { return strip.strip !== null }, 5000, "the first cell's strip is complete")
         const editor = findChild(strip, "stripNameEditor")
         function editing() {
             for (let item = testCase.Window.activeFocusItem; item; item = item.parent) {
@@ -259,8 +317,11 @@ TestCase {
         const grid = findChild(view, "mainGrid")
         tryCompare(grid, "count", 2)
         const strips = {}
-        for (let i = 0; i < grid.count; ++i)
-            strips[grid.itemAtIndex(i).channelId] = grid.itemAtIndex(i)
+        for (let i = 0; i < grid.count; ++i) {
+            const cell = grid.itemAtIndex(i)
+            tryVerify(function () { return cell.strip !== null }, 5000, "cell " + i + " holds its strip")
+            strips[cell.channelId] = cell.strip
+        }
         strips[first].txLiveData.loadRssiMonitorWindow()
         const window = fakeRoot.windows.zeltRssiMonitor.window
         verify(window)
