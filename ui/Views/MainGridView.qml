@@ -15,11 +15,11 @@ import Sonavik
 // retargets) the one monitor window.
 //
 // The grid's cells come at once and, but for the first ones the grid shows, build their strips
-// asynchronously (a card shows in a strip's place until it is whole), and the strips of cells that go are destroyed a few at a time, so that
-// a scene switch or a zoom step does not hold the window while many strips come and go. A cell
-// owns its strip's holder (a Loader made without an object parent), which the page's demolition
-// takes over when the cell goes; a holder that cannot be made leaves its cell with the card and a
-// logged warning. GUI thread only.
+// asynchronously (a card shows in a strip's place until it is whole), and the strips of cells that
+// go are destroyed a few at a time, so that a scene switch or a zoom step does not hold the window
+// while many strips come and go. A cell owns its strip's holder (a Loader made without an object
+// parent), which the page's demolition takes over when the cell goes; a holder that cannot be made
+// leaves its cell with the card and a logged warning. GUI thread only.
 Page {
     id: root
     objectName: "mainGridView"
