@@ -786,12 +786,7 @@ private:
         if (taken())
             *pMark = m_frames.Arm();
         WaitFor(
-            [this, taken, pMark]() {
-                if (*pMark == 0 && taken())
-                    *pMark = m_frames.Arm();
-                return *pMark != 0 && m_frames.MarkSwappedNs(*pMark) > 0;
-            },
-            5000,
+            FrameAfter(taken, pMark), 5000,
             [this, nStart, pMark]() {
                 Step &done = m_steps[m_nStep];
                 done.ms = double(m_frames.MarkSwappedNs(*pMark) - nStart) / 1e6;
@@ -802,6 +797,17 @@ private:
             QStringLiteral("no frame after the step ") + QString::fromLatin1(step.szName), 1);
     }
 
+    // A wait's predicate: true once a frame has been swapped after `ready` first held (the mark
+    // of that frame is armed into *pMark then).
+    std::function<bool()> FrameAfter(const std::function<bool()> &ready, const std::shared_ptr<quint64> &pMark)
+    {
+        return [this, ready, pMark]() {
+            if (*pMark == 0 && ready())
+                *pMark = m_frames.Arm();
+            return *pMark != 0 && m_frames.MarkSwappedNs(*pMark) > 0;
+        };
+    }
+
     // The grid's cells show a card at once and build their strips over the next frames: the step
     // is complete with the first frame after every shown cell holds its strip, and the GUI
     // thread's longest block is counted up to that frame.
@@ -809,12 +815,7 @@ private:
     {
         auto pMark = std::make_shared<quint64>(0);
         WaitFor(
-            [this, pMark]() {
-                if (*pMark == 0 && ShownStripsComplete())
-                    *pMark = m_frames.Arm();
-                return *pMark != 0 && m_frames.MarkSwappedNs(*pMark) > 0;
-            },
-            10000,
+            FrameAfter([this]() { return ShownStripsComplete(); }, pMark), 10000,
             [this, nStart, pMark]() {
                 Step &done = m_steps[m_nStep];
                 done.completeMs = double(m_frames.MarkSwappedNs(*pMark) - nStart) / 1e6;
