@@ -38,10 +38,11 @@ namespace Orvo {
 //
 // Forwarding: a device's updates and payloads reach the controller's listeners queued, from the
 // controller's event loop. A family whose listeners queue what they hear themselves (the stores'
-// paced queues) may forward them at once instead (ForwardsAtOnce): what a device emits on the
-// controller's thread then reaches the listeners while the device emits it, without a pass of the
-// event loop per update; what it emits on another thread still comes queued. Disconnections always
-// come queued, so that no device is removed inside its own code.
+// paced queues), or take it as it comes without calling back into the device (the receiver store's
+// rows), may forward them at once instead (ForwardsAtOnce): what a device emits on the controller's
+// thread then reaches the listeners while the device emits it, without a pass of the event loop per
+// update; what it emits on another thread still comes queued. Disconnections always come queued, so
+// that no device is removed inside its own code.
 //
 // Devices and connectors are deleted on the thread they live on: every device that InitializeDevice
 // handed over (initialised or failed), and the connector the creation was ordered for, are kept by

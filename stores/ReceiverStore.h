@@ -58,7 +58,9 @@ struct RowListBuffer_t
 // Ownership: the store holds the only reference to each controller (a shared pointer); the models
 // are QObject children of the store, each vault a child of its model; QML never deletes them.
 // Thread: the store, its controllers and (after their initialisation) the devices live on the GUI
-// thread; the controllers post every request to the device's thread. Failures are logged as Qt
+// thread; the controllers post every request to the device's thread, and forward a device's
+// updates at once, so that a row changes while the device reports (the handlers only read the
+// device's tree and write the models; nothing of them calls back into the device). Failures are logged as Qt
 // warnings and leave the models as they were; an update of a device that its controller no longer
 // holds changes no row.
 class ReceiverStore : public Store, public ReceiverLookup

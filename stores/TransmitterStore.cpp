@@ -147,18 +147,38 @@ TransmitterStore::~TransmitterStore()
     m_pendingEvents.clear();
 }
 
-void TransmitterStore::Pace(std::function<void()> fnEvent)
+void TransmitterStore::Pace(std::function<void()> fnEvent, Pacing_e pacing)
 {
     m_pendingEvents.push_back(std::move(fnEvent));
     // A slice that is running takes it, or posts the next slice for it.
     if (m_fSlicePosted || m_fInSlice)
         return;
+    // Alone in the queue, it is taken now: a posted slice would cost the loop a pass of its own
+    // (over every socket and timer) for each read of a gateway.
+    if (pacing == Pacing_e::AtOnceWhenIdle && m_pendingEvents.size() == 1 && MayTakeAtOnce()) {
+        QElapsedTimer taken;
+        taken.start();
+        TakeEventSlice();
+        m_nAtOnceNs += taken.nsecsElapsed();
+        return;
+    }
     m_fSlicePosted = true;
     QMetaObject::invokeMethod(this, &TransmitterStore::TakeEventSlice, Qt::QueuedConnection);
 }
 
+bool TransmitterStore::MayTakeAtOnce()
+{
+    if (!m_atOnceWindow.isValid() || m_atOnceWindow.nsecsElapsed() >= qint64(s_nAtOnceWindowUs) * 1000) {
+        m_atOnceWindow.start();
+        m_nAtOnceNs = 0;
+    }
+    return m_nAtOnceNs < qint64(s_nEventSliceUs) * 1000;
+}
+
 void TransmitterStore::TakeEventSlice()
 {
+    // A slice taken at once finds this false; a posted one that a slice taken at once has emptied
+    // the queue for finds nothing to do.
     m_fSlicePosted = false;
     m_fInSlice = true;
     QElapsedTimer slice;
@@ -183,37 +203,41 @@ void TransmitterStore::TakeEventSlice()
 
 template <typename Sender, typename... Arguments>
 void TransmitterStore::ConnectPaced(Sender *pSender, void (Sender::*signal)(Arguments...),
-                                    void (TransmitterStore::*slot)(Arguments...))
+                                    void (TransmitterStore::*slot)(Arguments...), Pacing_e pacing)
 {
-    connect(pSender, signal, this, [this, slot](Arguments... arguments) {
+    connect(pSender, signal, this, [this, slot, pacing](Arguments... arguments) {
         // The arguments are copied into the queue, as a queued connection copies them.
         auto fnEvent = [this, slot, arguments...]() { (this->*slot)(arguments...); };
         if (QThread::currentThread() == thread())
-            Pace(std::move(fnEvent));
+            Pace(std::move(fnEvent), pacing);
         else
             QMetaObject::invokeMethod(
-                this, [this, fnEvent]() { Pace(fnEvent); }, Qt::QueuedConnection);
+                this, [this, fnEvent, pacing]() { Pace(fnEvent, pacing); }, Qt::QueuedConnection);
     });
 }
 
 void TransmitterStore::ConnectControllers()
 {
+    // Devices that come and go, and the requests that go out to the devices, always take a slice of
+    // their own; what a device reports may be taken at once.
+    constexpr Pacing_e posted = Pacing_e::Posted;
+    constexpr Pacing_e atOnce = Pacing_e::AtOnceWhenIdle;
     DeviceController *pGateways = m_pGatewayController.data();
-    ConnectPaced(pGateways, &DeviceController::DeviceAdded, &TransmitterStore::OnGatewayDeviceAdded);
-    ConnectPaced(pGateways, &DeviceController::DeviceRemoved, &TransmitterStore::OnGatewayDeviceRemoved);
-    ConnectPaced(pGateways, &DeviceController::AttributesUpdated, &TransmitterStore::OnGatewayAttributeUpdated);
+    ConnectPaced(pGateways, &DeviceController::DeviceAdded, &TransmitterStore::OnGatewayDeviceAdded, posted);
+    ConnectPaced(pGateways, &DeviceController::DeviceRemoved, &TransmitterStore::OnGatewayDeviceRemoved, posted);
+    ConnectPaced(pGateways, &DeviceController::AttributesUpdated, &TransmitterStore::OnGatewayAttributeUpdated, atOnce);
     ConnectPaced(pGateways, &DeviceController::DevicePayloadAvailable,
-                 &TransmitterStore::OnZeltDataPacketFromGatewayAvailable);
+                 &TransmitterStore::OnZeltDataPacketFromGatewayAvailable, atOnce);
 
     ConnectTransmitterController(m_pZeltTransmitterController);
     ConnectPaced(static_cast<DeviceController *>(m_pZeltTransmitterController.data()),
-                 &DeviceController::DevicePayloadAvailable,
-                 &TransmitterStore::OnZeltDataPacketFromTransmitterAvailable);
+                 &DeviceController::DevicePayloadAvailable, &TransmitterStore::OnZeltDataPacketFromTransmitterAvailable,
+                 posted);
 
     if (m_pRezizeTransmitterController) {
         ConnectTransmitterController(m_pRezizeTransmitterController);
         ConnectPaced(static_cast<DeviceController *>(m_pRezizeTransmitterController.data()),
-                     &DeviceController::DevicePayloadAvailable, &TransmitterStore::PayloadFromStore);
+                     &DeviceController::DevicePayloadAvailable, &TransmitterStore::PayloadFromStore, posted);
     }
     connect(this, &TransmitterStore::PayloadToStore, this, &TransmitterStore::OnRezizeDataPacketFromGatewayAvailable,
             Qt::QueuedConnection);
@@ -226,13 +250,17 @@ void TransmitterStore::ConnectControllers()
 void TransmitterStore::ConnectTransmitterController(const QSharedPointer<Orvo::TransmitterController> &pController)
 {
     DeviceController *pSender = pController.data();
-    ConnectPaced(pSender, &DeviceController::DeviceAdded, &TransmitterStore::OnTransmitterDeviceAdded);
-    ConnectPaced(pSender, &DeviceController::DeviceRemoved, &TransmitterStore::OnTransmitterDeviceRemoved);
-    ConnectPaced(pSender, &DeviceController::AttributesUpdated, &TransmitterStore::OnTransmitterDeviceAttributeUpdated);
-    // Repeated at once, so the channel store hears of a device before its row changes.
+    // Repeated at once, so the channel store hears of a device before its row changes: connected
+    // first, so that this holds for an update that the store takes at once as well.
     connect(pSender, &DeviceController::DeviceAdded, this, &TransmitterStore::TransmitterDeviceAdded);
     connect(pSender, &DeviceController::DeviceRemoved, this, &TransmitterStore::TransmitterDeviceRemoved);
     connect(pSender, &DeviceController::AttributesUpdated, this, &TransmitterStore::TransmitterDeviceAttributeUpdated);
+    ConnectPaced(pSender, &DeviceController::DeviceAdded, &TransmitterStore::OnTransmitterDeviceAdded,
+                 Pacing_e::Posted);
+    ConnectPaced(pSender, &DeviceController::DeviceRemoved, &TransmitterStore::OnTransmitterDeviceRemoved,
+                 Pacing_e::Posted);
+    ConnectPaced(pSender, &DeviceController::AttributesUpdated, &TransmitterStore::OnTransmitterDeviceAttributeUpdated,
+                 Pacing_e::AtOnceWhenIdle);
 }
 
 QString TransmitterStore::GetId() const

@@ -8,6 +8,7 @@
 #include "stores/DeviceLookup.h"
 #include "stores/TransmitterHeartbeatLog.h"
 
+#include <QElapsedTimer>
 #include <QJSValue>
 #include <QMap>
 #include <QSharedPointer>
@@ -60,10 +61,13 @@ class GatewayController;
 //
 // Pacing: the controllers' device events (devices added and removed, attribute updates, payloads)
 // wait in one queue of the store, in the order they came, and are taken a slice of at most
-// s_nEventSliceUs at a time, each slice one event of the GUI thread's loop: a backlog of
-// thousands of heartbeats (after the thread was held up) is worked off between the window's frames
-// instead of in one go. The slices after the first come on a zero-interval timer, so that timers and
-// input get their turn between them.
+// s_nEventSliceUs at a time: a backlog of thousands of heartbeats (after the thread was held up) is
+// worked off between the window's frames instead of in one go. An attribute update or a payload that
+// finds the queue empty and no slice running is taken at once, in the event of the loop that brought
+// it (a gateway's read), as long as what was taken so since the last s_nAtOnceWindowUs began stays
+// under s_nEventSliceUs; otherwise, and for devices added and removed, the slice is an event of the
+// loop of its own (a posted call). The slices after the first come on a zero-interval timer, so that
+// timers and input get their turn between them.
 class TransmitterStore : public Store, public TransmitterLookup
 {
     Q_OBJECT
@@ -220,12 +224,26 @@ private:
     // reads, and a stretch of the thread's work should stay under 8 ms: 1 ms keeps such a pass at a
     // few milliseconds, while a backlog still goes at nearly the thread's full speed.
     static constexpr int s_nEventSliceUs = 1000;
-    // Queues a device event and, when none is posted, the slice that takes it.
-    void Pace(std::function<void()> fnEvent);
+    // The window in which the events taken at once may use s_nEventSliceUs between them. A stream of
+    // heartbeats at a few thousand a second stays well inside it; a burst that one event of the loop
+    // brings (a chunk of held-back relays) goes on in slices of its own once it is used up.
+    static constexpr int s_nAtOnceWindowUs = 4000;
+    // Whether an event that finds the store idle may be taken at once, or waits for a posted slice.
+    enum class Pacing_e
+    {
+        AtOnceWhenIdle,
+        Posted
+    };
+    // Queues a device event and, when none is posted, takes it at once (see Pacing_e and
+    // MayTakeAtOnce) or posts the slice that takes it.
+    void Pace(std::function<void()> fnEvent, Pacing_e pacing);
+    // Whether the window of events taken at once has time left; starts a new window when the last
+    // one is over.
+    bool MayTakeAtOnce();
     void TakeEventSlice();
     template <typename Sender, typename... Arguments>
     void ConnectPaced(Sender *pSender, void (Sender::*signal)(Arguments...),
-                      void (TransmitterStore::*slot)(Arguments...));
+                      void (TransmitterStore::*slot)(Arguments...), Pacing_e pacing);
 
     void ConnectControllers();
     void ConnectTransmitterController(const QSharedPointer<Orvo::TransmitterController> &pController);
@@ -257,6 +275,9 @@ private:
     // A slice is taking events (the events it runs may queue more).
     bool m_fInSlice = false;
     QTimer m_nextSliceTimer;
+    // The window of events taken at once: when it began, and the time its slices took so far.
+    QElapsedTimer m_atOnceWindow;
+    qint64 m_nAtOnceNs = 0;
 };
 
 } // namespace Orvo

@@ -28,7 +28,9 @@ namespace Rezize {
 // Ownership: the scanner is a member, with the controller as its QObject parent for thread affinity
 // only; devices are owned by the base's device map. Thread: the controller and its scanner live on
 // the thread that created them (the GUI thread); receivers are created and loaded on the pool. A
-// family is made as Controller<Family> (devices/DeviceController.h).
+// receiver's updates and payloads reach the listeners at once (ForwardsAtOnce): the receiver store
+// writes its rows as a report comes, without a pass of the event loop per report. A family is made
+// as Controller<Family> (devices/DeviceController.h).
 class AsciiReceiverController : public Orvo::ReceiverController
 {
     Q_OBJECT
@@ -58,6 +60,7 @@ protected Q_SLOTS:
     void OnDeviceInitializationFailure(const Orvo::Device::Ptr_t &pDevice) override;
 
 protected:
+    bool ForwardsAtOnce() const override { return true; }
     // The family's TCP connector for a heartbeat reported by the scanner; null for a datagram that is
     // no heartbeat of the family.
     virtual QSharedPointer<TcpSocketConnector> BuildTcpConnector(const Connector::Ptr_t &pConnector,

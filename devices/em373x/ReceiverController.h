@@ -22,8 +22,10 @@ namespace Em373x {
 // connector), and is taken when the first has gone.
 //
 // Ownership: the scanner is a QObject child of the controller; devices as in DeviceController.
-// Everything but CreateDevice runs on the controller's thread. Made as
-// Controller<Em373x::ReceiverController> (DeviceController).
+// Everything but CreateDevice runs on the controller's thread. A receiver's updates reach the
+// listeners at once (ForwardsAtOnce): the receiver store writes its rows as a report comes, without
+// a pass of the event loop per report. Made as Controller<Em373x::ReceiverController>
+// (DeviceController).
 class ReceiverController : public Orvo::ReceiverController
 {
     Q_OBJECT
@@ -56,6 +58,7 @@ public Q_SLOTS:
 
 protected:
     void CreateDevice(const Connector::Ptr_t &pConnector) override;
+    bool ForwardsAtOnce() const override { return true; }
     // The shared socket delivers to a device's connector on the socket's thread under the
     // connector-map lock, also while the device still loads on its pool thread: the move to the
     // controller's thread happens under that lock, never during a delivery.

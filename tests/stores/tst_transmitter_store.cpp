@@ -379,6 +379,48 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
     }
 
+    // What a device reports while the store is idle is taken at once, in the event that brought it
+    // (no pass of the loop of its own); what comes while an event waits for its slice waits behind
+    // it, so the order holds; a device that comes or goes always waits for a slice of its own.
+    void aReportThatFindsTheStoreIdleIsTakenAtOnceAndOtherwiseInItsTurn()
+    {
+        FakeZeltGateway *pGateway = m_pGateways->Add(77);
+        QVERIFY(pGateway);
+        QVERIFY(m_pGateways->HearUntilRow(*pGateway, 10));
+        auto pZelt = Tx().GetTransmitterController("zeltTransmitter");
+        QSListModel *pModel = Tx().GetTxConnectedModel();
+        QVariantMap nameMap = pZelt->GetAttributes(FakeGateways::kTransmitter)->GetSubItemMap(TxItem::sName);
+        const auto rename = [&](const QString &sName) {
+            nameMap.insert(SubItem::sValue, sName);
+            emit pZelt->AttributesUpdated("zeltTransmitter", FakeGateways::kTransmitter,
+                                          {AttributeItem::ItemView_t(TxItem::sName, nameMap)});
+        };
+        const auto name = [&]() { return RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(); };
+        // Whatever the set-up left is taken, and a new window of events taken at once begins.
+        Deliver();
+        QTest::qWait(10);
+
+        rename(QStringLiteral("Idle"));
+        QCOMPARE(name(), QStringLiteral("Idle"));
+        // The relay and the heartbeat it carries, both at once.
+        emit Tx().GetGatewayController()->DevicePayloadAvailable(ZeltTest::Relay(
+            QStringLiteral("77"), FakeGateways::kTransmitter,
+            ZeltTest::HeartbeatFrame(ZeltTest::TypicalHeartbeat(3, 41), FakeGateways::kTransmitterId), -60));
+        QVERIFY(Utils::IsSameValue(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sHeartbeatCounter), 41u));
+
+        // A device that comes (again: its row stays the one it has) takes a posted slice, and the
+        // reports after it wait for that slice.
+        QSignalSpy added(&Tx(), &TransmitterStore::TransmitterDeviceAdded);
+        emit pZelt->DeviceAdded("zeltTransmitter", FakeGateways::kTransmitter);
+        QCOMPARE(added.count(), 1);
+        rename(QStringLiteral("Behind"));
+        rename(QStringLiteral("Last"));
+        QCOMPARE(name(), QStringLiteral("Idle"));
+        Deliver();
+        QCOMPARE(name(), QStringLiteral("Last"));
+        QCOMPARE(pModel->count(), 1);
+    }
+
     void anUpdateInsideAMissingListOrOfAMissingRowIsWarned()
     {
         QVERIFY(AddSlot("rx1", kSlot1, "Guitar"));

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 
 // Discovery inside the private test network: the fake receivers listen on the network's second
 // address (10.213.0.2) and announce themselves from there to the multicast group, which the
@@ -70,6 +71,20 @@ void TestKv70ReceiverController::heartbeatMakesOneReceiver()
     const std::unique_ptr<Announced_t> pAnnounced = Announce(TestSupport::FakeProfiles::Kv70());
     QVERIFY(pAnnounced);
     QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+    // Emitted on the pool thread that loaded the receiver.
+    std::mutex loadedLock;
+    Device::Ptr_t pLoaded;
+    const QMetaObject::Connection watch = connect(
+        m_pController.get(), &DeviceController::DeviceInitialized, this,
+        [&](const Device::Ptr_t &pDevice) {
+            const std::lock_guard locker(loadedLock);
+            pLoaded = pDevice;
+        },
+        Qt::DirectConnection);
+    const auto loaded = [&]() {
+        const std::lock_guard locker(loadedLock);
+        return pLoaded;
+    };
     const QByteArray heartbeat =
         FakeHeartbeatSender::Heartbeat(QStringLiteral("kv70-01"), QStringLiteral("Orvo-KV70"), SomeSettings());
     QTimer repeat;
@@ -86,6 +101,18 @@ void TestKv70ReceiverController::heartbeatMakesOneReceiver()
     const QSharedPointer<DeviceAttributes> pTree = m_pController->GetAttributes(QStringLiteral("kv70-01"));
     QCOMPARE(pTree->GetValue(QStringLiteral("deviceModel")).toString(), QStringLiteral("HN-KV70-4"));
     QCOMPARE(pTree->GetIdsList(QStringLiteral("channels")), (QStringList{"1", "2", "3", "4"}));
+
+    // What the receiver reports on this thread reaches the controller's listeners while it reports
+    // it, without a pass of the event loop.
+    QTRY_VERIFY(loaded());
+    disconnect(watch);
+    const Device::Ptr_t pDevice = loaded();
+    QCOMPARE(pDevice->thread(), QThread::currentThread());
+    QSignalSpy updated(m_pController.get(), &DeviceController::AttributesUpdated);
+    emit pDevice->AttributesUpdated(pDevice->GetFamily(), pDevice->GetId(),
+                                    {AttributeItem::ItemView_t(QStringLiteral("deviceModel"), QVariantMap())});
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(updated.first().at(1).toString(), QStringLiteral("kv70-01"));
 }
 
 void TestKv70ReceiverController::markerIsCaseSensitive()
