@@ -64,7 +64,7 @@ class GatewayController;
 // s_nEventSliceUs at a time: a backlog of thousands of heartbeats (after the thread was held up) is
 // worked off between the window's frames instead of in one go. An attribute update or a payload that
 // finds the queue empty and no slice running is taken at once, in the event of the loop that brought
-// it (a gateway's read), as long as what was taken so since the last s_nAtOnceWindowUs began stays
+// it (a gateway's read), as long as what was taken at once since the last s_nAtOnceWindowUs began stays
 // under s_nEventSliceUs; otherwise, and for devices added and removed, the slice is an event of the
 // loop of its own (a posted call). The slices after the first come on a zero-interval timer, so that
 // timers and input get their turn between them.
