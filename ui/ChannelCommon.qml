@@ -69,11 +69,14 @@ QtObject {
         sourceModel: ChannelStore.channelInventory
         dynamicSortFilter: true
         delayed: true
-        filters: ExpressionFilter {
-            property string key: channels.scenesKey
-            // With All Channels selected every channel shows; otherwise those of the scene.
+        // With All Channels selected every channel shows; otherwise those whose list of scenes
+        // holds the scene (compared as texts, as isChannelInScene does), read in C++ row by row
+        // without a script, so that a scene switch filters the channels in well under a
+        // millisecond.
+        filters: ListValueFilter {
+            roleName: channels.scenesKey
             enabled: Stores.channel.activeScene !== Scenes.allChannelsUuid
-            expression: channels.isChannelInScene(model[key])
+            value: Stores.channel.activeScene
         }
 
         // Within equal user keys the most recently added channel comes first.

@@ -7,6 +7,7 @@
 #include "lib/sortfilterproxymodel/ExpressionFilter.h"
 #include "lib/sortfilterproxymodel/Filter.h"
 #include "lib/sortfilterproxymodel/FilterContainer.h"
+#include "lib/sortfilterproxymodel/ListValueFilter.h"
 #include "lib/sortfilterproxymodel/RangeFilter.h"
 #include "lib/sortfilterproxymodel/RegExpFilter.h"
 #include "lib/sortfilterproxymodel/RoleFilter.h"
@@ -55,6 +56,13 @@ struct ValueFilterType
     Q_GADGET
     QML_FOREIGN(qqsfpm::ValueFilter)
     QML_NAMED_ELEMENT(ValueFilter)
+};
+
+struct ListValueFilterType
+{
+    Q_GADGET
+    QML_FOREIGN(qqsfpm::ListValueFilter)
+    QML_NAMED_ELEMENT(ListValueFilter)
 };
 
 struct RegExpFilterType

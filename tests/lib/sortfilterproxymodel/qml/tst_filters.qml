@@ -43,6 +43,18 @@ TestCase {
         }
     }
 
+    SortFilterProxyModel {
+        id: listProxy
+        sourceModel: channels
+        delayed: true
+        filters: ListValueFilter {
+            id: listFilter
+            roleName: "scenes"
+            enabled: store.activeScene !== "allChannels"
+            value: store.activeScene
+        }
+    }
+
     QtObject {
         id: counter
         property var log: []
@@ -173,6 +185,46 @@ TestCase {
         store.activeScene = "s4"
         wait(0)
         compare(values(sceneProxy, "modelUuid"), ["e"])
+    }
+
+    // The rows whose list holds the value, compared as texts; a row without the role, with an
+    // empty list or with a text in it (no list) is not kept; off, every row shows. Each step is
+    // one change of the scene, applied on the next pass.
+    function test_listValueFilter_data() {
+        return [
+            { tag: "off", scene: "allChannels", rows: ["a", "b", "c", "d", "e", "f"] },
+            { tag: "one scene", scene: "s1", rows: ["a", "b", "e"] },
+            { tag: "another", scene: "s2", rows: ["b"] },
+            { tag: "a number as text", scene: "7", rows: ["e"] },
+            { tag: "none", scene: "s9", rows: [] },
+            { tag: "a text is no list", scene: "s3", rows: [] }
+        ]
+    }
+
+    function test_listValueFilter(data) {
+        channels.append({ "modelUuid": "e", "scenes": ["s1", 7] })
+        channels.append({ "modelUuid": "f", "scenes": "s3" })
+        wait(0)
+        store.activeScene = "s2"
+        wait(0)
+        store.activeScene = data.scene
+        compare(values(listProxy, "modelUuid"), ["b"], "applied on the next pass")
+        wait(0)
+        compare(values(listProxy, "modelUuid"), data.rows)
+    }
+
+    // A row whose list changes is filtered again; an unset value keeps every row.
+    function test_listValueFilterFollowsRowData() {
+        store.activeScene = "s2"
+        wait(0)
+        compare(values(listProxy, "modelUuid"), ["b"])
+        channels.setValue(0, "scenes", ["s2"])
+        compare(values(listProxy, "modelUuid"), ["a", "b"])
+        channels.setValue(1, "scenes", [])
+        compare(values(listProxy, "modelUuid"), ["a"])
+        listFilter.value = undefined
+        wait(0)
+        compare(listProxy.count, 4)
     }
 
     function test_anyOfKeepsRowsMatchingOneFilter() {
