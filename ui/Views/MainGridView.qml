@@ -178,9 +178,14 @@ Page {
                 if (stripHolder)
                     stripHolder.channelId = channelId
             }
-            // The view lets the cell go (its row left the model, or it left the view's cache): the
-            // strip goes to the demolition.
-            Component.onDestruction: {
+            // The strip goes to the demolition when the cell's row leaves the model, before the
+            // view takes the cell out of the window (the strip would leave it item by item, and
+            // come back to it in the demolition, the same way), or else when the view lets the
+            // cell go (it left the view's cache).
+            GridView.onRemove: releaseStrip()
+            Component.onDestruction: releaseStrip()
+
+            function releaseStrip() {
                 if (!stripHolder)
                     return
                 demolition.add(stripHolder)
@@ -226,9 +231,13 @@ Page {
     }
 
     // The strips of the cells that have gone, destroyed two at a time every 10 ms (destroying a
-    // strip with its widgets takes a few milliseconds). Their holders wait here hidden, in the same
-    // window: a strip that left the window would leave it item by item at once. Made without an
-    // object parent and placed in the page, so that it finishes its work when the page goes too.
+    // strip with its widgets takes a few milliseconds). Their holders wait here, in the same
+    // window (a strip that left the window would leave it item by item at once), out of sight
+    // and transparent rather than invisible: a strip shown until then that turned invisible would
+    // tell each of its items, and its layouts would lay their items out again. A strip that was
+    // not shown stays invisible, and one that holds the keyboard focus is hidden, so that the
+    // focus leaves it. Made without an object parent and placed in the page, so that it finishes
+    // its work when the page goes too.
     readonly property var stripDemolition: stripDemolitionComponent.createObject(null)
     Component {
         id: stripDemolitionComponent
@@ -240,6 +249,7 @@ Page {
             readonly property int count: holders.length
 
             x: -100000
+            opacity: 0
 
             Timer {
                 id: demolitionTimer
@@ -256,10 +266,19 @@ Page {
             }
 
             function add(holder) {
-                holder.visible = false
+                if (!holder.visible || holdsFocus(holder, holder.Window.activeFocusItem))
+                    holder.visible = false
                 holder.parent = demolition
                 holders = holders.concat([holder])
                 demolitionTimer.start()
+            }
+
+            function holdsFocus(holder, focusItem) {
+                for (let item = focusItem; item; item = item.parent) {
+                    if (item === holder)
+                        return true
+                }
+                return false
             }
         }
     }
