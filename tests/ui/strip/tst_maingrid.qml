@@ -202,6 +202,37 @@ TestCase {
         verify(grid.itemAtIndex(0).strip !== null)
     }
 
+    // A cell whose channel goes hands its shown strip to the demolition while the cell is still in
+    // the window: the strip waits there shown but transparent, and is destroyed soon after.
+    function test_removedStripWaitsTransparent() {
+        const a = addChannel("a")
+        const b = addChannel("b")
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(grid, "count", 2)
+        tryVerify(function () { return grid.itemAtIndex(0).strip !== null && grid.itemAtIndex(1).strip !== null },
+                  5000, "both strips complete")
+        const demolition = view.stripDemolition
+        compare(demolition.opacity, 0)
+        const seen = []
+        function record() {
+            if (demolition.count === 0)
+                return
+            const holder = demolition.holders[demolition.count - 1]
+            seen.push({ channelId: holder.channelId, inDemolition: holder.parent === demolition,
+                        visible: holder.visible })
+        }
+        demolition.countChanged.connect(record)
+        AppActions.RemoveChannelFromInventory(b)
+        tryVerify(function () { return seen.length === 1 && demolition.count === 0 }, 5000,
+                  "the strip handed over and destroyed")
+        demolition.countChanged.disconnect(record)
+        compare(seen[0].channelId, b)
+        verify(seen[0].inDemolition)
+        verify(seen[0].visible)
+        compare(stripIds(grid), [a])
+    }
+
     // Newest first unless a sorter says otherwise; only the active scene's channels.
     function test_orderAndScene() {
         AppActions.AddSceneToInventory({ name: "Band" })
