@@ -4,6 +4,9 @@
 #include "devices/UdpConnector.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace Orvo {
 namespace Rezize {
@@ -227,31 +230,55 @@ QSharedPointer<TcpSocketConnector> BuildTcpConnectorFromHeartbeat(const Connecto
 }
 
 bool RequestAndWait(const MapAttributeItem::Ptr_t &pItem, const std::function<void()> &fnRequest,
-                    const std::function<bool()> &fnLinkUp, const std::function<bool()> &fnRefused)
+                    const std::function<bool()> &fnLinkUp, const std::function<bool()> &fnRefused,
+                    const Connector *pArrivals)
 {
+    const auto holds = [&pItem]() { return pItem && !pItem->GetValue().isNull(); };
+    // A steady clock: a wall-clock step must neither end the wait early nor stretch it.
+    QElapsedTimer waited;
+    waited.start();
     fnRequest();
+
+    QEventLoop loop;
+    QTimer poll;
+    poll.setSingleShot(true);
+    poll.setTimerType(Qt::PreciseTimer);
+    bool fPolled = true;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+        fPolled = true;
+        loop.quit();
+    });
+    // The loop ends once every handler of the signal has run, the device's parse of the data among
+    // them, so the answer is in the item by the time it is looked at.
+    if (pArrivals)
+        QObject::connect(pArrivals, &Connector::IncomingData, &loop, &QEventLoop::quit);
+
     int nPolls = 0;
-    bool fLinkLost = false;
-    bool fRefused = false;
-    const bool fHolds = Utils::WaitForCondition(s_nLoadPollMs, s_nLoadTimeoutMs, [&]() {
-        ++nPolls;
-        if (pItem && !pItem->GetValue().isNull())
+    for (;;) {
+        if (waited.hasExpired(static_cast<qint64>(s_nLoadTimeoutMs))) {
+            // What arrived while the thread was kept from running still counts.
+            loop.processEvents(QEventLoop::AllEvents);
+            return holds();
+        }
+        if (fPolled)
+            ++nPolls;
+        if (holds())
             return true;
         // A link that went down cannot answer any more: the wait ends at once instead of at the time-out.
-        if (fnLinkUp && !fnLinkUp()) {
-            fLinkLost = true;
-            return true;
-        }
+        if (fnLinkUp && !fnLinkUp())
+            return false;
         // So does a request the receiver refused, for a caller that can do without the item.
-        if (fnRefused && fnRefused()) {
-            fRefused = true;
-            return true;
-        }
-        if (pItem && nPolls % s_nRepeatEveryPolls == 0)
+        if (fnRefused && fnRefused())
+            return false;
+        if (fPolled && pItem && nPolls % s_nRepeatEveryPolls == 0)
             fnRequest();
-        return false;
-    });
-    return fHolds && !fLinkLost && !fRefused;
+        if (Utils::GetAboutToQuitFlag())
+            return false;
+        fPolled = false;
+        if (!poll.isActive())
+            poll.start(static_cast<int>(s_nLoadPollMs));
+        loop.exec();
+    }
 }
 
 } // namespace AsciiProtocol

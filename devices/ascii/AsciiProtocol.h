@@ -163,12 +163,18 @@ QSharedPointer<TcpSocketConnector> BuildTcpConnectorFromHeartbeat(const Connecto
 
 // One item of a load: sends the request, then polls the item every s_nLoadPollMs in a local event
 // loop of the calling thread (so that the answer is read and parsed meanwhile) until its value is
-// not null, sending the request again every s_nRepeatEveryPolls polls. False after s_nLoadTimeoutMs,
-// when the process is about to quit, as soon as fnLinkUp says the link is gone, or as soon as
-// fnRefused (when given) says the receiver refused the request. A null item never holds and is not
-// requested again.
+// not null, sending the request again every s_nRepeatEveryPolls polls. With pArrivals (the link the
+// answer comes over) the item is also looked at as soon as the link has delivered data, after the
+// device has parsed it: an answer ends the wait when it comes, not at the next poll, so that a load
+// costs one round trip per item rather than a poll interval, the more so where a loaded machine
+// wakes the polls late. Looks after an arrival count as no poll (the repeats keep their pace).
+// False after s_nLoadTimeoutMs, when the process is about to quit, as soon as fnLinkUp says the
+// link is gone, or as soon as fnRefused (when given) says the receiver refused the request; at the
+// time-out the events already queued for the thread are taken once more, and an answer found among
+// them still counts. A null item never holds and is not requested again.
 bool RequestAndWait(const MapAttributeItem::Ptr_t &pItem, const std::function<void()> &fnRequest,
-                    const std::function<bool()> &fnLinkUp, const std::function<bool()> &fnRefused = {});
+                    const std::function<bool()> &fnLinkUp, const std::function<bool()> &fnRefused = {},
+                    const Connector *pArrivals = nullptr);
 
 } // namespace AsciiProtocol
 } // namespace Rezize

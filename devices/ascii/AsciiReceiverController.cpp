@@ -2,6 +2,7 @@
 
 #include "core/Utils.h"
 #include "devices/ascii/AsciiProtocol.h"
+#include "devices/ascii/AsciiReceiverDevice.h"
 #include "devices/ReceiverDevice.h"
 #include "devices/UdpConnector.h"
 
@@ -97,8 +98,11 @@ void AsciiReceiverController::OnDeviceInitializationFailure(const Device::Ptr_t 
         }
         Failure_t &failure = m_failures[pDevice->GetConnectorId()];
         failure.nFailures = std::min(failure.nFailures + 1, 31);
+        const auto pReceiver = pDevice.dynamicCast<AsciiReceiverDevice>();
+        const qint64 nLongestMs =
+            pReceiver && pReceiver->HasAnswered() ? s_nLongestAnsweringRetryMs : s_nLongestRetryMs;
         const qint64 nBackOffMs =
-            std::min<qint64>(qint64(s_nFirstRetryMs) << std::min(failure.nFailures - 1, 16), s_nLongestRetryMs);
+            std::min<qint64>(qint64(s_nFirstRetryMs) << std::min(failure.nFailures - 1, 16), nLongestMs);
         failure.retryAt = QDeadlineTimer(nBackOffMs);
         Utils::LogDebug({QStringLiteral("Receiver failed to load, next attempt not before"),
                          QStringLiteral("%1 ms").arg(nBackOffMs), GetFamily(), pDevice->GetConnectorId()});

@@ -23,7 +23,10 @@ namespace Rezize {
 // the failure (s_nFirstRetryMs, doubled with each further failure up to s_nLongestRetryMs), and a
 // creation that waits for a pool thread starts before those of announcers heard earlier, and every
 // first attempt before any retry: a receiver switched on after a flood of announcers that never
-// answer is loaded as soon as a pool thread is free. A receiver that loads is forgotten as a failure.
+// answer is loaded as soon as a pool thread is free. An announcer that did answer during its failed
+// load is a receiver that is there but slow (a busy computer or network) or lost its link: its
+// back-off doubles only up to s_nLongestAnsweringRetryMs, so that it is loaded within seconds once
+// it keeps up. A receiver that loads is forgotten as a failure.
 //
 // Ownership: the scanner is a member, with the controller as its QObject parent for thread affinity
 // only; devices are owned by the base's device map. Thread: the controller and its scanner live on
@@ -49,9 +52,11 @@ public:
     // The scanner, for the tests of the discovery path.
     const UdpScanner &GetScanner() const { return m_scanner; }
 
-    // The back-off after an announcer's first failed load, and the longest one.
+    // The back-off after an announcer's first failed load, the longest one, and the longest one after
+    // a load in which the receiver answered.
     static constexpr int s_nFirstRetryMs = 1000;
     static constexpr int s_nLongestRetryMs = 64000;
+    static constexpr int s_nLongestAnsweringRetryMs = 2000;
 
 protected Q_SLOTS:
     void OnConnectorFound(const Orvo::Connector::Ptr_t &pConnector,

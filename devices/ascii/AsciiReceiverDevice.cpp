@@ -203,7 +203,10 @@ void AsciiReceiverDevice::OnErrorReport()
 
 QStringList AsciiReceiverDevice::FramePackets(const QByteArray &bytes)
 {
-    return m_framer.Feed(bytes);
+    QStringList reports = m_framer.Feed(bytes);
+    if (!reports.isEmpty())
+        m_fAnswered = true;
+    return reports;
 }
 
 void AsciiReceiverDevice::OnIncomingData()

@@ -67,6 +67,9 @@ public:
     bool UpdateFirmware(const FirmwareImages_t &images) override;
     // Keep-alive: while the connector is up, asks for the model (its answer refreshes it) and says true.
     bool IsConnected() override;
+    // Whether the receiver has sent at least one whole report since the device was made (a load that
+    // failed after it had answered was held up by a slow or faulty receiver, not by a mute announcer).
+    bool HasAnswered() const { return m_fAnswered; }
     // Drops every connection of the connector's signals, then closes it.
     void Close() override;
     Connector::Ptr_t GetConnector() const override;
@@ -83,8 +86,9 @@ public:
     bool WaitForInit(const MapAttributeItem::Ptr_t &pItem, const QVariant &value);
 
     // One table of a load, in the table's order: every row that fnTake accepts is requested with
-    // fnSend(protocol item) and waited for (AsciiProtocol::RequestAndWait, which ends at once when the
-    // link goes). False at the first row that is not answered; its protocol item is then in
+    // fnSend(protocol item) and waited for (AsciiProtocol::RequestAndWait over the device's link, which
+    // ends as soon as the answer has been read, and at once when the link goes). False at the first
+    // row that is not answered; its protocol item is then in
     // sFailedItem. A row that is optional at load is skipped, with a debug line, when the receiver
     // answers it with an error report (at once) or not at all (after the wait); the link going still
     // fails the load. A null element holds no item, so its first row fails.
@@ -103,7 +107,7 @@ public:
             if (fOptional)
                 fnRefused = [this, nErrorsBefore]() { return m_nErrorReports != nErrorsBefore; };
             if (AsciiProtocol::RequestAndWait(
-                    pItem, [&]() { fnSend(sItem); }, [this]() { return IsLinkUp(); }, fnRefused))
+                    pItem, [&]() { fnSend(sItem); }, [this]() { return IsLinkUp(); }, fnRefused, m_pConnector.data()))
                 continue;
             if (fOptional && pItem && IsLinkUp()) {
                 Utils::LogDebug({m_sName + QStringLiteral(" loads without an item it did not get"), GetId(), sItem});
@@ -177,6 +181,7 @@ private:
     AttributeItem::ItemViewList_t m_spareBatch;
     Utils::LogRateLimiter m_complaints;
     quint64 m_nErrorReports = 0;
+    bool m_fAnswered = false;
 };
 
 // The protocol item of the first row (in item order) whose attribute key (or transmitter key, with

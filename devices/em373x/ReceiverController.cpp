@@ -20,7 +20,10 @@ ReceiverController::ReceiverController()
 
     connect(m_pScanner, &Scanner::ConnectorFound, this, &ReceiverController::OnConnectorFound, Qt::QueuedConnection);
     connect(m_pScanner, &Scanner::ValidateConnectors, this, &DeviceController::ValidateDevicesInTurns);
-    connect(this, &DeviceController::DeviceRemoved, this, [this]() { m_refusedConnectorIds.clear(); });
+    connect(this, &DeviceController::DeviceRemoved, this, [this](const QString &, const QString &sDeviceId) {
+        m_refusedConnectorIds.clear();
+        TakeRefused(sDeviceId);
+    });
 
     m_pScanner->SetListener(ReceiverDevice::GetUdpListenerMulticastPort(), ReceiverDevice::GetUdpListenerMulticastIp(),
                             ReceiverDevice::GetExpectedUdpListenerMulticastPacketHeader());
@@ -83,6 +86,43 @@ bool ReceiverController::IsIdTakenByAnother(const QString &sDeviceId, const QStr
     return pExisting && pExisting->GetConnectorId() != sConnectorId;
 }
 
+bool ReceiverController::RemoveStaleHolder(const QString &sDeviceId, const Connector::Ptr_t &pNewcomer)
+{
+    const Device::Ptr_t pHolder = FindDevice(sDeviceId);
+    const auto pHeld = pHolder ? pHolder->GetConnector().dynamicCast<Em373x::UdpConnector>() : nullptr;
+    if (!pHeld || !pNewcomer)
+        return false;
+    if (pHeld->GetValue(ConnectorItem::sListenIp) != pNewcomer->GetValue(ConnectorItem::sListenIp)
+        || pHeld->GetValue(ConnectorItem::sDestinationPort) == pNewcomer->GetValue(ConnectorItem::sDestinationPort))
+        return false;
+    const qint64 nSilentMs = pHeld->MsSinceOwnPortHeard();
+    if (nSilentMs >= 0 && nSilentMs < s_nStaleHolderMs)
+        return false;
+    Utils::LogInfo({QStringLiteral("Sennheiser EM373x Receiver answers on another port now"), sDeviceId,
+                    pHolder->GetConnectorId(), pNewcomer->GetId()});
+    RemoveKnownDevice(sDeviceId);
+    return !FindDevice(sDeviceId);
+}
+
+void ReceiverController::Refuse(const QString &sDeviceId, const Connector::Ptr_t &pConnector)
+{
+    const QString sConnectorId = pConnector->GetId();
+    m_refusedByDeviceId.insert(sDeviceId, pConnector);
+    if (m_refusedConnectorIds.contains(sConnectorId))
+        return;
+    m_refusedConnectorIds.insert(sConnectorId);
+    Utils::LogWarning({QStringLiteral("Sennheiser EM373x Receiver refused: its device id is already in use"), sDeviceId,
+                       sConnectorId});
+}
+
+void ReceiverController::TakeRefused(const QString &sDeviceId)
+{
+    const Connector::Ptr_t pRefused = m_refusedByDeviceId.take(sDeviceId);
+    if (!pRefused || Utils::GetAboutToQuitFlag() || IsIdTakenByAnother(sDeviceId, pRefused->GetId()))
+        return;
+    DeviceController::OnConnectorFound(pRefused, {});
+}
+
 void ReceiverController::OnConnectorFound(const Connector::Ptr_t &pConnector,
                                           const ExternalDevicePayload::Ptr_t &pPayload)
 {
@@ -91,12 +131,8 @@ void ReceiverController::OnConnectorFound(const Connector::Ptr_t &pConnector,
         return;
     const QString sDeviceId = pReceiverConnector->GetValue(ConnectorItem::sDeviceId).toString();
     const QString sConnectorId = pReceiverConnector->GetId();
-    if (IsIdTakenByAnother(sDeviceId, sConnectorId)) {
-        if (!m_refusedConnectorIds.contains(sConnectorId)) {
-            m_refusedConnectorIds.insert(sConnectorId);
-            Utils::LogWarning({QStringLiteral("Sennheiser EM373x Receiver refused: its device id is already in use"),
-                               sDeviceId, sConnectorId});
-        }
+    if (IsIdTakenByAnother(sDeviceId, sConnectorId) && !RemoveStaleHolder(sDeviceId, pReceiverConnector)) {
+        Refuse(sDeviceId, pReceiverConnector);
         return;
     }
     DeviceController::OnConnectorFound(pReceiverConnector, pPayload);
@@ -105,11 +141,10 @@ void ReceiverController::OnConnectorFound(const Connector::Ptr_t &pConnector,
 void ReceiverController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
 {
     // While quitting the base drops every device that finishes its initialisation.
-    if (pDevice && !Utils::GetAboutToQuitFlag() && IsIdTakenByAnother(pDevice->GetId(), pDevice->GetConnectorId())) {
-        const QString sConnectorId = pDevice->GetConnectorId();
-        m_refusedConnectorIds.insert(sConnectorId);
-        Utils::LogWarning({QStringLiteral("Sennheiser EM373x Receiver refused: its device id is already in use"),
-                           pDevice->GetId(), sConnectorId});
+    if (pDevice && !Utils::GetAboutToQuitFlag() && IsIdTakenByAnother(pDevice->GetId(), pDevice->GetConnectorId())
+        && !RemoveStaleHolder(pDevice->GetId(), pDevice->GetConnector())) {
+        // A copy of its connector's attributes, unregistered, for a later creation.
+        Refuse(pDevice->GetId(), QSharedPointer<Em373x::UdpConnector>::create(pDevice->GetConnector()));
         pDevice->Close();
         // Forgotten, so that the receiver is taken once the device now holding the id has gone.
         DeviceController::OnDeviceInitializationFailure(pDevice);

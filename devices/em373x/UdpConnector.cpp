@@ -11,7 +11,9 @@
 #include <QUdpSocket>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace Orvo {
 namespace Em373x {
@@ -52,6 +54,13 @@ SharedState_t &Shared()
 {
     static SharedState_t state;
     return state;
+}
+
+// Milliseconds on the steady clock, for the times the connectors note.
+qint64 SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Runs while the application object goes, on its thread.
@@ -214,6 +223,8 @@ void UdpConnector::OnPendingData()
             return;
         const QString sSender = KnownSenderText(shared, datagram.senderAddress());
         const QByteArray data = datagram.data();
+        const int nSenderPort = datagram.senderPort();
+        const qint64 nReceivedAtMs = SteadyMs();
 
         // Held while the datagram is handed over: a connector leaves the map under the same lock
         // before it goes, so none of those found here can be gone while it is signalled. They are
@@ -221,8 +232,11 @@ void UdpConnector::OnPendingData()
         const std::lock_guard locker(shared.lock);
         QVarLengthArray<UdpConnector *, 4> receivers;
         const auto range = std::as_const(shared.connectors).equal_range(sSender);
-        for (auto it = range.first; it != range.second; ++it)
+        for (auto it = range.first; it != range.second; ++it) {
             receivers.append(it.value());
+            if (nSenderPort >= 0 && it.value()->m_nOwnPort == nSenderPort)
+                it.value()->m_nOwnPortHeardAtMs.store(nReceivedAtMs, std::memory_order_relaxed);
+        }
         for (UdpConnector *pConnector : std::as_const(receivers)) {
             // One that a receiver before it removed (a direct delivery may close a device) is skipped.
             if (shared.connectors.contains(sSender, pConnector))
@@ -255,6 +269,14 @@ bool UdpConnector::IsConnected() const
     return IsSharedSocketBound();
 }
 
+qint64 UdpConnector::MsSinceOwnPortHeard() const
+{
+    const qint64 nHeardAtMs = m_nOwnPortHeardAtMs.load(std::memory_order_relaxed);
+    if (nHeardAtMs < 0)
+        return -1;
+    return std::max<qint64>(0, SteadyMs() - nHeardAtMs);
+}
+
 void UdpConnector::RegisterOntoMap()
 {
     SharedState_t &shared = Shared();
@@ -264,6 +286,7 @@ void UdpConnector::RegisterOntoMap()
         return;
     shared.connectors.insert(sKey, this);
     m_fRegistered = true;
+    m_nOwnPort = static_cast<quint16>(GetValue(Item::sDestinationPort).toUInt() & 0xFFFF);
     if (shared.pSocket)
         connect(shared.pSocket, &QUdpSocket::disconnected, this, &Connector::Disconnected);
 }

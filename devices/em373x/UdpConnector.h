@@ -7,6 +7,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 
 class QThread;
@@ -27,6 +28,10 @@ namespace Em373x {
 // own thread (queued when it lives elsewhere) into the bounded queue of its base, from which Read hands it out after
 // IncomingData. Close and the destructor remove the connector from the map under the same lock, so no datagram reaches
 // a connector that is closed or gone.
+//
+// Datagrams go by address alone, so a connector also hears whatever else sends from its receiver's address, such as
+// the same receiver started again on another port. Each connector therefore notes when a datagram last came from its
+// own "destinationPort" (MsSinceOwnPortHeard): the one sign that the receiver it was made for still answers there.
 //
 // Ownership: the device owns its connector by shared pointer; the map only points to it. The shared
 // socket has no owner but this class; it lives on the controller's thread from InitSharedSocket on
@@ -74,6 +79,9 @@ public:
     void Close() override;
     // Whether the shared socket is bound, for every EM 3732 connector, registered or not.
     bool IsConnected() const override;
+    // Milliseconds since a datagram last came from this connector's own address and port while it was registered;
+    // -1 when none has. Any thread.
+    qint64 MsSinceOwnPortHeard() const;
     void BuildDefaultAttributes() const override;
 
     // Enters this connector under its "listenIp" once, and links the shared socket's disconnection
@@ -97,6 +105,11 @@ private:
 
     // Whether the connector is in the map; written and read under the map lock.
     bool m_fRegistered = false;
+    // The receiver's port, taken when the connector enters the map; written under the map lock.
+    quint16 m_nOwnPort = 0;
+    // When a datagram last came from that port (steady-clock milliseconds), or -1; written by the socket's
+    // thread under the map lock, read from any thread.
+    std::atomic<qint64> m_nOwnPortHeardAtMs{-1};
 };
 
 } // namespace Em373x

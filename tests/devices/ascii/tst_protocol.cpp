@@ -1,10 +1,12 @@
 #include "core/Utils.h"
 #include "devices/ascii/AsciiProtocol.h"
+#include "devices/DummyConnector.h"
 #include "devices/UdpConnector.h"
 #include "tests/support/ConnectorTestSupport.h"
 #include "tests/support/MessageCatcher.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -71,6 +73,9 @@ private Q_SLOTS:
     void loadWaitRepeatsTheRequestAndGivesUp();
     void loadWaitEndsAtOnceWhenTheLinkIsGone();
     void loadWaitEndsAtOnceWhenTheRequestIsRefused();
+    void loadWaitLooksAtTheItemWhenTheLinkDelivers_data();
+    void loadWaitLooksAtTheItemWhenTheLinkDelivers();
+    void loadWaitTakesAnAnswerThatCameByTheTimeOut();
 };
 
 void TestAsciiProtocol::framerGivesTheSameReportsWhereverTheStreamIsSplit()
@@ -600,6 +605,84 @@ void TestAsciiProtocol::loadWaitEndsAtOnceWhenTheRequestIsRefused()
     pItem->SetValue(-80);
     QVERIFY(RequestAndWait(
         pItem, []() {}, []() { return true; }, []() { return true; }));
+}
+
+void TestAsciiProtocol::loadWaitLooksAtTheItemWhenTheLinkDelivers_data()
+{
+    // Deliveries without the item (other reports) follow the first nBusy checks; the answer comes with
+    // a delivery after the check nAnswerAt. Each delivery has the item looked at, and the looks after
+    // deliveries count as no polls: the request is repeated on the 40th poll, never earlier.
+    QTest::addColumn<int>("nBusy");
+    QTest::addColumn<int>("nAnswerAt");
+    QTest::addColumn<int>("nRequests");
+    QTest::newRow("answer at the first check") << 0 << 1 << 1;
+    QTest::newRow("answer after a few polls") << 0 << 7 << 1;
+    QTest::newRow("busy link, answer before the repeat") << 20 << 25 << 1;
+    QTest::newRow("busy link, answer after the repeat") << 30 << 75 << 2;
+}
+
+void TestAsciiProtocol::loadWaitLooksAtTheItemWhenTheLinkDelivers()
+{
+    QFETCH(int, nBusy);
+    QFETCH(int, nAnswerAt);
+    QFETCH(int, nRequests);
+    DummyConnector link(QStringLiteral("link"));
+    auto pItem =
+        MapAttributeItem::Ptr_t::create(QStringLiteral("model"), QStringLiteral("property"), AttributeItem::String);
+    int nChecks = 0;
+    int nAnsweredAt = -1;
+    QList<int> requestedAtCheck;
+    const bool fHolds = RequestAndWait(
+        pItem, [&]() { requestedAtCheck.append(nChecks); },
+        [&]() {
+            ++nChecks;
+            if (nChecks == nAnswerAt) {
+                QTimer::singleShot(0, this, [&]() {
+                    pItem->SetValue(QStringLiteral("AD4D"));
+                    nAnsweredAt = nChecks;
+                    emit link.IncomingData();
+                });
+            } else if (nChecks <= nBusy) {
+                QTimer::singleShot(0, this, [&]() { emit link.IncomingData(); });
+            }
+            return true;
+        },
+        {}, &link);
+    QVERIFY(fHolds);
+    // Taken with no further check once it had come.
+    QCOMPARE(nAnsweredAt, nAnswerAt);
+    QCOMPARE(nChecks, nAnswerAt);
+    QCOMPARE(requestedAtCheck.size(), nRequests);
+    QCOMPARE(requestedAtCheck.first(), 0);
+    if (nRequests > 1)
+        QVERIFY2(requestedAtCheck.at(1) >= s_nRepeatEveryPolls, qPrintable(QString::number(requestedAtCheck.at(1))));
+}
+
+void TestAsciiProtocol::loadWaitTakesAnAnswerThatCameByTheTimeOut()
+{
+    // The answer is queued for the thread while the thread is kept from running past the time-out (as
+    // a starved process is): it still counts, for the wait with and without a link to wake it.
+    for (const bool fWithLink : {false, true}) {
+        DummyConnector link(QStringLiteral("link"));
+        auto pItem =
+            MapAttributeItem::Ptr_t::create(QStringLiteral("fw"), QStringLiteral("property"), AttributeItem::String);
+        int nChecks = 0;
+        const bool fHolds = RequestAndWait(
+            pItem, []() {},
+            [&]() {
+                if (++nChecks == 1) {
+                    QTimer::singleShot(0, this, [&]() {
+                        pItem->SetValue(QStringLiteral("2.4.12.0"));
+                        emit link.IncomingData();
+                    });
+                    QThread::msleep(s_nLoadTimeoutMs + 50);
+                }
+                return true;
+            },
+            {}, fWithLink ? &link : nullptr);
+        QVERIFY2(fHolds, fWithLink ? "with a link" : "without a link");
+        QCOMPARE(pItem->GetValue().toString(), QStringLiteral("2.4.12.0"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAsciiProtocol)

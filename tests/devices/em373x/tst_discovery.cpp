@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -129,6 +130,71 @@ private Q_SLOTS:
         m_pController->StopScanner();
         m_pController->RemoveKnownDevice(kDeviceId);
         QVERIFY(m_pController->GetDeviceIds().isEmpty());
+    }
+
+    void aRefusedReceiverIsTakenAsSoonAsTheHolderGoes()
+    {
+        FakeEm3732 first;
+        QVERIFY(first.Start());
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+        m_pController->SetScannerPeriod(kPeriodMs);
+        m_pController->StartScanner();
+        QVERIFY(WaitFor([&]() { return added.count() == 1; }, 15000));
+
+        FakeEm3732::Identity_t identity;
+        identity.address = QHostAddress(QStringLiteral("10.213.0.1"));
+        identity.sInterface = QStringLiteral("sv-veth0");
+        identity.sVersion = QStringLiteral("9.9.9");
+        FakeEm3732 second(identity);
+        MessageCatcher catcher;
+        QVERIFY(second.Start());
+        QVERIFY(WaitFor([&]() { return catcher.Contains({QStringLiteral("refused"), ConnectorIdOf(second)}); }, 10000));
+
+        // No find can come any more: the second is taken from its refusal when the first goes.
+        m_pController->StopScanner();
+        ConnectorTest::Spin(2 * kPeriodMs);
+        first.SetSilent(true);
+        m_pController->RemoveKnownDevice(kDeviceId);
+        QVERIFY(WaitFor([&]() { return added.count() == 2; }, 15000));
+        QCOMPARE(m_pController->GetDeviceIds(), QStringList{kDeviceId});
+        QCOMPARE(m_pController->GetAttributes(kDeviceId)->GetValue(QStringLiteral("firmwareVersion")).toString(),
+                 QStringLiteral("9.9.9"));
+        m_pController->RemoveKnownDevice(kDeviceId);
+    }
+
+    void aReceiverBackOnAnotherPortReplacesItsSilentHolder()
+    {
+        auto pFirst = std::make_unique<FakeEm3732>();
+        QVERIFY(pFirst->Start());
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+        QSignalSpy removed(m_pController.get(), &DeviceController::DeviceRemoved);
+        m_pController->SetScannerPeriod(kPeriodMs);
+        m_pController->StartScanner();
+        QVERIFY(WaitFor([&]() { return added.count() == 1; }, 15000));
+        const QString sFirstConnector = ConnectorIdOf(*pFirst);
+
+        // Started again at the same address on another port; it reports from there all the while,
+        // which reaches the holder too (datagrams go by address) and would keep it alive for ever.
+        pFirst.reset();
+        FakeEm3732::Identity_t identity;
+        identity.sVersion = QStringLiteral("9.9.9");
+        FakeEm3732 again(identity);
+        QVERIFY(again.Start());
+        QVERIFY(ConnectorIdOf(again) != sFirstConnector);
+        QTimer reports;
+        connect(&reports, &QTimer::timeout, this, [&]() { again.SendStreamReport(1); });
+        reports.start(100);
+        MessageCatcher catcher(MessageCatcher::PassOn::AllButWarnings);
+        QVERIFY(WaitFor([&]() { return added.count() == 2; }, 20000));
+        reports.stop();
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(catcher.Contains({QStringLiteral("Sennheiser EM373x Receiver answers on another port now"), kDeviceId,
+                                  sFirstConnector, ConnectorIdOf(again)}));
+        QCOMPARE(m_pController->GetDeviceIds(), QStringList{kDeviceId});
+        QCOMPARE(m_pController->GetAttributes(kDeviceId)->GetValue(QStringLiteral("firmwareVersion")).toString(),
+                 QStringLiteral("9.9.9"));
+        m_pController->StopScanner();
+        m_pController->RemoveKnownDevice(kDeviceId);
     }
 
     void discoveryLoadingKeepAliveSilenceAndReturn()

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void linkLostDuringLoadingLeavesNoReceiver();
     void aReceiverAfterAFloodOfMuteAnnouncersIsLoaded();
     void aMuteAnnouncerIsTriedAgainOnlyAfterABackOff();
+    void theBackOffOfAReceiverThatAnsweredStaysShort_data();
+    void theBackOffOfAReceiverThatAnsweredStaysShort();
     void connectorOfAnotherKindIsLoggedAndForgotten();
     void initialisedDeviceOfAnotherKindIsLoggedAndIgnored();
 
@@ -314,6 +316,39 @@ void TestReceiverController::aMuteAnnouncerIsTriedAgainOnlyAfterABackOff()
     again.stop();
     QVERIFY2(nLinks <= 2, qPrintable(QString::number(nLinks)));
     QVERIFY(nLinks >= 1);
+    QCOMPARE(m_pController->GetDeviceIds(), QStringList());
+}
+
+void TestReceiverController::theBackOffOfAReceiverThatAnsweredStaysShort_data()
+{
+    // One failed load after the other of the same announcer, each saying whether the receiver sent a
+    // report during it, and the back-off after each.
+    QTest::addColumn<QList<bool>>("answered");
+    QTest::addColumn<QList<int>>("backOffsMs");
+    QTest::newRow("mute announcer") << QList<bool>{false, false, false, false, false, false, false, false}
+                                    << QList<int>{1000, 2000, 4000, 8000, 16000, 32000, 64000, 64000};
+    QTest::newRow("receiver that answers") << QList<bool>{true, true, true, true} << QList<int>{1000, 2000, 2000, 2000};
+    QTest::newRow("mute, then answering")
+        << QList<bool>{false, false, false, true, false} << QList<int>{1000, 2000, 4000, 2000, 16000};
+}
+
+void TestReceiverController::theBackOffOfAReceiverThatAnsweredStaysShort()
+{
+    QFETCH(QList<bool>, answered);
+    QFETCH(QList<int>, backOffsMs);
+    TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::AllButWarnings);
+    for (qsizetype n = 0; n < answered.size(); ++n) {
+        const auto pDevice = QSharedPointer<TestReceiver>::create(QStringLiteral("slow"));
+        if (answered.at(n))
+            pDevice->Feed(QStringLiteral("< REP DEVICE_ID {slow} >"));
+        QCOMPARE(pDevice->HasAnswered(), answered.at(n));
+        catcher.Clear();
+        QVERIFY(QMetaObject::invokeMethod(m_pController.get(), "OnDeviceInitializationFailure",
+                                          Q_ARG(Orvo::Device::Ptr_t, pDevice)));
+        QVERIFY2(catcher.Contains({QStringLiteral("Receiver failed to load, next attempt not before"),
+                                   QStringLiteral("%1 ms").arg(backOffsMs.at(n)), QStringLiteral("slow")}),
+                 qPrintable(catcher.Messages().join(QLatin1Char('\n'))));
+    }
     QCOMPARE(m_pController->GetDeviceIds(), QStringList());
 }
 

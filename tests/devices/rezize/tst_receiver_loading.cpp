@@ -82,6 +82,8 @@ private Q_SLOTS:
     void ad4qLoadsFourChannelsWithTwoAntennasEach();
     void ad4qInQuadversityLoadsChannelsOneAndThree();
     void itemAnsweredLateLoadsWithOneRepeat();
+    void lateAnswersStillLoad_data();
+    void lateAnswersStillLoad();
     void silentDeviceItemEndsTheLoadAfterOneSecond();
     void silentChannelItemFailsTheLoad();
     void linkLostDuringLoadFailsItAtOnce();
@@ -216,6 +218,51 @@ void TestReceiverLoading::itemAnsweredLateLoadsWithOneRepeat()
     QCOMPARE(rig.pReceiver->GetValue(QStringLiteral("connected")), QVariant(true));
     // Every item after it was asked for once.
     QCOMPARE(rig.pFake->CommandCount(QStringLiteral("< GET MODEL >")), 1);
+}
+
+void TestReceiverLoading::lateAnswersStillLoad_data()
+{
+    // A receiver that answers one item late (a busy receiver or network), with or without streaming
+    // its samples all through the load; the delays stay well inside the give-up time of an item.
+    QTest::addColumn<QString>("sItem");
+    QTest::addColumn<int>("nDelayMs");
+    QTest::addColumn<int>("nSampleMs"); // 0: no samples
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    for (const int nDelayMs : {0, 30, 150, 400}) {
+        for (const int nSampleMs : {0, 5}) {
+            QTest::addRow("device item %d ms late, samples every %d ms", nDelayMs, nSampleMs)
+                << "FW_VER" << nDelayMs << nSampleMs << Path() << "firmwareVersion" << QVariant("2.4.12.0");
+            QTest::addRow("channel item %d ms late, samples every %d ms", nDelayMs, nSampleMs)
+                << "CHAN_NAME" << nDelayMs << nSampleMs << ChannelPath("2") << "channelName" << QVariant("Lead");
+        }
+    }
+}
+
+void TestReceiverLoading::lateAnswersStillLoad()
+{
+    QFETCH(QString, sItem);
+    QFETCH(int, nDelayMs);
+    QFETCH(int, nSampleMs);
+    QFETCH(Path, path);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    Rig_t rig = MakeRig(TestSupport::FakeProfiles::Ad4d());
+    rig.pFake->SetItemDelay(sItem, nDelayMs);
+    if (nSampleMs > 0)
+        rig.pFake->StartSampling(nSampleMs);
+    QVERIFY(rig.pReceiver->Init());
+    rig.pFake->StopSampling();
+    QVERIFY(rig.pReceiver->IsLoaded());
+    QCOMPARE(rig.pReceiver->Value(path, key), value);
+    // Every item was asked for, in the table's order.
+    QStringList firstRequests;
+    for (const QString &sCommand : rig.pFake->Commands()) {
+        if (!firstRequests.contains(sCommand))
+            firstRequests.append(sCommand);
+    }
+    QCOMPARE(firstRequests, ExpectedLoad({"1", "2"}, {"1", "2"}));
 }
 
 void TestReceiverLoading::silentDeviceItemEndsTheLoadAfterOneSecond()
