@@ -10,6 +10,17 @@ namespace Orvo {
 // in Init with keep-alive on. A lost connection raises Disconnected once.
 //
 // The socket is a QObject child of the connector for the connector's whole life.
+//
+// Paced reading (SetPacedReading, off by default; for busy streams): the first notification of new
+// bytes stops the socket's readiness notification and puts the connector on its thread's read tick
+// (one timer every sPaceTickMs for every paced connector of that thread). Each tick takes everything
+// the kernel holds and raises IncomingData once; a Read then leaves the last byte in the socket, so
+// that the notification stays off while the stream flows and the thread wakes at the tick rate, not
+// at the arrival rate. A tick that finds nothing new hands out the held byte too and turns the
+// notification on again, so a socket can never go deaf. A connection that closes during a tick first
+// hands out every byte it had received, then raises Disconnected. Readings arrive up to two ticks
+// later; writes are not paced. A connector that moves to another thread while on the tick (one that
+// was opened on a worker thread) goes on the tick of its new thread.
 class TcpSocketConnector : public Connector
 {
     Q_OBJECT
@@ -49,15 +60,37 @@ public:
     bool Read(QByteArray &data) const override;
     void BuildDefaultAttributes() const override;
 
+    // The interval of the shared read tick of paced connectors.
+    static constexpr int sPaceTickMs = 15;
+    // Turns paced reading on or off; takes effect at the next Init.
+    void SetPacedReading(bool fPaced);
+    bool IsPacedReading() const;
+    // One tick of paced reading; false when the connector leaves the tick (called by the tick).
+    bool ReadPacedTick();
+
     // Test seam: the connect wait of Init in milliseconds (<= 0 restores sConnectTimeoutMs).
     static void SetConnectTimeout(int timeoutMs);
     static int GetConnectTimeout();
 
+protected:
+    // A connector that moves to another thread while on the tick goes on the new thread's tick.
+    bool event(QEvent *pEvent) override;
+
 private:
     void ReportLoss();
+    void OnSocketReadyRead();
+    void LeavePacing();
 
     QTcpSocket *const m_pSocket;
     bool m_fSessionUp = false;
+    bool m_fPaced = false;
+    // On the tick: the socket's notification is off and the last byte is held back.
+    bool m_fOnTick = false;
+    bool m_fHoldLastByte = false;
+    // Inside a tick's drain: a loss waits until the bytes before it are handed out.
+    bool m_fDraining = false;
+    bool m_fLossDeferred = false;
+    bool m_fDeliveringLast = false;
 };
 
 } // namespace Orvo

@@ -285,6 +285,86 @@ private Q_SLOTS:
         QCOMPARE(lost.count(), 1);
     }
 
+    // Paced reading: whatever the peer sends arrives whole and in order, over several ticks, in one
+    // burst, with a reply to a write, or just before the peer closes; a loss comes after the bytes.
+    void pacedReadingLosesNothing_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<bool>("peerCloses");
+        QTest::addColumn<bool>("reply");
+        QList<QByteArray> small;
+        for (int n = 0; n < 40; ++n)
+            small.append(QByteArray::number(n).rightJustified(4, '0') + ';');
+        QTest::newRow("split across ticks") << small << 4 << false << false;
+        QTest::newRow("burst larger than a slice")
+            << QList<QByteArray>{QByteArray(3 * 1024 * 1024, 'b') + "end"} << 0 << false << false;
+        QTest::newRow("lost while paused") << small << 1 << true << false;
+        QTest::newRow("one byte, then the peer closes") << QList<QByteArray>{"z"} << 0 << true << false;
+        QTest::newRow("reply to a command") << QList<QByteArray>{"pong"} << 0 << false << true;
+    }
+    void pacedReadingLosesNothing()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(int, pauseMs);
+        QFETCH(bool, peerCloses);
+        QFETCH(bool, reply);
+        auto pConnector = MakeConnector(QStringLiteral("127.0.0.1"), m_server.serverPort());
+        pConnector->SetPacedReading(true);
+        QVERIFY(pConnector->IsPacedReading());
+        QVERIFY(pConnector->Init());
+        QVERIFY(m_server.waitForNewConnection(2000));
+        m_pPeer = m_server.nextPendingConnection();
+
+        QByteArray received;
+        QByteArray receivedAtLoss;
+        int nLosses = 0;
+        connect(pConnector.data(), &Connector::IncomingData, this, [&]() {
+            QByteArray chunk;
+            QVERIFY(pConnector->Read(chunk));
+            received.append(chunk);
+        });
+        connect(pConnector.data(), &Connector::Disconnected, this, [&]() {
+            receivedAtLoss = received;
+            ++nLosses;
+        });
+
+        if (reply) {
+            QVERIFY(pConnector->Write("ping"));
+            QVERIFY(ConnectorTest::WaitFor([&]() { return m_pPeer->bytesAvailable() >= 4; }));
+            QCOMPARE(m_pPeer->readAll(), QByteArray("ping"));
+        }
+        QByteArray sent;
+        for (const QByteArray &chunk : chunks) {
+            m_pPeer->write(chunk);
+            m_pPeer->flush();
+            sent.append(chunk);
+            if (pauseMs > 0)
+                ConnectorTest::Spin(pauseMs);
+        }
+        if (peerCloses) {
+            m_pPeer->disconnectFromHost();
+            QVERIFY(ConnectorTest::WaitFor([&]() { return nLosses >= 1; }));
+            ConnectorTest::Spin(3 * TcpSocketConnector::sPaceTickMs);
+            QCOMPARE(nLosses, 1);
+            QCOMPARE(receivedAtLoss, sent);
+        } else {
+            QVERIFY(ConnectorTest::WaitFor([&]() { return received.size() >= sent.size(); }));
+        }
+        QCOMPARE(received, sent);
+
+        // Quiet again, the socket hears the next bytes by itself.
+        if (!peerCloses) {
+            ConnectorTest::Spin(3 * TcpSocketConnector::sPaceTickMs);
+            m_pPeer->write("again");
+            m_pPeer->flush();
+            QVERIFY(ConnectorTest::WaitFor([&]() { return received.size() >= sent.size() + 5; }));
+            QCOMPARE(received, sent + "again");
+        }
+        pConnector->Close();
+    }
+
     void conversionFromConnectedWarns()
     {
         CONNECTOR_TEST_REQUIRE_NETNS();
