@@ -119,6 +119,9 @@ TcpGatewayDevice::TcpGatewayDevice(const QSharedPointer<TcpSocketConnector> &pCo
     : GatewayDevice(pConnector ? pConnector->GetId() : QString()),
       m_pConnector(QSharedPointer<TcpSocketConnector>::create(pConnector.staticCast<Connector>()))
 {
+    // A gateway streams the heartbeats of all its transmitters: its bytes are read on the thread's
+    // read tick.
+    m_pConnector->SetPacedReading(true);
     AttachConnector();
     SetTerminalCapability(false);
 }

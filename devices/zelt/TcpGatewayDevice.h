@@ -16,6 +16,8 @@ namespace Zelt {
 // commands (reboot, network settings) as UDP broadcasts on every non-loopback interface. It also owns
 // the discovery side of Ethernet gateways: the probe the gateway controller broadcasts, and the TCP
 // connector made from a gateway's configuration reply. An Ethernet gateway never has a terminal mode.
+// Its connector reads paced (TcpSocketConnector::SetPacedReading): the gateway's stream reaches the
+// parser on the thread's read tick, up to two ticks after it arrived.
 //
 // Ownership and threads: the device holds its own connector (a conversion of the one it is given) by
 // shared pointer; the controller moves both to its thread after Init. The broadcast commands of every
