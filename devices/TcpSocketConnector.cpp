@@ -1,15 +1,16 @@
 #include "devices/TcpSocketConnector.h"
 
 #include "core/Utils.h"
+#include "devices/ReadPacer.h"
 #include "devices/SocketIo.h"
 
 #include <QEvent>
 #include <QPointer>
 #include <QTcpSocket>
-#include <QTimer>
+#include <QThread>
 
 #include <atomic>
-#include <memory>
+#include <utility>
 
 namespace Orvo {
 
@@ -18,53 +19,6 @@ namespace {
 using Item = TcpSocketConnector::Attributes::Item;
 
 std::atomic<int> s_connectTimeoutMs{TcpSocketConnector::sConnectTimeoutMs};
-
-// The read tick of one thread's paced connectors: one timer, running while any connector is on it.
-class ReadPacer
-{
-public:
-    static ReadPacer &ForThisThread()
-    {
-        thread_local ReadPacer pacer;
-        return pacer;
-    }
-
-    void Add(TcpSocketConnector *pConnector)
-    {
-        if (!m_connectors.contains(pConnector))
-            m_connectors.append(pConnector);
-        if (!m_pTimer->isActive())
-            m_pTimer->start();
-    }
-
-    void Remove(TcpSocketConnector *pConnector)
-    {
-        m_connectors.removeAll(pConnector);
-        if (m_connectors.isEmpty())
-            m_pTimer->stop();
-    }
-
-private:
-    ReadPacer() : m_pTimer(std::make_unique<QTimer>())
-    {
-        m_pTimer->setInterval(TcpSocketConnector::sPaceTickMs);
-        m_pTimer->setTimerType(Qt::CoarseTimer);
-        QObject::connect(m_pTimer.get(), &QTimer::timeout, m_pTimer.get(), [this]() { Tick(); });
-    }
-
-    void Tick()
-    {
-        // A handler may close or destroy any connector meanwhile; those have left the list.
-        const QList<TcpSocketConnector *> connectors = m_connectors;
-        for (TcpSocketConnector *pConnector : connectors) {
-            if (m_connectors.contains(pConnector) && !pConnector->ReadPacedTick())
-                Remove(pConnector);
-        }
-    }
-
-    std::unique_ptr<QTimer> m_pTimer;
-    QList<TcpSocketConnector *> m_connectors;
-};
 
 } // namespace
 
@@ -86,67 +40,108 @@ TcpSocketConnector::~TcpSocketConnector()
 {
     // The socket aborts itself when it is destroyed; that must not reach this connector any more.
     QObject::disconnect(m_pSocket, nullptr, nullptr, nullptr);
-    LeavePacing();
+    LeaveTick();
 }
 
-void TcpSocketConnector::SetPacedReading(bool fPaced)
+void TcpSocketConnector::SetPacedReading(const std::shared_ptr<ReadPacer> &pPacer)
 {
-    m_fPaced = fPaced;
+    m_pPacer = pPacer;
+    m_pPacerThread = pPacer ? pPacer->GetThread() : nullptr;
 }
 
 bool TcpSocketConnector::IsPacedReading() const
 {
-    return m_fPaced;
+    return m_pPacerThread && !m_pPacer.expired();
 }
 
-void TcpSocketConnector::LeavePacing()
+bool TcpSocketConnector::CanGoOnTick() const
 {
-    if (m_fOnTick)
-        ReadPacer::ForThisThread().Remove(this);
-    m_fOnTick = false;
+    // The thread is checked before the pacer is reached: its last reference is never dropped here
+    // on a thread other than its own.
+    return m_pPacerThread && thread() == m_pPacerThread && QThread::currentThread() == m_pPacerThread
+           && !m_pPacer.expired();
+}
+
+void TcpSocketConnector::ArmForTick()
+{
+    // A full buffer of one byte stops the notification: the byte that fills it puts the connector on
+    // the tick. Bytes already buffered would keep it full, unannounced, so they come first.
+    m_pSocket->setReadBufferSize(CanGoOnTick() && m_pSocket->bytesAvailable() == 0 ? 1 : 0);
+}
+
+void TcpSocketConnector::LeaveTick()
+{
+    if (ReadPacer *pTick = std::exchange(m_pTick, nullptr))
+        pTick->Remove(this);
     m_fHoldLastByte = false;
+}
+
+void TcpSocketConnector::LeftByTick()
+{
+    m_pTick = nullptr;
+    m_fHoldLastByte = false;
+    m_pSocket->setReadBufferSize(0);
+    // What was held back goes out from the connector's event loop (none, if its thread has finished:
+    // it stays in the socket for the next Read).
+    if (m_pSocket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(
+            this, [this]() { Resume(); }, Qt::QueuedConnection);
+}
+
+void TcpSocketConnector::Resume()
+{
+    if (m_pTick || !IsConnected())
+        return;
+    if (m_pSocket->bytesAvailable() > 0) {
+        const QPointer<TcpSocketConnector> pSelf(this);
+        emit IncomingData();
+        if (!pSelf || m_pTick || !IsConnected())
+            return;
+    }
+    ArmForTick();
 }
 
 bool TcpSocketConnector::event(QEvent *pEvent)
 {
-    if (pEvent->type() == QEvent::ThreadChange && m_fOnTick) {
-        // Sent on the old thread; the queued call goes with the connector to its new thread.
-        LeavePacing();
+    if (pEvent->type() == QEvent::ThreadChange && m_pPacerThread) {
+        // Sent on the old thread: the tick stays behind and the notification is on again; the queued
+        // call goes with the connector and runs on its new thread.
+        LeaveTick();
+        m_pSocket->setReadBufferSize(0);
         QMetaObject::invokeMethod(
-            this,
-            [this]() {
-                if (m_fOnTick || !IsConnected())
-                    return;
-                m_fOnTick = true;
-                ReadPacer::ForThisThread().Add(this);
-            },
-            Qt::QueuedConnection);
+            this, [this]() { Resume(); }, Qt::QueuedConnection);
     }
     return Connector::event(pEvent);
 }
 
 void TcpSocketConnector::OnSocketReadyRead()
 {
-    if (!m_fPaced) {
+    if (!m_pPacerThread) {
         emit IncomingData();
         return;
     }
-    if (m_fDraining || m_fOnTick)
+    if (m_fDraining || m_pTick)
         return;
-    // With a read buffer of one byte the socket has taken one byte and stopped its notification.
-    m_fOnTick = true;
-    m_fHoldLastByte = false;
-    ReadPacer::ForThisThread().Add(this);
+    if (CanGoOnTick()) {
+        const std::shared_ptr<ReadPacer> pPacer = m_pPacer.lock();
+        if (pPacer && pPacer->Add(this)) {
+            // With a read buffer of one byte the socket has taken one byte and stopped its
+            // notification; the tick takes the rest.
+            m_pTick = pPacer.get();
+            m_fHoldLastByte = false;
+            return;
+        }
+    }
+    // No tick to go on: the socket reads as it would without pacing.
+    m_pSocket->setReadBufferSize(0);
+    emit IncomingData();
 }
 
-bool TcpSocketConnector::ReadPacedTick()
+void TcpSocketConnector::ReadPacedTick()
 {
-    if (!m_fOnTick)
-        return false;
     if (!IsConnected()) {
-        m_fOnTick = false;
-        m_fHoldLastByte = false;
-        return false;
+        LeaveTick();
+        return;
     }
     const QPointer<TcpSocketConnector> pSelf(this);
     const qint64 nBefore = m_pSocket->bytesAvailable();
@@ -158,39 +153,35 @@ bool TcpSocketConnector::ReadPacedTick()
     const qint64 nAfter = m_pSocket->bytesAvailable();
     if (m_fLossDeferred) {
         // The bytes that came before the end go out first, then the loss.
-        m_fOnTick = false;
-        m_fHoldLastByte = false;
+        LeaveTick();
         m_fDeliveringLast = true;
         if (nAfter > 0)
             emit IncomingData();
         if (!pSelf)
-            return false;
+            return;
         m_fDeliveringLast = false;
         m_fLossDeferred = false;
         ReportLoss();
-        return false;
+        return;
     }
     const bool fNewBytes = nAfter > nBefore;
     m_fHoldLastByte = fNewBytes;
     if (nAfter > 0)
         emit IncomingData();
     if (!pSelf)
-        return false;
-    if (!IsConnected() || !m_fOnTick) {
-        m_fOnTick = false;
-        m_fHoldLastByte = false;
-        return false;
+        return;
+    if (!IsConnected() || !m_pTick) {
+        LeaveTick();
+        return;
     }
     if (fNewBytes && m_pSocket->bytesAvailable() > 0) {
         // The held byte keeps the notification off until the next tick.
         m_pSocket->setReadBufferSize(1);
-        return true;
+        return;
     }
     // The stream has gone quiet and everything is out: the notification takes over again.
-    m_fOnTick = false;
-    m_fHoldLastByte = false;
-    m_pSocket->setReadBufferSize(m_pSocket->bytesAvailable() > 0 ? 0 : 1);
-    return false;
+    LeaveTick();
+    ArmForTick();
 }
 
 void TcpSocketConnector::BuildDefaultAttributes() const
@@ -241,9 +232,8 @@ bool TcpSocketConnector::Init()
 
     // Init may run again on a connected socket: never connect the signals twice.
     QObject::disconnect(m_pSocket, nullptr, this, nullptr);
-    LeavePacing();
+    LeaveTick();
     m_fLossDeferred = false;
-    m_pSocket->setReadBufferSize(m_fPaced ? 1 : 0);
     connect(m_pSocket, &QTcpSocket::readyRead, this, &TcpSocketConnector::OnSocketReadyRead);
     connect(m_pSocket, &QTcpSocket::disconnected, this, &TcpSocketConnector::ReportLoss);
     connect(m_pSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
@@ -251,6 +241,7 @@ bool TcpSocketConnector::Init()
             ReportLoss();
     });
     m_fSessionUp = true;
+    ArmForTick();
     return true;
 }
 
@@ -263,7 +254,7 @@ void TcpSocketConnector::ReportLoss()
         m_fLossDeferred = true;
         return;
     }
-    LeavePacing();
+    LeaveTick();
     m_fSessionUp = false;
     emit Disconnected();
 }
@@ -277,7 +268,7 @@ bool TcpSocketConnector::Open()
 
 void TcpSocketConnector::Close()
 {
-    LeavePacing();
+    LeaveTick();
     m_pSocket->abort();
     if (m_pSocket->state() != QAbstractSocket::UnconnectedState)
         m_pSocket->waitForDisconnected(30000);
