@@ -33,8 +33,8 @@ namespace Zelt {
 // thread. The read tick is the controller's alone (shared pointer; the connectors hold weak ones): it
 // is made with the controller on its thread and goes with it, before the devices, whose connectors
 // then read as usual; it ticks only on that thread, so a connector reads without it while its device
-// loads on the pool. Made as Controller<Zelt::GatewayController>, whose destructor waits for the pool before
-// this class goes.
+// loads on the pool. Made as Controller<Zelt::GatewayController>, whose destructor waits for the pool
+// before this class goes.
 class GatewayController : public Orvo::GatewayController
 {
     Q_OBJECT
