@@ -27,11 +27,11 @@ inline bool WriteAll(QAbstractSocket *pSocket, const QByteArray &data)
     return written == data.size();
 }
 
-// Reads every byte waiting on the socket (data is empty when none is); false when fewer bytes
-// arrive than the socket announced.
-inline bool ReadAvailable(QAbstractSocket *pSocket, QByteArray &data)
+// Reads every byte waiting on the socket but the last nKeep (data is empty when none is); false
+// when fewer bytes arrive than the socket announced.
+inline bool ReadAvailable(QAbstractSocket *pSocket, QByteArray &data, qint64 nKeep = 0)
 {
-    const qint64 available = pSocket->bytesAvailable();
+    const qint64 available = pSocket->bytesAvailable() - nKeep;
     if (available < 1) {
         data = QByteArray();
         return true;

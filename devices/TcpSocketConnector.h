@@ -2,14 +2,33 @@
 
 #include "devices/Connector.h"
 
+#include <memory>
+
 class QTcpSocket;
+class QThread;
 
 namespace Orvo {
+
+class ReadPacer;
 
 // The connector of protocol "tcp": a TCP client connection to "ip" and "port", opened synchronously
 // in Init with keep-alive on. A lost connection raises Disconnected once.
 //
 // The socket is a QObject child of the connector for the connector's whole life.
+//
+// Paced reading (SetPacedReading, off by default; for busy streams): the connector reads on the tick
+// of a ReadPacer that its owner holds. The first notification of new bytes stops the socket's
+// readiness notification and puts the connector on the tick. Each tick takes everything the kernel
+// holds and raises IncomingData once; a Read then leaves the last byte in the socket, so that the
+// notification stays off while the stream flows and the thread wakes at the tick rate, not at the
+// arrival rate. A tick that finds nothing new hands out the held byte too and turns the notification
+// on again, so a socket can never go deaf. A connection that closes during a tick first hands out
+// every byte it had received, then raises Disconnected. Readings arrive up to two ticks later; writes
+// are not paced. The connector keeps only a weak reference to the pacer and reads as usual wherever
+// the tick cannot serve it: while it lives on another thread than the pacer (as one opened on a pool
+// thread does), and once the pacer is gone or its thread has finished. Back on the pacer's thread,
+// with the pacer alive, it goes on the tick at the next notification. When the connector leaves its
+// thread, or the pacer goes, what was held back is handed out from the connector's event loop.
 class TcpSocketConnector : public Connector
 {
     Q_OBJECT
@@ -49,15 +68,52 @@ public:
     bool Read(QByteArray &data) const override;
     void BuildDefaultAttributes() const override;
 
+    // Reads on the pacer's tick from the next Init on (null: reads as usual). Called on the
+    // connector's thread while the pacer lives; the pacer's thread never changes.
+    void SetPacedReading(const std::shared_ptr<ReadPacer> &pPacer);
+    // Whether a pacer was given and still lives.
+    bool IsPacedReading() const;
+
     // Test seam: the connect wait of Init in milliseconds (<= 0 restores sConnectTimeoutMs).
     static void SetConnectTimeout(int timeoutMs);
     static int GetConnectTimeout();
 
+protected:
+    // A connector that moves to another thread leaves the tick and reads as usual until it is on the
+    // pacer's thread again.
+    bool event(QEvent *pEvent) override;
+
 private:
+    friend class ReadPacer;
+
     void ReportLoss();
+    void OnSocketReadyRead();
+    // On the pacer's thread, with the pacer alive: whether the connector may go on the tick.
+    bool CanGoOnTick() const;
+    // Sets the socket's read buffer for the next notification: one byte when that notification is
+    // to put the connector on the tick, unlimited otherwise.
+    void ArmForTick();
+    void LeaveTick();
+    // Hands out what the socket holds (after a move or the pacer's end), then arms for the tick.
+    void Resume();
+    // Called by the tick: takes what the kernel holds and hands it out.
+    void ReadPacedTick();
+    // Called by the pacer when it goes or its thread finishes, on that thread.
+    void LeftByTick();
 
     QTcpSocket *const m_pSocket;
     bool m_fSessionUp = false;
+    std::weak_ptr<ReadPacer> m_pPacer;
+    // The pacer's thread; compared only, never dereferenced.
+    QThread *m_pPacerThread = nullptr;
+    // The pacer whose tick the connector is on: the socket's notification is off meanwhile and the
+    // last byte is held back. The pacer hands its connectors back before it goes.
+    ReadPacer *m_pTick = nullptr;
+    bool m_fHoldLastByte = false;
+    // Inside a tick's drain: a loss waits until the bytes before it are handed out.
+    bool m_fDraining = false;
+    bool m_fLossDeferred = false;
+    bool m_fDeliveringLast = false;
 };
 
 } // namespace Orvo

@@ -2,6 +2,7 @@
 
 #include "core/Utils.h"
 #include "devices/GenericDevice.h"
+#include "devices/ReadPacer.h"
 #include "devices/UdpConnector.h"
 #include "devices/UdpScanner.h"
 #include "devices/UsbScanner.h"
@@ -22,7 +23,10 @@ const QString &UdpProtocol()
 
 } // namespace
 
-GatewayController::GatewayController() : m_pUsbScanner(new UsbScanner(this)), m_pUdpScanner(new UdpScanner(this))
+GatewayController::GatewayController()
+    : m_pUsbScanner(new UsbScanner(this)),
+      m_pUdpScanner(new UdpScanner(this)),
+      m_pReadTick(std::make_shared<ReadPacer>())
 {
     connect(m_pUsbScanner, &Scanner::ConnectorFound, this, &GatewayController::OnConnectorFound, Qt::QueuedConnection);
     connect(m_pUdpScanner, &Scanner::ConnectorFound, this, &GatewayController::OnConnectorFound, Qt::QueuedConnection);
@@ -108,7 +112,7 @@ void GatewayController::CreateUsbDevice(const QSharedPointer<UsbConnector> &pCon
 
 void GatewayController::CreateTcpDevice(const QSharedPointer<TcpSocketConnector> &pConnector)
 {
-    InitializeDevice(Device::Ptr_t(new TcpGatewayDevice(pConnector)));
+    InitializeDevice(Device::Ptr_t(new TcpGatewayDevice(pConnector, m_pReadTick)));
 }
 
 void GatewayController::OnDeviceInitializationFailure(const Device::Ptr_t &pDevice)

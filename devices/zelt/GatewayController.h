@@ -6,8 +6,11 @@
 
 #include <QSharedPointer>
 
+#include <memory>
+
 namespace Orvo {
 
+class ReadPacer;
 class UdpScanner;
 class UsbScanner;
 
@@ -21,12 +24,17 @@ namespace Zelt {
 // initialised on the controller's pool. A serial port that does not describe itself as "Gateway" and
 // does not answer stays as a generic device, so that it is not probed again while the program runs.
 // The keep-alive pass runs at every tick of the UDP scanner. The gateways' updates and relays go to
-// the listeners at once (ForwardsAtOnce): the transmitter store, their one listener, queues them.
+// the listeners at once (ForwardsAtOnce): the transmitter store, their one listener, queues them. The
+// Ethernet gateways' connectors read paced, on one read tick (ReadPacer) that the controller owns for
+// all of them.
 //
 // Threads and ownership: the controller and its scanners (QObject children, used only by it) live on
 // the thread that creates it; devices are created and initialised on the pool and then handed to that
-// thread. Made as Controller<Zelt::GatewayController>, whose destructor waits for the pool before
-// this class goes.
+// thread. The read tick is the controller's alone (shared pointer; the connectors hold weak ones): it
+// is made with the controller on its thread and goes with it, before the devices, whose connectors
+// then read as usual; it ticks only on that thread, so a connector reads without it while its device
+// loads on the pool. Made as Controller<Zelt::GatewayController>, whose destructor waits for the pool
+// before this class goes.
 class GatewayController : public Orvo::GatewayController
 {
     Q_OBJECT
@@ -49,6 +57,8 @@ public:
 
     UdpScanner *GetUdpScanner() const { return m_pUdpScanner; }
     UsbScanner *GetUsbScanner() const { return m_pUsbScanner; }
+    // The read tick of the Ethernet gateways' connectors (for inspection; the controller's thread).
+    const ReadPacer &GetReadTick() const { return *m_pReadTick; }
 
 public Q_SLOTS:
     void OnConnectorFound(const Orvo::Connector::Ptr_t &pConnector,
@@ -63,6 +73,8 @@ private:
     // QObject children of the controller.
     UsbScanner *const m_pUsbScanner;
     UdpScanner *const m_pUdpScanner;
+    // Declared last, so that it goes first.
+    const std::shared_ptr<ReadPacer> m_pReadTick;
 };
 
 } // namespace Zelt

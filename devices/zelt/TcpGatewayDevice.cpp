@@ -115,10 +115,13 @@ QString Ipv4Text(uint32_t address)
 
 } // namespace
 
-TcpGatewayDevice::TcpGatewayDevice(const QSharedPointer<TcpSocketConnector> &pConnector)
+TcpGatewayDevice::TcpGatewayDevice(const QSharedPointer<TcpSocketConnector> &pConnector,
+                                   const std::shared_ptr<ReadPacer> &pReadTick)
     : GatewayDevice(pConnector ? pConnector->GetId() : QString()),
       m_pConnector(QSharedPointer<TcpSocketConnector>::create(pConnector.staticCast<Connector>()))
 {
+    // A gateway streams the heartbeats of all its transmitters: its bytes are read on the tick.
+    m_pConnector->SetPacedReading(pReadTick);
     AttachConnector();
     SetTerminalCapability(false);
 }

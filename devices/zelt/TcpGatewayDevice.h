@@ -7,27 +7,38 @@
 #include <QSharedPointer>
 #include <QVariantMap>
 
+#include <memory>
+
 class QUdpSocket;
 
 namespace Orvo {
+
+class ReadPacer;
+
 namespace Zelt {
 
 // The Ethernet gateway: the gateway protocol over a TCP connection, and the gateway's network
 // commands (reboot, network settings) as UDP broadcasts on every non-loopback interface. It also owns
 // the discovery side of Ethernet gateways: the probe the gateway controller broadcasts, and the TCP
 // connector made from a gateway's configuration reply. An Ethernet gateway never has a terminal mode.
+// Its connector reads paced on the read tick it is given (TcpSocketConnector::SetPacedReading; the
+// gateway controller's, whose thread the device lives on): the gateway's stream reaches the parser up
+// to two ticks after it arrived.
 //
 // Ownership and threads: the device holds its own connector (a conversion of the one it is given) by
-// shared pointer; the controller moves both to its thread after Init. The broadcast commands of every
-// Ethernet gateway go through one UDP socket bound to port 20342, which is created on the thread of
-// the first command (the controller's thread) and kept until the application object goes; a command
-// from another thread is handed to the socket's thread. Failures are logged; nothing is thrown.
+// shared pointer, and the connector only a weak reference to the read tick; the controller moves the
+// device and the connector to its thread after Init. The broadcast commands of every Ethernet gateway
+// go through one UDP socket bound to port 20342, which is created on the thread of the first command
+// (the controller's thread) and kept until the application object goes; a command from another
+// thread is handed to the socket's thread. Failures are logged; nothing is thrown.
 class TcpGatewayDevice : public GatewayDevice
 {
     Q_OBJECT
 
 public:
-    explicit TcpGatewayDevice(const QSharedPointer<TcpSocketConnector> &pConnector);
+    // Without a read tick (null) the connector reads as usual. Made on any thread while the tick lives.
+    explicit TcpGatewayDevice(const QSharedPointer<TcpSocketConnector> &pConnector,
+                              const std::shared_ptr<ReadPacer> &pReadTick = {});
     ~TcpGatewayDevice() override;
 
     // Discovery constants.

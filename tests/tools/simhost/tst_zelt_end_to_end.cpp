@@ -8,6 +8,7 @@
 
 #include "core/MapAttributeItem.h"
 #include "devices/DeviceController.h"
+#include "devices/ReadPacer.h"
 #include "devices/zelt/GatewayController.h"
 #include "devices/zelt/GatewayDevice.h"
 #include "devices/zelt/TransmitterController.h"
@@ -133,6 +134,10 @@ private Q_SLOTS:
         QVERIFY(ConnectorTest::WaitFor([&]() { return application.treeCounters.value(kTransmitter).size() >= 2; },
                                        kWaitMs));
         QCOMPARE(application.Value(Item::sProductId).toUInt(), 98u);
+        // The gateway's stream comes in on its controller's read tick (a heartbeat keeps it there for a
+        // tick or two).
+        QVERIFY(ConnectorTest::WaitFor([&]() { return application.gateways.GetReadTick().GetConnectorCount() == 1; },
+                                       kWaitMs));
         for (const QString &sKey :
              {Item::sProductId, Item::sFrequency, Item::sFrequencyMin, Item::sFrequencyMax, Item::sPaPowerCount,
               Item::sRfModemChannel, Item::sSleepWakeInterval, Item::sAudioMicGain})
