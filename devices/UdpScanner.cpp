@@ -35,12 +35,25 @@ void UdpScanner::SetListener(unsigned short port, const QString &multicastGroup,
     if (!multicastGroup.isEmpty())
         m_multicastGroup.setAddress(multicastGroup);
 
-    if (fBound)
+    if (fBound) {
+        EnlargeReceiveBuffer();
         Multicast::JoinOnEveryInterface(*m_pSocket, m_multicastGroup, QStringLiteral("Failed to join multicast group"));
-    else
+    } else {
         // Probes still go out, but no answer can be heard: discovery would be silently dead.
         Utils::LogWarning({QStringLiteral("Failed to bind the listener socket of UDP scanner"),
                            m_pSocket->errorString(), QString::number(m_nListenPort)});
+    }
+}
+
+void UdpScanner::EnlargeReceiveBuffer()
+{
+    // The system's default (about 200 KiB on Linux) holds some 250 small datagrams: the rest of a
+    // larger burst, and whatever comes right behind it, would be lost before the first slice is read.
+    m_pSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, s_nReceiveBufferBytes);
+    const qint64 nGranted = m_pSocket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toLongLong();
+    if (nGranted < s_nReceiveBufferBytes)
+        Utils::LogDebug({QStringLiteral("UDP scanner receive buffer smaller than asked"), QString::number(nGranted),
+                         QString::number(s_nReceiveBufferBytes), QString::number(m_nListenPort)});
 }
 
 void UdpScanner::SetListener(unsigned short port)

@@ -2,6 +2,7 @@
 #include "devices/UdpScanner.h"
 #include "tests/support/MessageCatcher.h"
 
+#include <QFile>
 #include <QNetworkInterface>
 #include <QtTest>
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void rebindAndClose();
     void unboundScannerStillScans();
     void bindFailureIsWarned();
+    void aBurstSentWhileTheThreadIsBusyIsTakenWhole();
 
 private:
     QUdpSocket *MakePeer(QObject *parent);
@@ -229,6 +231,40 @@ void TestUdpScanner::bindFailureIsWarned()
     QCOMPARE(
         log.Count({QStringLiteral("[WRN] Failed to bind the listener socket of UDP scanner"), QString::number(nPort)}),
         1);
+}
+
+// A thousand announcements sent in one burst while the scanner's thread cannot read (here it is busy
+// sending them), and one more right behind them: each is reported, the last one last.
+void TestUdpScanner::aBurstSentWhileTheThreadIsBusyIsTakenWhole()
+{
+    QFile rmemMax(QStringLiteral("/proc/sys/net/core/rmem_max"));
+    if (rmemMax.open(QIODevice::ReadOnly)
+        && rmemMax.readAll().trimmed().toLongLong() < UdpScanner::s_nReceiveBufferBytes)
+        QSKIP("This system caps socket receive buffers below what the scanner asks for (net.core.rmem_max)");
+
+    UdpScanner scanner;
+    scanner.Stop();
+    scanner.SetListener(0);
+    QSignalSpy found(&scanner, &Scanner::ConnectorFound);
+    QUdpSocket *pPeer = MakePeer(this);
+    constexpr int nBurst = 1000;
+    int nSent = 0;
+    for (int i = 0; i < nBurst; ++i) {
+        const QByteArray datagram = QStringLiteral("<Orvo>{\"name\":\"rack-3\"}</Orvo>(cid=mute-%1)\n(acn-fctn=AD4D)\n"
+                                                   "(csl-esta.dmp=d:ESTA.EPI19)")
+                                        .arg(i)
+                                        .toLatin1();
+        if (pPeer->writeDatagram(datagram, scannerSide, scanner.GetBoundPort()) == datagram.size())
+            ++nSent;
+    }
+    QCOMPARE(nSent, nBurst);
+    QCOMPARE(pPeer->writeDatagram("behind the burst", scannerSide, scanner.GetBoundPort()), qint64(16));
+    QTRY_COMPARE_WITH_TIMEOUT(found.count(), nBurst + 1, 10000);
+    const QList<Find_t> finds = Finds(found);
+    QCOMPARE(finds.first().pPayload->GetPayload(),
+             QByteArray("(cid=mute-0)\n(acn-fctn=AD4D)\n(csl-esta.dmp=d:ESTA.EPI19)"));
+    QCOMPARE(finds.last().pPayload->GetPayload(), QByteArray("behind the burst"));
+    delete pPeer;
 }
 
 QTEST_GUILESS_MAIN(TestUdpScanner)
