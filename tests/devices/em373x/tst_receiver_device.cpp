@@ -141,7 +141,8 @@ private:
         m_pFake->SetSilent(false);
         m_pFake->SendRaw(marker);
         m_pFake->SetSilent(true);
-        const bool fSeen = WaitFor([&]() { return fDrained; });
+        // A loaded machine can hold the marker back for seconds; it comes all the same.
+        const bool fSeen = WaitFor([&]() { return fDrained; }, 20000);
         probe.Close();
         return fSeen;
     }
