@@ -54,6 +54,15 @@ Page {
 
     // The percentage in general notation with at most six significant digits (1.7999999999999998
     // is 180).
+    // Whether the item with the keyboard focus is the container or lies inside it.
+    function holdsFocus(container: Item, focusItem: Item): bool {
+        for (let item = focusItem; item; item = item.parent) {
+            if (item === container)
+                return true
+        }
+        return false
+    }
+
     function zoomText(factor) {
         return "Zoom: %1%".arg(Number((factor * 100).toPrecision(6)))
     }
@@ -147,15 +156,7 @@ Page {
             // strip that holds the keyboard focus stays, so that scrolling keeps an edit going.
             visible: (y + (height + root.cullMargin) * scale > grid.contentY
                       && y - root.cullMargin * scale < grid.contentY + grid.height)
-                     || holdsFocus(Window.activeFocusItem)
-
-            function holdsFocus(focusItem) {
-                for (let item = focusItem; item; item = item.parent) {
-                    if (item === cell)
-                        return true
-                }
-                return false
-            }
+                     || root.holdsFocus(cell, Window.activeFocusItem)
 
             Component.onCompleted: {
                 const holder = stripHolderComponent.createObject(null, {
@@ -266,19 +267,11 @@ Page {
             }
 
             function add(holder) {
-                if (!holder.visible || holdsFocus(holder, holder.Window.activeFocusItem))
+                if (!holder.visible || root.holdsFocus(holder, holder.Window.activeFocusItem))
                     holder.visible = false
                 holder.parent = demolition
                 holders = holders.concat([holder])
                 demolitionTimer.start()
-            }
-
-            function holdsFocus(holder, focusItem) {
-                for (let item = focusItem; item; item = item.parent) {
-                    if (item === holder)
-                        return true
-                }
-                return false
             }
         }
     }
