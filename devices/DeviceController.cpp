@@ -78,7 +78,6 @@ private:
 DeviceController::DeviceController()
     : QObject(nullptr),
       m_pDeviceMap(QSharedPointer<DeviceMap_t>::create()),
-      m_pKnownConnectors(QSharedPointer<QStringList>::create()),
       // Its parent only for the thread: the timer follows the controller to another thread.
       m_validationTimer(this),
       m_pThreadPool(std::make_unique<QThreadPool>())
@@ -194,7 +193,25 @@ bool DeviceController::IsConnectorKnown(const Connector::Ptr_t &pConnector) cons
         if (pDevice && pDevice->GetConnectorId() == sConnectorId)
             return true;
     }
-    return m_pKnownConnectors->contains(sConnectorId, Qt::CaseSensitive);
+    const auto it = m_loadsUnderWay.find(sConnectorId);
+    if (it == m_loadsUnderWay.end())
+        return false;
+    if (!it->fNoted && it->since.hasExpired(s_nSlowLoadMs)) {
+        it->fNoted = true;
+        Utils::LogDebug({QStringLiteral("Device load still under way after"),
+                         QStringLiteral("%1 ms").arg(it->since.elapsed()), GetFamily(), sConnectorId,
+                         QStringLiteral("pool threads busy: %1 of %2")
+                             .arg(m_pThreadPool->activeThreadCount())
+                             .arg(m_pThreadPool->maxThreadCount())});
+    }
+    return true;
+}
+
+void DeviceController::ForgetLoad(const QString &sConnectorId)
+{
+    const auto it = m_loadsUnderWay.find(sConnectorId);
+    if (it != m_loadsUnderWay.end() && --it->nOrders <= 0)
+        m_loadsUnderWay.erase(it);
 }
 
 void DeviceController::AddNewDevice(const Connector::Ptr_t &pConnector, int nPriority)
@@ -204,7 +221,12 @@ void DeviceController::AddNewDevice(const Connector::Ptr_t &pConnector, int nPri
         Utils::LogDebug({QStringLiteral("Aborting the creation of new device"), sConnectorId});
         return;
     }
-    m_pKnownConnectors->append(sConnectorId);
+    LoadUnderWay_t &load = m_loadsUnderWay[sConnectorId];
+    if (load.nOrders++ == 0) {
+        load.since.start();
+        load.fNoted = false;
+    }
+    Utils::LogDebug({QStringLiteral("Device load ordered"), GetFamily(), sConnectorId});
     // The task reaches the controller only while it exists: Controller<Family> waits for the pool.
     m_pThreadPool->start(new CreationTask(this, &DeviceController::RunCreation, pConnector), nPriority);
 }
@@ -213,7 +235,13 @@ void DeviceController::RunCreation(Connector::Ptr_t pConnector)
 {
     QList<Device::Ptr_t> handedOver;
     t_pHandedOverDevices = &handedOver;
+    QElapsedTimer took;
+    took.start();
+    const QString sConnectorId = pConnector ? pConnector->GetId() : QString();
+    Utils::LogDebug({QStringLiteral("Device load started"), GetFamily(), sConnectorId});
     CreateDevice(pConnector);
+    Utils::LogDebug(
+        {QStringLiteral("Device load ended"), GetFamily(), sConnectorId, QStringLiteral("%1 ms").arg(took.elapsed())});
     t_pHandedOverDevices = nullptr;
 
     // The family's own references are gone now. Whatever this task still holds of objects that live
@@ -337,7 +365,7 @@ void DeviceController::OnDeviceInitialized(const Device::Ptr_t &pDevice)
         emit DeviceAdded(sFamily, sDeviceId);
         Utils::LogDebug({QStringLiteral("New device added"), sFamily, sProtocol, sDeviceId});
     }
-    m_pKnownConnectors->removeOne(pDevice->GetConnectorId());
+    ForgetLoad(pDevice->GetConnectorId());
 }
 
 bool DeviceController::ForwardsAtOnce() const
@@ -350,7 +378,7 @@ void DeviceController::OnDeviceInitializationFailure(const Device::Ptr_t &pDevic
     if (!pDevice)
         return;
     // Forgotten, so that the next report of the connector starts a new attempt.
-    m_pKnownConnectors->removeOne(pDevice->GetConnectorId());
+    ForgetLoad(pDevice->GetConnectorId());
 }
 
 void DeviceController::RemoveDevice(const QString &sDeviceId, bool fForce)

@@ -8,6 +8,7 @@
 #include "devices/DevicePayload.h"
 #include "devices/ExternalDevicePayload.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -143,6 +144,8 @@ Q_SIGNALS:
     void DeviceInitializationFailed(const Orvo::Device::Ptr_t &pDevice);
 
 protected:
+    // Whether a device of the map uses the connector, or its creation is under way (notes once a
+    // load that has taken longer than s_nSlowLoadMs).
     bool IsConnectorKnown(const Connector::Ptr_t &pConnector) const;
     // Orders the device's creation on the pool. Among creations still waiting for a pool thread, one
     // of a higher priority starts first (equal ones in order).
@@ -158,6 +161,8 @@ protected:
     void WaitForPoolTasks();
 
     static void RegisterMetaTypes();
+
+    static constexpr qint64 s_nSlowLoadMs = 10000;
 
     // Hands the device (and its connector, when it was made on this pool thread) over to the
     // controller's thread. Runs on the pool thread that owns the device. A family whose devices are
@@ -175,6 +180,8 @@ private:
     // as long as the map holds that very object under the id. The mark of a device it replaces turns
     // false. The connections of a device read its mark instead of looking the device up.
     QSharedPointer<bool> MarkCurrent(const QString &sDeviceId, const Device::Ptr_t &pDevice);
+    // One order of the connector's creation has ended (in the map or in a failure).
+    void ForgetLoad(const QString &sConnectorId);
     // Makes m_deviceIndex anew from the map, after a device left it.
     void RebuildDeviceIndex();
     // One turn of ValidateDevicesInTurns.
@@ -195,7 +202,16 @@ private:
     // The devices of m_pDeviceMap by id as well, for FindDevice: a hash look-up instead of a text
     // comparison per level of the ordered map. Changed with the map, under the same lock.
     TextIndex<Device::Ptr_t> m_deviceIndex;
-    const QSharedPointer<QStringList> m_pKnownConnectors;
+    // The connectors whose creation has been ordered and has not yet ended in the map or in a
+    // failure, with the number of orders and since when; controller's thread only. A load still under
+    // way after s_nSlowLoadMs is noted in the debug log once, at the next report of its connector.
+    struct LoadUnderWay_t
+    {
+        int nOrders = 0;
+        QElapsedTimer since;
+        bool fNoted = false;
+    };
+    mutable QHash<QString, LoadUnderWay_t> m_loadsUnderWay;
     // For every id the map has held, the device last put there and its mark (MarkCurrent); used on
     // the controller's thread only.
     struct CurrentDevice_t

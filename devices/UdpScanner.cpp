@@ -77,6 +77,11 @@ void UdpScanner::SetProbePacket(const QString &destinationIp, unsigned short por
     m_probeDatagram.setData(data);
 }
 
+void UdpScanner::SetReadSlice(qint64 nNanoseconds)
+{
+    m_nReadSliceNs = nNanoseconds;
+}
+
 unsigned short UdpScanner::GetBoundPort() const
 {
     return m_pSocket->state() == QAbstractSocket::BoundState ? m_pSocket->localPort() : 0;
@@ -101,11 +106,14 @@ void UdpScanner::OnPendingDatagrams()
 {
     // Each datagram becomes a connector and a payload, some tens of microseconds of the thread: a
     // burst of discovery answers is taken a slice at a time. What is left keeps the socket readable,
-    // so Qt notifies again on the next pass of the event loop.
+    // so Qt notifies again on the next pass of the event loop, but only for a socket that was read
+    // from since its last notification: the first datagram is taken even when the thread was held
+    // up past the slice before it got here.
     QElapsedTimer slice;
     slice.start();
-    while (m_pSocket->state() == QAbstractSocket::BoundState && m_pSocket->hasPendingDatagrams()
-           && slice.nsecsElapsed() < s_nReadSliceNs) {
+    for (bool fFirst = true; m_pSocket->state() == QAbstractSocket::BoundState && m_pSocket->hasPendingDatagrams()
+                             && (fFirst || slice.nsecsElapsed() < m_nReadSliceNs);
+         fFirst = false) {
         const QNetworkDatagram datagram = m_pSocket->receiveDatagram();
         const QByteArray data = datagram.data();
         if (!m_replyPrefix.isEmpty() && !data.startsWith(m_replyPrefix))

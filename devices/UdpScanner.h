@@ -13,12 +13,14 @@ namespace Orvo {
 // once per network interface, and interfaces that appeared since join the multicast group (when one
 // is set). Every received datagram that starts with the reply prefix becomes a new UDP connector
 // aimed back at its sender, reported with the datagram as discovery payload. One read notification
-// takes the pending datagrams for at most s_nReadSliceNs (at least one); the rest follow on the next
-// notifications, in the order they came. Until they are read they wait in the socket's receive
-// buffer, which the scanner asks to be s_nReceiveBufferBytes: a burst of a thousand small
-// announcements, all sent while the scanner's thread is busy, fits in it whole, and the datagram
-// behind the burst is read a few slices later instead of being dropped by the system. A system that
-// grants less (Linux caps at net.core.rmem_max) is noted in the debug log.
+// takes the pending datagrams for at most its read slice (s_nReadSliceNs unless set otherwise), and
+// always at least one, however late the thread runs: Qt does not notify again for a socket that was
+// notified and not read from, so a notification left unread would leave the scanner deaf for good.
+// The rest follow on the next notifications, in the order they came. Until they are read they wait
+// in the socket's receive buffer, which the scanner asks to be s_nReceiveBufferBytes: a burst of a
+// thousand small announcements, all sent while the scanner's thread is busy, fits in it whole, and
+// the datagram behind the burst is read a few slices later instead of being dropped by the system.
+// A system that grants less (Linux caps at net.core.rmem_max) is noted in the debug log.
 class UdpScanner : public Scanner
 {
     Q_OBJECT
@@ -40,6 +42,9 @@ public:
 
     void SetProbePacket(const QString &destinationIp, unsigned short port, const QByteArray &data);
 
+    // The longest stretch of one read notification, in nanoseconds (0 or less: one datagram each).
+    void SetReadSlice(qint64 nNanoseconds);
+
     // The port the socket is bound to (the listen port, or the one chosen for port 0); 0 when unbound.
     unsigned short GetBoundPort() const;
 
@@ -57,6 +62,7 @@ private:
     // A QObject child of the scanner, deleted with it.
     QUdpSocket *m_pSocket = nullptr;
     QByteArray m_replyPrefix;
+    qint64 m_nReadSliceNs = s_nReadSliceNs;
 };
 
 } // namespace Orvo

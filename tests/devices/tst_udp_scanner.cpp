@@ -47,6 +47,7 @@ private Q_SLOTS:
     void unboundScannerStillScans();
     void bindFailureIsWarned();
     void aBurstSentWhileTheThreadIsBusyIsTakenWhole();
+    void aNotificationPastItsSliceStillReadsADatagram();
 
 private:
     QUdpSocket *MakePeer(QObject *parent);
@@ -264,6 +265,32 @@ void TestUdpScanner::aBurstSentWhileTheThreadIsBusyIsTakenWhole()
     QCOMPARE(finds.first().pPayload->GetPayload(),
              QByteArray("(cid=mute-0)\n(acn-fctn=AD4D)\n(csl-esta.dmp=d:ESTA.EPI19)"));
     QCOMPARE(finds.last().pPayload->GetPayload(), QByteArray("behind the burst"));
+    delete pPeer;
+}
+
+void TestUdpScanner::aNotificationPastItsSliceStillReadsADatagram()
+{
+    // A thread held up past the slice before it reads (a loaded machine): every notification must
+    // still take a datagram, or Qt never notifies for the socket again and discovery goes deaf.
+    UdpScanner scanner;
+    scanner.Stop();
+    scanner.SetListener(0);
+    scanner.SetReadSlice(-1);
+    QSignalSpy found(&scanner, &Scanner::ConnectorFound);
+    QUdpSocket *pPeer = MakePeer(this);
+    QStringList sent;
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        for (int i = 0; i < 20; ++i) {
+            sent.append(QStringLiteral("round %1 datagram %2").arg(nRound).arg(i));
+            QVERIFY(pPeer->writeDatagram(sent.last().toLatin1(), scannerSide, scanner.GetBoundPort()) > 0);
+        }
+        // The round is read whole before the next one is sent: the socket is heard after a burst.
+        QTRY_COMPARE_WITH_TIMEOUT(found.count(), sent.size(), 5000);
+    }
+    QStringList heard;
+    for (const Find_t &find : Finds(found))
+        heard.append(QString::fromLatin1(find.pPayload->GetPayload()));
+    QCOMPARE(heard, sent);
     delete pPeer;
 }
 
