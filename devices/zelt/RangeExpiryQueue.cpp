@@ -1,5 +1,6 @@
 #include "devices/zelt/RangeExpiryQueue.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 
 #include <chrono>
@@ -70,6 +71,10 @@ void RangeExpiryQueue::Arm()
         m_pTimer->stop();
         return;
     }
+    // The thread's event loop has gone (transmitters let go after the application, at exit): nothing
+    // could fire any more, and a timer cannot be started there.
+    if (!QAbstractEventDispatcher::instance(thread()))
+        return;
     const int64_t nRestNs = m_entries.begin()->first - NowNs();
     // Rounded up: a timer of whole milliseconds never fires before the deadline.
     const int64_t nRestMs = nRestNs <= 0 ? 0 : (nRestNs + 999999) / 1000000;

@@ -24,7 +24,7 @@ namespace Zelt {
 // belongs to its transmitter, which cancels it before it goes. Thread: the queue and its timer live
 // on the thread that made it, and every call is made there (the controller's thread, where the
 // transmitters take their heartbeats). Failure: none; an entry scheduled twice is moved to the later
-// call's deadline.
+// call's deadline. On a thread without an event loop (left at exit) entries are kept but never fire.
 class RangeExpiryQueue : public QObject
 {
     Q_OBJECT

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Orvo;
@@ -654,6 +655,27 @@ private Q_SLOTS:
         }
         QCOMPARE(fallen, (QList<int>{0, 1, 2}));
         QCOMPARE(pQueue->Size(), 0);
+    }
+
+    void aQueueWithoutAnEventLoopStartsNoTimer()
+    {
+        // Transmitters let go after the thread's event loop has gone (the last ones at exit) cancel
+        // their entries: the queue then schedules nothing on a timer that could never fire.
+        MessageCatcher catcher;
+        int nQueued = -1;
+        std::thread([&nQueued]() {
+            Zelt::RangeExpiryQueue queue;
+            Zelt::RangeExpiryQueue::Entry first([]() {});
+            Zelt::RangeExpiryQueue::Entry second([]() {});
+            const int64_t nNow = Zelt::RangeExpiryQueue::NowNs();
+            queue.Schedule(first, nNow + 1'000'000'000);
+            queue.Schedule(second, nNow + 2'000'000'000);
+            queue.Cancel(first);
+            nQueued = queue.Size();
+            queue.Cancel(second);
+        }).join();
+        QCOMPARE(nQueued, 1);
+        QCOMPARE(catcher.Warnings(), QStringList());
     }
 
     void rejectedInput_data()
