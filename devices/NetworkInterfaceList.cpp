@@ -1,8 +1,7 @@
 #include "devices/NetworkInterfaceList.h"
 
+#include "core/SteadyClock.h"
 #include "core/Utils.h"
-
-#include <QElapsedTimer>
 
 #include <mutex>
 
@@ -26,23 +25,13 @@ State_t &State()
     return state;
 }
 
-qint64 SteadyMs()
-{
-    static const QElapsedTimer clock = []() {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return clock.elapsed();
-}
-
 } // namespace
 
 NetworkInterfaceList::List_t NetworkInterfaceList::Get()
 {
     State_t &state = State();
     const std::lock_guard locker(state.lock);
-    const qint64 nNowMs = state.clock ? state.clock() : SteadyMs();
+    const qint64 nNowMs = state.clock ? state.clock() : Utils::SteadyMs();
     if (!state.fListed || nNowMs - state.nListedMs >= s_nMaxAgeMs || nNowMs < state.nListedMs) {
         state.list = state.provider ? state.provider() : Utils::GetNetworkInterfaces();
         state.nListedMs = nNowMs;

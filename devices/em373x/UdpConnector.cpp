@@ -1,5 +1,6 @@
 #include "devices/em373x/UdpConnector.h"
 
+#include "core/SteadyClock.h"
 #include "core/Utils.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 
 namespace Orvo {
 namespace Em373x {
@@ -54,13 +54,6 @@ SharedState_t &Shared()
 {
     static SharedState_t state;
     return state;
-}
-
-// Milliseconds on the steady clock, for the times the connectors note.
-qint64 SteadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 // Runs while the application object goes, on its thread.
@@ -224,7 +217,7 @@ void UdpConnector::OnPendingData()
         const QString sSender = KnownSenderText(shared, datagram.senderAddress());
         const QByteArray data = datagram.data();
         const int nSenderPort = datagram.senderPort();
-        const qint64 nReceivedAtMs = SteadyMs();
+        const qint64 nReceivedAtMs = Utils::SteadyMs();
 
         // Held while the datagram is handed over: a connector leaves the map under the same lock
         // before it goes, so none of those found here can be gone while it is signalled. They are
@@ -274,7 +267,7 @@ qint64 UdpConnector::MsSinceOwnPortHeard() const
     const qint64 nHeardAtMs = m_nOwnPortHeardAtMs.load(std::memory_order_relaxed);
     if (nHeardAtMs < 0)
         return -1;
-    return std::max<qint64>(0, SteadyMs() - nHeardAtMs);
+    return std::max<qint64>(0, Utils::SteadyMs() - nHeardAtMs);
 }
 
 void UdpConnector::RegisterOntoMap()

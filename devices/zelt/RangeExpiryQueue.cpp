@@ -1,9 +1,10 @@
 #include "devices/zelt/RangeExpiryQueue.h"
 
+#include "core/SteadyClock.h"
+
 #include <QAbstractEventDispatcher>
 #include <QTimer>
 
-#include <chrono>
 #include <limits>
 
 namespace Orvo {
@@ -11,8 +12,7 @@ namespace Zelt {
 
 int64_t RangeExpiryQueue::NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return Utils::SteadyNs();
 }
 
 RangeExpiryQueue::RangeExpiryQueue() : m_pTimer(new QTimer(this))

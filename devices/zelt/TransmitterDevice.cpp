@@ -2,6 +2,7 @@
 
 #include "core/MapListAttributeItem.h"
 #include "core/NestedMapAttributeItem.h"
+#include "core/SteadyClock.h"
 #include "core/Utils.h"
 #include "devices/DeviceAttributes.h"
 #include "devices/WireCodec.h"
@@ -11,7 +12,6 @@
 #include "lib/valuecompare/ValueCompare.h"
 
 #include <atomic>
-#include <chrono>
 
 namespace Orvo {
 namespace Zelt {
@@ -50,8 +50,7 @@ bool IsUiFeatureKey(const QString &key)
 // denotes the same moment; whatever shows "timestamp" or "lastHeartbeat" converts it to local time.
 TransmitterDevice::Now_t SystemClock()
 {
-    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
-    return {QDateTime::currentDateTimeUtc(), std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()};
+    return {QDateTime::currentDateTimeUtc(), Utils::SteadyMs()};
 }
 
 } // namespace
