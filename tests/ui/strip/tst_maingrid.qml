@@ -306,6 +306,54 @@ TestCase {
         tryCompare(strip, "visible", false)
     }
 
+    // The cells in view build their strips first; the cells the view keeps ready out of view
+    // build theirs after them, one at a time, and every cell ends with its strip.
+    function test_stripsInViewFirst() {
+        setScale(1.0)
+        addChannel("c00")
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(view, "stripsBuiltAsynchronously", true)
+        const seen = { shown: 0, hidden: 0, mixed: 0 }
+        function check() {
+            let shown = 0
+            let hidden = 0
+            for (let k = 0; k < grid.count; ++k) {
+                const cell = grid.itemAtIndex(k)
+                if (!cell || !cell.stripHolder || cell.stripHolder.status !== Loader.Loading)
+                    continue
+                if (cell.visible)
+                    ++shown
+                else
+                    ++hidden
+            }
+            seen.shown = Math.max(seen.shown, shown)
+            seen.hidden = Math.max(seen.hidden, hidden)
+            if (shown > 0 && hidden > 0)
+                ++seen.mixed
+        }
+        view.stripBuildsPendingChanged.connect(check)
+        for (let i = 1; i < 18; ++i)
+            addChannel("c" + (i < 10 ? "0" : "") + i)
+        tryCompare(grid, "count", 18)
+        function allBuilt() {
+            for (let k = 0; k < 18; ++k) {
+                const cell = grid.itemAtIndex(k)
+                if (!cell || cell.strip === null)
+                    return false
+            }
+            return true
+        }
+        tryVerify(allBuilt, 10000, "every cell holds its strip")
+        view.stripBuildsPendingChanged.disconnect(check)
+        compare(view.stripBuildsPending, 0)
+        verify(seen.shown > 1, "the cells in view build together")
+        compare(seen.hidden, 1)
+        compare(seen.mixed, 0)
+        for (let m = 0; m < 18; ++m)
+            compare(grid.itemAtIndex(m).visible, m < 12, "strip " + m)
+    }
+
     function test_emptyGrid() {
         const view = createTemporaryObject(gridComponent, testCase)
         const grid = findChild(view, "mainGrid")
