@@ -123,6 +123,9 @@ Page {
         model: root.channelGridProxyModel
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // A cell that handed its strip over as its row moved on checks again where it is.
+        onOriginYChanged: root.requestStripStarts()
+        onContentYChanged: root.requestStripStarts()
 
         ScrollBar.vertical: OrvoScrollBar {
             id: scrollBar
@@ -211,9 +214,17 @@ Page {
             // view lets it go.
             GridView.onRemove: releaseStrip()
             Component.onDestruction: releaseStrip()
+            // Should the view keep the cell after all (it kept its items in place, or scrolled), the
+            // cell makes a new strip once it has been placed.
             onIndexChanged: {
-                if (stripHolder && root.leavesViewCache(index))
+                if (stripHolder && root.leavesViewCache(index)) {
                     releaseStrip()
+                    root.requestStripStarts()
+                }
+            }
+            onYChanged: {
+                if (!stripHolder)
+                    root.requestStripStarts()
             }
 
             function makeStripHolder(active: bool) {

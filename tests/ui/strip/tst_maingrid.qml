@@ -257,6 +257,58 @@ TestCase {
         AppActions.SorterConfigSetRequest(sorter, "roleName", "-")
     }
 
+    // All Channels after a scene only adds rows, which move the scene's cells on: whether the view
+    // lets a moved cell go or keeps it, at the top or scrolled down, every cell in view ends with its
+    // strip, and the scene's channels come back in their order.
+    function test_allChannelsAfterAScene_data() {
+        return [ { tag: "at the top", scrolled: false }, { tag: "scrolled down", scrolled: true } ]
+    }
+    function test_allChannelsAfterAScene(data) {
+        setScale(1.0)
+        AppActions.AddSceneToInventory({ name: "Band" })
+        const sceneId = ChannelStore.FindScene("name", "Band")
+        for (let i = 0; i < 18; ++i)
+            addChannel("s" + (i < 10 ? "0" : "") + i, [sceneId])
+        for (let j = 0; j < 30; ++j)
+            addChannel("o" + (j < 10 ? "0" : "") + j)
+        AppActions.SetStoreConfigRequest("channelStore", {}, "selectedScene", sceneId)
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(grid, "count", 18)
+        function shownComplete() {
+            let shown = 0
+            for (let k = 0; k < grid.count; ++k) {
+                const cell = grid.itemAtIndex(k)
+                if (!cell || !cell.visible)
+                    continue
+                if (cell.strip === null)
+                    return false
+                ++shown
+            }
+            return shown > 0
+        }
+        tryVerify(shownComplete, 10000, "the scene's cells in view hold their strips")
+        tryVerify(function () { return grid.itemAtIndex(17) !== null })
+        const inScene = stripIds(grid)
+        if (data.scrolled) {
+            grid.positionViewAtEnd()
+            tryVerify(shownComplete, 10000, "the scene's last cells hold their strips")
+        }
+        AppActions.SetStoreConfigRequest("channelStore", {}, "selectedScene", Scenes.allChannelsUuid)
+        tryCompare(grid, "count", 48)
+        tryVerify(shownComplete, 10000, "every cell in view holds its strip")
+        wait(50)
+        verify(shownComplete(), "and keeps it")
+        tryCompare(view.stripDemolition, "count", 0, 5000)
+        AppActions.SetStoreConfigRequest("channelStore", {}, "selectedScene", sceneId)
+        tryCompare(grid, "count", 18)
+        tryVerify(shownComplete, 10000, "the scene's cells hold their strips again")
+        grid.positionViewAtBeginning()
+        tryVerify(function () { return grid.itemAtIndex(0) !== null && grid.itemAtIndex(17) !== null })
+        compare(stripIds(grid), inScene)
+        tryVerify(shownComplete, 10000, "the first cells hold their strips")
+    }
+
     // Strips that the view keeps ready below (or above) the visible rows are not shown, so that they
     // take no part in drawing; a row partly in view is shown; scrolling brings them in and out.
     function test_stripsOutsideTheViewAreHidden() {
