@@ -1,5 +1,7 @@
 #include "app/startup/Startup.h"
 
+#include "app/startup/SlicedIncubationController.h"
+
 #include "core/AppOptions.h"
 #include "core/LoggerHub.h"
 #include "core/qml/UiModelObjectVault.h"
@@ -132,6 +134,9 @@ int RunSonavik(int argc, char *argv[], const QUrl &mainDocument)
 
     // 12-14
     QQmlApplicationEngine engine;
+    // Before the main document: a window gives the engine its own controller only when it has none.
+    SlicedIncubationController incubation;
+    engine.setIncubationController(&incubation);
     SetApplicationStyle();
     AddImportPaths(engine);
 

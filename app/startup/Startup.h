@@ -5,15 +5,17 @@
 //
 // RunSonavik is the whole life of the program: the option holder, the graphics back end, the log
 // file as the Qt message handler, the application's names, desktop identity and fonts, the QML engine with the
-// program's style and import paths, the action creator, the application store with its six session
-// stores, the ten root-context objects, the main document and the event loop. It returns the event
-// loop's exit code: 0 after CloseApplication, -1 when the main document yields no object.
+// program's style, import paths and incubation controller (SlicedIncubationController), the action
+// creator, the application store with its six session stores, the ten root-context objects, the
+// main document and the event loop. It returns the event loop's exit code: 0 after
+// CloseApplication, -1 when the main document yields no object.
 //
-// Ownership: the GUI application object, the QML engine and the action-type object are local to
-// RunSonavik and go in the reverse order of their creation when it returns (the engine first). The
-// option holder, the logger store, the action creator and the application store are function-local
-// statics (GetInstance) that go at process exit in the reverse order of their first use, so the
-// application store goes before the action creator and the action creator before the logger store.
+// Ownership: the GUI application object, the QML engine, its incubation controller and the
+// action-type object are local to RunSonavik and go in the reverse order of their creation when it
+// returns (the incubation controller first, then the engine). The option holder, the logger store,
+// the action creator and the application store are function-local statics (GetInstance) that go at
+// process exit in the reverse order of their first use, so the application store goes before the
+// action creator and the action creator before the logger store.
 // A process runs RunSonavik once.
 //
 // Thread: everything runs on the main thread, which becomes the GUI thread.

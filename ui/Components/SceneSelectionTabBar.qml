@@ -85,7 +85,9 @@ Item {
     implicitHeight: separatorHeight + selectedTabHeight + 5 + (tabListScrollBar.visible ? scrollBarThickness : 0)
 
     // One tab: its caption, its colour band under the separator and, while selected, its edit
-    // button.
+    // button. The shadows' layers stay on while their items hide and show with the selection (a
+    // hidden item draws no layer): turning a layer on or off would make or drop its effect's
+    // items at each scene switch.
     component SceneTab: Item {
         id: delegateRoot
 
@@ -133,7 +135,7 @@ Item {
                     width: parent.width + Style.smallMargin
                     height: parent.height
                     color: delegateRoot.color
-                    layer.enabled: visible
+                    layer.enabled: true
                     layer.effect: DropShadow {
                         verticalOffset: 4
                         horizontalOffset: -2
@@ -156,7 +158,7 @@ Item {
                     radiusAlignment: Qt.AlignBottom
                     radius: bar.tabRadius
                     color: delegateRoot.color
-                    layer.enabled: visible
+                    layer.enabled: true
                     layer.effect: DropShadow {
                         verticalOffset: 2
                         horizontalOffset: 4

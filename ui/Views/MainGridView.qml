@@ -63,6 +63,16 @@ Page {
         return false
     }
 
+    // Whether a cell at this index of the grid lies a whole row beyond the rows the view keeps
+    // (those in view and its cache buffer), above or below, so that the view lets it go at its next
+    // layout.
+    function leavesViewCache(index: int): bool {
+        const columns = Math.max(1, Math.floor((grid.width - grid.rightMargin) / grid.cellWidth))
+        const top = grid.originY + Math.floor(index / columns) * grid.cellHeight
+        return top > grid.contentY + grid.height + grid.cacheBuffer + grid.cellHeight
+               || top + 2 * grid.cellHeight < grid.contentY - grid.cacheBuffer
+    }
+
     function zoomText(factor) {
         return "Zoom: %1%".arg(Number((factor * 100).toPrecision(6)))
     }
@@ -113,6 +123,9 @@ Page {
         model: root.channelGridProxyModel
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // A cell that handed its strip over as its row moved on checks again where it is.
+        onOriginYChanged: root.requestStripStarts()
+        onContentYChanged: root.requestStripStarts()
 
         ScrollBar.vertical: OrvoScrollBar {
             id: scrollBar
@@ -126,9 +139,12 @@ Page {
         // panels) a few objects at a time in the idle time between frames, so that a scene switch
         // or a zoom step that brings many strips shows the new grid at once and fills it over the
         // next frames without holding the window. The strip is shown once it is complete. The
-        // strip's holder is no object child of the cell: when the view lets the cell go, the
-        // holder leaves the scene at once and goes to the demolition, which destroys the strips
-        // a few at a time over the next frames instead of all of them in one pass.
+        // cells in view build theirs first; a cell the view keeps ready out of view starts its
+        // strip only while no other strip is being built, one at a time, so that the strips the
+        // user sees are whole as soon as they can be. The strip's holder is no object child of
+        // the cell: when the view lets the cell go, the holder leaves the scene at once and goes
+        // to the demolition, which destroys the strips one at a time over the next frames instead
+        // of all of them in one pass.
         delegate: Item {
             id: cell
             objectName: "channelCell"
@@ -144,6 +160,9 @@ Page {
                                                   ? stripHolder.item as ChannelStrip : null
             // Taken when the cell is made, so that the cell reaches it while the grid goes too.
             readonly property var demolition: root.stripDemolition
+            // Whether the cell may start building its strip now: while shown, or while no other
+            // strip is being built.
+            readonly property bool stripWanted: visible || root.stripBuildsPending === 0
 
             width: root.stripWidth
             height: strip ? strip.height : placeholder.y + placeholder.height
@@ -158,18 +177,25 @@ Page {
                       && y - root.cullMargin * scale < grid.contentY + grid.height)
                      || root.holdsFocus(cell, Window.activeFocusItem)
 
+            // The grid's first strips are built at once. Later cells make their holder idle and
+            // start it once the view has placed them (it places a cell after making it), when
+            // they are shown or when it is their turn.
             Component.onCompleted: {
-                const holder = stripHolderComponent.createObject(null, {
-                    channelId: cell.channelId,
-                    asynchronous: root.stripsBuiltAsynchronously
-                })
-                if (!holder) {
-                    console.warn("Cannot create the channel strip of " + cell.channelId + ": "
-                                 + stripHolderComponent.errorString())
-                    return
+                makeStripHolder(!root.stripsBuiltAsynchronously)
+                if (root.stripsBuiltAsynchronously)
+                    root.requestStripStarts()
+            }
+            // Started from the event loop: a start changes the count of strips being built, which
+            // this cell's wish reads.
+            onStripWantedChanged: {
+                if (stripWanted)
+                    root.requestStripStarts()
+            }
+            Connections {
+                target: root
+                function onStripStartsDue() {
+                    cell.startStrip()
                 }
-                holder.parent = cell
-                stripHolder = holder
             }
             onStripChanged: {
                 if (strip)
@@ -182,9 +208,50 @@ Page {
             // The strip goes to the demolition when the cell's row leaves the model, before the
             // view takes the cell out of the window (the strip would leave it item by item, and
             // come back to it in the demolition, the same way), or else when the view lets the
-            // cell go (it left the view's cache).
+            // cell go (it left the view's cache). Rows that come before the cell's (All Channels
+            // after a scene only adds rows) move it on without a remove: a cell moved well past
+            // the rows the view keeps hands its strip over as the move is announced, before the
+            // view lets it go.
             GridView.onRemove: releaseStrip()
             Component.onDestruction: releaseStrip()
+            // Should the view keep the cell after all (it kept its items in place, or scrolled), the
+            // cell makes a new strip once it has been placed.
+            onIndexChanged: {
+                if (stripHolder && root.leavesViewCache(index)) {
+                    releaseStrip()
+                    root.requestStripStarts()
+                }
+            }
+            onYChanged: {
+                if (!stripHolder)
+                    root.requestStripStarts()
+            }
+
+            function makeStripHolder(active: bool) {
+                const holder = stripHolderComponent.createObject(null, {
+                    channelId: cell.channelId,
+                    asynchronous: root.stripsBuiltAsynchronously,
+                    active: active
+                })
+                if (!holder) {
+                    console.warn("Cannot create the channel strip of " + cell.channelId + ": "
+                                 + stripHolderComponent.errorString())
+                    return
+                }
+                holder.parent = cell
+                stripHolder = holder
+            }
+
+            // Starts the strip once the cell wants it; a cell that handed its strip over early and
+            // is still in view makes a new one.
+            function startStrip() {
+                if (!stripWanted || (stripHolder && stripHolder.active))
+                    return
+                if (stripHolder)
+                    stripHolder.active = true
+                else if (!root.leavesViewCache(index))
+                    makeStripHolder(true)
+            }
 
             function releaseStrip() {
                 if (!stripHolder)
@@ -208,8 +275,21 @@ Page {
         }
     }
 
-    // A cell's strip, built asynchronously; the cell sets its visual parent. Its objects hang in
-    // the loader while they are made: nothing of the strip shows before it is whole.
+    // A cell's strip, built asynchronously; the cell sets its visual parent and starts it. Its
+    // objects hang in the loader while they are made: nothing of the strip shows before it is
+    // whole. The page counts the strips being built.
+    property int stripBuildsPending: 0
+
+    // Asks the cells to start the strips they want, once the view has placed them.
+    signal stripStartsDue()
+    function requestStripStarts() {
+        stripStartTimer.start()
+    }
+    Timer {
+        id: stripStartTimer
+        interval: 0
+        onTriggered: root.stripStartsDue()
+    }
     Component {
         id: stripHolderComponent
         Loader {
@@ -217,6 +297,8 @@ Page {
             objectName: "channelStripLoader"
 
             property string channelId
+            // Counted in the page's strips being built.
+            property bool building: false
 
             width: root.stripWidth
             visible: status === Loader.Ready
@@ -228,11 +310,21 @@ Page {
                     }
                 }
             }
+            onStatusChanged: counted(status === Loader.Loading)
+            Component.onDestruction: counted(false)
+
+            function counted(loading: bool) {
+                if (loading === building)
+                    return
+                building = loading
+                if (root)
+                    root.stripBuildsPending += loading ? 1 : -1
+            }
         }
     }
 
-    // The strips of the cells that have gone, destroyed two at a time every 10 ms (destroying a
-    // strip with its widgets takes a few milliseconds). Their holders wait here, in the same
+    // The strips of the cells that have gone, destroyed one at a time every 10 ms (destroying a
+    // strip with its widgets takes a few milliseconds); a strip still being built stops there. Their holders wait here, in the same
     // window (a strip that left the window would leave it item by item at once), out of sight
     // and transparent rather than invisible: a strip shown until then that turned invisible would
     // tell each of its items, and its layouts would lay their items out again. A strip that was
@@ -258,7 +350,7 @@ Page {
                 repeat: true
                 onTriggered: {
                     const rest = demolition.holders.slice()
-                    for (let i = 0; i < 2 && rest.length > 0; ++i)
+                    if (rest.length > 0)
                         rest.shift().destroy()
                     demolition.holders = rest
                     if (rest.length === 0)
@@ -267,6 +359,8 @@ Page {
             }
 
             function add(holder) {
+                if (holder.status === Loader.Loading)
+                    holder.active = false
                 if (!holder.visible || root.holdsFocus(holder, holder.Window.activeFocusItem))
                     holder.visible = false
                 holder.parent = demolition

@@ -257,6 +257,58 @@ TestCase {
         AppActions.SorterConfigSetRequest(sorter, "roleName", "-")
     }
 
+    // All Channels after a scene only adds rows, which move the scene's cells on: whether the view
+    // lets a moved cell go or keeps it, at the top or scrolled down, every cell in view ends with its
+    // strip, and the scene's channels come back in their order.
+    function test_allChannelsAfterAScene_data() {
+        return [ { tag: "at the top", scrolled: false }, { tag: "scrolled down", scrolled: true } ]
+    }
+    function test_allChannelsAfterAScene(data) {
+        setScale(1.0)
+        AppActions.AddSceneToInventory({ name: "Band" })
+        const sceneId = ChannelStore.FindScene("name", "Band")
+        for (let i = 0; i < 18; ++i)
+            addChannel("s" + (i < 10 ? "0" : "") + i, [sceneId])
+        for (let j = 0; j < 30; ++j)
+            addChannel("o" + (j < 10 ? "0" : "") + j)
+        AppActions.SetStoreConfigRequest("channelStore", {}, "selectedScene", sceneId)
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(grid, "count", 18)
+        function shownComplete() {
+            let shown = 0
+            for (let k = 0; k < grid.count; ++k) {
+                const cell = grid.itemAtIndex(k)
+                if (!cell || !cell.visible)
+                    continue
+                if (cell.strip === null)
+                    return false
+                ++shown
+            }
+            return shown > 0
+        }
+        tryVerify(shownComplete, 10000, "the scene's cells in view hold their strips")
+        tryVerify(function () { return grid.itemAtIndex(17) !== null })
+        const inScene = stripIds(grid)
+        if (data.scrolled) {
+            grid.positionViewAtEnd()
+            tryVerify(shownComplete, 10000, "the scene's last cells hold their strips")
+        }
+        AppActions.SetStoreConfigRequest("channelStore", {}, "selectedScene", Scenes.allChannelsUuid)
+        tryCompare(grid, "count", 48)
+        tryVerify(shownComplete, 10000, "every cell in view holds its strip")
+        wait(50)
+        verify(shownComplete(), "and keeps it")
+        tryCompare(view.stripDemolition, "count", 0, 5000)
+        AppActions.SetStoreConfigRequest("channelStore", {}, "selectedScene", sceneId)
+        tryCompare(grid, "count", 18)
+        tryVerify(shownComplete, 10000, "the scene's cells hold their strips again")
+        grid.positionViewAtBeginning()
+        tryVerify(function () { return grid.itemAtIndex(0) !== null && grid.itemAtIndex(17) !== null })
+        compare(stripIds(grid), inScene)
+        tryVerify(shownComplete, 10000, "the first cells hold their strips")
+    }
+
     // Strips that the view keeps ready below (or above) the visible rows are not shown, so that they
     // take no part in drawing; a row partly in view is shown; scrolling brings them in and out.
     function test_stripsOutsideTheViewAreHidden() {
@@ -304,6 +356,54 @@ TestCase {
         compare(editor.state, "editable")
         testCase.forceActiveFocus()
         tryCompare(strip, "visible", false)
+    }
+
+    // The cells in view build their strips first; the cells the view keeps ready out of view
+    // build theirs after them, one at a time, and every cell ends with its strip.
+    function test_stripsInViewFirst() {
+        setScale(1.0)
+        addChannel("c00")
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(view, "stripsBuiltAsynchronously", true)
+        const seen = { shown: 0, hidden: 0, mixed: 0 }
+        function check() {
+            let shown = 0
+            let hidden = 0
+            for (let k = 0; k < grid.count; ++k) {
+                const cell = grid.itemAtIndex(k)
+                if (!cell || !cell.stripHolder || cell.stripHolder.status !== Loader.Loading)
+                    continue
+                if (cell.visible)
+                    ++shown
+                else
+                    ++hidden
+            }
+            seen.shown = Math.max(seen.shown, shown)
+            seen.hidden = Math.max(seen.hidden, hidden)
+            if (shown > 0 && hidden > 0)
+                ++seen.mixed
+        }
+        view.stripBuildsPendingChanged.connect(check)
+        for (let i = 1; i < 18; ++i)
+            addChannel("c" + (i < 10 ? "0" : "") + i)
+        tryCompare(grid, "count", 18)
+        function allBuilt() {
+            for (let k = 0; k < 18; ++k) {
+                const cell = grid.itemAtIndex(k)
+                if (!cell || cell.strip === null)
+                    return false
+            }
+            return true
+        }
+        tryVerify(allBuilt, 10000, "every cell holds its strip")
+        view.stripBuildsPendingChanged.disconnect(check)
+        compare(view.stripBuildsPending, 0)
+        verify(seen.shown > 1, "the cells in view build together")
+        compare(seen.hidden, 1)
+        compare(seen.mixed, 0)
+        for (let m = 0; m < 18; ++m)
+            compare(grid.itemAtIndex(m).visible, m < 12, "strip " + m)
     }
 
     function test_emptyGrid() {
