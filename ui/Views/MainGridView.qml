@@ -52,8 +52,6 @@ Page {
             window.txId = txId
     }
 
-    // The percentage in general notation with at most six significant digits (1.7999999999999998
-    // is 180).
     // Whether the item with the keyboard focus is the container or lies inside it.
     function holdsFocus(container: Item, focusItem: Item): bool {
         for (let item = focusItem; item; item = item.parent) {
@@ -73,6 +71,8 @@ Page {
                || top + 2 * grid.cellHeight < grid.contentY - grid.cacheBuffer
     }
 
+    // The percentage in general notation with at most six significant digits (1.7999999999999998
+    // is 180).
     function zoomText(factor) {
         return "Zoom: %1%".arg(Number((factor * 100).toPrecision(6)))
     }
@@ -323,14 +323,14 @@ Page {
         }
     }
 
-    // The strips of the cells that have gone, destroyed one at a time every 10 ms (destroying a
-    // strip with its widgets takes a few milliseconds); a strip still being built stops there. Their holders wait here, in the same
-    // window (a strip that left the window would leave it item by item at once), out of sight
-    // and transparent rather than invisible: a strip shown until then that turned invisible would
-    // tell each of its items, and its layouts would lay their items out again. A strip that was
-    // not shown stays invisible, and one that holds the keyboard focus is hidden, so that the
-    // focus leaves it. Made without an object parent and placed in the page, so that it finishes
-    // its work when the page goes too.
+    // The strips of the cells that have gone, destroyed one at a time every 10 ms (destroying a strip
+    // with its widgets takes a few milliseconds); a strip still being built stops there. Their holders
+    // wait here, in the same window (a strip that left the window would leave it item by item at
+    // once), out of sight and transparent rather than invisible: a strip shown until then that turned
+    // invisible would tell each of its items, and its layouts would lay their items out again. A strip
+    // that was not shown stays invisible, and one that holds the keyboard focus is hidden, so that the
+    // focus leaves it. Made without an object parent and placed in the page, so that it finishes its
+    // work when the page goes too.
     readonly property var stripDemolition: stripDemolitionComponent.createObject(null)
     Component {
         id: stripDemolitionComponent
