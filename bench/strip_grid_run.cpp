@@ -9,7 +9,7 @@
 // starts its scanners, so it only runs inside the private test network:
 //   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
 //                                                        [--rate HZ] [--receivers N] [--live-frame-ms N]
-//                                                        [--no-shadow] [--unassociated]
+//                                                        [--tab 0-2] [--no-shadow] [--unassociated]
 // With --receivers N (30 by default, 0 for none) there are as many receiver units, the families in turn (a Rezize unit
 // with two channels, a Kv70 with four, an EM 3732 with two: s_receiverFamilies), every channel metering at its family's
 // store rate (Rezize and Kv70 five samples a second, EM 3732 ten), each sample changing the antennas' readings and the
@@ -29,15 +29,17 @@
 // renderer draws them on a render thread, as the program's software renderer does, unless QSG_RENDER_LOOP=basic puts
 // the drawing on the GUI thread too) and the rest. The goal on the CPU is judged on the process, render thread
 // included. --no-shadow starts the views as the program's option of that
-// name does; --unassociated leaves the channels without their transmitters (the strips then hold no live transmitter
-// object, which tells the strips' own cost from that of keeping checked-out objects in step); --live-frame-ms N sets
-// the interval of the live frames in which the vaults pass values on to the views (the program's by default, 0 for
-// every value at once). The cost of the strips is
+// name does; --tab N shows tab N (0 home, 1 settings, 2 info) in every strip; --unassociated leaves the channels
+// without their transmitters (the strips then hold no live transmitter object, which tells the strips' own cost from
+// that of keeping checked-out objects in step); --live-frame-ms N sets the interval of the live frames in which the
+// vaults pass values on to the views (the program's by default, 0 for every value at once). The cost of the strips is
 // B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
 // read before and after the strips are made: the difference per strip; then the objects under the grid are counted (per
 // strip, the panels' widgets, the most frequent kinds: by the QML document that made them with the environment variable
-// SONAVIK_BENCH_BY_DOCUMENT set), and the items shown under it (those the renderer walks; SONAVIK_BENCH_ITEM_DUMP lists
-// one strip's, with a star on those that draw). Not a test and not a Google Benchmark: one run
+// SONAVIK_BENCH_BY_DOCUMENT set), the items shown under it (those the renderer walks; SONAVIK_BENCH_ITEM_DUMP lists
+// one strip's, with a star on those that draw and an O on the rectangles that the software renderer counts as opaque)
+// and those opaque rectangles: the renderer unites them on every frame, at a cost that grows with the square of their
+// number. Not a test and not a Google Benchmark: one run
 // with a printed summary. Under the QML profiler the engine allows its debugging services, so that the bindings a
 // heartbeat evaluates can be counted:
 //   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
@@ -54,11 +56,13 @@
 #include "tests/support/ui/StoreRows.h"
 #include "tests/support/ui/UiTestSetup.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QMap>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -184,6 +188,8 @@ struct Options_t
     int nReceivers = 30;
     bool fNoShadow = false;
     bool fAssociate = true;
+    // The tab every strip shows (-1: the channels' default, the home tab).
+    int nTab = -1;
     // The views' live frames, as the program has them unless told otherwise (0: every value at once).
     int nLiveFrameMs = UiModelObjectVault::s_nShowLiveFrameMs;
 };
@@ -206,6 +212,8 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
             options.nReceivers = arguments.at(++i).toInt(&fOk);
         else if (option == QLatin1String("--live-frame-ms") && fHasValue)
             options.nLiveFrameMs = arguments.at(++i).toInt(&fOk);
+        else if (option == QLatin1String("--tab") && fHasValue)
+            options.nTab = arguments.at(++i).toInt(&fOk);
         else if (option == QLatin1String("--no-shadow"))
             fOk = options.fNoShadow = true;
         else if (option == QLatin1String("--unassociated"))
@@ -218,7 +226,7 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
         }
     }
     return options.nSeconds > 0 && options.nStrips >= 0 && options.nTransmitters > 0 && options.dRateHz > 0
-           && options.nReceivers >= 0 && options.nLiveFrameMs >= 0;
+           && options.nReceivers >= 0 && options.nLiveFrameMs >= 0 && options.nTab >= -1 && options.nTab <= 2;
 }
 
 QString TransmitterId(int n)
@@ -612,6 +620,28 @@ Window {
 }
 )";
 
+// A rectangle that the software renderer counts as opaque (it covers what lies under it, and the
+// renderer keeps the union of such rectangles in every frame): a plain colour at full alpha, no
+// radius, no gradient, and a border, if any, at full alpha, with every item above it fully opaque.
+bool IsOpaqueRectangle(const QQuickItem *pItem)
+{
+    if (!pItem->inherits("QQuickRectangle") || !(pItem->flags() & QQuickItem::ItemHasContents))
+        return false;
+    for (const QQuickItem *pUp = pItem; pUp; pUp = pUp->parentItem()) {
+        if (pUp->opacity() < 1.0)
+            return false;
+    }
+    if (pItem->property("radius").toReal() > 0.0 || pItem->property("color").value<QColor>().alpha() < 255)
+        return false;
+    // The gradient is held as a script value: a Gradient object, or undefined without one.
+    const QJSValue gradient = pItem->property("gradient").value<QJSValue>();
+    if (!gradient.isUndefined() && !gradient.isNull())
+        return false;
+    const auto *pBorder = pItem->property("border").value<QObject *>();
+    return !pBorder || pBorder->property("width").toReal() <= 0.0
+           || pBorder->property("color").value<QColor>().alpha() == 255;
+}
+
 int CountStrips(QQuickItem *pItem)
 {
     int nCount = pItem->objectName() == QLatin1String("channelStrip") ? 1 : 0;
@@ -698,7 +728,8 @@ int main(int argc, char *argv[])
     Options_t options;
     if (!ParseOptions(app.arguments(), options)) {
         std::fprintf(stderr, "Usage: sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N] "
-                             "[--rate HZ] [--receivers N] [--live-frame-ms N] [--no-shadow] [--unassociated]\n");
+                             "[--rate HZ] [--receivers N] [--live-frame-ms N] [--tab 0-2] [--no-shadow] "
+                             "[--unassociated]\n");
         return 2;
     }
     UiModelObjectVault::SetLiveFrameInterval(options.nLiveFrameMs);
@@ -771,6 +802,8 @@ int main(int argc, char *argv[])
         const QString szTxId = channel.value(QStringLiteral("txId")).toMap().value(QStringLiteral("value")).toString();
         const QString szRxId = channel.value(QStringLiteral("rxId")).toMap().value(QStringLiteral("value")).toString();
         QVariantMap association{{QStringLiteral("txUuid"), szTxId}};
+        if (options.nTab >= 0)
+            association.insert(QStringLiteral("uiTabIndex"), options.nTab);
         if (!szRxId.isEmpty())
             association.insert(QStringLiteral("rxUuid"), szRxId);
         rows.setRow(pChannelModel, szUuid, association);
@@ -788,27 +821,30 @@ int main(int argc, char *argv[])
                     nStrips > 0 ? double(objects.size()) / nStrips : 0.0, qPrintable(PanelWidgets(objects)));
         std::printf("the most frequent: %s\n", qPrintable(CommonKinds(objects, 24)));
         // The items that the renderer walks: those shown (visible with their parents) under the grid.
-        int nShown = 0, nDrawing = 0;
+        int nShown = 0, nDrawing = 0, nOpaque = 0;
         std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *pItem) {
             if (!pItem->isVisible())
                 return;
             ++nShown;
             nDrawing += (pItem->flags() & QQuickItem::ItemHasContents) ? 1 : 0;
+            nOpaque += IsOpaqueRectangle(pItem) ? 1 : 0;
             const QList<QQuickItem *> children = pItem->childItems();
             for (const QQuickItem *pChild : children)
                 walk(pChild);
         };
         walk(pGrid);
-        std::printf("items shown under the grid: %d (%.1f per strip), %d of them drawing (%.1f per strip)\n", nShown,
-                    nStrips > 0 ? double(nShown) / nStrips : 0.0, nDrawing,
-                    nStrips > 0 ? double(nDrawing) / nStrips : 0.0);
+        std::printf("items shown under the grid: %d (%.1f per strip), %d of them drawing (%.1f per strip), %d opaque "
+                    "rectangles (%.1f per strip)\n",
+                    nShown, nStrips > 0 ? double(nShown) / nStrips : 0.0, nDrawing,
+                    nStrips > 0 ? double(nDrawing) / nStrips : 0.0, nOpaque,
+                    nStrips > 0 ? double(nOpaque) / nStrips : 0.0);
         if (qEnvironmentVariableIsSet("SONAVIK_BENCH_ITEM_DUMP")) {
             std::function<void(const QQuickItem *, int)> dump = [&](const QQuickItem *pItem, int depth) {
                 if (!pItem->isVisible())
                     return;
-                std::printf("%*s%s %s%s\n", 2 * depth, "", pItem->metaObject()->className(),
-                            qPrintable(pItem->objectName()),
-                            (pItem->flags() & QQuickItem::ItemHasContents) ? " *" : "");
+                std::printf("%*s%s %s%s%s\n", 2 * depth, "", pItem->metaObject()->className(),
+                            qPrintable(pItem->objectName()), (pItem->flags() & QQuickItem::ItemHasContents) ? " *" : "",
+                            IsOpaqueRectangle(pItem) ? " O" : "");
                 const QList<QQuickItem *> children = pItem->childItems();
                 for (const QQuickItem *pChild : children)
                     dump(pChild, depth + 1);

@@ -1,9 +1,10 @@
 import QtQuick
+import OrvoStyle
 
 // A horizontal line; its user or a layout gives the width.
 Rectangle {
     property int lineWeight: 1
 
     implicitHeight: lineWeight
-    color: "grey"
+    color: Style.solidFill("grey")
 }

@@ -109,7 +109,7 @@ Item {
                     horizontalAlignment: Text.AlignRight
                     text: mark.modelData.label
                     textFormat: Text.PlainText
-                    color: root.axisColor
+                    color: Style.solidFill(root.axisColor)
                     font.family: Style.headingFont
                     font.pixelSize: 8
                 }
@@ -119,7 +119,7 @@ Item {
                     anchors.bottom: parent.top
                     width: root.axisMarkWidth
                     height: root.lineWidth
-                    color: root.axisColor
+                    color: Style.solidFill(root.axisColor)
                 }
             }
         }

@@ -115,7 +115,7 @@ Item {
                     anchors.bottom: parent.top
                     width: root.axisMarkWidth
                     height: root.lineWidth
-                    color: root.axisColor
+                    color: Style.solidFill(root.axisColor)
                 }
                 Rectangle {
                     objectName: "rfScaleRightLine"
@@ -123,7 +123,7 @@ Item {
                     anchors.bottom: parent.top
                     width: root.axisMarkWidth
                     height: root.lineWidth
-                    color: root.axisColor
+                    color: Style.solidFill(root.axisColor)
                 }
                 Text {
                     objectName: "rfScaleLabel"

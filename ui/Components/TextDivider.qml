@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import OrvoStyle
 
 // A horizontal line with a caption: the caption at the left or right end followed or preceded by
 // one line, or between two lines that share the free width.
@@ -24,7 +25,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: root.lineWeight
             Layout.alignment: Qt.AlignVCenter
-            color: root.lineColor
+            color: Style.solidFill(root.lineColor)
             visible: root.textAlign !== Qt.AlignLeft
         }
         Text {
@@ -44,7 +45,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: root.lineWeight
             Layout.alignment: Qt.AlignVCenter
-            color: root.lineColor
+            color: Style.solidFill(root.lineColor)
             visible: root.textAlign !== Qt.AlignRight
         }
     }

@@ -626,7 +626,7 @@ Item {
                                 headerContent: [
                                     Rectangle {
                                         anchors.fill: parent
-                                        color: Style.colors.backgroudColor
+                                        color: Style.solidFill(Style.colors.backgroudColor)
 
                                         TxComboBox {
                                             id: txComboBox
@@ -660,7 +660,7 @@ Item {
                                 headerContent: [
                                     Rectangle {
                                         anchors.fill: parent
-                                        color: Style.colors.backgroudColor
+                                        color: Style.solidFill(Style.colors.backgroudColor)
 
                                         RxChannelComboBox {
                                             id: rxComboBox

@@ -132,7 +132,7 @@ Item {
                     y: 0
                     width: 1
                     height: divider.height - divider.bottomOffset
-                    color: Style.colors.placeHolderTextColor
+                    color: Style.solidFill(Style.colors.placeHolderTextColor)
                 }
             }
             ColumnLayout {

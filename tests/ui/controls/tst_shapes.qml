@@ -57,6 +57,11 @@ Item {
             }
         }
 
+        // Lines are drawn in their colour one level of 255 under full alpha.
+        function isSolidFillOf(actual, colour) {
+            return Qt.colorEqual(actual, Style.solidFill(colour)) && Math.round(actual.a * 255) === 254
+        }
+
         function test_roundedCorners_data() {
             return [
                 { tag: "top, square bottom", align: Qt.AlignTop, radius: 10, secondary: 0,
@@ -200,7 +205,7 @@ Item {
             compare(caption.font.family, "Play")
             compare(caption.font.pixelSize, 7)
             compare(findChild(divider, "textDividerLeftLine").height, 1)
-            verify(Qt.colorEqual(findChild(divider, "textDividerLeftLine").color, "gray"))
+            verify(isSolidFillOf(findChild(divider, "textDividerLeftLine").color, "gray"))
             verify(Qt.colorEqual(caption.color, "#F9F9F9"))
             compare(divider.implicitHeight, Math.max(caption.implicitHeight, 1))
         }
@@ -226,7 +231,7 @@ Item {
             compare(thin.height, 1)
             compare(thick.height, 2)
             compare(thin.width, column.width)
-            verify(Qt.colorEqual(thin.color, "grey"))
+            verify(isSolidFillOf(thin.color, "grey"))
         }
 
         function test_referenceRectangleHidden() {

@@ -45,6 +45,25 @@ Item {
             compare(Style.colors.hoverColor, Style.colors.highlightColor);
         }
 
+        // A solid fill keeps the colour one level of 255 under full alpha; what is not at full alpha
+        // stays as it is, and every form a colour property takes is read.
+        function test_solidFill_data() {
+            return [
+                { tag: "hex string", value: "#888888", rgb: [0x88, 0x88, 0x88], alpha: 254 },
+                { tag: "colour name", value: "grey", rgb: [0x80, 0x80, 0x80], alpha: 254 },
+                { tag: "black", value: "#000000", rgb: [0, 0, 0], alpha: 254 },
+                { tag: "colour value", value: Qt.rgba(1, 0, 0, 1), rgb: [255, 0, 0], alpha: 254 },
+                { tag: "translucent", value: "#80FF0000", rgb: [255, 0, 0], alpha: 0x80 },
+                { tag: "transparent", value: "transparent", rgb: [0, 0, 0], alpha: 0 }
+            ];
+        }
+
+        function test_solidFill(data) {
+            const fill = Style.solidFill(data.value);
+            compare([Math.round(fill.r * 255), Math.round(fill.g * 255), Math.round(fill.b * 255)], data.rgb);
+            compare(Math.round(fill.a * 255), data.alpha);
+        }
+
         // Started without "--no-shadow", the shadows are drawn.
         function test_dropShadowWithoutOption() {
             verify(Style.dropShadowEnabled);
