@@ -330,6 +330,13 @@ TestCase {
             verify(grid.itemAtIndex(m).visible, "strip " + m + " after scrolling")
         const first = grid.itemAtIndex(0)
         verify(first === null || !first.visible, "the first row out of view after scrolling")
+        // Back up until only the foot of the first row is in view: its strips show again, though a
+        // hidden strip lays out none of its items (its height then is that of an empty card).
+        grid.contentY = grid.originY + 200
+        tryVerify(function () { return grid.itemAtIndex(0) !== null && grid.itemAtIndex(0).visible }, 5000,
+                  "the first row, its foot in view")
+        for (let n = 0; n < 6; ++n)
+            tryVerify(function () { return grid.itemAtIndex(n).visible }, 1000, "strip " + n + " with its foot in view")
         grid.positionViewAtBeginning()
         tryVerify(function () { return grid.itemAtIndex(0) !== null && grid.itemAtIndex(0).visible })
         compare(grid.itemAtIndex(17).visible, false)
