@@ -109,7 +109,7 @@ Item {
                     horizontalAlignment: Text.AlignRight
                     text: mark.modelData.label
                     textFormat: Text.PlainText
-                    color: Style.solidFill(root.axisColor)
+                    color: root.axisColor
                     font.family: Style.headingFont
                     font.pixelSize: 8
                 }

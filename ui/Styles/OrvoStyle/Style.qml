@@ -4,14 +4,14 @@ import QtQml.Models
 import OrvoShared
 
 // The one home of the program's looks: colours, font families, icon code points, margins, sizes,
-// tool-tip timing, push-button looks, the group colour list and the drop-shadow switch. Every
-// document reads its looks from here by member name.
+// tool-tip timing, push-button looks, the group colour list, the drop-shadow switch and the fill of
+// small lines. Every document reads its looks from here by member name.
 //
-// Every member is a constant, and `solidFill` a pure function of its argument. Colours are strings (a hash and six hex digits, or an SVG colour
-// name), so that documents can hand them to colour properties, write them into rich text and
-// compare them with strings. Icons are one-character strings, shown only in text whose font family
-// is the one of their set (orvoIconFont, iconFont or brandFont). The font families resolve once the
-// entry point has registered the application fonts.
+// Every member is a constant, and `solidFill` a pure function of its argument. Colours are strings
+// (a hash and six hex digits, or an SVG colour name), so that documents can hand them to colour
+// properties, write them into rich text and compare them with strings. Icons are one-character
+// strings, shown only in text whose font family is the one of their set (orvoIconFont, iconFont or
+// brandFont). The font families resolve once the entry point has registered the application fonts.
 QtObject {
     readonly property string orvoLightBlue: "#00AFEF"
     readonly property string orvoDarkBlue: "#0069B1"
@@ -39,13 +39,13 @@ QtObject {
     readonly property bool dropShadowEnabled: Utils.getAppOptionValue(noShadowOptionId) !== true
 
     // The fill of a small plain rectangle that the program draws many times over (lines, scale
-    // marks, the covers of rounded shapes): a colour at full alpha comes back at 254/255 of it,
-    // which no eye tells from the colour (one level of 255 towards what lies under it, at most);
-    // any other colour comes back as it is. The software renderer (the one the program uses without
-    // a GPU) keeps the union of every fully opaque rectangle it draws and builds it again on each
-    // frame, at a cost that grows with the square of their number: with the lines of a hundred
-    // strips that took more of a frame than the drawing did. Takes what a colour property takes
-    // (a string, a colour name or a colour) and returns a colour.
+    // marks, the backs of the strips' device selectors): a colour at full alpha comes back at
+    // 254/255 of it, which no eye tells from the colour (one level of 255 towards what lies under
+    // it, at most); any other colour comes back as it is. The software renderer (the one the
+    // program uses without a GPU) keeps the union of every fully opaque rectangle it draws and
+    // builds it again on each frame, at a cost that grows with the square of their number: with the
+    // lines of a hundred strips that took more of a frame than the drawing did. Takes what a colour
+    // property takes (a string, a colour name or a colour) and returns a colour.
     function solidFill(value) {
         // A fully transparent tint hands back its base, read as a colour.
         const colour = Qt.tint(value, "transparent")
