@@ -1,14 +1,19 @@
 #pragma once
 
-// The process figures the benchmark programs report: CPU time of the calling thread and of the whole
-// process, and a "Vm...:" line of /proc/self/status (VmRSS, VmHWM). Plain functions, callable on any
-// thread; a figure that cannot be read is -1.
+// The process figures the benchmark programs report: CPU time of the calling thread, of the whole
+// process and of each of its threads by name, and a "Vm...:" line of /proc/self/status (VmRSS,
+// VmHWM). Plain functions, callable on any thread; a figure that cannot be read is -1 (a thread that
+// cannot be read is left out).
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <ctime>
+#include <map>
+
+#include <unistd.h>
 
 namespace BenchSupport {
 
@@ -38,6 +43,79 @@ inline long StatusKb(const char *szKey)
             return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+// CPU seconds (user and system) of a process, or of a thread of this one, from its stat file
+// ("/proc/PID/stat", "/proc/self/task/TID/stat"); -1 when unreadable.
+inline double StatCpuSeconds(const QString &sStatPath)
+{
+    QFile file(sStatPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // After the name (which may hold spaces and parentheses): fields 3.. of stat(5); utime and
+    // stime are fields 14 and 15.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The CPU seconds of a thread so far, with its name.
+struct ThreadCpuTime
+{
+    QString sName;
+    double seconds = 0;
+};
+
+// Every thread of this process by thread id (the GUI thread's id is the process id).
+inline std::map<int, ThreadCpuTime> ThreadCpuTimes()
+{
+    std::map<int, ThreadCpuTime> threads;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &sTid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const double seconds = StatCpuSeconds(tasks.filePath(sTid) + QStringLiteral("/stat"));
+        if (seconds < 0)
+            continue;
+        QFile comm(tasks.filePath(sTid) + QStringLiteral("/comm"));
+        const QString sName = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : sTid;
+        threads[sTid.toInt()] = {sName, seconds};
+    }
+    return threads;
+}
+
+// The CPU seconds of each part of the process between two readings of its threads: the GUI thread
+// (the process's first), Qt Quick's render thread (that of a GPU renderer, or of the software
+// renderer), Mesa's software rasteriser threads (what a GPU does on a machine with one) and every
+// other thread.
+struct CpuParts
+{
+    double gui = 0;
+    double renderThread = 0;
+    double rasteriser = 0;
+    double other = 0;
+
+    // The render thread and the rasteriser together: all of the drawing on this machine.
+    double Rendering() const { return renderThread + rasteriser; }
+};
+
+inline CpuParts PartsOf(const std::map<int, ThreadCpuTime> &before, const std::map<int, ThreadCpuTime> &after)
+{
+    CpuParts parts;
+    for (const auto &[tid, thread] : after) {
+        const auto it = before.find(tid);
+        const double seconds = thread.seconds - (it == before.end() ? 0 : it->second.seconds);
+        if (tid == int(::getpid()))
+            parts.gui += seconds;
+        else if (thread.sName.startsWith(QLatin1String("QSGRenderThread"))
+                 || thread.sName.startsWith(QLatin1String("QSGSoftwareRend")))
+            parts.renderThread += seconds;
+        else if (thread.sName.startsWith(QLatin1String("llvmpipe")))
+            parts.rasteriser += seconds;
+        else
+            parts.other += seconds;
+    }
+    return parts;
 }
 
 } // namespace BenchSupport

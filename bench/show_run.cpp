@@ -89,6 +89,8 @@ using BenchSupport::Percentile;
 using BenchSupport::ProcessCpuSeconds;
 using BenchSupport::StatusKb;
 using BenchSupport::ThreadCpuSeconds;
+using BenchSupport::ThreadCpuTime;
+using BenchSupport::ThreadCpuTimes;
 using TestSupport::FakeAsciiReceiver;
 using TestSupport::FakeEm3732;
 using TestSupport::FakeHeartbeatSender;
@@ -348,36 +350,6 @@ ThreadUsage ThreadUsageNow()
     rusage usage{};
     ::getrusage(RUSAGE_THREAD, &usage);
     return {usage.ru_minflt, usage.ru_nivcsw};
-}
-
-// CPU ticks of each thread of this process, by thread id, with the thread's name.
-struct ThreadTicks
-{
-    QString sName;
-    long nTicks = 0;
-};
-
-std::map<int, ThreadTicks> ThreadCpu()
-{
-    std::map<int, ThreadTicks> threads;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &sTid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(tasks.filePath(sTid) + QStringLiteral("/stat"));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = file.readAll();
-        const int nOpen = int(stat.indexOf('('));
-        const int nClose = int(stat.lastIndexOf(')'));
-        if (nOpen < 0 || nClose < nOpen)
-            continue;
-        // After the name: state, then fields 4.. of stat(5); utime and stime are fields 14 and 15.
-        const QList<QByteArray> fields = stat.mid(nClose + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        threads[sTid.toInt()] = {QString::fromUtf8(stat.mid(nOpen + 1, nClose - nOpen - 1)),
-                                 fields.at(11).toLong() + fields.at(12).toLong()};
-    }
-    return threads;
 }
 
 // What the GUI thread's own work consists of: every event it handles at the top of its event loop is
@@ -758,7 +730,7 @@ int RunShow(const QStringList &arguments)
 
     // The measured window.
     const long nRssBefore = StatusKb("VmRSS");
-    const std::map<int, ThreadTicks> threadsBefore = ThreadCpu();
+    const std::map<int, ThreadCpuTime> threadsBefore = ThreadCpuTimes();
     probe.Reset();
     s_recorder.Start(QThread::currentThread());
     QElapsedTimer window;
@@ -771,7 +743,7 @@ int RunShow(const QStringList &arguments)
     const double wallSeconds = double(window.nsecsElapsed()) / 1e9;
     const std::vector<double> lateness = probe.Lateness();
     const std::vector<double> busy = probe.Busy();
-    const std::map<int, ThreadTicks> threadsAfter = ThreadCpu();
+    const std::map<int, ThreadCpuTime> threadsAfter = ThreadCpuTimes();
     const long nRssAfter = StatusKb("VmRSS");
     quint64 nUpdates = 0;
     for (const ModelCount &count : counts)
@@ -844,17 +816,16 @@ int RunShow(const QStringList &arguments)
                         listed.endSeconds, listed.nFaults, listed.nPreempted, listed.kind.constData());
     }
     std::printf("  CPU by thread:\n");
-    const double tick = double(::sysconf(_SC_CLK_TCK));
-    std::vector<std::pair<long, QString>> byThread;
+    std::vector<std::pair<double, QString>> byThread;
     for (const auto &[tid, after] : threadsAfter) {
         const auto before = threadsBefore.find(tid);
-        const long nTicks = after.nTicks - (before == threadsBefore.end() ? 0 : before->second.nTicks);
-        if (nTicks > 0)
-            byThread.emplace_back(nTicks, QStringLiteral("%1 (%2)").arg(after.sName).arg(tid));
+        const double seconds = after.seconds - (before == threadsBefore.end() ? 0 : before->second.seconds);
+        if (seconds > 0)
+            byThread.emplace_back(seconds, QStringLiteral("%1 (%2)").arg(after.sName).arg(tid));
     }
     std::sort(byThread.begin(), byThread.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (const auto &[nTicks, sName] : byThread)
-        std::printf("    %-28s %.2f s\n", qPrintable(sName), double(nTicks) / tick);
+    for (const auto &[seconds, sName] : byThread)
+        std::printf("    %-28s %.2f s\n", qPrintable(sName), seconds);
     if (nQuietSeconds > 0) {
         std::printf("the same show without the lateness probe, next window: %.1f s\n", quietWallSeconds);
         std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core (goal < %.0f %%); "

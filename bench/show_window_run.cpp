@@ -81,10 +81,15 @@
 #include <unistd.h>
 
 using namespace Orvo;
+using BenchSupport::CpuParts;
+using BenchSupport::PartsOf;
 using BenchSupport::Percentile;
 using BenchSupport::ProcessCpuSeconds;
+using BenchSupport::StatCpuSeconds;
 using BenchSupport::StatusKb;
 using BenchSupport::ThreadCpuSeconds;
+using BenchSupport::ThreadCpuTime;
+using BenchSupport::ThreadCpuTimes;
 
 namespace {
 
@@ -252,65 +257,6 @@ double SecondsSinceProcessStart()
     ::clock_gettime(CLOCK_BOOTTIME, &ts);
     const double now = double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
     return now - double(fields.at(19).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
-}
-
-// CPU seconds (user and system) of a process, or of a thread of this one; -1 when unreadable.
-double StatCpuSeconds(const QString &sStatPath)
-{
-    QFile file(sStatPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = file.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
-}
-
-struct ThreadTicks
-{
-    QString sName;
-    double seconds = 0;
-};
-
-std::map<int, ThreadTicks> ThreadCpu()
-{
-    std::map<int, ThreadTicks> threads;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &sTid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(sTid) + QStringLiteral("/comm"));
-        const QString sName = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : sTid;
-        threads[sTid.toInt()] = {sName, StatCpuSeconds(tasks.filePath(sTid) + QStringLiteral("/stat"))};
-    }
-    return threads;
-}
-
-// The CPU seconds of each part of the process between two readings of its threads: the GUI thread
-// (the process's first), the rendering (Qt Quick's render thread, that of its software renderer and
-// Mesa's software rasteriser threads) and every other thread.
-struct CpuParts
-{
-    double gui = 0;
-    double rendering = 0;
-    double other = 0;
-};
-
-CpuParts PartsOf(const std::map<int, ThreadTicks> &before, const std::map<int, ThreadTicks> &after)
-{
-    CpuParts parts;
-    for (const auto &[tid, thread] : after) {
-        const auto it = before.find(tid);
-        const double seconds = thread.seconds - (it == before.end() ? 0 : it->second.seconds);
-        if (tid == int(::getpid()))
-            parts.gui += seconds;
-        else if (thread.sName.startsWith(QLatin1String("QSGRenderThread"))
-                 || thread.sName.startsWith(QLatin1String("QSGSoftwareRend"))
-                 || thread.sName.startsWith(QLatin1String("llvmpipe")))
-            parts.rendering += seconds;
-        else
-            parts.other += seconds;
-    }
-    return parts;
 }
 
 double Max(const std::vector<double> &values)
@@ -841,7 +787,7 @@ private:
         CountModel(m_pReceivers->GetUnitModel(), m_counts[2]);
         CountModel(m_pReceivers->GetChannelModel(), m_counts[3]);
         m_nRssBefore = StatusKb("VmRSS");
-        m_threadsBefore = ThreadCpu();
+        m_threadsBefore = ThreadCpuTimes();
         m_xBefore = XServerCpu();
         m_frames.Reset();
         m_probe.Reset();
@@ -863,7 +809,7 @@ private:
         m_mainCpuSeconds = ThreadCpuSeconds() - m_mainCpuBefore;
         m_wallSeconds = double(m_window.nsecsElapsed()) / 1e9;
         m_xSeconds = XServerCpu() - m_xBefore;
-        m_threadsAfter = ThreadCpu();
+        m_threadsAfter = ThreadCpuTimes();
         m_nRssAfter = StatusKb("VmRSS");
         m_lateness = m_probe.Lateness();
         m_busy = m_probe.Busy();
@@ -876,7 +822,7 @@ private:
         m_quietWindow.start();
         m_quietCpuBefore = ProcessCpuSeconds();
         m_quietXBefore = XServerCpu();
-        m_quietThreadsBefore = ThreadCpu();
+        m_quietThreadsBefore = ThreadCpuTimes();
         m_nUpdatesBeforeQuiet = m_nUpdates;
         QTimer::singleShot(s_options.nQuietSeconds * 1000, this, [this]() { Report(); });
     }
@@ -886,7 +832,7 @@ private:
         const double quietCpu = ProcessCpuSeconds() - m_quietCpuBefore;
         const double quietWall = double(m_quietWindow.nsecsElapsed()) / 1e9;
         const double quietX = XServerCpu() - m_quietXBefore;
-        const CpuParts quietParts = PartsOf(m_quietThreadsBefore, ThreadCpu());
+        const CpuParts quietParts = PartsOf(m_quietThreadsBefore, ThreadCpuTimes());
         const CpuParts parts = PartsOf(m_threadsBefore, m_threadsAfter);
         quint64 nQuietUpdates = 0;
         for (const ModelCount &count : m_counts)
@@ -974,7 +920,7 @@ private:
         PrintKinds(m_recorder.LongestStretch(), 8, false);
         std::printf("  CPU by part: GUI thread %.2f %%, rendering (render threads, llvmpipe) %.2f %%, other threads "
                     "%.2f %% of one core\n",
-                    100.0 * parts.gui / m_wallSeconds, 100.0 * parts.rendering / m_wallSeconds,
+                    100.0 * parts.gui / m_wallSeconds, 100.0 * parts.Rendering() / m_wallSeconds,
                     100.0 * parts.other / m_wallSeconds);
         std::printf("  CPU by thread:\n");
         std::vector<std::pair<double, QString>> byThread;
@@ -993,7 +939,7 @@ private:
                     quietCpu, quietPercent, corePercent - quietPercent);
         std::printf("  CPU by part: GUI thread %.2f %%, rendering (render threads, llvmpipe) %.2f %%, other threads "
                     "%.2f %% of one core\n",
-                    100.0 * quietParts.gui / quietWall, 100.0 * quietParts.rendering / quietWall,
+                    100.0 * quietParts.gui / quietWall, 100.0 * quietParts.Rendering() / quietWall,
                     100.0 * quietParts.other / quietWall);
         if (quietX >= 0)
             std::printf("  CPU of the X server: %.2f s = %.2f %% of one core\n", quietX, 100.0 * quietX / quietWall);
@@ -1007,8 +953,8 @@ private:
             std::printf("  missing at the end: %s\n", qPrintable(sMissing));
         std::printf("summary: cpu %.2f %%; gui-thread %.2f %%; rendering %.2f %%; gui-block %.2f ms wall, %.2f ms own "
                     "cpu; first-frame %.3f s; devices %.1f s; rss %ld kB\n",
-                    quietPercent, 100.0 * quietParts.gui / quietWall, 100.0 * quietParts.rendering / quietWall, maxLate,
-                    maxBusy, m_firstFrameSeconds, m_devicesSeconds, m_nRssAfter);
+                    quietPercent, 100.0 * quietParts.gui / quietWall, 100.0 * quietParts.Rendering() / quietWall,
+                    maxLate, maxBusy, m_firstFrameSeconds, m_devicesSeconds, m_nRssAfter);
         std::printf("goal (no block of the GUI thread over %d ms: %.2f ms own CPU, %.2f ms wall): %s\n", kGoalBlockMs,
                     maxBusy, maxLate, maxBusy <= kGoalBlockMs && maxLate <= kGoalBlockMs ? "met" : "missed");
         std::fflush(stdout);
@@ -1211,9 +1157,9 @@ private:
     quint64 m_nUpdatesBeforeQuiet = 0;
     long m_nRssBefore = 0;
     long m_nRssAfter = 0;
-    std::map<int, ThreadTicks> m_threadsBefore;
-    std::map<int, ThreadTicks> m_threadsAfter;
-    std::map<int, ThreadTicks> m_quietThreadsBefore;
+    std::map<int, ThreadCpuTime> m_threadsBefore;
+    std::map<int, ThreadCpuTime> m_threadsAfter;
+    std::map<int, ThreadCpuTime> m_quietThreadsBefore;
     double m_xBefore = 0;
     double m_xSeconds = 0;
     QElapsedTimer m_window;

@@ -27,19 +27,20 @@
 // time other processes ran), with the type of that event and the number of events over 8 and
 // 16 ms, and the same split into the frames (polish and sync on the GUI thread; the offscreen platform's software
 // renderer draws them on a render thread, as the program's software renderer does, unless QSG_RENDER_LOOP=basic puts
-// the drawing on the GUI thread too) and the rest. The goal on the CPU is judged on the process, render thread
-// included. --no-shadow starts the views as the program's option of that
-// name does; --tab N shows tab N (0 home, 1 settings, 2 info) in every strip; --unassociated leaves the channels
-// without their transmitters (the strips then hold no live transmitter object, which tells the strips' own cost from
-// that of keeping checked-out objects in step); --live-frame-ms N sets the interval of the live frames in which the
-// vaults pass values on to the views (the program's by default, 0 for every value at once). The cost of the strips is
-// B - A; the goals are under 10 % of one core and no block over 16 ms. Between A and B the resident memory (VmRSS) is
-// read before and after the strips are made: the difference per strip; then the objects under the grid are counted (per
-// strip, the panels' widgets, the most frequent kinds: by the QML document that made them with the environment variable
-// SONAVIK_BENCH_BY_DOCUMENT set), the items shown under it (those the renderer walks; SONAVIK_BENCH_ITEM_DUMP lists
-// one strip's, with a star on those that draw and an O on the rectangles that the software renderer counts as opaque)
-// and those opaque rectangles: the renderer unites them on every frame, at a cost that grows with the square of their
-// number. Not a test and not a Google Benchmark: one run
+// the drawing on the GUI thread too) and the rest, and the process's other threads by part: the render thread, Mesa's
+// rasteriser threads (with QT_QPA_PLATFORM=xcb under an X server, where Qt Quick draws with OpenGL: llvmpipe does there
+// what a GPU does) and the others. The goal on the CPU is judged on the process, render thread included. --no-shadow
+// starts the views as the program's option of that name does; --tab N shows tab N (0 home, 1 settings, 2 info) in every
+// strip; --unassociated leaves the channels without their transmitters (the strips then hold no live transmitter
+// object, which tells the strips' own cost from that of keeping checked-out objects in step); --live-frame-ms N sets
+// the interval of the live frames in which the vaults pass values on to the views (the program's by default, 0 for
+// every value at once). The cost of the strips is B - A; the goals are under 10 % of one core and no block over 16 ms.
+// Between A and B the resident memory (VmRSS) is read before and after the strips are made: the difference per strip;
+// then the objects under the grid are counted (per strip, the panels' widgets, the most frequent kinds: by the QML
+// document that made them with the environment variable SONAVIK_BENCH_BY_DOCUMENT set), the items shown under it (those
+// the renderer walks; SONAVIK_BENCH_ITEM_DUMP lists one strip's, with a star on those that draw and an O on the
+// rectangles that the software renderer counts as opaque) and those opaque rectangles: the renderer unites them on
+// every frame, at a cost that grows with the square of their number. Not a test and not a Google Benchmark: one run
 // with a printed summary. Under the QML profiler the engine allows its debugging services, so that the bindings a
 // heartbeat evaluates can be counted:
 //   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
@@ -81,9 +82,13 @@
 
 using namespace Orvo;
 
+using BenchSupport::CpuParts;
+using BenchSupport::PartsOf;
 using BenchSupport::ProcessCpuSeconds;
 using BenchSupport::StatusKb;
 using BenchSupport::ThreadCpuSeconds;
+using BenchSupport::ThreadCpuTime;
+using BenchSupport::ThreadCpuTimes;
 
 namespace {
 
@@ -537,6 +542,11 @@ struct Window_t
     int nOver8 = 0;
     int nOver16 = 0;
     long nWrites = 0;
+    // Shares of one core: the render thread, Mesa's rasteriser threads, and every other thread but
+    // the GUI thread.
+    double dRenderThreadCore = 0;
+    double dRasteriserCore = 0;
+    double dOtherThreadsCore = 0;
 };
 
 Window_t Measure(TimedApplication &app, QQuickWindow &window, HeartbeatWriter &writer, ReceiverWriter &receivers,
@@ -548,6 +558,7 @@ Window_t Measure(TimedApplication &app, QQuickWindow &window, HeartbeatWriter &w
     const long nWritesBefore = writer.Writes() + receivers.Writes();
     const double dGui = ThreadCpuSeconds();
     const double dProcess = ProcessCpuSeconds();
+    const std::map<int, ThreadCpuTime> threadsBefore = ThreadCpuTimes();
     QElapsedTimer wall;
     wall.start();
     app.StartTiming();
@@ -570,6 +581,10 @@ Window_t Measure(TimedApplication &app, QQuickWindow &window, HeartbeatWriter &w
     result.nOver8 = app.m_nOver8;
     result.nOver16 = app.m_nOver16;
     result.nWrites = writer.Writes() + receivers.Writes() - nWritesBefore;
+    const CpuParts parts = PartsOf(threadsBefore, ThreadCpuTimes());
+    result.dRenderThreadCore = parts.renderThread / dWall;
+    result.dRasteriserCore = parts.rasteriser / dWall;
+    result.dOtherThreadsCore = parts.other / dWall;
     return result;
 }
 
@@ -583,6 +598,8 @@ void Print(const char *szName, const Window_t &window, int nSeconds)
     std::printf("%-34s frames %5.1f %% of a core (longest %.2f ms), the rest %5.1f %% (longest %.2f ms, to a %s)\n", "",
                 window.dFrameCore * 100, window.dLongestFrameMs, window.dOtherCore * 100, window.dLongestOtherMs,
                 window.szLongestOtherClass);
+    std::printf("%-34s render thread %5.1f %%, rasteriser threads %5.1f %%, other threads %5.1f %%\n", "",
+                window.dRenderThreadCore * 100, window.dRasteriserCore * 100, window.dOtherThreadsCore * 100);
 }
 
 // The grid fills a window in which every strip of the run shows at scale 1 (20 columns of 113 by
@@ -877,6 +894,14 @@ int main(int argc, char *argv[])
     std::printf("the strips add %.1f %% of a core to the process, %.1f %% on the GUI thread (goal under %.0f %%): %s\n",
                 dAdded, (full.dGuiCore - empty.dGuiCore) * 100, kGoalCorePercent,
                 dAdded < kGoalCorePercent ? "met" : "MISSED");
+    // Under X with OpenGL the rasterising is Mesa's (llvmpipe) on threads of its own: what a GPU
+    // does where there is one. Without it, the process's CPU is what the strips cost the machine's
+    // processor with a GPU doing the drawing.
+    if (full.dRasteriserCore > 0 || empty.dRasteriserCore > 0) {
+        const double dAddedCpu = dAdded - (full.dRasteriserCore - empty.dRasteriserCore) * 100;
+        std::printf("without the rasteriser threads (a GPU's work) the strips add %.1f %% of a core: %s\n", dAddedCpu,
+                    dAddedCpu < kGoalCorePercent ? "under the goal" : "over the goal");
+    }
     std::printf("longest GUI-thread event with strips %.2f ms (goal under %.0f ms): %s\n", full.dLongestMs,
                 kGoalBlockMs, full.dLongestMs < kGoalBlockMs ? "met" : "MISSED");
     return 0;

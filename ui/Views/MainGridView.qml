@@ -164,8 +164,13 @@ Page {
             // strip is being built.
             readonly property bool stripWanted: visible || root.stripBuildsPending === 0
 
+            // The strip whose height the cell has: its strip once complete, kept when the cell hands
+            // it over (which it does as the view removes the cell, in the middle of laying out this
+            // very height) until the cell makes a new one or the strip is destroyed.
+            property ChannelStrip heightSource: null
+
             width: root.stripWidth
-            height: strip ? strip.height : placeholder.y + placeholder.height
+            height: heightSource ? heightSource.height : placeholder.y + placeholder.height
             scale: root.stripScaleFactor
             transformOrigin: Item.TopLeft
             z: grid.count - index
@@ -198,8 +203,10 @@ Page {
                 }
             }
             onStripChanged: {
-                if (strip)
-                    root.firstStripBuilt = true
+                if (!strip)
+                    return
+                heightSource = strip
+                root.firstStripBuilt = true
             }
             onChannelIdChanged: {
                 if (stripHolder)
@@ -239,6 +246,7 @@ Page {
                     return
                 }
                 holder.parent = cell
+                heightSource = null
                 stripHolder = holder
             }
 

@@ -77,6 +77,8 @@ TestCase {
     }
 
     function init() {
+        // A cell's height follows its strip, and the view removes cells while it lays them out.
+        failOnWarning(/Binding loop detected/)
         setScale(1.4)
         fakeRoot.toasts = []
         fakeRoot.shows = 0
