@@ -45,17 +45,24 @@ inline long StatusKb(const char *szKey)
     return -1;
 }
 
-// CPU seconds (user and system) of a process, or of a thread of this one, from its stat file
-// ("/proc/PID/stat", "/proc/self/task/TID/stat"); -1 when unreadable.
-inline double StatCpuSeconds(const QString &sStatPath)
+// The fields of a stat file ("/proc/PID/stat", "/proc/self/task/TID/stat") after the name, which
+// may hold spaces and parentheses: field N of stat(5) is at N - 3. Empty when unreadable.
+inline QList<QByteArray> StatFields(const QString &sStatPath)
 {
     QFile file(sStatPath);
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     const QByteArray stat = file.readAll();
-    // After the name (which may hold spaces and parentheses): fields 3.. of stat(5); utime and
-    // stime are fields 14 and 15.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const qsizetype nClose = stat.lastIndexOf(')');
+    return nClose < 0 ? QList<QByteArray>() : stat.mid(nClose + 2).split(' ');
+}
+
+// CPU seconds (user and system) of a process, or of a thread of this one, from its stat file; -1
+// when unreadable.
+inline double StatCpuSeconds(const QString &sStatPath)
+{
+    // utime and stime are fields 14 and 15.
+    const QList<QByteArray> fields = StatFields(sStatPath);
     if (fields.size() < 13)
         return -1;
     return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));

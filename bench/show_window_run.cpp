@@ -86,6 +86,7 @@ using BenchSupport::PartsOf;
 using BenchSupport::Percentile;
 using BenchSupport::ProcessCpuSeconds;
 using BenchSupport::StatCpuSeconds;
+using BenchSupport::StatFields;
 using BenchSupport::StatusKb;
 using BenchSupport::ThreadCpuSeconds;
 using BenchSupport::ThreadCpuTime;
@@ -245,12 +246,8 @@ qint64 NowNs()
 // the boot-time clock.
 double SecondsSinceProcessStart()
 {
-    QFile file(QStringLiteral("/proc/self/stat"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = file.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    // After the name: fields 3.. of stat(5); starttime is field 22.
+    // starttime is field 22.
+    const QList<QByteArray> fields = StatFields(QStringLiteral("/proc/self/stat"));
     if (fields.size() < 20)
         return -1;
     timespec ts{};

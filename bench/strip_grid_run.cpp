@@ -10,6 +10,7 @@
 //   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
 //                                                        [--rate HZ] [--receivers N] [--live-frame-ms N]
 //                                                        [--tab 0-2] [--no-shadow] [--unassociated]
+//                                                        [--frame-hover]
 // With --receivers N (30 by default, 0 for none) there are as many receiver units, the families in turn (a Rezize unit
 // with two channels, a Kv70 with four, an EM 3732 with two: s_receiverFamilies), every channel metering at its family's
 // store rate (Rezize and Kv70 five samples a second, EM 3732 ten), each sample changing the antennas' readings and the
@@ -31,18 +32,19 @@
 // rasteriser threads (with QT_QPA_PLATFORM=xcb under an X server, where Qt Quick draws with OpenGL: llvmpipe does there
 // what a GPU does) and the others. The goal on the CPU is judged on the process, render thread included. --no-shadow
 // starts the views as the program's option of that name does; --tab N shows tab N (0 home, 1 settings, 2 info) in every
-// strip; --unassociated leaves the channels without their transmitters (the strips then hold no live transmitter
-// object, which tells the strips' own cost from that of keeping checked-out objects in step); --live-frame-ms N sets
-// the interval of the live frames in which the vaults pass values on to the views (the program's by default, 0 for
-// every value at once). The cost of the strips is B - A; the goals are under 10 % of one core and no block over 16 ms.
-// Between A and B the resident memory (VmRSS) is read before and after the strips are made: the difference per strip;
-// then the objects under the grid are counted (per strip, the panels' widgets, the most frequent kinds: by the QML
-// document that made them with the environment variable SONAVIK_BENCH_BY_DOCUMENT set), the items shown under it (those
-// the renderer walks; SONAVIK_BENCH_ITEM_DUMP lists one strip's, with a star on those that draw and an O on the
-// rectangles that the software renderer counts as opaque) and those opaque rectangles: the renderer unites them on
-// every frame, at a cost that grows with the square of their number. Not a test and not a Google Benchmark: one run
-// with a printed summary. Under the QML profiler the engine allows its debugging services, so that the bindings a
-// heartbeat evaluates can be counted:
+// strip; --frame-hover gives the window back Qt Quick's hover event on every frame that the program's windows pace
+// (HoverPacer), to tell what that costs; --unassociated leaves the channels without their transmitters (the strips then
+// hold no live transmitter object, which tells the strips' own cost from that of keeping checked-out objects in step);
+// --live-frame-ms N sets the interval of the live frames in which the vaults pass values on to the views (the program's
+// by default, 0 for every value at once). The cost of the strips is B - A; the goals are under 10 % of one core and no
+// block over 16 ms. Between A and B the resident memory (VmRSS) is read before and after the strips are made: the
+// difference per strip; then the objects under the grid are counted (per strip, the panels' widgets, the most frequent
+// kinds: by the QML document that made them with the environment variable SONAVIK_BENCH_BY_DOCUMENT set), the items
+// shown under it (those the renderer walks; SONAVIK_BENCH_ITEM_DUMP lists one strip's, with a star on those that draw
+// and an O on the rectangles that the software renderer counts as opaque) and those opaque rectangles: the renderer
+// unites them on every frame, at a cost that grows with the square of their number. Not a test and not a Google
+// Benchmark: one run with a printed summary. Under the QML profiler the engine allows its debugging services, so that
+// the bindings a heartbeat evaluates can be counted:
 //   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
 
 #include "bench/ProcessFigures.h"
@@ -193,6 +195,7 @@ struct Options_t
     int nReceivers = 30;
     bool fNoShadow = false;
     bool fAssociate = true;
+    bool fFrameHover = false;
     // The tab every strip shows (-1: the channels' default, the home tab).
     int nTab = -1;
     // The views' live frames, as the program has them unless told otherwise (0: every value at once).
@@ -221,6 +224,8 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
             options.nTab = arguments.at(++i).toInt(&fOk);
         else if (option == QLatin1String("--no-shadow"))
             fOk = options.fNoShadow = true;
+        else if (option == QLatin1String("--frame-hover"))
+            fOk = options.fFrameHover = true;
         else if (option == QLatin1String("--unassociated"))
             fOk = !(options.fAssociate = false);
         else
@@ -609,8 +614,10 @@ import QtQuick
 import QtQuick.Window
 import Views
 import Sonavik
+import Components
 
 Window {
+    id: benchWindow
     // The lists behind the strips' combo boxes are the application's, shared by every view that
     // lists devices: made here, they are part of the baseline, not of the strips.
     readonly property var sharedLists: [Transmitters.model, ReceiverChannels.model, Frequencies.model]
@@ -625,6 +632,12 @@ Window {
         readonly property var windows: ({ windowKey: "window", zeltRssiMonitor: { window: null } })
         function showToastMessage(message, period) {}
         function showWindow(entry) {}
+    }
+
+    // As every window of the program has it.
+    HoverPacer {
+        objectName: "benchHoverPacer"
+        target: benchWindow
     }
 
     MainGridView {
@@ -746,7 +759,7 @@ int main(int argc, char *argv[])
     if (!ParseOptions(app.arguments(), options)) {
         std::fprintf(stderr, "Usage: sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N] "
                              "[--rate HZ] [--receivers N] [--live-frame-ms N] [--tab 0-2] [--no-shadow] "
-                             "[--unassociated]\n");
+                             "[--unassociated] [--frame-hover]\n");
         return 2;
     }
     UiModelObjectVault::SetLiveFrameInterval(options.nLiveFrameMs);
@@ -768,6 +781,10 @@ int main(int argc, char *argv[])
     auto *pWindow = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!pWindow)
         return 1;
+    if (options.fFrameHover) {
+        if (QObject *pPacer = pWindow->findChild<QObject *>(QStringLiteral("benchHoverPacer")))
+            pPacer->setProperty("target", QVariant::fromValue<QQuickWindow *>(nullptr));
+    }
 
     auto *pChannels = qobject_cast<ChannelStore *>(AppStore::GetInstance()->GetChannelStore());
     QSListModel *pChannelModel = pChannels ? pChannels->GetChannelInventoryModel() : nullptr;

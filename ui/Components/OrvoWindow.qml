@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt.labs.settings
 import OrvoStyle
+import Components
 
 // The base of every top-level window: keeps the window's size and position in the application's
 // settings, in the group that `settingsCategory` names. The geometry is read once, when the
@@ -53,6 +54,13 @@ ApplicationWindow {
             width = minimumWidth
         if (height < minimumHeight)
             height = minimumHeight
+    }
+
+    // The hover state follows items that move under a still pointer ten times a second, not on
+    // every frame of the live meters.
+    HoverPacer {
+        objectName: "windowHoverPacer"
+        target: window
     }
 
     title: qsTr("Orvo Window")

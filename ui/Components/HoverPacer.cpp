@@ -1,0 +1,95 @@
+#include "ui/Components/HoverPacer.h"
+
+#include <private/qquickdeliveryagent_p_p.h>
+#include <private/qquickwindow_p.h>
+#include <QGuiApplication>
+
+namespace {
+
+constexpr int s_nDefaultIntervalMs = 100;
+
+} // namespace
+
+HoverPacer::HoverPacer(QObject *parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(s_nDefaultIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &HoverPacer::DeliverHover);
+}
+
+HoverPacer::~HoverPacer()
+{
+    Release();
+}
+
+namespace {
+
+// The window's event delivery, while the window is whole (not while it is being destroyed).
+QQuickDeliveryAgentPrivate *DeliveryOf(QQuickWindow *pWindow)
+{
+    if (!pWindow)
+        return nullptr;
+    QQuickWindowPrivate *pWindowPrivate = QQuickWindowPrivate::get(pWindow);
+    return pWindowPrivate->inDestructor ? nullptr : pWindowPrivate->deliveryAgentPrivate();
+}
+
+} // namespace
+
+bool HoverPacer::FrameHoverEnabled(QQuickWindow *pWindow)
+{
+    const QQuickDeliveryAgentPrivate *pAgent = DeliveryOf(pWindow);
+    return pAgent && pAgent->frameSynchronousHoverEnabled;
+}
+
+void HoverPacer::SetFrameHoverEnabled(QQuickWindow *pWindow, bool fEnabled)
+{
+    if (QQuickDeliveryAgentPrivate *pAgent = DeliveryOf(pWindow))
+        pAgent->frameSynchronousHoverEnabled = fEnabled;
+}
+
+void HoverPacer::setTarget(QQuickWindow *pWindow)
+{
+    if (pWindow == m_pWindow)
+        return;
+    Release();
+    m_pWindow = pWindow;
+    if (m_pWindow) {
+        SetFrameHoverEnabled(m_pWindow, false);
+        // Emitted on the GUI thread once a frame, before the scene graph is synchronised.
+        m_frames = connect(m_pWindow, &QQuickWindow::afterAnimating, this, &HoverPacer::OnFrame, Qt::DirectConnection);
+    }
+    emit targetChanged();
+}
+
+void HoverPacer::Release()
+{
+    disconnect(m_frames);
+    m_timer.stop();
+    SetFrameHoverEnabled(m_pWindow, true);
+    m_pWindow = nullptr;
+}
+
+void HoverPacer::setInterval(int nMs)
+{
+    nMs = qMax(0, nMs);
+    if (nMs == m_timer.interval())
+        return;
+    m_timer.setInterval(nMs);
+    emit intervalChanged();
+}
+
+void HoverPacer::OnFrame()
+{
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void HoverPacer::DeliverHover()
+{
+    QQuickDeliveryAgentPrivate *pAgent = DeliveryOf(m_pWindow);
+    // The last position is null while the pointer is outside the window.
+    if (!pAgent || m_pWindow->mouseGrabberItem() || pAgent->lastMousePosition.isNull())
+        return;
+    pAgent->deliverHoverEvent(pAgent->lastMousePosition, pAgent->lastMousePosition,
+                              QGuiApplication::keyboardModifiers(), 0);
+}

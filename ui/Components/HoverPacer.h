@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+// Keeps the hover state of a window's items in step with items that move under a pointer that
+// stays still, at a pace instead of on every frame. Qt Quick, on every frame in which any item
+// changed, sends the window a hover event at the pointer's last position (in case an item moved
+// under it), and that event walks every item of the window that holds a hover-enabled item: with
+// live meters the window changes on nearly every frame, so the walk runs at the frame rate over
+// every strip. With a pacer the window's own per-frame hover is off; after a frame, the pacer sends
+// one such hover event once `interval` milliseconds have passed (at most one per interval while
+// frames go on, and one after the last frame), only while the pointer is in the window and no item
+// holds the mouse, as Qt Quick does. A hover state follows a moved item at most `interval` later;
+// a real pointer move is handled at once, as before.
+//
+// Ownership: a QML object, owned by the QML engine or its parent; it holds the window weakly and
+// gives the window (`target`) its own per-frame hover back when it lets go of it (another window,
+// null, or its destruction). Thread: the GUI thread. Failure: none; without a window it does nothing.
+class HoverPacer : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickWindow *target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
+
+public:
+    explicit HoverPacer(QObject *parent = nullptr);
+    ~HoverPacer() override;
+
+    QQuickWindow *target() const { return m_pWindow; }
+    void setTarget(QQuickWindow *pWindow);
+
+    int interval() const { return m_timer.interval(); }
+    void setInterval(int nMs);
+
+    // Whether Qt Quick sends a window a hover event on every frame in which an item changed.
+    static bool FrameHoverEnabled(QQuickWindow *pWindow);
+    static void SetFrameHoverEnabled(QQuickWindow *pWindow, bool fEnabled);
+
+signals:
+    void targetChanged();
+    void intervalChanged();
+
+private:
+    // Lets go of the window, which sends its own per-frame hover again.
+    void Release();
+    void OnFrame();
+    void DeliverHover();
+
+    QPointer<QQuickWindow> m_pWindow;
+    QMetaObject::Connection m_frames;
+    QTimer m_timer;
+};
