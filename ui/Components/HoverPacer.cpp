@@ -8,6 +8,22 @@ namespace {
 
 constexpr int s_nDefaultIntervalMs = 100;
 
+// The window's event delivery, while the window is whole (not while it is being destroyed).
+QQuickDeliveryAgentPrivate *DeliveryOf(QQuickWindow *pWindow)
+{
+    if (!pWindow)
+        return nullptr;
+    QQuickWindowPrivate *pWindowPrivate = QQuickWindowPrivate::get(pWindow);
+    return pWindowPrivate->inDestructor ? nullptr : pWindowPrivate->deliveryAgentPrivate();
+}
+
+// Whether Qt Quick sends the window a hover event on every frame in which an item changed.
+void SetFrameHoverEnabled(QQuickWindow *pWindow, bool fEnabled)
+{
+    if (QQuickDeliveryAgentPrivate *pAgent = DeliveryOf(pWindow))
+        pAgent->frameSynchronousHoverEnabled = fEnabled;
+}
+
 } // namespace
 
 HoverPacer::HoverPacer(QObject *parent) : QObject(parent)
@@ -20,31 +36,6 @@ HoverPacer::HoverPacer(QObject *parent) : QObject(parent)
 HoverPacer::~HoverPacer()
 {
     Release();
-}
-
-namespace {
-
-// The window's event delivery, while the window is whole (not while it is being destroyed).
-QQuickDeliveryAgentPrivate *DeliveryOf(QQuickWindow *pWindow)
-{
-    if (!pWindow)
-        return nullptr;
-    QQuickWindowPrivate *pWindowPrivate = QQuickWindowPrivate::get(pWindow);
-    return pWindowPrivate->inDestructor ? nullptr : pWindowPrivate->deliveryAgentPrivate();
-}
-
-} // namespace
-
-bool HoverPacer::FrameHoverEnabled(QQuickWindow *pWindow)
-{
-    const QQuickDeliveryAgentPrivate *pAgent = DeliveryOf(pWindow);
-    return pAgent && pAgent->frameSynchronousHoverEnabled;
-}
-
-void HoverPacer::SetFrameHoverEnabled(QQuickWindow *pWindow, bool fEnabled)
-{
-    if (QQuickDeliveryAgentPrivate *pAgent = DeliveryOf(pWindow))
-        pAgent->frameSynchronousHoverEnabled = fEnabled;
 }
 
 void HoverPacer::setTarget(QQuickWindow *pWindow)

@@ -37,10 +37,6 @@ public:
     int interval() const { return m_timer.interval(); }
     void setInterval(int nMs);
 
-    // Whether Qt Quick sends a window a hover event on every frame in which an item changed.
-    static bool FrameHoverEnabled(QQuickWindow *pWindow);
-    static void SetFrameHoverEnabled(QQuickWindow *pWindow, bool fEnabled);
-
 signals:
     void targetChanged();
     void intervalChanged();
