@@ -10,8 +10,12 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -123,6 +127,22 @@ inline CpuParts PartsOf(const std::map<int, ThreadCpuTime> &before, const std::m
             parts.other += seconds;
     }
     return parts;
+}
+
+// Prints each thread's CPU seconds between two readings, the busiest first, one line each with its
+// name and id ("    NAME (TID)  S s"); threads that took none are left out.
+inline void PrintCpuByThread(const std::map<int, ThreadCpuTime> &before, const std::map<int, ThreadCpuTime> &after)
+{
+    std::vector<std::pair<double, QString>> byThread;
+    for (const auto &[tid, thread] : after) {
+        const auto it = before.find(tid);
+        const double seconds = thread.seconds - (it == before.end() ? 0 : it->second.seconds);
+        if (seconds > 0)
+            byThread.emplace_back(seconds, QStringLiteral("%1 (%2)").arg(thread.sName).arg(tid));
+    }
+    std::sort(byThread.begin(), byThread.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[seconds, sName] : byThread)
+        std::printf("    %-28s %.2f s\n", qPrintable(sName), seconds);
 }
 
 } // namespace BenchSupport

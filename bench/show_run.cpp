@@ -86,6 +86,7 @@
 
 using namespace Orvo;
 using BenchSupport::Percentile;
+using BenchSupport::PrintCpuByThread;
 using BenchSupport::ProcessCpuSeconds;
 using BenchSupport::StatusKb;
 using BenchSupport::ThreadCpuSeconds;
@@ -816,16 +817,7 @@ int RunShow(const QStringList &arguments)
                         listed.endSeconds, listed.nFaults, listed.nPreempted, listed.kind.constData());
     }
     std::printf("  CPU by thread:\n");
-    std::vector<std::pair<double, QString>> byThread;
-    for (const auto &[tid, after] : threadsAfter) {
-        const auto before = threadsBefore.find(tid);
-        const double seconds = after.seconds - (before == threadsBefore.end() ? 0 : before->second.seconds);
-        if (seconds > 0)
-            byThread.emplace_back(seconds, QStringLiteral("%1 (%2)").arg(after.sName).arg(tid));
-    }
-    std::sort(byThread.begin(), byThread.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (const auto &[seconds, sName] : byThread)
-        std::printf("    %-28s %.2f s\n", qPrintable(sName), seconds);
+    PrintCpuByThread(threadsBefore, threadsAfter);
     if (nQuietSeconds > 0) {
         std::printf("the same show without the lateness probe, next window: %.1f s\n", quietWallSeconds);
         std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core (goal < %.0f %%); "

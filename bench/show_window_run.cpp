@@ -84,6 +84,7 @@ using namespace Orvo;
 using BenchSupport::CpuParts;
 using BenchSupport::PartsOf;
 using BenchSupport::Percentile;
+using BenchSupport::PrintCpuByThread;
 using BenchSupport::ProcessCpuSeconds;
 using BenchSupport::StatCpuSeconds;
 using BenchSupport::StatFields;
@@ -920,16 +921,7 @@ private:
                     100.0 * parts.gui / m_wallSeconds, 100.0 * parts.Rendering() / m_wallSeconds,
                     100.0 * parts.other / m_wallSeconds);
         std::printf("  CPU by thread:\n");
-        std::vector<std::pair<double, QString>> byThread;
-        for (const auto &[tid, after] : m_threadsAfter) {
-            const auto before = m_threadsBefore.find(tid);
-            const double seconds = after.seconds - (before == m_threadsBefore.end() ? 0 : before->second.seconds);
-            if (seconds > 0)
-                byThread.emplace_back(seconds, QStringLiteral("%1 (%2)").arg(after.sName).arg(tid));
-        }
-        std::sort(byThread.begin(), byThread.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        for (const auto &[seconds, sName] : byThread)
-            std::printf("    %-28s %.2f s\n", qPrintable(sName), seconds);
+        PrintCpuByThread(m_threadsBefore, m_threadsAfter);
         std::printf("the same show without the lateness probe and the recording, next window: %.1f s\n", quietWall);
         std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core; the probe's own share "
                     "above: %.2f points\n",
