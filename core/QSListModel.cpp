@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace {
@@ -31,10 +32,9 @@ QVariant QSListModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     if (row < 0 || row >= m_storage.size())
         return QVariant();
-    const auto name = m_roleNameTexts.constFind(role);
-    if (name == m_roleNameTexts.constEnd())
-        return QVariant();
-    return m_storage.at(row).toMap().value(*name);
+    // The roles of the table are numbered without gaps from Qt::UserRole on, one slot each.
+    const QVariant *pValue = FindByRole(m_storage.at(row), role);
+    return pValue ? *pValue : QVariant();
 }
 
 QHash<int, QByteArray> QSListModel::roleNames() const
@@ -45,6 +45,86 @@ QHash<int, QByteArray> QSListModel::roleNames() const
 int QSListModel::count() const
 {
     return int(m_storage.size());
+}
+
+const QVariant *QSListModel::FindByRole(const Row_t &row, int role) const
+{
+    const size_t slot = size_t(role - Qt::UserRole);
+    return slot < row.values.size() && row.present[slot] ? &row.values[slot] : nullptr;
+}
+
+const QVariant *QSListModel::Find(const Row_t &row, const QString &key) const
+{
+    if (const int *pRole = m_roleIndex.Find(key))
+        return FindByRole(row, *pRole);
+    const auto it = row.unroled.constFind(key);
+    return it != row.unroled.constEnd() ? &it.value() : nullptr;
+}
+
+QVariant &QSListModel::Slot(Row_t &row, int role)
+{
+    const size_t slot = size_t(role - Qt::UserRole);
+    if (slot >= row.values.size()) {
+        // Room for every role of the table, so that the next roles written need no growth either.
+        const size_t size = std::max(slot + 1, size_t(m_roleNames.size()));
+        row.values.resize(size);
+        row.present.resize(size, false);
+    }
+    row.present[slot] = true;
+    return row.values[slot];
+}
+
+QSListModel::Row_t QSListModel::MakeRow(const QVariantMap &map) const
+{
+    Row_t row;
+    row.values.resize(size_t(m_roleNames.size()));
+    row.present.resize(size_t(m_roleNames.size()), false);
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (const int *pRole = m_roleIndex.Find(it.key())) {
+            const size_t slot = size_t(*pRole - Qt::UserRole);
+            row.values[slot] = it.value();
+            row.present[slot] = true;
+        } else {
+            row.unroled.insert(it.key(), it.value());
+        }
+    }
+    // The map is the row as it is: kept for the first reader, shared with the caller's.
+    row.map = map;
+    row.fMapKept = true;
+    return row;
+}
+
+const QVariantMap &QSListModel::MapOf(const Row_t &row) const
+{
+    if (row.fMapKept)
+        return row.map;
+    // The keys with roles in name order merged with those without, each run in key order already: a
+    // map built at its end, one step per key.
+    std::map<QString, QVariant> map;
+    const QList<int> &roles = RolesByName();
+    auto other = row.unroled.constBegin();
+    for (const int role : roles) {
+        const QVariant *pValue = FindByRole(row, role);
+        if (!pValue)
+            continue;
+        const QString &name = m_roleNameTexts.constFind(role).value();
+        for (; other != row.unroled.constEnd() && other.key() < name; ++other)
+            map.emplace_hint(map.end(), other.key(), other.value());
+        map.emplace_hint(map.end(), name, *pValue);
+    }
+    for (; other != row.unroled.constEnd(); ++other)
+        map.emplace_hint(map.end(), other.key(), other.value());
+    row.map = QVariantMap(std::move(map));
+    row.fMapKept = true;
+    return row.map;
+}
+
+void QSListModel::Touch(const Row_t &row)
+{
+    if (!row.fMapKept)
+        return;
+    row.map = QVariantMap();
+    row.fMapKept = false;
 }
 
 bool QSListModel::HoldsUuid(const QVariantMap &row) const
@@ -77,6 +157,12 @@ void QSListModel::CacheUuid(const QVariantMap &row, int index)
     const auto it = row.constFind(m_uuidKey);
     if (it != row.constEnd())
         m_uuidCache.insert(it->toString(), index);
+}
+
+void QSListModel::CacheUuid(const Row_t &row, int index)
+{
+    if (const QVariant *pUuid = Find(row, m_uuidKey))
+        m_uuidCache.insert(pUuid->toString(), index);
 }
 
 void QSListModel::ShiftCachedIndices(int from, int delta)
@@ -137,7 +223,7 @@ void QSListModel::append(const QVariantMap &value)
     if (fSignals)
         beginInsertRows(QModelIndex(), index, index);
     ++m_nRowChanges;
-    m_storage.append(QVariant(value));
+    m_storage.append(MakeRow(value));
     CacheUuid(value, index);
     if (fSignals) {
         endInsertRows();
@@ -158,7 +244,7 @@ void QSListModel::insert(int index, const QVariantMap &value)
     if (fSignals)
         beginInsertRows(QModelIndex(), index, index);
     ++m_nRowChanges;
-    m_storage.insert(index, QVariant(value));
+    m_storage.insert(index, MakeRow(value));
     ShiftCachedIndices(index, 1);
     CacheUuid(value, index);
     if (fSignals) {
@@ -187,17 +273,18 @@ void QSListModel::insert(int index, const QVariantList &value)
     if (fSignals)
         beginInsertRows(QModelIndex(), index, index + n - 1);
     ++m_nRowChanges;
-    const QVariantList tail = m_storage.mid(index);
+    QList<Row_t> tail = m_storage.mid(index);
     m_storage.resize(index);
     m_storage.reserve(index + n + tail.size());
     int row = index;
     for (const QVariant &element : kept) {
-        m_storage.append(element);
-        CacheUuid(element.toMap(), row++);
+        const QVariantMap map = element.toMap();
+        m_storage.append(MakeRow(map));
+        CacheUuid(map, row++);
     }
-    for (const QVariant &element : tail) {
-        m_storage.append(element);
-        CacheUuid(element.toMap(), row++);
+    for (Row_t &element : tail) {
+        m_storage.append(std::move(element));
+        CacheUuid(m_storage.last(), row++);
     }
     if (fSignals) {
         endInsertRows();
@@ -216,7 +303,7 @@ void QSListModel::clear()
     // thousands of them.
     constexpr qsizetype nRowsPerRelease = 64;
     ++m_nRowChanges;
-    Orvo::Utils::ReleaseLaterInGroups(std::exchange(m_storage, QVariantList()), nRowsPerRelease);
+    Orvo::Utils::ReleaseLaterInGroups(std::exchange(m_storage, QList<Row_t>()), nRowsPerRelease);
     m_uuidCache.clear();
     if (fSignals) {
         endRemoveRows();
@@ -246,12 +333,12 @@ void QSListModel::move(int from, int to, int count)
         return;
 
     ++m_nRowChanges;
-    QVariantList moved = m_storage.mid(first + n, destination - first);
+    QList<Row_t> moved = m_storage.mid(first + n, destination - first);
     moved.append(m_storage.mid(first, n));
     int row = first;
-    for (const QVariant &element : std::as_const(moved)) {
-        m_storage[row] = element;
-        CacheUuid(element.toMap(), row);
+    for (Row_t &element : moved) {
+        m_storage[row] = std::move(element);
+        CacheUuid(m_storage[row], row);
         ++row;
     }
     if (fSignals)
@@ -267,10 +354,8 @@ void QSListModel::remove(int i, int count)
     if (fSignals)
         beginRemoveRows(QModelIndex(), i, i + count - 1);
     for (int row = i; row < i + count; ++row) {
-        const QVariantMap map = m_storage.at(row).toMap();
-        const auto it = map.constFind(m_uuidKey);
-        if (it != map.constEnd())
-            m_uuidCache.remove(it->toString());
+        if (const QVariant *pUuid = Find(m_storage.at(row), m_uuidKey))
+            m_uuidCache.remove(pUuid->toString());
     }
     ++m_nRowChanges;
     m_storage.remove(i, count);
@@ -289,9 +374,8 @@ int QSListModel::indexOf(const QString &field, const QVariant &value) const
         return m_uuidCache.value(value.toString(), -1);
 
     for (int row = 0; row < m_storage.size(); ++row) {
-        const QVariantMap map = m_storage.at(row).toMap();
-        const auto it = map.constFind(field);
-        if (it != map.constEnd() && Orvo::Utils::IsSameValue(*it, value))
+        const QVariant *pValue = Find(m_storage.at(row), field);
+        if (pValue && Orvo::Utils::IsSameValue(*pValue, value))
             return row;
     }
     return -1;
@@ -301,7 +385,7 @@ QVariantMap QSListModel::get(int i) const
 {
     if (i < 0 || i >= m_storage.size())
         return QVariantMap();
-    return m_storage.at(i).toMap();
+    return MapOf(m_storage.at(i));
 }
 
 void QSListModel::setProperty(int index, const QString &property, const QVariant &value)
@@ -326,17 +410,14 @@ void QSListModel::setProperties(int index, PropertyRefList_t &properties)
     UpdateEntries_t entries;
     const bool fAllKnown = OrderUpdate(properties, entries);
 
-    QVariant &slot = m_storage[index];
-    QVariantMap row = slot.toMap();
+    Q_UNUSED(fAllKnown)
+    Row_t &row = m_storage[index];
     const QString *pUuidKey = nullptr;
     if (ChangesUuid(properties, entries, row, pUuidKey))
         return;
 
-    // Let go of the stored copy so that the writes below do not copy the whole row.
-    slot = QVariant();
     Written_t written;
-    const QList<int> roles = WriteUpdate(properties, entries, fAllKnown, pUuidKey, row, written.values);
-    slot = QVariant(row);
+    const QList<int> roles = WriteUpdate(properties, entries, pUuidKey, row, written.values);
     const quint64 nChange = ++m_nRowChanges;
 
     if (IsResetting())
@@ -447,13 +528,14 @@ void QSListModel::KeepLastOfEachKey(UpdateEntries_t &entries)
     entries.resize(kept);
 }
 
-bool QSListModel::ChangesUuid(const PropertyRefList_t &properties, const UpdateEntries_t &entries,
-                              const QVariantMap &row, const QString *&pUuidKey) const
+bool QSListModel::ChangesUuid(const PropertyRefList_t &properties, const UpdateEntries_t &entries, const Row_t &row,
+                              const QString *&pUuidKey) const
 {
     for (const UpdateEntry_t &entry : entries) {
         const PropertyRef_t &property = properties[entry.position];
         if (*property.pKey == m_uuidKey) {
-            if (!Orvo::Utils::IsSameValue(*property.pValue, row.value(m_uuidKey)))
+            const QVariant *pUuid = Find(row, m_uuidKey);
+            if (!Orvo::Utils::IsSameValue(*property.pValue, pUuid ? *pUuid : QVariant()))
                 return true;
             pUuidKey = property.pKey;
         }
@@ -461,36 +543,22 @@ bool QSListModel::ChangesUuid(const PropertyRefList_t &properties, const UpdateE
     return false;
 }
 
-QList<int> QSListModel::WriteUpdate(const PropertyRefList_t &properties, const UpdateEntries_t &entries, bool fAllKnown,
-                                    const QString *pUuidKey, QVariantMap &row, WrittenValues_t &values)
+QList<int> QSListModel::WriteUpdate(const PropertyRefList_t &properties, const UpdateEntries_t &entries,
+                                    const QString *pUuidKey, Row_t &row, WrittenValues_t &values)
 {
-    // The keys come in the row's own order, so one pass over the row finds them all; a few keys far
-    // apart (a heartbeat that changed little) are each found by a search of the row instead, which
-    // costs a few text comparisons where the pass would step over every key on the way.
+    // Each value goes straight to its role's slot; a key without a role gets one first (in key
+    // order, as the entries come).
     QList<int> roles;
     roles.reserve(entries.size());
-    const bool fSearch =
-        fAllKnown && !entries.isEmpty() && qsizetype(entries.size()) * s_nSearchFactor < entries.last().rank;
-    RowCursor_t<QVariantMap::iterator> cursor{row.begin(), row.end(), 0, row.size(), fAllKnown};
+    Touch(row);
     for (const UpdateEntry_t &entry : entries) {
         const PropertyRef_t &property = properties[entry.position];
         if (property.pKey == pUuidKey)
             continue;
-        roles.append(entry.role >= 0 ? entry.role : NoteRole(*property.pKey));
+        const int role = entry.role >= 0 ? entry.role : NoteRole(*property.pKey);
+        roles.append(role);
         values.append(property.pValue);
-        if (fSearch) {
-            const auto found = row.find(*property.pKey);
-            if (found != row.end())
-                Orvo::Utils::AssignValue(found.value(), *property.pValue);
-            else
-                row.insert(*property.pKey, *property.pValue);
-        } else if (cursor.Seek(*property.pKey, fAllKnown ? entry.rank : -1)) {
-            Orvo::Utils::AssignValue(cursor.it.value(), *property.pValue);
-        } else {
-            // A new key moves the positions of the keys above it.
-            cursor.it = row.insert(cursor.it, *property.pKey, *property.pValue);
-            cursor.fPositional = false;
-        }
+        Orvo::Utils::AssignValue(Slot(row, role), *property.pValue);
     }
     return roles;
 }
@@ -514,24 +582,22 @@ void QSListModel::set(int index, const QVariantMap &data)
     }
 
     ++m_nRowChanges;
-    QVariant &slot = m_storage[index];
-    QVariantMap row = slot.toMap();
-    slot = QVariant();
-
-    const auto oldUuid = row.constFind(m_uuidKey);
-    if (oldUuid != row.constEnd())
-        m_uuidCache.remove(oldUuid->toString());
+    if (const QVariant *pOldUuid = Find(m_storage.at(index), m_uuidKey))
+        m_uuidCache.remove(pOldUuid->toString());
 
     QList<int> roles;
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
-        const auto current = row.constFind(it.key());
-        if (current != row.constEnd() && Orvo::Utils::IsSameValue(*current, it.value()))
+        const QVariant *pCurrent = Find(m_storage.at(index), it.key());
+        if (pCurrent && Orvo::Utils::IsSameValue(*pCurrent, it.value()))
             continue;
-        roles.append(NoteRole(it.key()));
-        row.insert(it.key(), it.value());
+        // A new role takes the key's value of every row into its slot, this row's too.
+        const int role = NoteRole(it.key());
+        roles.append(role);
+        Row_t &row = m_storage[index];
+        Touch(row);
+        Slot(row, role) = it.value();
     }
-    slot = QVariant(row);
-    CacheUuid(row, index);
+    CacheUuid(m_storage.at(index), index);
 
     if (IsResetting())
         return;
@@ -550,9 +616,14 @@ void QSListModel::setStorage(const QVariantList &value)
         beginResetModel();
     m_uuidCache.clear();
     ++m_nRowChanges;
-    m_storage = FilterDuplicates(value);
+    const QVariantList kept = FilterDuplicates(value);
+    QList<Row_t> rows;
+    rows.reserve(kept.size());
+    for (const QVariant &element : kept)
+        rows.append(MakeRow(element.toMap()));
+    m_storage = std::move(rows);
     for (int row = 0; row < m_storage.size(); ++row)
-        CacheUuid(m_storage.at(row).toMap(), row);
+        CacheUuid(m_storage.at(row), row);
     if (!fSignals)
         return;
     endResetModel();
@@ -580,7 +651,11 @@ void QSListModel::EndReset()
 
 QVariantList QSListModel::storage() const
 {
-    return m_storage;
+    QVariantList list;
+    list.reserve(m_storage.size());
+    for (const Row_t &row : m_storage)
+        list.append(QVariant(MapOf(row)));
+    return list;
 }
 
 void QSListModel::setRoleNames(const QVariantMap &value)
@@ -590,6 +665,12 @@ void QSListModel::setRoleNames(const QVariantMap &value)
 
 void QSListModel::setRoleNames(const QStringList &names)
 {
+    // The slots of the rows follow the role table: the rows are taken as maps under the table before
+    // and stored anew under the new one.
+    QList<QVariantMap> maps;
+    maps.reserve(m_storage.size());
+    for (const Row_t &row : std::as_const(m_storage))
+        maps.append(MapOf(row));
     m_roleNames.clear();
     m_roles.clear();
     m_roleIndex.Clear();
@@ -598,6 +679,8 @@ void QSListModel::setRoleNames(const QStringList &names)
     ++m_nRoleTableRevision;
     for (const QString &name : names)
         addRoleName(name);
+    for (qsizetype i = 0; i < maps.size(); ++i)
+        m_storage[i] = MakeRow(maps.at(i));
 }
 
 int QSListModel::addRoleName(const QString &name)
@@ -617,6 +700,18 @@ int QSListModel::addRoleName(const QString &name)
     m_roleIndex.Insert(name, role);
     m_fRoleRanksValid = false;
     ++m_nRoleTableRevision;
+    // A row that holds the name without a role so far keeps its value in the role's slot now (the row
+    // as a map stays the same).
+    for (Row_t &row : m_storage) {
+        if (row.unroled.isEmpty())
+            continue;
+        const auto it = row.unroled.find(name);
+        if (it == row.unroled.end())
+            continue;
+        const QVariant value = it.value();
+        row.unroled.erase(it);
+        Slot(row, role) = value;
+    }
     return role;
 }
 
@@ -627,7 +722,13 @@ int QSListModel::roleRank(int role)
     return slot >= 0 && slot < ranks.size() ? ranks.at(slot) : -1;
 }
 
-const QList<int> &QSListModel::RoleRanks()
+const QList<int> &QSListModel::RolesByName() const
+{
+    RoleRanks();
+    return m_rolesByName;
+}
+
+const QList<int> &QSListModel::RoleRanks() const
 {
     if (!m_fRoleRanksValid) {
         QList<int> roles = m_roleNameTexts.keys();
@@ -637,6 +738,7 @@ const QList<int> &QSListModel::RoleRanks()
         m_roleRanks.fill(-1, highest - Qt::UserRole + 1);
         for (int rank = 0; rank < roles.size(); ++rank)
             m_roleRanks[roles.at(rank) - Qt::UserRole] = rank;
+        m_rolesByName = roles;
         m_fRoleRanksValid = true;
     }
     return m_roleRanks;

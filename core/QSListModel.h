@@ -14,6 +14,7 @@
 #include <QVarLengthArray>
 
 #include <iterator>
+#include <vector>
 
 // The list model through which the stores publish their rows to QML.
 //
@@ -21,6 +22,13 @@
 // key, the uuid key ("modelUuid" unless the constructor is given another), identifies a row: the
 // model refuses a second row with a uuid it already holds and keeps a hash from uuid text to row
 // index, so that a row is found by uuid without a scan of all rows.
+//
+// A row is kept as its values by role (one slot per role of the table, with a flag for the keys it
+// holds), and the few keys that have no role (a row appended after the roles were taken from
+// another) beside them by name: data() and an update go straight to a role's slot instead of
+// searching the row's keys. The row as a map (get, storage) is made when it is asked for and kept
+// until the row next changes, so a reader that asks again for a row that did not change gets the
+// same map without it being made again.
 //
 // Roles are numbered from Qt::UserRole (256). They are taken from the first row (or the first
 // element of the first list) that arrives while the model has no roles, in ascending key order, and
@@ -182,9 +190,29 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    // One row: the values by role (slot role - Qt::UserRole; a slot past the end, or whose flag is
+    // off, holds no key), the keys without a role, and the row as a map once it was asked for.
+    struct Row_t
+    {
+        std::vector<QVariant> values;
+        std::vector<bool> present;
+        QVariantMap unroled;
+        mutable QVariantMap map;
+        mutable bool fMapKept = false;
+    };
+    // The value under the key in the row, or null.
+    const QVariant *Find(const Row_t &row, const QString &key) const;
+    const QVariant *FindByRole(const Row_t &row, int role) const;
+    // The slot of the role in the row, made present (empty) when the row lacks it.
+    QVariant &Slot(Row_t &row, int role);
+    Row_t MakeRow(const QVariantMap &map) const;
+    // The row as a map (kept in the row until it changes).
+    const QVariantMap &MapOf(const Row_t &row) const;
+    static void Touch(const Row_t &row);
     bool HoldsUuid(const QVariantMap &row) const;
     QVariantList FilterDuplicates(const QVariantList &list) const;
     void CacheUuid(const QVariantMap &row, int index);
+    void CacheUuid(const Row_t &row, int index);
     void ShiftCachedIndices(int from, int delta);
     int NoteRole(const QString &key);
     // The role of the key at a place of an update (-1: none yet), as m_roleIndex gives it. An update
@@ -193,7 +221,9 @@ private:
     bool FindRole(qsizetype position, const QString &key, int &role);
     // The place of each role's name in ascending name order (the order of a row map's keys), by role
     // from Qt::UserRole on; rebuilt when roles were added since.
-    const QList<int> &RoleRanks();
+    const QList<int> &RoleRanks() const;
+    // The roles in ascending order of their names (the order of a row map's keys).
+    const QList<int> &RolesByName() const;
 
     // One value of a row update in key order: its role's rank, its place in the update and its role.
     struct UpdateEntry_t
@@ -228,12 +258,12 @@ private:
     static void KeepLastOfEachKey(UpdateEntries_t &entries);
     // Whether the update would change the row's uuid (it is then ignored as a whole); pUuidKey is set
     // to the update's uuid key when it names the row's own uuid, which is not written.
-    bool ChangesUuid(const PropertyRefList_t &properties, const UpdateEntries_t &entries, const QVariantMap &row,
+    bool ChangesUuid(const PropertyRefList_t &properties, const UpdateEntries_t &entries, const Row_t &row,
                      const QString *&pUuidKey) const;
     // Writes the values into the row in entry order, all but the uuid; returns their roles.
     using WrittenValues_t = QVarLengthArray<const QVariant *, 128>;
-    QList<int> WriteUpdate(const PropertyRefList_t &properties, const UpdateEntries_t &entries, bool fAllKnown,
-                           const QString *pUuidKey, QVariantMap &row, WrittenValues_t &values);
+    QList<int> WriteUpdate(const PropertyRefList_t &properties, const UpdateEntries_t &entries, const QString *pUuidKey,
+                           Row_t &row, WrittenValues_t &values);
     // The update whose dataChanged is being emitted (see WrittenValues).
     struct Written_t
     {
@@ -246,20 +276,17 @@ private:
     // Moves on every change of the rows.
     quint64 m_nRowChanges = 0;
 
-    // An update searches the row for each key instead of passing over it when it has fewer keys than
-    // the rank of its last key divided by this (a search costs about as much as this many steps).
-    static constexpr qsizetype s_nSearchFactor = 10;
-
     QHash<int, QByteArray> m_roleNames;
     QHash<QString, int> m_roles;
     // The same by name, for the look-ups of every row update.
     Orvo::TextIndex<int> m_roleIndex;
     QHash<QString, int> m_uuidCache;
-    QVariantList m_storage;
+    QList<Row_t> m_storage;
     QString m_uuidKey;
     // Role names as QString, so that data() and getRoleName() need no conversion.
     QHash<int, QString> m_roleNameTexts;
-    QList<int> m_roleRanks;
+    mutable QList<int> m_roleRanks;
+    mutable QList<int> m_rolesByName;
     // The keys of earlier updates by their place in the update, with their roles, as of one role
     // table. Each holds a copy of its key, so the text at that address is the key's for as long as it
     // is held.
@@ -272,7 +299,7 @@ private:
     static constexpr int s_nOrderedUpdatesKept = 2;
     OrderedUpdate_t m_lastUpdates[s_nOrderedUpdatesKept];
     int m_nLatestUpdate = 0;
-    bool m_fRoleRanksValid = false;
+    mutable bool m_fRoleRanksValid = false;
     quint64 m_nRoleTableRevision = 0;
     int m_nResetDepth = 0;
     int m_nCountAtReset = 0;

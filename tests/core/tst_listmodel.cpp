@@ -638,6 +638,91 @@ private Q_SLOTS:
         QCOMPARE(m_model->indexOf("modelUuid", "u1"), 2);
     }
 
+    // A row keeps the keys that have no role beside those that have one: get gives them all, data
+    // only those with a role; a role given to such a key later reaches every row that holds it, and
+    // role names given anew keep every row as it was.
+    void keysWithoutRoles()
+    {
+        m_model->append(Row("u1", 1));
+        const QVariantMap second{{"modelUuid", "u2"}, {"c", 3}, {"a", 2}};
+        m_model->append(second);
+        QCOMPARE(m_model->get(1), second);
+        QCOMPARE(m_model->data(m_model->index(1), 256), QVariant(2));
+        QCOMPARE(m_model->indexOf("c", 3), 1);
+
+        m_model->setProperty(0, "c", 4);
+        const int c = m_model->getRole("c");
+        QCOMPARE(c, 258);
+        QCOMPARE(m_model->data(m_model->index(1), c), QVariant(3));
+        QCOMPARE(m_model->data(m_model->index(0), c), QVariant(4));
+        QCOMPARE(m_model->get(1), second);
+        QCOMPARE(m_model->get(0), QVariantMap({{"modelUuid", "u1"}, {"a", 1}, {"c", 4}}));
+
+        m_model->setRoleNames(QStringList{"c", "modelUuid"});
+        QCOMPARE(m_model->get(1), second);
+        QCOMPARE(m_model->data(m_model->index(1), 256), QVariant(3));
+        QCOMPARE(m_model->data(m_model->index(1), 257), QVariant("u2"));
+        QVERIFY(!m_model->data(m_model->index(1), 258).isValid());
+        QCOMPARE(m_model->indexOf("modelUuid", "u2"), 1);
+        QCOMPARE(m_model->indexOf("a", 2), 1);
+
+        m_model->setProperty(1, "a", 5);
+        QCOMPARE(m_model->getRole("a"), 258);
+        QCOMPARE(m_model->data(m_model->index(1), 258), QVariant(5));
+        QCOMPARE(m_model->data(m_model->index(0), 258), QVariant(1));
+        QCOMPARE(m_model->get(1), QVariantMap({{"modelUuid", "u2"}, {"c", 3}, {"a", 5}}));
+    }
+
+    // A row read as a map shows every change made since (and a map read before stays as it was); a
+    // key written with an empty value is a key of the row, one never written is none.
+    void rowMapsFollowChanges_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("setProperty") << 0;
+        QTest::newRow("setProperties from a list") << 1;
+        QTest::newRow("set") << 2;
+        QTest::newRow("move") << 3;
+    }
+    void rowMapsFollowChanges()
+    {
+        QFETCH(int, kind);
+        m_model->append(Row("u1", 1, 2));
+        m_model->append(Row("u2", 3));
+        const QVariantMap before = m_model->get(0);
+        QCOMPARE(m_model->get(0), before);
+        const QString a = QStringLiteral("a");
+        const QString d = QStringLiteral("d");
+        const QVariant seven(7);
+        const QVariant empty;
+        switch (kind) {
+        case 0:
+            m_model->setProperty(0, a, seven);
+            m_model->setProperty(0, d, empty);
+            break;
+        case 1: {
+            QSListModel::PropertyRefList_t properties{{&d, &empty}, {&a, &seven}};
+            m_model->setProperties(0, properties);
+            break;
+        }
+        case 2: m_model->set(0, QVariantMap{{a, seven}, {d, empty}}); break;
+        case 3: m_model->move(0, 1); break;
+        }
+        const int row = kind == 3 ? 1 : 0;
+        QVariantMap expected = before;
+        if (kind != 3) {
+            expected.insert(a, seven);
+            expected.insert(d, empty);
+            QVERIFY(m_model->get(row).contains(d));
+            QCOMPARE(m_model->data(m_model->index(row), m_model->getRole(a)), seven);
+        }
+        QCOMPARE(m_model->get(row), expected);
+        QCOMPARE(m_model->storage().at(row).toMap(), expected);
+        QCOMPARE(before, Row("u1", 1, 2));
+        QCOMPARE(m_model->get(1 - row), Row("u2", 3));
+        QVERIFY(!m_model->get(1 - row).contains(d));
+        QVERIFY(CacheMatchesRows(*m_model));
+    }
+
     void setStorageReplacesRows()
     {
         m_model->append(Row("old", 1));
