@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Orvo {
@@ -139,6 +140,27 @@ struct DeviceLiveData::State_t final : public QDynamicMetaObjectData
     // By property index, made on the first read from QML (see LiveSlot_t); released by the object's
     // destructor.
     std::vector<std::unique_ptr<LiveSlot_t>> live;
+    // The held values (HoldAt) in the order their properties were first held, and by property index the
+    // place of each in that list (-1: none held); the list keeps its room from one pass to the next.
+    struct Held_t
+    {
+        int index;
+        QVariant value;
+    };
+    std::vector<Held_t> held;
+    std::vector<int> heldPlace;
+    // A PassHeldOn in progress: its list, the place of the next value to set there, and the pass that
+    // was in progress when it began (one from inside a binding that the other's writes ran). A value
+    // held meanwhile for a property still to be set replaces the one in those lists, so that no pass
+    // sets an older value after a newer one; DropHeld ends them.
+    struct Pass_t
+    {
+        std::vector<Held_t> *list;
+        size_t next;
+        Pass_t *outer;
+    };
+    Pass_t *pass = nullptr;
+    bool fQueued = false;
 
     void SetLayout(const LiveDataLayout *pLayout)
     {
@@ -389,6 +411,24 @@ void DeviceLiveData::MakeArray(LiveSlot_t &live, QJSEngine *engine, const QVaria
 void DeviceLiveData::SetElement(const QVariantMap &map)
 {
     State_t &state = *m_pState;
+    // A list's element mostly has the keys it had when its object was made, which are the names of
+    // the object's layout after "dataVaultId" in the same order: each entry goes to the next index.
+    const QStringList &names = state.layout->names;
+    if (map.size() + 1 == names.size() && state.order.size() == size_t(names.size())) {
+        qsizetype i = 1;
+        auto it = map.cbegin();
+        for (; it != map.cend(); ++it, ++i) {
+            const QString &name = names.at(i);
+            if (it.key().constData() != name.constData() && it.key() != name)
+                break;
+        }
+        if (it == map.cend()) {
+            i = 1;
+            for (it = map.cbegin(); it != map.cend(); ++it, ++i)
+                Assign(int(i), it.value());
+            return;
+        }
+    }
     // What the map no longer holds becomes undefined ("dataVaultId", index 0, stays).
     for (const int index : state.order) {
         if (index != 0 && !map.contains(state.layout->names.at(index)))
@@ -407,6 +447,88 @@ void DeviceLiveData::SetValueAt(int index, const QVariant &value)
     if (index < 0 || index >= int(m_pState->values.size()))
         return;
     Assign(index, value);
+}
+
+void DeviceLiveData::HoldAt(int index, const QVariant &value)
+{
+    State_t &state = *m_pState;
+    if (index < 0 || index >= int(state.values.size()))
+        return;
+    bool fPassing = false;
+    for (State_t::Pass_t *pass = state.pass; pass; pass = pass->outer) {
+        for (size_t i = pass->next; i < pass->list->size(); ++i) {
+            State_t::Held_t &passing = (*pass->list)[i];
+            if (passing.index == index) {
+                Utils::AssignValue(passing.value, value);
+                fPassing = true;
+            }
+        }
+    }
+    if (fPassing)
+        return;
+    if (state.heldPlace.size() < state.values.size())
+        state.heldPlace.resize(state.values.size(), -1);
+    int &place = state.heldPlace[size_t(index)];
+    if (place >= 0) {
+        Utils::AssignValue(state.held[size_t(place)].value, value);
+        return;
+    }
+    place = int(state.held.size());
+    state.held.push_back({index, value});
+}
+
+void DeviceLiveData::PassHeldOn()
+{
+    State_t &state = *m_pState;
+    if (state.held.empty())
+        return;
+    // The writes run bindings, which may hold values again (a binding that changed the row): those
+    // wait in the emptied list.
+    std::vector<State_t::Held_t> passing;
+    passing.swap(state.held);
+    for (const State_t::Held_t &held : passing)
+        state.heldPlace[size_t(held.index)] = -1;
+    // A pass from inside a binding that the writes of another ran (a check-out) sets only what was held
+    // since; the outer pass goes on with its own list afterwards.
+    State_t::Pass_t pass{&passing, 0, state.pass};
+    state.pass = &pass;
+    // The list may be cut short meanwhile (DropHeld), never grown.
+    while (pass.next < passing.size()) {
+        const State_t::Held_t &held = passing[pass.next++];
+        Assign(held.index, held.value);
+    }
+    state.pass = pass.outer;
+    passing.clear();
+    if (state.held.empty())
+        state.held.swap(passing);
+}
+
+void DeviceLiveData::DropHeld()
+{
+    State_t &state = *m_pState;
+    for (const State_t::Held_t &held : state.held)
+        state.heldPlace[size_t(held.index)] = -1;
+    state.held.clear();
+    // The passes in progress set nothing more.
+    for (State_t::Pass_t *pass = state.pass; pass; pass = pass->outer) {
+        if (pass->list->size() > pass->next)
+            pass->list->erase(pass->list->begin() + qsizetype(pass->next), pass->list->end());
+    }
+}
+
+bool DeviceLiveData::HasHeld() const
+{
+    return !m_pState->held.empty();
+}
+
+bool DeviceLiveData::IsQueued() const
+{
+    return m_pState->fQueued;
+}
+
+void DeviceLiveData::SetQueued(bool fQueued)
+{
+    m_pState->fQueued = fQueued;
 }
 
 int DeviceLiveData::IndexForInsert(const QString &key)

@@ -95,6 +95,19 @@ public:
     void insert(const QVariantHash &values);
     // Sets the property at a layout index (IndexIn of the object's layout), as insert does.
     void SetValueAt(int index, const QVariant &value);
+
+    // Held values, for a vault that passes the changes of its rows on in live frames: HoldAt keeps a
+    // value for the property at a layout index (replacing one held for it before) without setting it;
+    // PassHeldOn sets every held value, as SetValueAt does, in the order in which the properties were
+    // first held, and forgets them first (a value held while they are set waits for the next pass);
+    // DropHeld forgets them.
+    void HoldAt(int index, const QVariant &value);
+    void PassHeldOn();
+    void DropHeld();
+    bool HasHeld() const;
+    // The vault's mark that the object is in its list of objects to pass on; false at construction.
+    bool IsQueued() const;
+    void SetQueued(bool fQueued);
     QVariant value(const QString &key) const;
     bool contains(const QString &key) const;
     // The names given to the object, in the order they were first given.

@@ -116,8 +116,7 @@ LiveAttribute::~LiveAttribute() = default;
 
 void LiveAttribute::SetMap(const QVariantMap &map)
 {
-    if (Utils::IsSameValue(QVariant(m_map), QVariant(map)))
-        return;
+    // The live object gives a map only when it differs from the one before: no comparison here.
     m_map = map;
     Derive();
 }

@@ -57,7 +57,7 @@ public:
     explicit LiveAttribute(const QVariantMap &map = {});
     ~LiveAttribute() override;
 
-    // Takes the map (see above: without a signal).
+    // Takes the map, whether or not it differs from the one before (see above: without a signal).
     void SetMap(const QVariantMap &map);
     const QVariantMap &Map() const { return m_map; }
 

@@ -64,6 +64,9 @@ UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &mi
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &UiModelObjectVault::OnRowsInserted);
     connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &UiModelObjectVault::OnRowsAboutToBeRemoved);
     connect(m_model, &QAbstractItemModel::modelReset, this, &UiModelObjectVault::OnModelReset);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &UiModelObjectVault::OnRowsRearranged);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &UiModelObjectVault::OnRowsRearranged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &UiModelObjectVault::OnRowsRearranged);
 }
 
 UiModelObjectVault::~UiModelObjectVault()
@@ -81,11 +84,11 @@ QObject *UiModelObjectVault::CheckOut(const QString &szUuid)
 {
     const auto it = m_objects.constFind(szUuid);
     if (it != m_objects.constEnd()) {
-        // (The writes of PassOn run bindings, which may check objects in and out.)
+        // (The writes of PassHeldOn run bindings, which may check objects in and out.)
         DeviceLiveData *object = it.value();
         object->CheckOut();
         // A view that comes now sees what the row holds now.
-        PassOn(szUuid);
+        object->PassHeldOn();
         return object;
     }
 
@@ -93,6 +96,7 @@ QObject *UiModelObjectVault::CheckOut(const QString &szUuid)
     QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
     object->CheckOut();
     m_objects.insert(szUuid, object);
+    ForgetRowObjects();
     Synchronise(object);
     return object;
 }
@@ -106,9 +110,22 @@ void UiModelObjectVault::CheckIn(const QString &szUuid)
     object->CheckIn();
     if (object->GetUseCount() == 0) {
         m_objects.erase(it);
-        m_held.remove(szUuid);
+        ForgetRowObjects();
+        object->DropHeld();
+        Unqueue(object);
         object->deleteLater();
     }
+}
+
+void UiModelObjectVault::Unqueue(DeviceLiveData *object)
+{
+    if (!object->IsQueued())
+        return;
+    object->SetQueued(false);
+    // Not found while the frame's batch holds it: the frame skips an object that is no longer marked.
+    const auto it = std::find(m_queue.begin(), m_queue.end(), object);
+    if (it != m_queue.end())
+        m_queue.erase(it);
 }
 
 void UiModelObjectVault::Synchronise(DeviceLiveData *object) const
@@ -141,26 +158,27 @@ const UiModelObjectVault::RoleFact_t &UiModelObjectVault::RoleFact(int role)
             fact.fKnown = false;
         m_nRoleTableRevision = m_model->roleTableRevision();
     }
+    const auto learn = [this, role](RoleFact_t &fact) {
+        fact.name = m_model->getRoleName(role);
+        fact.rank = m_model->roleRank(role);
+        fact.fMirrored = m_mirroredRoleSet.contains(fact.name);
+        fact.fKey = !fact.name.isEmpty() && fact.name == m_szKeyRole;
+        fact.index = DeviceLiveData::IndexIn(m_pLayout, fact.name);
+    };
     // Roles below Qt::UserRole are never named.
     const qsizetype slot = std::max(qsizetype(role) - Qt::UserRole, qsizetype(-1)) + 1;
     // Far beyond any role table: not kept.
     constexpr qsizetype kKeptRoles = 4096;
     if (slot >= kKeptRoles) {
         m_otherRoleFact = RoleFact_t();
-        m_otherRoleFact.name = m_model->getRoleName(role);
-        m_otherRoleFact.rank = m_model->roleRank(role);
-        m_otherRoleFact.fMirrored = m_mirroredRoleSet.contains(m_otherRoleFact.name);
-        m_otherRoleFact.index = DeviceLiveData::IndexIn(m_pLayout, m_otherRoleFact.name);
+        learn(m_otherRoleFact);
         return m_otherRoleFact;
     }
     if (slot >= qsizetype(m_roleFacts.size()))
         m_roleFacts.resize(size_t(slot) + 1);
     RoleFact_t &fact = m_roleFacts[size_t(slot)];
     if (!fact.fKnown) {
-        fact.name = m_model->getRoleName(role);
-        fact.rank = m_model->roleRank(role);
-        fact.fMirrored = m_mirroredRoleSet.contains(fact.name);
-        fact.index = DeviceLiveData::IndexIn(m_pLayout, fact.name);
+        learn(fact);
         fact.fKnown = true;
     }
     return fact;
@@ -169,40 +187,58 @@ const UiModelObjectVault::RoleFact_t &UiModelObjectVault::RoleFact(int role)
 void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                        const QList<int> &roles)
 {
-    if (m_objects.isEmpty() || roles.isEmpty() || !m_model)
+    if (m_objects.isEmpty() || !m_model)
+        return;
+    // A change of the key role (or of roles not named) may give the rows other objects.
+    bool fKeyChanged = roles.isEmpty();
+    for (int role : roles)
+        fKeyChanged = fKeyChanged || RoleFact(role).fKey;
+    if (fKeyChanged) {
+        for (int row = topLeft.row(); row <= bottomRight.row() && row < int(m_rowObjects.size()); ++row) {
+            if (row >= 0)
+                m_rowObjects[size_t(row)] = RowObject_t();
+        }
+    }
+    if (roles.isEmpty())
         return;
     const bool fHold = m_fLiveFramed && s_nLiveFrameMs > 0;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        const QString key = KeyOfRow(row);
-        const auto object = m_objects.constFind(key);
-        if (object == m_objects.constEnd())
+        DeviceLiveData *object = ObjectOfRow(row);
+        if (!object)
             continue;
+        const QVariant *const *written = m_model->WrittenValues(row, roles);
         if (fHold) {
-            Hold(key, roles);
-        } else if (const QVariant *const *written = m_model->WrittenValues(row, roles)) {
-            WriteWritten(object.value(), row, roles, written);
-        } else {
-            WriteRoles(object.value(), m_model->get(row), roles);
+            Hold(object, row, roles, written);
+            continue;
         }
+        // Values held before the frames stopped go first, so that none overtakes a newer one.
+        object->PassHeldOn();
+        if (const QVariant *const *now = m_model->WrittenValues(row, roles))
+            WriteWritten(object, row, roles, now);
+        else
+            WriteRoles(object, m_model->get(row), roles);
     }
 }
 
-QString UiModelObjectVault::KeyOfRow(int row)
+QString UiModelObjectVault::KeyOfRow(int row) const
 {
-    // The key that the row had the last time, while the model still finds that key's row there (a
-    // key is the uuid of one row at most); else read from the row.
-    const bool fUuidKey = m_szKeyRole == m_model->getModelUuidKey();
-    if (fUuidKey) {
-        const auto known = m_rowKeys.constFind(row);
-        if (known != m_rowKeys.constEnd() && m_model->indexOf(m_szKeyRole, known.value()) == row)
-            return known.value();
-    }
     const QVariantMap values = m_model->get(row);
     const auto found = values.constFind(m_szKeyRole);
-    const QString key = found != values.constEnd() ? found.value().toString() : QString();
-    if (fUuidKey && !key.isEmpty())
-        m_rowKeys.insert(row, key);
-    return key;
+    return found != values.constEnd() ? found.value().toString() : QString();
+}
+
+DeviceLiveData *UiModelObjectVault::ObjectOfRow(int row)
+{
+    if (row < 0 || row >= m_model->count())
+        return nullptr;
+    if (size_t(row) >= m_rowObjects.size())
+        m_rowObjects.resize(size_t(m_model->count()));
+    RowObject_t &known = m_rowObjects[size_t(row)];
+    if (!known.fKnown) {
+        known.object = m_objects.value(KeyOfRow(row), nullptr);
+        known.fKnown = true;
+    }
+    return known.object;
 }
 
 void UiModelObjectVault::WriteWritten(DeviceLiveData *object, int row, const QList<int> &roles,
@@ -228,7 +264,8 @@ void UiModelObjectVault::WriteWritten(DeviceLiveData *object, int row, const QLi
     }
 }
 
-void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles)
+template <typename Write>
+void UiModelObjectVault::ForEachRoleValue(const QVariantMap &values, const QList<int> &roles, Write write)
 {
     // The model reports the roles of an update in the order of their names, which is the order of the
     // row's keys: each is found a few steps on from the one before. A role out of that order is looked
@@ -250,77 +287,109 @@ void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &v
             const auto found = values.constFind(fact.name);
             value = found != values.constEnd() ? &found.value() : nullptr;
         }
-        const QVariant absent;
+        write(fact, value);
+    }
+}
+
+void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &values, const QList<int> &roles)
+{
+    const QVariant absent;
+    ForEachRoleValue(values, roles, [object, &absent](const RoleFact_t &fact, const QVariant *value) {
         if (fact.index >= 0)
             object->SetValueAt(fact.index, value ? *value : absent);
         else
             object->insert(fact.name, value ? *value : absent);
-    }
+    });
 }
 
-void UiModelObjectVault::Hold(const QString &szKey, const QList<int> &roles)
+void UiModelObjectVault::Hold(DeviceLiveData *object, int row, const QList<int> &roles, const QVariant *const *written)
 {
-    const auto it = m_held.find(szKey);
-    if (it == m_held.end()) {
-        m_held.insert(szKey, roles);
-    } else if (it.value() != roles) {
-        QList<int> &held = it.value();
-        for (int role : roles) {
-            if (!held.contains(role))
-                held.append(role);
+    // A value is held as the row holds it now: a later change of the role holds its value instead, so
+    // that the frame writes the value of the row at the frame. A name refused as a property name is
+    // refused at once, with its warning.
+    if (written) {
+        for (qsizetype i = 0; i < roles.size(); ++i) {
+            const RoleFact_t &fact = RoleFact(roles.at(i));
+            if (!fact.fMirrored)
+                continue;
+            if (fact.index >= 0)
+                object->HoldAt(fact.index, *written[i]);
+            else
+                object->insert(fact.name, *written[i]);
         }
+    } else {
+        const QVariant absent;
+        ForEachRoleValue(m_model->get(row), roles, [object, &absent](const RoleFact_t &fact, const QVariant *value) {
+            if (fact.index >= 0)
+                object->HoldAt(fact.index, value ? *value : absent);
+            else
+                object->insert(fact.name, value ? *value : absent);
+        });
     }
-    if (!m_liveFrameTimer.isActive()) {
-        const qint64 nInterval = std::max(1, s_nLiveFrameMs.load());
-        const qint64 nNow = LiveClockMs();
-        m_liveFrameTimer.start(int((nNow / nInterval + 1) * nInterval - nNow));
-    }
+    if (!object->HasHeld() || object->IsQueued())
+        return;
+    object->SetQueued(true);
+    m_queue.push_back(object);
+    StartLiveFrameTimer();
 }
 
-void UiModelObjectVault::PassOn(const QString &szKey)
+void UiModelObjectVault::StartLiveFrameTimer()
 {
-    const auto held = m_held.find(szKey);
-    if (held == m_held.end())
+    if (m_liveFrameTimer.isActive())
         return;
-    // The key may be the hash's own, which the erase frees.
-    const QString key = szKey;
-    const QList<int> roles = held.value();
-    m_held.erase(held);
-    WriteHeld(key, roles);
+    const qint64 nInterval = std::max(1, s_nLiveFrameMs.load());
+    const qint64 nNow = LiveClockMs();
+    m_liveFrameTimer.start(int((nNow / nInterval + 1) * nInterval - nNow));
 }
 
-void UiModelObjectVault::WriteHeld(const QString &szKey, const QList<int> &roles)
+bool UiModelObjectVault::HasHeldChanges() const
 {
-    const auto object = m_objects.constFind(szKey);
-    const int row = m_model ? m_model->indexOf(m_szKeyRole, szKey) : -1;
-    // An object checked in meanwhile is gone; one whose row went was emptied with it.
-    if (object == m_objects.constEnd() || row < 0)
-        return;
-    WriteRoles(object.value(), m_model->get(row), roles);
+    return std::any_of(m_queue.cbegin(), m_queue.cend(),
+                       [](const DeviceLiveData *object) { return object->HasHeld(); });
+}
+
+size_t UiModelObjectVault::PassQueuedOn(const std::vector<DeviceLiveData *> &objects, const QElapsedTimer *budget)
+{
+    // The writes run bindings, which may check objects in and out, change rows again and hold values
+    // anew: an object checked in for good meanwhile is no longer marked (and stays alive until control
+    // returns to the event loop); one held anew after its pass is queued again for the next frame.
+    for (size_t i = 0; i < objects.size(); ++i) {
+        DeviceLiveData *object = objects[i];
+        if (!object->IsQueued())
+            continue;
+        object->SetQueued(false);
+        object->PassHeldOn();
+        if (budget && budget->nsecsElapsed() > kLiveFrameBudgetNs)
+            return i + 1;
+    }
+    return objects.size();
 }
 
 void UiModelObjectVault::OnLiveFrame()
 {
     QElapsedTimer budget;
     budget.start();
-    // The writes run bindings, which may check objects in and out and change rows again: they work
-    // on m_held while this frame works on its own batch.
-    QHash<QString, QList<int>> batch = std::exchange(m_held, {});
-    auto it = batch.begin();
-    while (it != batch.end()) {
-        const QString key = it.key();
-        const QList<int> roles = it.value();
-        it = batch.erase(it);
-        WriteHeld(key, roles);
-        if (budget.nsecsElapsed() > kLiveFrameBudgetNs)
-            break;
+    // The frame works on its batch while the writes queue what they hold anew.
+    m_batch.clear();
+    m_batch.swap(m_queue);
+    const size_t reached = PassQueuedOn(m_batch, &budget);
+    if (reached < m_batch.size()) {
+        // The rest of this frame goes on in the next pass of the event loop, before what came meanwhile.
+        std::vector<DeviceLiveData *> rest;
+        for (size_t i = reached; i < m_batch.size(); ++i) {
+            DeviceLiveData *object = m_batch[i];
+            if (!object->IsQueued())
+                continue;
+            if (object->HasHeld())
+                rest.push_back(object);
+            else
+                object->SetQueued(false);
+        }
+        m_queue.insert(m_queue.begin(), rest.cbegin(), rest.cend());
+        if (!rest.empty())
+            m_liveFrameTimer.start(0);
     }
-    if (batch.isEmpty())
-        return;
-    // The rest of this frame goes on in the next pass of the event loop, with what came meanwhile.
-    for (auto rest = batch.cbegin(); rest != batch.cend(); ++rest)
-        Hold(rest.key(), rest.value());
-    m_liveFrameTimer.start(0);
+    m_batch.clear();
 }
 
 void UiModelObjectVault::SetLiveFramed(bool fLiveFramed)
@@ -332,20 +401,24 @@ void UiModelObjectVault::SetLiveFramed(bool fLiveFramed)
 
 void UiModelObjectVault::PassHeldChangesOn()
 {
-    while (!m_held.isEmpty())
-        PassOn(m_held.cbegin().key());
+    std::vector<DeviceLiveData *> objects;
+    while (!m_queue.empty()) {
+        objects.clear();
+        objects.swap(m_queue);
+        PassQueuedOn(objects, nullptr);
+    }
 }
 
 void UiModelObjectVault::OnRowsInserted(const QModelIndex &, int first, int last)
 {
+    ForgetRowObjects();
     if (m_objects.isEmpty() || !m_model)
         return;
     for (int row = first; row <= last; ++row) {
-        const QString key = m_model->get(row).value(m_szKeyRole).toString();
-        const auto object = m_objects.constFind(key);
+        const auto object = m_objects.constFind(KeyOfRow(row));
         if (object == m_objects.constEnd())
             continue;
-        m_held.remove(key);
+        object.value()->DropHeld();
         Synchronise(object.value());
     }
 }
@@ -355,13 +428,17 @@ void UiModelObjectVault::OnRowsAboutToBeRemoved(const QModelIndex &, int first, 
     if (m_objects.isEmpty() || !m_model)
         return;
     for (int row = first; row <= last; ++row) {
-        const QString key = m_model->get(row).value(m_szKeyRole).toString();
-        const auto object = m_objects.constFind(key);
+        const auto object = m_objects.constFind(KeyOfRow(row));
         if (object == m_objects.constEnd())
             continue;
-        m_held.remove(key);
+        object.value()->DropHeld();
         object.value()->Clear();
     }
+}
+
+void UiModelObjectVault::OnRowsRearranged()
+{
+    ForgetRowObjects();
 }
 
 void UiModelObjectVault::OnModelReset()
@@ -369,10 +446,11 @@ void UiModelObjectVault::OnModelReset()
     // The rows were replaced as a whole: every object shows its row anew, and nothing when the new
     // rows lack its key. Values of a row that stays are written in place, without a pass through
     // undefined.
+    ForgetRowObjects();
     if (!m_model)
         return;
-    m_held.clear();
-    m_rowKeys.clear();
+    for (DeviceLiveData *object : std::as_const(m_objects))
+        object->DropHeld();
     // A copy: the writes run bindings, which may check objects in and out.
     const QHash<QString, DeviceLiveData *> objects = m_objects;
     for (DeviceLiveData *object : objects) {

@@ -763,6 +763,46 @@ private Q_SLOTS:
         QCOMPARE(view.Call("keys"), QVariant("dataVaultId,list,texts"));
     }
 
+    // An element object follows the keys of the map at its index as they come and go: the entries of
+    // a map with the keys of the one before take its values, a key that the map lost reads undefined,
+    // a key that it lists again reads again, and names that no property may have are left out.
+    void elementObjectsFollowTheKeysOfTheirMaps_data()
+    {
+        QTest::addColumn<QVariantMap>("next");
+        QTest::newRow("the same keys") << QVariantMap{{"id", "A"}, {"level", 3}, {"rssi", -41}};
+        QTest::newRow("the same values") << QVariantMap{{"id", "A"}, {"level", 2}, {"rssi", -40}};
+        QTest::newRow("a key lost") << QVariantMap{{"id", "A"}, {"rssi", -42}};
+        QTest::newRow("the first key lost") << QVariantMap{{"level", 4}, {"rssi", -42}};
+        QTest::newRow("a key added") << QVariantMap{{"id", "A"}, {"level", 3}, {"rssi", -43}, {"zone", 1}};
+        QTest::newRow("a key in place of another") << QVariantMap{{"id", "A"}, {"led", 3}, {"rssi", -44}};
+        QTest::newRow("a name refused") << QVariantMap{{"id", "B"}, {"keys", 1}, {"rssi", -45}};
+        QTest::newRow("the key name") << QVariantMap{{"dataVaultId", "x"}, {"id", "C"}, {"rssi", -46}};
+        QTest::newRow("empty") << QVariantMap();
+    }
+    void elementObjectsFollowTheKeysOfTheirMaps()
+    {
+        QFETCH(QVariantMap, next);
+        const QVariantMap first{{"id", "A"}, {"level", 2}, {"rssi", -40}};
+        DeviceLiveData data("k", nullptr);
+        data.insert("list", QVariantList{first});
+        QmlView view(&data, R"(
+            function entry(key) { const value = live.list[0][key]; return value === undefined ? "undefined" : value }
+            function key() { return live.list[0].dataVaultId })");
+        QVERIFY2(view.object, qPrintable(view.error));
+        for (auto it = first.cbegin(); it != first.cend(); ++it)
+            QCOMPARE(view.Call("entry", it.key()), it.value());
+
+        data.insert("list", QVariantList{next});
+        for (auto it = first.cbegin(); it != first.cend(); ++it)
+            QCOMPARE(view.Call("entry", it.key()),
+                     next.contains(it.key()) ? next.value(it.key()) : QVariant("undefined"));
+        QCOMPARE(view.Call("key"), QVariant(""));
+        // Back to the first map: every entry reads again.
+        data.insert("list", QVariantList{first});
+        for (auto it = first.cbegin(); it != first.cend(); ++it)
+            QCOMPARE(view.Call("entry", it.key()), it.value());
+    }
+
     // What QML writes into a live object: an entry that it read goes in as the map it stands for,
     // and a list's array as a copy of the list, as the copies that QML read before went in.
     void qmlWritesEntriesBackAsMaps()

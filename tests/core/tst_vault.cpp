@@ -679,6 +679,252 @@ private Q_SLOTS:
             QCOMPARE(object->value("level"), QVariant(1));
     }
 
+    // Whatever a row goes through between two frames, its object shows at the frame what the row
+    // holds then, and notifies a property only when that differs from what it showed before: a value
+    // changed twice, a map whose sub-item changed, a list whose element changed, changes taken back,
+    // and changes that the model tells without their values (a merge).
+    void liveFramesPassEveryKindOfChange_data()
+    {
+        using Step = std::function<void(QSListModel &)>;
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::addColumn<int>("nameNotifies");
+        QTest::addColumn<int>("levelNotifies");
+        const auto name = [](const QString &value) {
+            return QVariantMap{{"attributeType", "config"}, {"value", value}, {"valueType", 4}};
+        };
+        const auto level = [](int first, int second) {
+            return QVariantList{QVariantMap{{"id", "1"}, {"rssi", QVariantMap{{"value", first}}}},
+                                QVariantMap{{"id", "2"}, {"rssi", QVariantMap{{"value", second}}}}};
+        };
+        const auto put = [](const QString &key, const QVariant &value) {
+            return Step([key, value](QSListModel &model) { model.setProperties(0, QVariantMap{{key, value}}); });
+        };
+        const auto merge = [](const QString &key, const QVariant &value) {
+            return Step([key, value](QSListModel &model) { model.set(0, QVariantMap{{key, value}}); });
+        };
+        QTest::newRow("a sub-item changed") << QList<Step>{put("name", name("B"))} << 1 << 0;
+        QTest::newRow("a sub-item changed twice")
+            << QList<Step>{put("name", name("B")), put("name", name("C"))} << 1 << 0;
+        QTest::newRow("a sub-item changed and back")
+            << QList<Step>{put("name", name("B")), put("name", name("A"))} << 0 << 0;
+        QTest::newRow("an equal map written") << QList<Step>{put("name", name("A"))} << 0 << 0;
+        QTest::newRow("a list's element changed") << QList<Step>{put("level", level(-40, -55))} << 0 << 1;
+        QTest::newRow("a list's element changed twice")
+            << QList<Step>{put("level", level(-41, -50)), put("level", level(-42, -50))} << 0 << 1;
+        QTest::newRow("a list's element changed and back")
+            << QList<Step>{put("level", level(-41, -50)), put("level", level(-40, -50))} << 0 << 0;
+        QTest::newRow("a list grown") << QList<Step>{put("level",
+                                                         level(-40, -50) + QVariantList{QVariantMap{{"id", "3"}}})}
+                                      << 0 << 1;
+        QTest::newRow("both changed, one of them back")
+            << QList<Step>{put("name", name("B")), put("level", level(-41, -50)), put("name", name("A"))} << 0 << 1;
+        QTest::newRow("merged") << QList<Step>{merge("name", name("B")), merge("level", level(-40, -51))} << 1 << 1;
+        QTest::newRow("written, then merged") << QList<Step>{put("name", name("B")), merge("name", name("C")),
+                                                             put("level", level(-1, -2)), merge("level", level(-3, -4))}
+                                              << 1 << 1;
+        QTest::newRow("merged, then written")
+            << QList<Step>{merge("name", name("B")), put("name", name("C"))} << 1 << 0;
+        QTest::newRow("taken away") << QList<Step>{put("name", QVariant())} << 1 << 0;
+    }
+    void liveFramesPassEveryKindOfChange()
+    {
+        using Step = std::function<void(QSListModel &)>;
+        QFETCH(QList<Step>, steps);
+        QFETCH(int, nameNotifies);
+        QFETCH(int, levelNotifies);
+        QSListModel model("modelUuid", nullptr);
+        const QVariantMap name{{"attributeType", "config"}, {"value", "A"}, {"valueType", 4}};
+        const QVariantList level{QVariantMap{{"id", "1"}, {"rssi", QVariantMap{{"value", -40}}}},
+                                 QVariantMap{{"id", "2"}, {"rssi", QVariantMap{{"value", -50}}}}};
+        model.append(QVariantMap{{"modelUuid", "u1"}, {"name", name}, {"level", level}, {"other", 0}});
+        auto *vault = new UiModelObjectVault(&model, {"name", "level"}, "modelUuid");
+        LiveFrames frames(40, vault);
+        DeviceLiveData *data = LiveData(vault->CheckOut("u1"));
+        QSignalSpy nameChanged(data, NotifyOf(data, "name"));
+        QSignalSpy levelChanged(data, NotifyOf(data, "level"));
+
+        for (const Step &step : steps)
+            step(model);
+        // Nothing before the frame.
+        QCOMPARE(data->value("name"), QVariant(name));
+        QCOMPARE(data->value("level"), QVariant(level));
+        QCOMPARE(nameChanged.count(), 0);
+        QCOMPARE(levelChanged.count(), 0);
+
+        QTRY_VERIFY(!vault->HasHeldChanges());
+        const QVariantMap row = model.get(0);
+        for (const char *key : {"name", "level"})
+            QVERIFY2(Utils::IsSameValue(data->value(key), row.value(key)), key);
+        QCOMPARE(nameChanged.count(), nameNotifies);
+        QCOMPARE(levelChanged.count(), levelNotifies);
+        vault->CheckIn("u1");
+        ProcessDeferredDeletes();
+    }
+
+    // A binding that a frame's write runs changes the row again, removes it or checks the object out
+    // again, while the frame still writes the object's held values: the object ends with what the row
+    // holds (nothing, when the row went).
+    void liveFrameWhoseBindingChangesTheRow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a role still to be written") << "name";
+        QTest::newRow("the role just written") << "level";
+        QTest::newRow("a role still to be written, then checked out") << "name,check-out";
+        QTest::newRow("the role just written, then checked out") << "level,check-out";
+        QTest::newRow("the row removed") << "remove";
+    }
+    void liveFrameWhoseBindingChangesTheRow()
+    {
+        QFETCH(QString, change);
+        LiveFrames frames(40, m_vault);
+        DeviceLiveData *data = Take("u1");
+        bool fRan = false;
+        Callback binding;
+        binding.run = [&]() {
+            if (std::exchange(fRan, true))
+                return;
+            if (change == "remove") {
+                Utils::RemoveFromModel(m_model.get(), "u1");
+                return;
+            }
+            const QString role = change.section(',', 0, 0);
+            QVERIFY(Utils::SetModelValue(m_model.get(), "u1",
+                                         QVariantMap{{role, role == "name" ? QVariant("bound") : QVariant(77)}}));
+            if (change.endsWith("check-out"))
+                QCOMPARE(Take("u1"), data);
+        };
+        QVERIFY(connect(data, NotifyOf(data, "level"), &binding,
+                        binding.metaObject()->method(binding.metaObject()->indexOfSlot("Run()"))));
+        // "level" is held first: its write runs the binding while "name" is still to be written.
+        m_model->setProperty(0, "level", 10);
+        m_model->setProperty(0, "name", "renamed");
+        QTRY_VERIFY(fRan);
+        QTRY_VERIFY(!m_vault->HasHeldChanges());
+        const int row = m_model->indexOf("modelUuid", "u1");
+        const QVariantMap values = row >= 0 ? m_model->get(row) : QVariantMap();
+        QCOMPARE(data->value("level"), values.value("level"));
+        QCOMPARE(data->value("name"), values.value("name"));
+    }
+
+    // Values held when the frames stop (the interval set to 0) go on before the next change that is
+    // passed on at once, never after it.
+    void heldValuesGoBeforeTheChangesAfterTheFrames()
+    {
+        LiveFrames frames(40, m_vault);
+        DeviceLiveData *data = Take("u1");
+        m_model->setProperty(0, "name", "held");
+        m_model->setProperty(0, "level", 5);
+        UiModelObjectVault::SetLiveFrameInterval(0);
+        m_model->setProperty(0, "level", 6);
+        QCOMPARE(data->value("level"), QVariant(6));
+        QCOMPARE(data->value("name"), QVariant("held"));
+        QVERIFY(!m_vault->HasHeldChanges());
+        // The frame that was due changes nothing afterwards.
+        QTest::qWait(100);
+        QCOMPARE(data->value("level"), QVariant(6));
+        QCOMPARE(data->value("name"), QVariant("held"));
+    }
+
+    // The rows' changes reach the objects of their keys after whatever moved the rows, changed a row's
+    // key or made and removed objects: at once and in live frames.
+    void changesFindTheirObjectsAfterRowsChanged_data()
+    {
+        // An event returns the keys that it checked out.
+        using Event = std::function<QStringList(UiModelObjectVault &, QSListModel &)>;
+        QTest::addColumn<Event>("event");
+        QTest::addColumn<bool>("framed");
+        const QList<QPair<const char *, Event>> events{
+            {"nothing", [](UiModelObjectVault &, QSListModel &) { return QStringList(); }},
+            {"first row removed",
+             [](UiModelObjectVault &, QSListModel &model) {
+                 model.remove(0);
+                 return QStringList();
+             }},
+            {"row inserted before",
+             [](UiModelObjectVault &, QSListModel &model) {
+                 model.insert(0, Row("u0", "zeroth", 0));
+                 return QStringList();
+             }},
+            {"rows moved",
+             [](UiModelObjectVault &, QSListModel &model) {
+                 model.move(0, 2, 1);
+                 return QStringList();
+             }},
+            {"rows replaced",
+             [](UiModelObjectVault &, QSListModel &model) {
+                 model.setStorage({Row("u3", "third", 3), Row("u2", "second", 2), Row("u1", "first", 1)});
+                 return QStringList();
+             }},
+            {"row given another key",
+             [](UiModelObjectVault &, QSListModel &model) {
+                 model.set(0, QVariantMap{{"modelUuid", "u4"}});
+                 return QStringList();
+             }},
+            {"object made for a row that had none",
+             [](UiModelObjectVault &vault, QSListModel &) {
+                 vault.CheckOut("u3");
+                 return QStringList{"u3"};
+             }},
+            {"object checked in and out again",
+             [](UiModelObjectVault &vault, QSListModel &) {
+                 vault.CheckIn("u2");
+                 ProcessDeferredDeletes();
+                 vault.CheckOut("u2");
+                 return QStringList();
+             }},
+        };
+        for (const auto &[name, event] : events) {
+            QTest::newRow(name) << event << false;
+            QTest::newRow(QByteArray(name) + ", live frames") << event << true;
+        }
+    }
+    void changesFindTheirObjectsAfterRowsChanged()
+    {
+        using Event = std::function<QStringList(UiModelObjectVault &, QSListModel &)>;
+        QFETCH(Event, event);
+        QFETCH(bool, framed);
+        QSListModel model("modelUuid", nullptr);
+        for (int i = 1; i <= 3; ++i)
+            model.append(Row(QStringLiteral("u%1").arg(i), QStringLiteral("row %1").arg(i), i));
+        auto *vault = new UiModelObjectVault(&model, {"name", "level"}, "modelUuid");
+        std::unique_ptr<LiveFrames> frames;
+        if (framed)
+            frames = std::make_unique<LiveFrames>(20, vault);
+        QStringList checkedOut{"u1", "u2", "u4"};
+        for (const QString &key : std::as_const(checkedOut))
+            vault->CheckOut(key);
+        // Every row changed once, so that the vault has met every row before the event.
+        for (int row = 0; row < model.count(); ++row)
+            model.setProperty(row, "level", 10 + row);
+        checkedOut << event(*vault, model);
+        for (int round = 1; round <= 2; ++round) {
+            for (int row = 0; row < model.count(); ++row) {
+                model.setProperties(row, QVariantMap{{"level", 100 * round + row}});
+                model.set(row, QVariantMap{{"name", QStringLiteral("round %1, row %2").arg(round).arg(row)}});
+            }
+            if (framed)
+                QTRY_VERIFY(!vault->HasHeldChanges());
+            for (const char *key : {"u1", "u2", "u3", "u4"}) {
+                auto *object = qobject_cast<DeviceLiveData *>(vault->CheckOut(key));
+                const int row = model.indexOf("modelUuid", key);
+                const QVariantMap values = row >= 0 ? model.get(row) : QVariantMap();
+                for (const char *role : {"name", "level"}) {
+                    const QString what = QStringLiteral("%1 %2, round %3").arg(key, role).arg(round);
+                    // An object without a row shows nothing of the rows of other keys.
+                    if (row >= 0)
+                        QVERIFY2(Utils::IsSameValue(object->value(role), values.value(role)), qPrintable(what));
+                    else
+                        QVERIFY2(!object->value(role).toString().startsWith("round"), qPrintable(what));
+                }
+                vault->CheckIn(key);
+            }
+        }
+        for (const QString &key : std::as_const(checkedOut))
+            vault->CheckIn(key);
+        delete vault;
+        ProcessDeferredDeletes();
+    }
+
     void checkInBelowZeroWarns()
     {
         DeviceLiveData data("k1", nullptr);
