@@ -149,8 +149,12 @@ private Q_SLOTS:
         QCOMPARE(run.Probe(QStringLiteral("opengl")), openGL);
         QCOMPARE(run.Probe(QStringLiteral("graphicsApi")),
                  graphicsApi == QLatin1String("default") ? m_sDefaultGraphicsApi : graphicsApi);
-        QCOMPARE(run.Probe(QStringLiteral("renderLoop")),
-                 graphicsApi == QLatin1String("software") ? QStringLiteral("threaded") : QString());
+        // A render loop that the environment names is kept (the thread-sanitizer build's tests name
+        // the basic loop); without one, the software renderer asks for the threaded loop.
+        QString sRenderLoop = qEnvironmentVariable("QSG_RENDER_LOOP");
+        if (sRenderLoop.isEmpty() && graphicsApi == QLatin1String("software"))
+            sRenderLoop = QStringLiteral("threaded");
+        QCOMPARE(run.Probe(QStringLiteral("renderLoop")), sRenderLoop);
         // The warnings come before the log file takes the messages: Qt's own output has them.
         const QStringList warnings = run.stderrLines.filter(QStringLiteral("[WRN] "));
         if (warning.isEmpty()) {
@@ -168,9 +172,15 @@ private Q_SLOTS:
     // A render loop that the environment names is kept, also with the software renderer.
     void softwareRendererKeepsTheRenderLoopAskedFor()
     {
+        // The test's own environment may name a loop too: it is back for the cases after this one.
+        const bool fWasSet = qEnvironmentVariableIsSet("QSG_RENDER_LOOP");
+        const QByteArray previous = qgetenv("QSG_RENDER_LOOP");
         qputenv("QSG_RENDER_LOOP", "basic");
         const Run_t run = RunChild({QStringLiteral("--renderer=software")}, Document("ContextProbe.qml"));
-        qunsetenv("QSG_RENDER_LOOP");
+        if (fWasSet)
+            qputenv("QSG_RENDER_LOOP", previous);
+        else
+            qunsetenv("QSG_RENDER_LOOP");
         QVERIFY2(run.fFinished, qPrintable(run.stderrLines.join('\n')));
         QCOMPARE(run.Probe(QStringLiteral("graphicsApi")), QStringLiteral("software"));
         QCOMPARE(run.Probe(QStringLiteral("renderLoop")), QStringLiteral("basic"));

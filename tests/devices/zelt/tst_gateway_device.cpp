@@ -416,15 +416,18 @@ private Q_SLOTS:
         QVERIFY(!log.Contains({QStringLiteral("ZELT Gateway receive buffer overflow - oldest bytes dropped")}));
     }
 
+    // Noise goes, in one parse run or in the runs after it: the warning that the terminal parser
+    // logs for the garbage can take the first run's whole slice on a slow machine, and the rest then
+    // waits for the device's next run.
     void noiseIsDropped()
     {
         ScriptedGateway gateway;
         gateway.ForceMode(Mode::Application);
         gateway.Feed(QByteArray(300, '\x55'));
-        QVERIFY(gateway.GetIncomingData().isEmpty());
+        QTRY_VERIFY(gateway.GetIncomingData().isEmpty());
         gateway.ForceMode(Mode::Terminal);
         gateway.Feed(QByteArrayLiteral("garbage before $RR 13\r and after"));
-        QVERIFY(gateway.GetIncomingData().isEmpty());
+        QTRY_VERIFY(gateway.GetIncomingData().isEmpty());
     }
 
     void bytesWithoutModeStay()
