@@ -261,10 +261,45 @@ void HeartbeatMapping::Resolve()
     for (Slot_t &slot : m_slots) {
         // Looked up without the debug line of a missing attribute: the write logs it.
         slot.write.Bind(m_tree.Contains(*slot.pItem) ? m_tree.FindMapItem(*slot.pItem) : nullptr);
+        slot.fKnownCurrent = false;
+        slot.fSharesAttribute = false;
+    }
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const MapAttributeItem *pNode = m_slots[i].write.GetNode();
+        for (size_t j = i + 1; pNode && j < m_slots.size(); ++j) {
+            if (m_slots[j].write.GetNode() == pNode) {
+                m_slots[i].fSharesAttribute = true;
+                m_slots[j].fSharesAttribute = true;
+            }
+        }
     }
     m_nStructureVersion = m_tree.GetStructureVersion();
     m_fResolved = true;
     m_fAllCurrentKnown = false;
+    m_fWritesAtApplyEndKnown = false;
+}
+
+void HeartbeatMapping::DiscountWrites(quint64 nWrites)
+{
+    m_nWritesAtApplyEnd += nWrites;
+    m_nAllCurrentAtWrites += nWrites;
+}
+
+void HeartbeatMapping::CheckForeignWrites()
+{
+    if (m_fWritesAtApplyEndKnown && m_nWritesAtApplyEnd == m_tree.GetItemWrites())
+        return;
+    for (Slot_t &slot : m_slots)
+        slot.fKnownCurrent = false;
+}
+
+bool HeartbeatMapping::IsCurrent(Slot_t &slot)
+{
+    if (slot.fKnownCurrent)
+        return true;
+    const bool fCurrent = slot.write.IsCurrent();
+    slot.fKnownCurrent = fCurrent && !slot.fSharesAttribute;
+    return fCurrent;
 }
 
 void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views)
@@ -295,6 +330,8 @@ void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t 
     }
     if (slot.fAlwaysNew || slot.write.Accept(value))
         Store(slot, value, views);
+    // Written through its cache, or left out because it was current: current now.
+    slot.fKnownCurrent = !slot.fSharesAttribute;
 }
 
 template <typename MakeValue>
@@ -306,6 +343,8 @@ void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue,
         Write(id, makeValue(), views);
         return;
     }
+    // Stored through its cache, or left out because it was current: current after this.
+    slot.fKnownCurrent = !slot.fSharesAttribute;
     if (!slot.write.Accept(QVariant(key)))
         return;
     if (!pMemo) {
@@ -324,9 +363,9 @@ void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue,
     Store(slot, memo.texts[0], views);
 }
 
-bool HeartbeatMapping::Unchanged(SlotId_e id, bool fSameFields) const
+bool HeartbeatMapping::Unchanged(SlotId_e id, bool fSameFields)
 {
-    return m_pLast && fSameFields && m_slots[id].write.IsCurrent();
+    return m_pLast && fSameFields && IsCurrent(m_slots[id]);
 }
 
 template <typename MakeValue>
@@ -364,10 +403,10 @@ auto FieldsButCounter(const TransmitterDevicePayload::Packet::Payload::Heartbeat
 
 } // namespace
 
-bool HeartbeatMapping::AllSlotsUnchanged() const
+bool HeartbeatMapping::AllSlotsUnchanged()
 {
-    for (const Slot_t &slot : m_slots) {
-        if (!slot.write.IsCurrent())
+    for (Slot_t &slot : m_slots) {
+        if (!IsCurrent(slot))
             return false;
     }
     return true;
@@ -397,13 +436,17 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
                              ItemViewList_t &views)
 {
     Resolve();
+    CheckForeignWrites();
     // Every write of a full mapping, and AllSlotsUnchanged, looks at its attribute first (whether it
-    // is current): the attributes are asked for all at once, before the first look.
+    // is current) unless it is known current: the others are asked for all at once, before the first
+    // look.
     const auto prefetch = [this]() {
         if (!m_fLastApplied)
             return;
-        for (const Slot_t &slot : m_slots)
-            slot.write.Prefetch();
+        for (const Slot_t &slot : m_slots) {
+            if (!slot.fKnownCurrent)
+                slot.write.Prefetch();
+        }
     };
     const bool fSameButCounter = m_fLastApplied && fSecured == m_fLastSecured && linkId == m_wLastLinkId
                                  && FieldsButCounter(heartbeat) == FieldsButCounter(m_lastHeartbeat);
@@ -451,6 +494,8 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
     m_fLastSecured = fSecured;
     m_wLastLinkId = linkId;
     m_fLastApplied = true;
+    m_nWritesAtApplyEnd = m_tree.GetItemWrites();
+    m_fWritesAtApplyEndKnown = true;
 }
 
 // Called on their own, the operations leave the last record behind: the next Apply maps in full.

@@ -31,8 +31,11 @@ namespace Zelt {
 // changed since. Apply goes one step further for a record that follows the one it mapped last: a
 // write whose record fields are those of the last record, into an attribute that nothing changed
 // since, is left out before its value is even made, so a heartbeat in which only the readings moved
-// makes and compares only those. An attribute that the tree lacks is written through the tree's
-// batch functions, which log it and skip it.
+// makes and compares only those. While nothing but the mapping wrote the tree since the last Apply
+// (by the tree's count of writes, less the writes that the caller excused with DiscountWrites), an
+// attribute that Apply found or left current is known to be so without a look at it, unless another
+// write of the mapping goes to the same attribute. An attribute that the tree lacks is written
+// through the tree's batch functions, which log it and skip it.
 //
 // A map that a write of a setting, a version or a limit changed (the first write of an attribute, or
 // one after it had settled) is shared with the identical maps of other transmitters before its view
@@ -56,6 +59,12 @@ public:
     // the time at which the heartbeat arrived ("lastHeartbeat").
     void Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16_t linkId, const QDateTime &now,
                ItemViewList_t &views);
+
+    // The caller made nWrites writes (by the tree's count, Attributes::GetItemWrites) into top-level
+    // attributes that the mapping never writes (a relay's best RSSI reading): they leave what the
+    // mapping knows of its own attributes as it was, so the next Apply need not look at each again.
+    // Writes into any attribute that the mapping writes must never be counted here.
+    void DiscountWrites(quint64 nWrites);
 
     // The 25 properties of the record and the frame's secured flag, then the numeric parts of the
     // firmware and hardware versions.
@@ -98,6 +107,13 @@ private:
         bool fLeftOut = false;
         // Whether the mapping stored a value through this write before.
         bool fStored = false;
+        // Another write of the mapping goes to the same attribute (a value and its limits, a version
+        // and its parts): each of them changes the revision that the other's cache compares.
+        bool fSharesAttribute = false;
+        // Found current (IsCurrent) since the tree's attributes were last written by anyone else; only
+        // for an attribute that no other write of the mapping shares, whose revision then moves only
+        // through this write.
+        bool fKnownCurrent = false;
     };
     // After this many Applies without a write, an attribute lets go of the spare sub-item maps that
     // it keeps for its next writes and shares its map with the identical ones of other transmitters
@@ -118,7 +134,7 @@ private:
     void MapConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views);
     void MapStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views);
     // Whether every attribute was found, written and left alone since.
-    bool AllSlotsUnchanged() const;
+    bool AllSlotsUnchanged();
     // Counts the Applies in which each attribute was not written and lets the idle ones release
     // their spare maps.
     void NoteIdleSlots();
@@ -136,7 +152,12 @@ private:
     // record after the one it mapped last (m_pLast), the fields that the value is made of are those of
     // that record (fSameFields), and nothing changed the attribute since the slot's last write. The
     // write cache would leave that same input out; this leaves out making it.
-    bool Unchanged(SlotId_e id, bool fSameFields) const;
+    bool Unchanged(SlotId_e id, bool fSameFields);
+    // Whether the slot's attribute is as its cache left it: known so, or looked at (and then known).
+    bool IsCurrent(Slot_t &slot);
+    // Forgets what is known of the attributes when the tree was written since the last Apply by anyone
+    // but the mapping (and what DiscountWrites excused).
+    void CheckForeignWrites();
     // Write(id, makeValue()) unless Unchanged(id, fSameFields).
     template <typename MakeValue>
     void WriteUnlessSame(SlotId_e id, bool fSameFields, MakeValue makeValue, ItemViewList_t &views);
@@ -162,6 +183,10 @@ private:
     // Applies since one that mapped the record in full; after s_nIdleApplies of them every attribute
     // that they leave alone has been let go of its spares, so the short ones need not count.
     quint8 m_nShortApplies = 0;
+    // The tree's count of attribute writes when the last Apply ended (plus what DiscountWrites
+    // excused since), while the slots' fKnownCurrent hold.
+    quint64 m_nWritesAtApplyEnd = 0;
+    bool m_fWritesAtApplyEndKnown = false;
 };
 
 } // namespace Zelt

@@ -172,7 +172,11 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
         m_fNextRssiListReleased = true;
     }
     AttributeItem::ItemViewList_t rssiViews;
+    // The best reading is no attribute that the mapping writes: its writes leave what the mapping knows
+    // of its own attributes as it was.
+    const quint64 nWritesBefore = GetAttributes()->GetItemWrites();
     UpdateRssi(sGatewayId, rssi, rfChannel, now, rssiViews);
+    m_mapping.DiscountWrites(GetAttributes()->GetItemWrites() - nWritesBefore);
 
     TransmitterDevicePayload::CommandId_e command = TransmitterDevicePayload::NoCommand;
     uint16_t transactionId = 0;

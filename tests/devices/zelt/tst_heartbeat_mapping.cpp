@@ -631,8 +631,15 @@ private Q_SLOTS:
             Action before;
             bool fSecured = false;
             uint16_t linkId = 0;
+            // Writes into attributes that the mapping never writes, which the kept mapping is told of
+            // (DiscountWrites), as the device tells it of a relay's best reading; made after before.
+            Action excused = nullptr;
         };
         const Action nothing = [](Attributes &) {};
+        const Action bestReading = [](Attributes &tree) {
+            tree.SetValue(Item::sMaxRssi, tree.GetValue(Item::sMaxRssi).toInt() - 1);
+            tree.SetValue(Item::sMaxRssiGatewayId, QStringLiteral("GW-0002"));
+        };
         const QList<Step> steps{
             {"first heartbeat", TypicalHeartbeat(3, 10), nothing},
             {"the same again", TypicalHeartbeat(3, 11), nothing},
@@ -699,11 +706,28 @@ private Q_SLOTS:
              nothing, true, 5},
             {"the range flags cleared, the same readings", readings(42, 9),
              [](Attributes &tree) { tree.SetValue(Item::sInControlRange, false); }, true, 5},
+            // The best reading of a relay between the heartbeats: excused, alone and with writes of
+            // other code that are not.
+            {"the best reading moves, readings move", readings(43, 10), nothing, true, 5, bestReading},
+            {"the best reading moves, the same readings", readings(44, 10), nothing, true, 5, bestReading},
+            {"the best reading moves, only the counter", readings(45, 10), nothing, true, 5, bestReading},
+            {"a reading written by other code besides the best reading", readings(46, 10),
+             [](Attributes &tree) { tree.SetValue(Item::sMcuTemperature, 99); }, true, 5, bestReading},
+            {"a setting written by other code besides the best reading", readings(47, 11),
+             [](Attributes &tree) { tree.SetValue(Item::sName, QStringLiteral("Renamed")); }, true, 5, bestReading},
+            {"a limit written by other code besides the best reading", readings(48, 11),
+             [](Attributes &tree) { tree.SetSubItemValue(Item::sFrequency, Limit::sValueMax, 470000u); }, true, 5,
+             bestReading},
         };
 
         QDateTime now = kFirstBeat;
         for (const Step &step : steps) {
             both(step.before);
+            if (step.excused) {
+                const quint64 nWritesBefore = kept.pTree->GetItemWrites();
+                both(step.excused);
+                kept.mapping.DiscountWrites(kept.pTree->GetItemWrites() - nWritesBefore);
+            }
             now = now.addMSecs(200);
             const AttributeItem::ItemViewList_t keptViews = kept.Apply(step.heartbeat, step.fSecured, step.linkId, now);
             HeartbeatMapping fresh(*pFreshTree);
