@@ -249,10 +249,7 @@ void UiModelObjectVault::WriteWritten(DeviceLiveData *object, int row, const QLi
         const RoleFact_t &fact = RoleFact(roles.at(i));
         if (!fact.fMirrored)
             continue;
-        if (fact.index >= 0)
-            object->SetValueAt(fact.index, *written[i]);
-        else
-            object->insert(fact.name, *written[i]);
+        Put(object, fact, *written[i], false);
         // A binding that the write ran changed the model: the rest is read from the object's row as it
         // is now (none, when the row went; its removal emptied the object).
         if (i + 1 < roles.size() && m_model->WrittenValues(row, roles) != written) {
@@ -295,11 +292,18 @@ void UiModelObjectVault::WriteRoles(DeviceLiveData *object, const QVariantMap &v
 {
     const QVariant absent;
     ForEachRoleValue(values, roles, [object, &absent](const RoleFact_t &fact, const QVariant *value) {
-        if (fact.index >= 0)
-            object->SetValueAt(fact.index, value ? *value : absent);
-        else
-            object->insert(fact.name, value ? *value : absent);
+        Put(object, fact, value ? *value : absent, false);
     });
+}
+
+void UiModelObjectVault::Put(DeviceLiveData *object, const RoleFact_t &fact, const QVariant &value, bool fHold)
+{
+    if (fact.index < 0)
+        object->insert(fact.name, value);
+    else if (fHold)
+        object->HoldAt(fact.index, value);
+    else
+        object->SetValueAt(fact.index, value);
 }
 
 void UiModelObjectVault::Hold(DeviceLiveData *object, int row, const QList<int> &roles, const QVariant *const *written)
@@ -310,20 +314,13 @@ void UiModelObjectVault::Hold(DeviceLiveData *object, int row, const QList<int> 
     if (written) {
         for (qsizetype i = 0; i < roles.size(); ++i) {
             const RoleFact_t &fact = RoleFact(roles.at(i));
-            if (!fact.fMirrored)
-                continue;
-            if (fact.index >= 0)
-                object->HoldAt(fact.index, *written[i]);
-            else
-                object->insert(fact.name, *written[i]);
+            if (fact.fMirrored)
+                Put(object, fact, *written[i], true);
         }
     } else {
         const QVariant absent;
         ForEachRoleValue(m_model->get(row), roles, [object, &absent](const RoleFact_t &fact, const QVariant *value) {
-            if (fact.index >= 0)
-                object->HoldAt(fact.index, value ? *value : absent);
-            else
-                object->insert(fact.name, value ? *value : absent);
+            Put(object, fact, value ? *value : absent, true);
         });
     }
     if (!object->HasHeld() || object->IsQueued())

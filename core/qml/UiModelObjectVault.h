@@ -128,6 +128,9 @@ private:
     };
     // Looked up once per role and again after the model's role table changed.
     const RoleFact_t &RoleFact(int role);
+    // Sets the role's value in the object, or holds it there for the next live frame; a name refused as
+    // a property name is refused at once, with its warning.
+    static void Put(DeviceLiveData *object, const RoleFact_t &fact, const QVariant &value, bool fHold);
     // The object of the row's key (the row's value of the key role), null when there is none.
     DeviceLiveData *ObjectOfRow(int row);
     // The row's key, read from the row.

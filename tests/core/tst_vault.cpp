@@ -78,9 +78,22 @@ class Callback : public QObject
 
 public:
     std::function<void()> run;
+    bool fRan = false;
+
+    // Runs the function on the first notification of the object's property only.
+    bool RunOnFirstNotify(DeviceLiveData *object, const char *szName)
+    {
+        return connect(object, NotifyOf(object, szName), this,
+                       metaObject()->method(metaObject()->indexOfSlot("Once()")));
+    }
 
 public Q_SLOTS:
     void Run() { run(); }
+    void Once()
+    {
+        if (!std::exchange(fRan, true))
+            run();
+    }
 };
 
 // Live frames of the given interval for the life of a test, for the vault given.
@@ -392,18 +405,14 @@ private Q_SLOTS:
         QFETCH(QString, written);
         DeviceLiveData *data = Take("u1");
         // "level" comes before "name" in the update: its notify runs the binding first, once.
-        bool fRan = false;
         Callback binding;
         binding.run = [&]() {
-            if (std::exchange(fRan, true))
-                return;
             const QVariant value = written == "name" ? QVariant("bound") : QVariant(77);
             QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QVariantMap{{written, value}}));
         };
-        QVERIFY(connect(data, NotifyOf(data, "level"), &binding,
-                        binding.metaObject()->method(binding.metaObject()->indexOfSlot("Run()"))));
+        QVERIFY(binding.RunOnFirstNotify(data, "level"));
         QVERIFY(Utils::SetModelValue(m_model.get(), "u1", QList<TestView>{{{}, "level", 10}, {{}, "name", "renamed"}}));
-        QVERIFY(fRan);
+        QVERIFY(binding.fRan);
         const QVariantMap values = m_model->get(0);
         QCOMPARE(data->value("level"), values.value("level"));
         QCOMPARE(data->value("name"), values.value("name"));
@@ -778,11 +787,8 @@ private Q_SLOTS:
         QFETCH(QString, change);
         LiveFrames frames(40, m_vault);
         DeviceLiveData *data = Take("u1");
-        bool fRan = false;
         Callback binding;
         binding.run = [&]() {
-            if (std::exchange(fRan, true))
-                return;
             if (change == "remove") {
                 Utils::RemoveFromModel(m_model.get(), "u1");
                 return;
@@ -793,12 +799,11 @@ private Q_SLOTS:
             if (change.endsWith("check-out"))
                 QCOMPARE(Take("u1"), data);
         };
-        QVERIFY(connect(data, NotifyOf(data, "level"), &binding,
-                        binding.metaObject()->method(binding.metaObject()->indexOfSlot("Run()"))));
+        QVERIFY(binding.RunOnFirstNotify(data, "level"));
         // "level" is held first: its write runs the binding while "name" is still to be written.
         m_model->setProperty(0, "level", 10);
         m_model->setProperty(0, "name", "renamed");
-        QTRY_VERIFY(fRan);
+        QTRY_VERIFY(binding.fRan);
         QTRY_VERIFY(!m_vault->HasHeldChanges());
         const int row = m_model->indexOf("modelUuid", "u1");
         const QVariantMap values = row >= 0 ? m_model->get(row) : QVariantMap();
