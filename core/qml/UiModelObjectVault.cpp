@@ -222,6 +222,11 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
 
 QString UiModelObjectVault::KeyOfRow(int row) const
 {
+    // The key role's value alone: the row as a map is made of every key, so it is read only for a key
+    // that has no role yet.
+    const int role = m_model->getRole(m_szKeyRole);
+    if (role >= 0)
+        return m_model->data(m_model->index(row), role).toString();
     const QVariantMap values = m_model->get(row);
     const auto found = values.constFind(m_szKeyRole);
     return found != values.constEnd() ? found.value().toString() : QString();
