@@ -69,8 +69,9 @@ void TestScanner::noScanBeforeOneFullPeriod()
     if (scanner.clock.elapsed() < 380)
         QVERIFY(scanner.events.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!scanner.events.isEmpty(), 5000);
-    // Coarse timers may fire up to 5 % early.
-    QVERIFY2(scanner.nFirstScanMs >= 380, qPrintable(QString::number(scanner.nFirstScanMs)));
+    // Coarse timers may fire up to 5 % early, and Qt places that instant on its own whole
+    // milliseconds, which need not be this clock's: one more millisecond either way.
+    QVERIFY2(scanner.nFirstScanMs >= 379, qPrintable(QString::number(scanner.nFirstScanMs)));
 }
 
 void TestScanner::scanComesBeforeValidate()
