@@ -40,9 +40,10 @@
 // block over 16 ms. Between A and B the resident memory (VmRSS) is read before and after the strips are made: the
 // difference per strip; then the objects under the grid are counted (per strip, the panels' widgets, the most frequent
 // kinds: by the QML document that made them with the environment variable SONAVIK_BENCH_BY_DOCUMENT set), the items
-// shown under it (those the renderer walks; SONAVIK_BENCH_ITEM_DUMP lists one strip's, with a star on those that draw
-// and an O on the rectangles that the software renderer counts as opaque) and those opaque rectangles: the renderer
-// unites them on every frame, at a cost that grows with the square of their number. Not a test and not a Google
+// shown under it (those the renderer walks: an item whose drawing is kept as a picture counts, its children do not;
+// SONAVIK_BENCH_ITEM_DUMP lists one strip's, with a star on those that draw and an O on the rectangles that the
+// software renderer counts as opaque), those opaque rectangles (the renderer unites them on every frame, at a cost
+// that grows with the square of their number) and the pictures. Not a test and not a Google
 // Benchmark: one run with a printed summary. Under the QML profiler the engine allows its debugging services, so that
 // the bindings a heartbeat evaluates can be counted:
 //   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
@@ -672,6 +673,24 @@ bool IsOpaqueRectangle(const QQuickItem *pItem)
            || pBorder->property("color").value<QColor>().alpha() == 255;
 }
 
+// The children of `pItem` whose drawing reaches the window as one picture, through an item beside
+// them (a layer's or a DrawingCache's), while the renderer does not walk their own subtrees. Read
+// from those items, so that no item is given a layer object by the reading.
+QSet<const QQuickItem *> LayeredChildren(const QQuickItem *pItem)
+{
+    QSet<const QQuickItem *> layered;
+    for (const QQuickItem *pChild : pItem->childItems()) {
+        const QQuickItem *pSource = nullptr;
+        if (pChild->inherits("DrawingCacheCopy"))
+            pSource = pChild->property("source").value<QQuickItem *>();
+        else if (pChild->inherits("QQuickShaderEffectSource") && pChild->property("hideSource").toBool())
+            pSource = pChild->property("sourceItem").value<QQuickItem *>();
+        if (pSource)
+            layered.insert(pSource);
+    }
+    return layered;
+}
+
 int CountStrips(QQuickItem *pItem)
 {
     int nCount = pItem->objectName() == QLatin1String("channelStrip") ? 1 : 0;
@@ -854,34 +873,47 @@ int main(int argc, char *argv[])
         std::printf("objects under the grid: %lld (%.0f per strip); panel widgets: %s\n", qlonglong(objects.size()),
                     nStrips > 0 ? double(objects.size()) / nStrips : 0.0, qPrintable(PanelWidgets(objects)));
         std::printf("the most frequent: %s\n", qPrintable(CommonKinds(objects, 24)));
-        // The items that the renderer walks: those shown (visible with their parents) under the grid.
-        int nShown = 0, nDrawing = 0, nOpaque = 0;
+        // The items that the renderer walks: those shown (visible with their parents) under the grid,
+        // less those within layers (a layered item itself counts, its layer's item too).
+        int nShown = 0, nDrawing = 0, nOpaque = 0, nLayers = 0;
         std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *pItem) {
             if (!pItem->isVisible())
                 return;
             ++nShown;
             nDrawing += (pItem->flags() & QQuickItem::ItemHasContents) ? 1 : 0;
             nOpaque += IsOpaqueRectangle(pItem) ? 1 : 0;
+            const QSet<const QQuickItem *> layered = LayeredChildren(pItem);
+            nLayers += int(layered.size());
             const QList<QQuickItem *> children = pItem->childItems();
-            for (const QQuickItem *pChild : children)
-                walk(pChild);
+            for (const QQuickItem *pChild : children) {
+                if (layered.contains(pChild))
+                    nShown += pChild->isVisible() ? 1 : 0;
+                else
+                    walk(pChild);
+            }
         };
         walk(pGrid);
         std::printf("items shown under the grid: %d (%.1f per strip), %d of them drawing (%.1f per strip), %d opaque "
-                    "rectangles (%.1f per strip)\n",
+                    "rectangles (%.1f per strip), %d kept as pictures (%.1f per strip)\n",
                     nShown, nStrips > 0 ? double(nShown) / nStrips : 0.0, nDrawing,
                     nStrips > 0 ? double(nDrawing) / nStrips : 0.0, nOpaque,
-                    nStrips > 0 ? double(nOpaque) / nStrips : 0.0);
+                    nStrips > 0 ? double(nOpaque) / nStrips : 0.0, nLayers,
+                    nStrips > 0 ? double(nLayers) / nStrips : 0.0);
         if (qEnvironmentVariableIsSet("SONAVIK_BENCH_ITEM_DUMP")) {
-            std::function<void(const QQuickItem *, int)> dump = [&](const QQuickItem *pItem, int depth) {
+            std::function<void(const QQuickItem *, int, bool)> dump = [&](const QQuickItem *pItem, int depth,
+                                                                          bool fLayered) {
                 if (!pItem->isVisible())
                     return;
-                std::printf("%*s%s %s%s%s\n", 2 * depth, "", pItem->metaObject()->className(),
+                std::printf("%*s%s %s%s%s%s\n", 2 * depth, "", pItem->metaObject()->className(),
                             qPrintable(pItem->objectName()), (pItem->flags() & QQuickItem::ItemHasContents) ? " *" : "",
-                            IsOpaqueRectangle(pItem) ? " O" : "");
+                            IsOpaqueRectangle(pItem) ? " O" : "",
+                            fLayered ? " (kept as a picture: its subtree is not walked)" : "");
+                if (fLayered)
+                    return;
+                const QSet<const QQuickItem *> layered = LayeredChildren(pItem);
                 const QList<QQuickItem *> children = pItem->childItems();
                 for (const QQuickItem *pChild : children)
-                    dump(pChild, depth + 1);
+                    dump(pChild, depth + 1, layered.contains(pChild));
             };
             std::function<const QQuickItem *(const QQuickItem *)> find = [&](const QQuickItem *pItem) {
                 if (pItem->objectName() == QLatin1String("channelStrip"))
@@ -894,7 +926,7 @@ int main(int argc, char *argv[])
                 return static_cast<const QQuickItem *>(nullptr);
             };
             if (const QQuickItem *pStrip = find(pGrid))
-                dump(pStrip, 0);
+                dump(pStrip, 0, false);
         }
     }
 

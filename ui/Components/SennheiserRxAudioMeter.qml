@@ -1,12 +1,15 @@
 import QtQuick
 import OrvoStyle
+import Components
 
 // A receiver channel's audio deviation as one vertical bar at the right edge on a linear scale from
 // 0 to 150 percent: green up to 100 %, yellow up to 125 %, red above; the labels ("PEAK" at the top)
 // stand at the left.
 //
 // A pure view of its properties. The scale factors are computed once, on completion, from the
-// height the meter has then; later height changes move the scale marks but not the bar.
+// height the meter has then; later height changes move the scale marks but not the bar. With a
+// `cacheZoom` above 0 (the zoom at which the screen shows the meter) the scale (its lines and
+// labels, which no reading changes) is kept as one picture (DrawingCache).
 Item {
     id: root
 
@@ -26,6 +29,7 @@ Item {
     ]
     property int axisLabelWidth: 16
     readonly property int axisMarkWidth: width - axisLabelWidth
+    property real cacheZoom: 0
 
     implicitWidth: barWidth + axisLabelWidth + 2
     implicitHeight: 60
@@ -85,41 +89,56 @@ Item {
     }
 
     // The scale: "PEAK" at the top, "%" at the bottom, the marks a third of the height apart.
-    Column {
-        objectName: "audioScale"
-        anchors.fill: parent
-        spacing: root.axisMarks.length < 2 ? 0 : root.height / (root.axisMarks.length - 1) - root.lineWidth
+    // The scale's picture reaches past the meter on every side, where the top line and the labels
+    // of the top and bottom marks stand, and a label wider than its place ("PEAK").
+    Item {
+        id: scaleLayer
+        readonly property int margin: 8
+        x: -margin
+        y: -margin
+        width: root.width + 2 * margin
+        height: root.height + 2 * margin
+        DrawingCache.zoom: root.cacheZoom
 
-        Repeater {
-            model: root.axisMarks
+        Column {
+            objectName: "audioScale"
+            x: scaleLayer.margin
+            y: scaleLayer.margin
+            width: root.width
+            height: root.height
+            spacing: root.axisMarks.length < 2 ? 0 : root.height / (root.axisMarks.length - 1) - root.lineWidth
 
-            delegate: Item {
-                id: mark
-                required property var modelData
-                required property int index
-                objectName: "audioScaleMark" + index
-                width: root.width
-                height: root.lineWidth
+            Repeater {
+                model: root.axisMarks
 
-                Text {
-                    objectName: "audioScaleLabel"
-                    anchors.left: parent.left
-                    anchors.verticalCenter: parent.top
-                    width: root.axisLabelWidth - 2
-                    horizontalAlignment: Text.AlignRight
-                    text: mark.modelData.label
-                    textFormat: Text.PlainText
-                    color: root.axisColor
-                    font.family: Style.headingFont
-                    font.pixelSize: 8
-                }
-                Rectangle {
-                    objectName: "audioScaleLine"
-                    anchors.right: parent.right
-                    anchors.bottom: parent.top
-                    width: root.axisMarkWidth
+                delegate: Item {
+                    id: mark
+                    required property var modelData
+                    required property int index
+                    objectName: "audioScaleMark" + index
+                    width: root.width
                     height: root.lineWidth
-                    color: Style.solidFill(root.axisColor)
+
+                    Text {
+                        objectName: "audioScaleLabel"
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.top
+                        width: root.axisLabelWidth - 2
+                        horizontalAlignment: Text.AlignRight
+                        text: mark.modelData.label
+                        textFormat: Text.PlainText
+                        color: root.axisColor
+                        font.family: Style.headingFont
+                        font.pixelSize: 8
+                    }
+                    Rectangle {
+                        objectName: "audioScaleLine"
+                        anchors.right: parent.right
+                        anchors.bottom: parent.top
+                        width: root.axisMarkWidth
+                        height: root.lineWidth
+                        color: Style.solidFill(root.axisColor)
+                    }
                 }
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import OrvoStyle
+import Components
 
 // The RF level of a receiver channel's two antennas as two vertical bars on a logarithmic scale
 // from 1 to 300 uV: antenna 1 at the left edge, antenna 2 at the right edge, the scale between
@@ -11,7 +12,8 @@ import OrvoStyle
 //
 // A level of 0 uV (a missing reading, an inactive channel, the lowest squelch) has no finite place
 // on a logarithmic scale: every height is kept at or above 0, and a bar, segment or marker with no
-// height is not drawn.
+// height is not drawn. With a `cacheZoom` above 0 (the zoom at which the screen shows the meter)
+// the scale (its lines and labels, which no reading changes) is kept as one picture (DrawingCache).
 Item {
     id: root
 
@@ -34,6 +36,7 @@ Item {
     ]
     property int axisLabelWidth: 16
     readonly property int axisMarkWidth: Math.trunc((width - axisLabelWidth) / 2)
+    property real cacheZoom: 0
     readonly property real squelchHeight: drawnHeight(squelch)
 
     implicitWidth: (barWidth + 2) * 2 + axisLabelWidth
@@ -93,48 +96,63 @@ Item {
     }
 
     // The scale: mark k lies k fifths of the height below the top; its lines end on that place.
-    Column {
-        objectName: "rfScale"
-        anchors.fill: parent
-        spacing: root.axisMarks.length < 2 ? 0 : root.height / (root.axisMarks.length - 1) - root.lineWidth
+    // The scale's picture reaches past the meter on every side, where the top line and the labels
+    // of the top and bottom marks stand, and a label wider than its place ("PEAK").
+    Item {
+        id: scaleLayer
+        readonly property int margin: 8
+        x: -margin
+        y: -margin
+        width: root.width + 2 * margin
+        height: root.height + 2 * margin
+        DrawingCache.zoom: root.cacheZoom
 
-        Repeater {
-            model: root.axisMarks
+        Column {
+            objectName: "rfScale"
+            x: scaleLayer.margin
+            y: scaleLayer.margin
+            width: root.width
+            height: root.height
+            spacing: root.axisMarks.length < 2 ? 0 : root.height / (root.axisMarks.length - 1) - root.lineWidth
 
-            delegate: Item {
-                id: mark
-                required property var modelData
-                required property int index
-                objectName: "rfScaleMark" + index
-                width: root.width
-                height: root.lineWidth
+            Repeater {
+                model: root.axisMarks
 
-                Rectangle {
-                    objectName: "rfScaleLeftLine"
-                    anchors.left: parent.left
-                    anchors.bottom: parent.top
-                    width: root.axisMarkWidth
-                    height: root.lineWidth
-                    color: Style.solidFill(root.axisColor)
-                }
-                Rectangle {
-                    objectName: "rfScaleRightLine"
-                    anchors.right: parent.right
-                    anchors.bottom: parent.top
-                    width: root.axisMarkWidth
-                    height: root.lineWidth
-                    color: Style.solidFill(root.axisColor)
-                }
-                Text {
-                    objectName: "rfScaleLabel"
+                delegate: Item {
+                    id: mark
+                    required property var modelData
+                    required property int index
+                    objectName: "rfScaleMark" + index
                     width: root.width
-                    anchors.verticalCenter: parent.top
-                    horizontalAlignment: Text.AlignHCenter
-                    text: mark.modelData.label
-                    textFormat: Text.PlainText
-                    color: root.axisColor
-                    font.family: Style.headingFont
-                    font.pixelSize: 8
+                    height: root.lineWidth
+
+                    Rectangle {
+                        objectName: "rfScaleLeftLine"
+                        anchors.left: parent.left
+                        anchors.bottom: parent.top
+                        width: root.axisMarkWidth
+                        height: root.lineWidth
+                        color: Style.solidFill(root.axisColor)
+                    }
+                    Rectangle {
+                        objectName: "rfScaleRightLine"
+                        anchors.right: parent.right
+                        anchors.bottom: parent.top
+                        width: root.axisMarkWidth
+                        height: root.lineWidth
+                        color: Style.solidFill(root.axisColor)
+                    }
+                    Text {
+                        objectName: "rfScaleLabel"
+                        width: root.width
+                        anchors.verticalCenter: parent.top
+                        horizontalAlignment: Text.AlignHCenter
+                        text: mark.modelData.label
+                        textFormat: Text.PlainText
+                        color: root.axisColor
+                        font.family: Style.headingFont
+                        font.pixelSize: 8
+                    }
                 }
             }
         }

@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Layouts
 import OrvoStyle
+import Components
 
 // A horizontal line with a caption: the caption at the left or right end followed or preceded by
-// one line, or between two lines that share the free width.
+// one line, or between two lines that share the free width. With a `cacheZoom` above 0 (the zoom at
+// which the screen shows it) it keeps its drawing as one picture (DrawingCache).
 Item {
     id: root
 
@@ -13,8 +15,10 @@ Item {
     property int lineWeight: 1
     property string lineColor: "gray"
     property string textColor: "#F9F9F9"
+    property real cacheZoom: 0
 
     implicitHeight: Math.max(caption.implicitHeight, lineWeight)
+    DrawingCache.zoom: cacheZoom
 
     RowLayout {
         anchors.fill: parent

@@ -1,10 +1,15 @@
 import QtQuick
 import OrvoStyle
+import Components
 
 // The frame of a device widget: a rounded dark panel with a header strip along its top edge (the
 // users put a combo box or a heading into it) and below it one document loaded at run time, which
 // the panel owns: replaced by `setSource`, destroyed with the panel. The users compare `source`
 // themselves and call `setSource` only when the document is to change.
+//
+// With a `cacheZoom` above 0 (the zoom at which the screen shows the panel) the header strip keeps
+// its drawing as one picture (DrawingCache), and a widget that has a `cacheZoom` of its own follows
+// the panel's, for the parts that it keeps so; 0 (the default) keeps none.
 Rectangle {
     id: panel
 
@@ -15,6 +20,7 @@ Rectangle {
     property int widgetMargin: 3
     property alias source: widgetLoader.source
     readonly property alias widget: widgetLoader.item
+    property real cacheZoom: 0
 
     radius: 10
     color: "#3D3D3D"
@@ -60,6 +66,7 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         radius: panel.radius
         color: "#242424"
+        DrawingCache.zoom: panel.cacheZoom
 
         // The users' items, above the strip's own corner pieces.
         Item {
@@ -76,5 +83,11 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         y: header.y + header.height + panel.widgetMargin
+        // The widgets are of many types: the property is looked up by name.
+        onLoaded: {
+            const widget = item
+            if (widget["cacheZoom"] !== undefined)
+                widget["cacheZoom"] = Qt.binding(function () { return panel.cacheZoom })
+        }
     }
 }

@@ -28,6 +28,12 @@ Item {
 
     property string channelId: channelLiveData.defaultUuid
     property alias background: backgroundRect
+    // The zoom at which the grid shows the strip. The parts of the strip that no live reading
+    // changes (the header, the tab bar, the panels' headers, the widgets' switches, captions and
+    // scales) each keep their drawing as one picture at this zoom while the software renderer draws
+    // the window (DrawingCache), so that a frame walks one node for each part instead of every item
+    // in it; no live reading is in such a part.
+    property real zoom: 1
 
     signal zeltRssiMonitorRequested(string txUuid)
 
@@ -371,22 +377,37 @@ Item {
     implicitHeight: layout.implicitHeight - 2 * layout.hoverMargin
     height: implicitHeight
 
-    Rectangle {
-        id: backgroundRect
-        objectName: "stripBackground"
-        anchors.fill: parent
-        radius: 5
-        color: {
-            const color = strip.liveValue(strip.groupLiveData, Groups.colorKey)
-            return Utils.isValueValid(color) && String(color) !== "" ? color : Style.colors.groupColorDefault
-        }
+    // The card's background with its shadow, kept as one picture: this holder reaches past the card
+    // by the widest ring.
+    Item {
+        id: backgroundArea
+        readonly property int reach: 3
+        x: -reach
+        y: -reach
+        width: strip.width + 2 * reach
+        height: strip.height + 2 * reach
+        DrawingCache.zoom: strip.zoom
 
-        // The shadow around the card: three widening rings of the shadow colour, fading outward (a
-        // blur of about 3 pixels, drawn as plain rectangles: no layer per strip). Under the card
-        // (a negative z draws a child before its parent), the smallest ring first.
-        ShadowRing { ring: 0 }
-        ShadowRing { ring: 1 }
-        ShadowRing { ring: 2 }
+        Rectangle {
+            id: backgroundRect
+            objectName: "stripBackground"
+            x: backgroundArea.reach
+            y: backgroundArea.reach
+            width: strip.width
+            height: strip.height
+            radius: 5
+            color: {
+                const color = strip.liveValue(strip.groupLiveData, Groups.colorKey)
+                return Utils.isValueValid(color) && String(color) !== "" ? color : Style.colors.groupColorDefault
+            }
+
+            // The shadow around the card: three widening rings of the shadow colour, fading outward
+            // (a blur of about 3 pixels, drawn as plain rectangles). Under the card (a negative z
+            // draws a child before its parent), the smallest ring first.
+            ShadowRing { ring: 0 }
+            ShadowRing { ring: 1 }
+            ShadowRing { ring: 2 }
+        }
     }
 
     // The card's column, which also bounds the hover delivery: while the pointer is outside the
@@ -420,6 +441,22 @@ Item {
                 radius: 5
                 color: "#525252"
 
+                    // The shadow strip under the header (beside it, not in it: the header's layer
+                    // holds what lies within the header).
+                    Rectangle {
+                        objectName: "stripHeaderShadow"
+                        visible: Style.dropShadowEnabled
+                        y: header.height
+                        x: 1
+                        width: parent.width - 2
+                        height: 2
+                        radius: 1
+                        gradient: Gradient {
+                            GradientStop { position: 0.0; color: "#A0000000" }
+                            GradientStop { position: 1.0; color: "#00000000" }
+                        }
+                    }
+
                     RoundedRectangle {
                         id: header
                         objectName: "stripHeader"
@@ -429,22 +466,7 @@ Item {
                         secondaryRadius: 2
                         radiusAlignment: Qt.AlignTop
                         color: "#3D3D3D"
-
-                        // The shadow strip under the header.
-                        Rectangle {
-                            objectName: "stripHeaderShadow"
-                            visible: Style.dropShadowEnabled
-                            anchors.top: parent.bottom
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: parent.width - 2
-                            height: 2
-                            radius: 1
-                            z: -1
-                            gradient: Gradient {
-                                GradientStop { position: 0.0; color: "#A0000000" }
-                                GradientStop { position: 1.0; color: "#00000000" }
-                            }
-                        }
+                        DrawingCache.zoom: strip.zoom
 
                             // The name bar, and the frequency under it (the two keep the
                             // indentation of the column they were in).
@@ -545,45 +567,55 @@ Item {
                                 }
                     }
 
-                    Row {
-                        id: tabBar
-                        objectName: "stripTabBar"
-
-                        readonly property int currentIndex: strip.currentTab
-
+                    // The tab bar's layer, which also holds the part of the current tab's
+                    // background that reaches below the bar, behind the tab content's rounded
+                    // corners.
+                    Item {
+                        objectName: "stripTabBarArea"
                         y: header.height + 4
                         width: parent.width
-                        height: 20
-                        spacing: 0
+                        height: tabBar.height + tabContent.radius
                         z: 1
+                        DrawingCache.zoom: strip.zoom
 
-                        Repeater {
-                            model: strip.viewTabs.model.length
+                        Row {
+                            id: tabBar
+                            objectName: "stripTabBar"
 
-                            OrvoIconButton {
-                                id: tabButton
+                            readonly property int currentIndex: strip.currentTab
 
-                                required property int index
-                                readonly property bool current: index === tabBar.currentIndex
+                            width: parent.width
+                            height: 20
+                            spacing: 0
 
-                                objectName: "stripTabButton" + index
-                                width: tabBar.width / strip.viewTabs.model.length
-                                height: tabBar.height
-                                text: strip.viewTabs.model[index].icon
-                                font.family: Style.iconFont
-                                font.pixelSize: 9
-                                color: Style.colors.foregroundColor
-                                hoverColor: current ? Style.colors.foregroundColor : Style.colors.highlightColor
-                                contentTextItem.verticalAlignment: current ? Text.AlignVCenter : Text.AlignTop
-                                topPadding: current ? 0 : 2
-                                onClicked: AppActions.ChannelConfigSetRequest(strip.channelId, Channels.uiTabIndexKey, index)
+                            Repeater {
+                                model: strip.viewTabs.model.length
 
-                                background: Rectangle {
-                                    objectName: "stripTabBackground"
-                                    width: tabButton.width
-                                    height: tabButton.height + 2 * 5
-                                    radius: strip.background.radius
-                                    color: tabButton.current ? "#949394" : "transparent"
+                                OrvoIconButton {
+                                    id: tabButton
+
+                                    required property int index
+                                    readonly property bool current: index === tabBar.currentIndex
+
+                                    objectName: "stripTabButton" + index
+                                    width: tabBar.width / strip.viewTabs.model.length
+                                    height: tabBar.height
+                                    text: strip.viewTabs.model[index].icon
+                                    font.family: Style.iconFont
+                                    font.pixelSize: 9
+                                    color: Style.colors.foregroundColor
+                                    hoverColor: current ? Style.colors.foregroundColor : Style.colors.highlightColor
+                                    contentTextItem.verticalAlignment: current ? Text.AlignVCenter : Text.AlignTop
+                                    topPadding: current ? 0 : 2
+                                    onClicked: AppActions.ChannelConfigSetRequest(strip.channelId, Channels.uiTabIndexKey, index)
+
+                                    background: Rectangle {
+                                        objectName: "stripTabBackground"
+                                        width: tabButton.width
+                                        height: tabButton.height + 2 * 5
+                                        radius: strip.background.radius
+                                        color: tabButton.current ? "#949394" : "transparent"
+                                    }
                                 }
                             }
                         }
@@ -592,7 +624,7 @@ Item {
                     Rectangle {
                         id: tabContent
                         objectName: "stripTabContent"
-                        y: tabBar.y + tabBar.height
+                        y: header.height + 4 + tabBar.height
                         width: parent.width
                         height: panelColumn.implicitHeight
                         radius: 5
@@ -614,6 +646,7 @@ Item {
                             WidgetPanel {
                                 id: txPanel
                                 objectName: "txPanel"
+                                cacheZoom: strip.zoom
                                 width: parent.width
                                 headerHeight: 18
                                 widgetHeight: 111
@@ -647,6 +680,7 @@ Item {
                             WidgetPanel {
                                 id: rxPanel
                                 objectName: "rxPanel"
+                                cacheZoom: strip.zoom
                                 visible: strip.rxPanelShown
                                 width: parent.width
                                 headerHeight: 18
@@ -722,6 +756,7 @@ Item {
     ChannelDeviceSyncMonitor {
         id: syncMonitor
         objectName: "stripSyncMonitor"
+        DrawingCache.zoom: strip.zoom
         anchors.right: parent.right
         anchors.rightMargin: -width / 3
         anchors.top: parent.top

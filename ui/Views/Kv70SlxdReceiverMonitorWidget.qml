@@ -15,6 +15,9 @@ Item {
 
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
+    // Above 0, the level row is kept as one picture at this zoom (the strip's; DrawingCache): no
+    // sample of the levels changes it.
+    property real cacheZoom: 0
 
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
     readonly property var channelAttributes: rxChannelLiveData !== null && rxChannelLiveData.deviceAttributes
@@ -170,6 +173,7 @@ Item {
             objectName: "levelSection"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            DrawingCache.zoom: root.cacheZoom
 
             // A row of two cells without width, 66 apart: the caption starts at the first, the
             // value box ends at the second.

@@ -313,6 +313,7 @@ Page {
             sourceComponent: Component {
                 ChannelStrip {
                     channelId: stripLoader.channelId
+                    zoom: root.stripScaleFactor
                     onZeltRssiMonitorRequested: function (txUuid) {
                         root.showZeltRssiMonitorWindow(txUuid)
                     }

@@ -18,6 +18,9 @@ Item {
 
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
+    // Above 0, the captions, the meters' scales and the AF and COM row are each kept as one picture
+    // drawn at this scale (the strip's zoom): no sample of the levels changes them.
+    property real cacheZoom: 0
 
     readonly property string axisColor: Style.colors.chartAxisColor
     readonly property bool rxIsActive: Utils.isValueValid(rxChannelLiveData) && rxChannelLiveData.isActive
@@ -108,6 +111,7 @@ Item {
                         id: rfHeader
                         objectName: "rfHeader"
                         Layout.fillWidth: true
+                        DrawingCache.zoom: root.cacheZoom
                         Layout.preferredHeight: rfText.contentHeight
                         Layout.minimumHeight: rfText.contentHeight
 
@@ -154,6 +158,7 @@ Item {
                         barWidth: 10
                         lineWidth: 1
                         axisColor: root.axisColor
+                        cacheZoom: root.cacheZoom
                         enabled: root.rxIsActive
                         rssiAntenna1: root.rfLevelA
                         rssiAntenna2: root.rfLevelB
@@ -200,6 +205,7 @@ Item {
                         barWidth: 10
                         lineWidth: 1
                         axisColor: root.axisColor
+                        cacheZoom: root.cacheZoom
                         value: root.audioLevel
                     }
 
@@ -222,6 +228,7 @@ Item {
             Layout.fillHeight: true
             Layout.topMargin: 2
             implicitHeight: 14
+            DrawingCache.zoom: root.cacheZoom
 
             // The AF and COM boxes, lit while their state is on.
             RowLayout {

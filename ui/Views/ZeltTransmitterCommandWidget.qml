@@ -20,6 +20,9 @@ Item {
     objectName: "ZeltTransmitterCommandWidget"
 
     required property TxLiveData txLiveData
+    // Above 0, the switches and the captions are each kept as one picture drawn at this scale (the
+    // strip's zoom): nothing in them changes with a heartbeat.
+    property real cacheZoom: 0
 
     readonly property var deviceAttributes: txLiveData ? txLiveData.deviceAttributes : undefined
     readonly property bool inControlRange: txLiveData ? txLiveData.inControlRange : false
@@ -97,6 +100,7 @@ Item {
             objectName: "switchRow"
             Layout.fillWidth: true
             Layout.preferredHeight: 59
+            DrawingCache.zoom: root.cacheZoom
 
                 // The power switch at the left end, the mute switch at the right end (the two keep
                 // the indentation of the halves they were centred in before).
@@ -169,6 +173,7 @@ Item {
         TextDivider {
             objectName: "controlDivider"
             Layout.fillWidth: true
+            cacheZoom: root.cacheZoom
             text: "Control"
         }
 
@@ -249,6 +254,7 @@ Item {
         TextDivider {
             objectName: "batteryDivider"
             Layout.fillWidth: true
+            cacheZoom: root.cacheZoom
             text: "Battery"
         }
 

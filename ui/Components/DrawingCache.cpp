@@ -1,0 +1,384 @@
+#include "ui/Components/DrawingCache.h"
+
+#include <private/qquickitem_p.h>
+#include <private/qsgabstractrenderer_p.h>
+#include <private/qsgadaptationlayer_p.h>
+#include <private/qsgcontext_p.h>
+#include <QImage>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
+#include <QtMath>
+
+namespace {
+
+// The node of a DrawingCacheCopy. It takes the root node of the item's drawing (which the item has
+// while an effect uses it) out of the window's tree, so that the window's renderer neither walks
+// nor paints it, and shows it through a layer of the scene graph that paints it into a picture and
+// an image node (its child) with that picture. When a node under that root changes, it asks for
+// one preprocessing step of the frame, in which it paints the picture again; a frame without a
+// change does not reach it.
+//
+// The item still updates its nodes under that root as ever; the root is put back where it was
+// before the item's own update can look for it (when the drawing stops being kept: this node is
+// destroyed at the start of the next synchronisation, before the items are updated), or deleted
+// with the node when the item left the window or is gone (the item no longer knows the root then).
+class CacheNode : public QSGNode
+{
+public:
+    // Made while the GUI thread is blocked, as the item's pointer is taken.
+    CacheNode(QQuickWindow &window, QSGLayer *pLayer, QQuickItem &source)
+        : m_window(window), m_pLayer(pLayer), m_pSource(&source), m_watcher(*this)
+    {
+        // The first frame finds the root and paints the picture.
+        setFlag(UsePreprocess);
+        m_pLayer->setLive(false);
+        m_pLayer->setHasMipmaps(false);
+        // Upright: the software layer's picture needs no turn (GPU textures do).
+        m_pLayer->setMirrorVertical(false);
+        m_pImage = window.createImageNode();
+        m_pImage->setFlag(OwnedByParent);
+        m_pImage->setOwnsTexture(true);
+        QImage empty(1, 1, QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        m_pImage->setTexture(window.createTextureFromImage(empty));
+        appendChildNode(m_pImage);
+    }
+
+    ~CacheNode() override
+    {
+        // The watcher knows whether the root is still there (a root takes its renderers off when
+        // it is destroyed).
+        QSGRootNode *pRoot = m_watcher.rootNode();
+        m_watcher.setRootNode(nullptr);
+        m_pLayer->setItem(nullptr);
+        if (pRoot && !pRoot->parent()) {
+            // Destroyed while the GUI thread is blocked (at the start of a synchronisation), so
+            // that the item, if it is still there, stands still.
+            QQuickItemPrivate *pSource = m_pSource ? QQuickItemPrivate::get(m_pSource.data()) : nullptr;
+            if (pSource && pSource->rootNode() == pRoot) {
+                // The item's chain of nodes: its own, its opacity's and its clip's, then the root.
+                QSGNode *pParent = pSource->clipNode();
+                if (!pParent)
+                    pParent = pSource->opacityNode();
+                if (!pParent)
+                    pParent = pSource->itemNode();
+                pParent->appendChildNode(pRoot);
+            } else {
+                delete pRoot;
+            }
+        }
+        delete m_pLayer;
+    }
+
+    // The picture's size in pixels, the part of the item (from its top left) that it shows, and
+    // the scale between the two. The scale is the layer's device pixel ratio, so that the item's
+    // nodes paint themselves as they do on a screen of that ratio (a rounded rectangle's corners,
+    // a line of one pixel), not as a picture of ratio 1 would show them scaled.
+    void SetArea(const QSize &size, const QRectF &rect, qreal scale, qreal shownScale)
+    {
+        if (size == m_size && rect == m_rect && scale == m_scale && shownScale == m_shownScale)
+            return;
+        m_size = size;
+        m_rect = rect;
+        m_scale = scale;
+        m_shownScale = shownScale;
+        m_pLayer->setDevicePixelRatio(scale);
+        // One pixel of the picture is one pixel of the screen: copied, not smoothed; a picture
+        // made larger than it is shown is smoothed as it is made smaller.
+        m_pImage->setFiltering(qFuzzyCompare(scale, m_shownScale) ? QSGTexture::Nearest : QSGTexture::Linear);
+        m_pLayer->setSize(size);
+        m_pLayer->setRect(rect);
+        Changed();
+    }
+
+    // The item's own node, read while the GUI thread is blocked; it holds until the frame's end.
+    void SetSourceNode(QSGNode *pNode)
+    {
+        m_pSourceNode = pNode;
+        if (!m_pRoot)
+            Changed();
+    }
+
+    // Asks for a preprocessing step in this frame (called while the nodes change, on the render thread).
+    void Changed()
+    {
+        m_fChanged = true;
+        if (flags() & UsePreprocess)
+            return;
+        setFlag(UsePreprocess);
+        markDirty(DirtyUsePreprocess);
+    }
+
+    void preprocess() override
+    {
+        if (m_pRoot && m_watcher.rootNode() != m_pRoot)
+            m_pRoot = nullptr;
+        if (!m_pRoot && m_pSourceNode)
+            TakeRoot();
+        m_pSourceNode = nullptr;
+        if (!m_pRoot)
+            return;
+        // The item put the root back into its chain (a change of its own opacity, clip or
+        // visibility does): out again.
+        if (QSGNode *pParent = m_pRoot->parent()) {
+            pParent->removeChildNode(m_pRoot);
+            m_fChanged = true;
+        }
+        if (m_fChanged) {
+            m_fChanged = false;
+            m_fPainting = true;
+            m_pLayer->scheduleUpdate();
+            m_pLayer->updateTexture();
+            m_fPainting = false;
+            QImage picture = m_pLayer->toImage();
+            picture.setDevicePixelRatio(1);
+            m_pImage->setTexture(m_window.createTextureFromImage(picture));
+            m_pImage->setRect(m_rect);
+            m_pImage->setSourceRect(QRectF(0, 0, m_size.width(), m_size.height()));
+            m_pImage->markDirty(DirtyMaterial | DirtyGeometry);
+        }
+        setFlag(UsePreprocess, false);
+        markDirty(DirtyUsePreprocess);
+    }
+
+private:
+    // Told of every change under the root, as each renderer of those nodes is; what painting the
+    // picture marks on the nodes is not a change.
+    class Watcher : public QSGAbstractRenderer
+    {
+    public:
+        explicit Watcher(CacheNode &node) : m_node(node) {}
+        void renderScene() override {}
+
+    protected:
+        void nodeChanged(QSGNode *, QSGNode::DirtyState) override
+        {
+            if (!m_node.m_fPainting)
+                m_node.Changed();
+        }
+
+    private:
+        CacheNode &m_node;
+    };
+
+    // Under the item's node, its opacity and clip nodes, then the root node that the item has
+    // while an effect uses it (made in the item's update of this frame).
+    void TakeRoot()
+    {
+        QSGNode *pNode = m_pSourceNode->firstChild();
+        while (pNode && (pNode->type() == OpacityNodeType || pNode->type() == ClipNodeType))
+            pNode = pNode->firstChild();
+        if (!pNode || pNode->type() != RootNodeType || !pNode->parent())
+            return;
+        m_pRoot = static_cast<QSGRootNode *>(pNode);
+        m_pRoot->parent()->removeChildNode(m_pRoot);
+        m_watcher.setRootNode(m_pRoot);
+        m_pLayer->setItem(m_pRoot);
+        m_fChanged = true;
+    }
+
+    QQuickWindow &m_window;
+    QSGLayer *m_pLayer;
+    QPointer<QQuickItem> m_pSource;
+    Watcher m_watcher;
+    QSGImageNode *m_pImage = nullptr;
+    QSGNode *m_pSourceNode = nullptr;
+    QSGRootNode *m_pRoot = nullptr;
+    QSize m_size;
+    QRectF m_rect;
+    qreal m_scale = 1;
+    qreal m_shownScale = 1;
+    bool m_fChanged = true;
+    bool m_fPainting = false;
+};
+
+bool DrawsWithSoftware(const QQuickItem &item)
+{
+    const QQuickWindow *pWindow = item.window();
+    return pWindow && pWindow->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+}
+
+} // namespace
+
+DrawingCache::DrawingCache(QObject *parent) : QObject(parent), m_pItem(qobject_cast<QQuickItem *>(parent))
+{
+    if (!m_pItem) {
+        qWarning("DrawingCache: %s is no item; its drawing is not kept",
+                 parent ? parent->metaObject()->className() : "null");
+        return;
+    }
+    m_windowConnection = connect(m_pItem, &QQuickItem::windowChanged, this, &DrawingCache::Update);
+}
+
+DrawingCache::~DrawingCache()
+{
+    Deactivate();
+}
+
+DrawingCache *DrawingCache::qmlAttachedProperties(QObject *object)
+{
+    return new DrawingCache(object);
+}
+
+void DrawingCache::setZoom(qreal zoom)
+{
+    if (qFuzzyCompare(zoom, m_zoom))
+        return;
+    m_zoom = zoom;
+    if (m_pCopy && m_zoom > 0)
+        m_pCopy->SetZoom(m_zoom);
+    Update();
+    emit zoomChanged();
+}
+
+void DrawingCache::Update()
+{
+    const bool fWanted = m_zoom > 0 && m_pItem && m_pItem->parentItem() && DrawsWithSoftware(*m_pItem);
+    if (fWanted && !m_pCopy)
+        Activate();
+    else if (!fWanted && m_pCopy)
+        Deactivate();
+}
+
+void DrawingCache::Activate()
+{
+    m_pCopy = new DrawingCacheCopy(*m_pItem, m_zoom);
+    QQuickItemPrivate::get(m_pCopy)->setTransparentForPositioner(true);
+    m_pCopy->setParentItem(m_pItem->parentItem());
+    m_pCopy->stackAfter(m_pItem);
+    QQuickItemPrivate *pItem = QQuickItemPrivate::get(m_pItem);
+    pItem->refFromEffectItem(false);
+    pItem->addItemChangeListener(this, QQuickItemPrivate::Geometry | QQuickItemPrivate::Visibility
+                                           | QQuickItemPrivate::Opacity | QQuickItemPrivate::Parent
+                                           | QQuickItemPrivate::Destroyed);
+    m_fExplicitlyVisible = pItem->explicitVisible;
+    m_zConnection = connect(m_pItem, &QQuickItem::zChanged, this, &DrawingCache::Follow);
+    // A new opacity or clip changes the chain of the item's nodes above the root that the sibling
+    // took out of the window's tree: the sibling gives it back first and takes it again.
+    m_clipConnection = connect(m_pItem, &QQuickItem::clipChanged, this, &DrawingCache::Renew);
+    Follow();
+    emit activeChanged();
+}
+
+void DrawingCache::Deactivate()
+{
+    if (!m_pCopy)
+        return;
+    disconnect(m_zConnection);
+    disconnect(m_clipConnection);
+    if (m_pItem) {
+        QQuickItemPrivate *pItem = QQuickItemPrivate::get(m_pItem);
+        pItem->removeItemChangeListener(this, QQuickItemPrivate::Geometry | QQuickItemPrivate::Visibility
+                                                  | QQuickItemPrivate::Opacity | QQuickItemPrivate::Parent
+                                                  | QQuickItemPrivate::Destroyed);
+        pItem->derefFromEffectItem(false);
+    }
+    delete m_pCopy;
+    m_pCopy = nullptr;
+    emit activeChanged();
+}
+
+void DrawingCache::Follow()
+{
+    if (!m_pCopy || !m_pItem)
+        return;
+    m_pCopy->setPosition(m_pItem->position());
+    m_pCopy->setSize(m_pItem->size());
+    m_pCopy->setVisible(m_pItem->isVisible());
+    m_pCopy->setOpacity(m_pItem->opacity());
+    m_pCopy->setZ(m_pItem->z());
+}
+
+void DrawingCache::itemGeometryChanged(QQuickItem *, QQuickGeometryChange, const QRectF &)
+{
+    Follow();
+}
+
+void DrawingCache::itemVisibilityChanged(QQuickItem *pItem)
+{
+    // The item's own visibility changes the chain of its nodes (as its opacity does); a parent's
+    // changes only whether the sibling shows.
+    const bool fShown = QQuickItemPrivate::get(pItem)->explicitVisible;
+    if (fShown != m_fExplicitlyVisible) {
+        Renew();
+        return;
+    }
+    Follow();
+}
+
+void DrawingCache::itemOpacityChanged(QQuickItem *)
+{
+    Renew();
+}
+
+void DrawingCache::Renew()
+{
+    Deactivate();
+    Update();
+}
+
+void DrawingCache::itemParentChanged(QQuickItem *, QQuickItem *pParent)
+{
+    if (!m_pCopy)
+        return;
+    if (!pParent) {
+        Deactivate();
+        return;
+    }
+    m_pCopy->setParentItem(pParent);
+    m_pCopy->stackAfter(m_pItem);
+    Follow();
+}
+
+void DrawingCache::itemDestroyed(QQuickItem *)
+{
+    // The item tells its listeners while it is being destroyed: the sibling goes with it, and the
+    // item, which drops its listeners itself, is not touched again.
+    m_pItem = nullptr;
+    disconnect(m_zConnection);
+    disconnect(m_clipConnection);
+    delete m_pCopy;
+    m_pCopy = nullptr;
+}
+
+DrawingCacheCopy::DrawingCacheCopy(QQuickItem &source, qreal zoom) : m_source(source), m_zoom(zoom)
+{
+    setFlag(ItemHasContents);
+}
+
+void DrawingCacheCopy::SetZoom(qreal zoom)
+{
+    if (qFuzzyCompare(zoom, m_zoom))
+        return;
+    m_zoom = zoom;
+    update();
+}
+
+QSGNode *DrawingCacheCopy::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    QQuickWindow *pWindow = window();
+    if (!pWindow || width() <= 0 || height() <= 0 || m_zoom <= 0) {
+        delete oldNode;
+        return nullptr;
+    }
+    // Whole pixels of the screen: the picture reaches up to a pixel past the item's right and
+    // bottom edges, so that it is shown without being scaled.
+    // Below a scale of 1 (a zoom that makes the item smaller) the picture is made at 1 and shown
+    // smaller: the software renderer paints rounded corners and lines thinner than a pixel poorly
+    // into a picture of a device pixel ratio below 1.
+    const qreal shownScale = m_zoom * pWindow->effectiveDevicePixelRatio();
+    const qreal scale = qMax(shownScale, qreal(1));
+    const QSize size(qMax(1, qCeil(width() * scale - 0.001)), qMax(1, qCeil(height() * scale - 0.001)));
+    const QRectF rect(0, 0, size.width() / scale, size.height() / scale);
+    auto *pNode = static_cast<CacheNode *>(oldNode);
+    if (!pNode) {
+        QQuickItemPrivate *pThis = QQuickItemPrivate::get(this);
+        pNode = new CacheNode(*pWindow, pThis->sceneGraphContext()->createLayer(pThis->sceneGraphRenderContext()),
+                              m_source);
+    }
+    pNode->SetArea(size, rect, scale, shownScale);
+    pNode->SetSourceNode(QQuickItemPrivate::get(&m_source)->itemNode());
+    return pNode;
+}
