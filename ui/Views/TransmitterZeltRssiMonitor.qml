@@ -228,6 +228,10 @@ OrvoWindow {
                 readonly property var txHeartbeat: root.txHeartbeatCounter
 
                 function refresh() {
+                    // A row that the view dropped (its gateway gone) after it put the refresh off
+                    // has lost the names of its document with its context: nothing to show.
+                    if (typeof root === "undefined")
+                        return
                     const entry = root.getRssiMap(deviceId)
                     if (!Utils.isValueValid(entry))
                         return

@@ -136,4 +136,28 @@ TestCase {
         tryCompare(findChild(r1, "rssiDelegate"), "text", "-41")
         compare(headerLight().trigger, 41)
     }
+
+    // A gateway that goes right after the row's update: the view drops the row's context at once
+    // and the row itself later, and the refresh that the row put off until the whole update is in
+    // has nothing left to show.
+    function test_rowGoneBeforeItsRefresh_data() {
+        return [
+            { tag: "heartbeat", retarget: false },
+            { tag: "retargeted", retarget: true }
+        ]
+    }
+
+    function test_rowGoneBeforeItsRefresh(data) {
+        failOnWarning(/TypeError|ReferenceError|Cannot read property/)
+        window.txId = "t1"
+        waitRow("g1")
+        if (data.retarget)
+            window.txId = "t2"
+        else
+            heartbeat("t1", 7, [entry("g1", -61, new Date())])
+        verify(StoreRows.removeGateway("g1"))
+        verify(StoreRows.removeGateway("g2"))
+        wait(50)
+        compare(findChild(window.contentItem, "rssiListView").proxyModel.count, 0)
+    }
 }

@@ -188,8 +188,14 @@ TestCase {
         verify(bars)
         const reference = createTemporaryObject(referenceComponent, referenceHolder, { bars: bars })
         verify(reference)
-        waitForRendering(bars)
-        compareHolders("bars", 0)
+        try {
+            waitForRendering(bars)
+            compareHolders("bars", 0)
+        } finally {
+            // The test case destroys its temporary objects in the order of their creation: the
+            // reference goes here first, or its bindings would read the bars it copies as null.
+            reference.destroy()
+        }
         return bars
     }
 
