@@ -20,8 +20,9 @@ Item {
     objectName: "ZeltTransmitterCommandWidget"
 
     required property TxLiveData txLiveData
-    // Above 0, the switches and the captions are each kept as one picture drawn at this scale (the
-    // strip's zoom): nothing in them changes with a heartbeat.
+    // Above 0, everything but the signal bars (the switches, the captions, the gateway's name and the
+    // battery) is kept as one picture drawn at this scale (the strip's zoom): of what the widget
+    // shows, only the bars change with most heartbeats.
     property real cacheZoom: 0
 
     readonly property var deviceAttributes: txLiveData ? txLiveData.deviceAttributes : undefined
@@ -90,222 +91,237 @@ Item {
         stripTxLiveData.loadRssiMonitorWindow()
     }
 
-    ColumnLayout {
+    // The widget as laid out, the signal bars only a place: the holder of the picture.
+    Item {
+        id: staticPart
+        objectName: "staticPart"
         anchors.fill: parent
-        anchors.leftMargin: 5
-        anchors.rightMargin: 5
-        spacing: 0
+        DrawingCache.zoom: root.cacheZoom
 
-        Item {
-            objectName: "switchRow"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 59
-            DrawingCache.zoom: root.cacheZoom
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.leftMargin: 5
+            anchors.rightMargin: 5
+            spacing: 0
 
-                // The power switch at the left end, the mute switch at the right end (the two keep
-                // the indentation of the halves they were centred in before).
-                OrvoSwitch {
-                    id: powerSwitch
-                    objectName: "powerSwitch"
-
-                    readonly property var attribute: root.attribute(Devices.tx.powerModeKey)
-                    readonly property bool isUhfOn: Devices.tx.isUhfOn(Attributes.getValue(attribute, true))
-
-                    anchors.left: parent.left
-                    anchors.top: parent.top
-                    anchors.topMargin: 3
-                    orientation: Qt.Vertical
-                    size: 25
-                    border: 2
-                    checkable: true
-                    onText: "ON"
-                    offText: "STBY"
-                    onColor: Style.colors.highlightColor
-                    offColor: Style.colors.foregroundColor
-                    onTextColor: Style.colors.foregroundColor
-                    offTextColor: Style.colors.brandColor
-                    enabled: root.inControlRange && !Attributes.isRequestPending(attribute) && root.isAuthorized
-
-                    // A click flips the switch at once; it follows the state again when that changes.
-                    Binding on checked {
-                        value: powerSwitch.isUhfOn
-                    }
-
-                    onClicked: root.txLiveData.setConfigRequest(Devices.tx.powerModeKey,
-                                                                isUhfOn ? Devices.tx.powerModes.standby.mode
-                                                                        : Devices.tx.powerModes.on.mode)
-                }
-
-                OrvoSwitch {
-                    id: muteSwitch
-                    objectName: "muteSwitch"
-
-                    readonly property var attribute: root.attribute(Devices.tx.muteModeKey)
-                    // The reported power mode: a pending power request does not count yet.
-                    readonly property bool isUhfOn: Devices.tx.isUhfOn(Attributes.getValue(root.attribute(Devices.tx.powerModeKey), false))
-                    readonly property bool isAudioLive: Devices.tx.isAudioLive(Attributes.getValue(attribute, true))
-
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.topMargin: 3
-                    orientation: Qt.Vertical
-                    size: 25
-                    border: 2
-                    checkable: true
-                    onText: "LIVE"
-                    offText: "MUTE"
-                    onColor: Style.colors.greenLEDColor
-                    offColor: Style.colors.redLEDColor
-                    onTextColor: Style.colors.textColor
-                    offTextColor: Style.colors.textColor
-                    enabled: root.inControlRange && !Attributes.isRequestPending(attribute) && isUhfOn && root.isAuthorized
-
-                    Binding on checked {
-                        value: muteSwitch.isAudioLive && muteSwitch.isUhfOn
-                    }
-
-                    onClicked: root.txLiveData.setConfigRequest(Devices.tx.muteModeKey,
-                                                                isAudioLive ? Devices.tx.muteModes.mute.mode
-                                                                            : Devices.tx.muteModes.live.mode)
-                }
-        }
-
-        TextDivider {
-            objectName: "controlDivider"
-            Layout.fillWidth: true
-            cacheZoom: root.cacheZoom
-            text: "Control"
-        }
-
-        RowLayout {
-            id: controlRow
-            objectName: "controlRow"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredHeight: 1
-            spacing: 2
-
-            Text {
-                id: gatewayName
-                objectName: "rssiGatewayName"
+            Item {
+                objectName: "switchRow"
                 Layout.fillWidth: true
-                Layout.fillHeight: true
-                enabled: root.inControlRange
-                text: root.gatewayNameValid ? String(root.gatewayLiveData.name) : ""
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignLeft
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideMiddle
-                font.family: Style.headingFont
-                font.pixelSize: 9
-                font.bold: false
-                color: enabled ? Style.colors.textColor : Style.colors.componentDisabledColor
+                Layout.preferredHeight: 59
 
-                MouseArea {
-                    id: gatewayNameHover
-                    objectName: "rssiGatewayNameHover"
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    acceptedButtons: Qt.NoButton
-                    // The whole name, while it is elided.
-                    readonly property bool toolTipShown: containsMouse && gatewayName.enabled && gatewayName.truncated
-                    ToolTip.visible: toolTipShown
-                    ToolTip.text: gatewayName.text
-                    ToolTip.delay: Style.tooltip.delay
-                    ToolTip.timeout: Style.tooltip.timeout
-                }
+                    // The power switch at the left end, the mute switch at the right end (the two keep
+                    // the indentation of the halves they were centred in before).
+                    OrvoSwitch {
+                        id: powerSwitch
+                        objectName: "powerSwitch"
+
+                        readonly property var attribute: root.attribute(Devices.tx.powerModeKey)
+                        readonly property bool isUhfOn: Devices.tx.isUhfOn(Attributes.getValue(attribute, true))
+
+                        anchors.left: parent.left
+                        anchors.top: parent.top
+                        anchors.topMargin: 3
+                        orientation: Qt.Vertical
+                        size: 25
+                        border: 2
+                        checkable: true
+                        onText: "ON"
+                        offText: "STBY"
+                        onColor: Style.colors.highlightColor
+                        offColor: Style.colors.foregroundColor
+                        onTextColor: Style.colors.foregroundColor
+                        offTextColor: Style.colors.brandColor
+                        enabled: root.inControlRange && !Attributes.isRequestPending(attribute) && root.isAuthorized
+
+                        // A click flips the switch at once; it follows the state again when that changes.
+                        Binding on checked {
+                            value: powerSwitch.isUhfOn
+                        }
+
+                        onClicked: root.txLiveData.setConfigRequest(Devices.tx.powerModeKey,
+                                                                    isUhfOn ? Devices.tx.powerModes.standby.mode
+                                                                            : Devices.tx.powerModes.on.mode)
+                    }
+
+                    OrvoSwitch {
+                        id: muteSwitch
+                        objectName: "muteSwitch"
+
+                        readonly property var attribute: root.attribute(Devices.tx.muteModeKey)
+                        // The reported power mode: a pending power request does not count yet.
+                        readonly property bool isUhfOn: Devices.tx.isUhfOn(Attributes.getValue(root.attribute(Devices.tx.powerModeKey), false))
+                        readonly property bool isAudioLive: Devices.tx.isAudioLive(Attributes.getValue(attribute, true))
+
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.topMargin: 3
+                        orientation: Qt.Vertical
+                        size: 25
+                        border: 2
+                        checkable: true
+                        onText: "LIVE"
+                        offText: "MUTE"
+                        onColor: Style.colors.greenLEDColor
+                        offColor: Style.colors.redLEDColor
+                        onTextColor: Style.colors.textColor
+                        offTextColor: Style.colors.textColor
+                        enabled: root.inControlRange && !Attributes.isRequestPending(attribute) && isUhfOn && root.isAuthorized
+
+                        Binding on checked {
+                            value: muteSwitch.isAudioLive && muteSwitch.isUhfOn
+                        }
+
+                        onClicked: root.txLiveData.setConfigRequest(Devices.tx.muteModeKey,
+                                                                    isAudioLive ? Devices.tx.muteModes.mute.mode
+                                                                                : Devices.tx.muteModes.live.mode)
+                    }
             }
 
-            SignalBars {
-                id: signalBars
-                objectName: "rssiSignalBars"
-                Layout.alignment: Qt.AlignVCenter
-                Layout.preferredWidth: implicitWidth
-                Layout.preferredHeight: Math.min(controlRow.height, 14)
-                numberOfBars: 5
-                lineWeight: 3
-                spacing: 2
-                firstBarHeight: lineWeight
-                minimum: Devices.tx.rssiNoBars
-                maximum: Devices.tx.rssiFullBars
-                value: root.rssi
-                enabled: root.inControlRange && root.gatewayNameValid
-
-                MouseArea {
-                    id: signalBarsArea
-                    objectName: "rssiSignalBarsArea"
-                    anchors.fill: parent
-                    // Disabled bars take no input: no tool tip, no RSSI monitor.
-                    enabled: signalBars.enabled
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    readonly property bool toolTipShown: containsMouse
-                    // Made only while shown, so that a new reading costs nothing while it is not.
-                    readonly property string toolTipText: toolTipShown ? String(root.rssi) + "dB" : ""
-                    ToolTip.visible: toolTipShown
-                    ToolTip.text: toolTipText
-                    ToolTip.delay: Style.tooltip.delay
-                    ToolTip.timeout: Style.tooltip.timeout
-                    onReleased: root.openRssiMonitor()
-                }
+            TextDivider {
+                objectName: "controlDivider"
+                Layout.fillWidth: true
+                text: "Control"
             }
-        }
-
-        TextDivider {
-            objectName: "batteryDivider"
-            Layout.fillWidth: true
-            cacheZoom: root.cacheZoom
-            text: "Battery"
-        }
-
-        Item {
-            id: batteryRow
-            objectName: "batteryRow"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredHeight: 1
 
             RowLayout {
-                anchors.fill: parent
-                spacing: 0
+                id: controlRow
+                objectName: "controlRow"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: 1
+                spacing: 2
 
-                Battery {
-                    id: battery
-                    objectName: "battery"
-                    Layout.alignment: Qt.AlignVCenter
-                    Layout.preferredWidth: 27
-                    Layout.preferredHeight: Math.min(batteryRow.height, 12)
-                    noChargeFillColor: "#525252"
-                    percentage: root.stateOfCharge
+                Text {
+                    id: gatewayName
+                    objectName: "rssiGatewayName"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
                     enabled: root.inControlRange
+                    text: root.gatewayNameValid ? String(root.gatewayLiveData.name) : ""
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideMiddle
+                    font.family: Style.headingFont
+                    font.pixelSize: 9
+                    font.bold: false
+                    color: enabled ? Style.colors.textColor : Style.colors.componentDisabledColor
+
+                    MouseArea {
+                        id: gatewayNameHover
+                        objectName: "rssiGatewayNameHover"
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        acceptedButtons: Qt.NoButton
+                        // The whole name, while it is elided.
+                        readonly property bool toolTipShown: containsMouse && gatewayName.enabled && gatewayName.truncated
+                        ToolTip.visible: toolTipShown
+                        ToolTip.text: gatewayName.text
+                        ToolTip.delay: Style.tooltip.delay
+                        ToolTip.timeout: Style.tooltip.timeout
+                    }
+                }
+
+                // The bars' place in the row; the bars themselves lie over the picture.
+                Item {
+                    id: signalBarsPlace
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.preferredWidth: signalBars.implicitWidth
+                    Layout.preferredHeight: Math.min(controlRow.height, 14)
+                }
+            }
+
+            TextDivider {
+                objectName: "batteryDivider"
+                Layout.fillWidth: true
+                text: "Battery"
+            }
+
+            Item {
+                id: batteryRow
+                objectName: "batteryRow"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: 1
+
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    Battery {
+                        id: battery
+                        objectName: "battery"
+                        Layout.alignment: Qt.AlignVCenter
+                        Layout.preferredWidth: 27
+                        Layout.preferredHeight: Math.min(batteryRow.height, 12)
+                        noChargeFillColor: "#525252"
+                        percentage: root.stateOfCharge
+                        enabled: root.inControlRange
+                    }
+
+                    Text {
+                        objectName: "batteryPercentage"
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignVCenter
+                        enabled: root.inControlRange
+                        text: battery.percentage === battery.unknownSocValue ? "?" : Utils.percentText(battery.percentage)
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignRight
+                        verticalAlignment: Text.AlignVCenter
+                        font.family: Style.headingFont
+                        font.pixelSize: 10
+                        font.bold: false
+                        color: enabled ? Style.colors.textColor : Style.colors.componentDisabledColor
+                    }
                 }
 
                 Text {
-                    objectName: "batteryPercentage"
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignVCenter
+                    objectName: "chargeIcon"
+                    anchors.centerIn: parent
+                    visible: root.chargeState !== Devices.tx.chargeState.unplugged.state
                     enabled: root.inControlRange
-                    text: battery.percentage === battery.unknownSocValue ? "?" : Utils.percentText(battery.percentage)
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignRight
-                    verticalAlignment: Text.AlignVCenter
-                    font.family: Style.headingFont
-                    font.pixelSize: 10
-                    font.bold: false
-                    color: enabled ? Style.colors.textColor : Style.colors.componentDisabledColor
+                    text: Style.icons.bolt
+                    font.family: Style.iconFont
+                    font.pixelSize: Math.max(1, Math.round(battery.height))
+                    color: root.chargeIconColor(enabled)
                 }
             }
+        }
+    }
 
-            Text {
-                objectName: "chargeIcon"
-                anchors.centerIn: parent
-                visible: root.chargeState !== Devices.tx.chargeState.unplugged.state
-                enabled: root.inControlRange
-                text: Style.icons.bolt
-                font.family: Style.iconFont
-                font.pixelSize: Math.max(1, Math.round(battery.height))
-                color: root.chargeIconColor(enabled)
-            }
+    SignalBars {
+        id: signalBars
+        objectName: "rssiSignalBars"
+        x: column.x + controlRow.x + signalBarsPlace.x
+        y: column.y + controlRow.y + signalBarsPlace.y
+        width: signalBarsPlace.width
+        height: signalBarsPlace.height
+        numberOfBars: 5
+        lineWeight: 3
+        spacing: 2
+        firstBarHeight: lineWeight
+        minimum: Devices.tx.rssiNoBars
+        maximum: Devices.tx.rssiFullBars
+        value: root.rssi
+        enabled: root.inControlRange && root.gatewayNameValid
+
+        MouseArea {
+            id: signalBarsArea
+            objectName: "rssiSignalBarsArea"
+            anchors.fill: parent
+            // Disabled bars take no input: no tool tip, no RSSI monitor.
+            enabled: signalBars.enabled
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            readonly property bool toolTipShown: containsMouse
+            // Made only while shown, so that a new reading costs nothing while it is not.
+            readonly property string toolTipText: toolTipShown ? String(root.rssi) + "dB" : ""
+            ToolTip.visible: toolTipShown
+            ToolTip.text: toolTipText
+            ToolTip.delay: Style.tooltip.delay
+            ToolTip.timeout: Style.tooltip.timeout
+            onReleased: root.openRssiMonitor()
         }
     }
 }
