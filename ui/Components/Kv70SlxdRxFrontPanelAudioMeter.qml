@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import OrvoStyle
 
 // The audio meter of a four-channel receiver's front panel: five wide LEDs, from the bottom three
@@ -21,21 +20,15 @@ Item {
     property int ledWidth: 16
     property var ledPattern: [greenAudio, greenAudio, greenAudio, yellowAudio, peakAudio]
 
-    ColumnLayout {
+    LedLevelMeter {
+        objectName: "kv70AudioLeds"
         width: root.width
-        spacing: 0
-
-        LedLevelMeter {
-            objectName: "kv70AudioLeds"
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignHCenter
-            rotationAngle: root.rotationAngle
-            offColor: String(root.offColor)
-            ledSpacing: root.ledSpacing
-            levelBarInput: root.levelBarInput
-            ledHeight: root.ledHeight
-            ledWidth: root.ledWidth
-            ledPattern: root.ledPattern
-        }
+        rotationAngle: root.rotationAngle
+        offColor: String(root.offColor)
+        ledSpacing: root.ledSpacing
+        levelBarInput: root.levelBarInput
+        ledHeight: root.ledHeight
+        ledWidth: root.ledWidth
+        ledPattern: root.ledPattern
     }
 }

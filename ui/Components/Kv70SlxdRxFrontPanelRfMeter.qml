@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import OrvoStyle
 
 // The RF meter of a four-channel receiver's front panel: five blue LEDs, lit by the bits of
@@ -18,21 +17,15 @@ Item {
     property int ledWidth: ledSize
     property var ledPattern: [blueRF, blueRF, blueRF, blueRF, blueRF]
 
-    ColumnLayout {
+    LedLevelMeter {
+        objectName: "kv70RfLeds"
         width: root.width
-        spacing: 0
-
-        LedLevelMeter {
-            objectName: "kv70RfLeds"
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignHCenter
-            rotationAngle: root.rotationAngle
-            offColor: String(root.offColor)
-            ledSpacing: root.ledSpacing
-            levelBarInput: root.levelBarInput
-            ledHeight: root.ledHeight
-            ledWidth: root.ledWidth
-            ledPattern: root.ledPattern
-        }
+        rotationAngle: root.rotationAngle
+        offColor: String(root.offColor)
+        ledSpacing: root.ledSpacing
+        levelBarInput: root.levelBarInput
+        ledHeight: root.ledHeight
+        ledWidth: root.ledWidth
+        ledPattern: root.ledPattern
     }
 }

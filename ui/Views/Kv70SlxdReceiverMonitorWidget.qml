@@ -15,8 +15,9 @@ Item {
 
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
-    // Above 0, the level row is kept as one picture at this zoom (the strip's; DrawingCache): no
-    // sample of the levels changes it.
+    // Above 0, everything but the two LED meters (the captions, the divider and the level row) is
+    // kept as one picture at this zoom (the strip's; DrawingCache): no sample of the levels changes
+    // it.
     property real cacheZoom: 0
 
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
@@ -81,150 +82,177 @@ Item {
         font.pixelSize: 9
     }
 
-    ColumnLayout {
+    // The widget as laid out, the meters only places: the holder of the picture.
+    Item {
+        id: staticPart
+        objectName: "staticPart"
         anchors.fill: parent
-        anchors.leftMargin: 5
-        anchors.rightMargin: 5
-        spacing: 0
+        DrawingCache.zoom: root.cacheZoom
 
-        RowLayout {
-            objectName: "meterArea"
-            Layout.fillWidth: true
-            Layout.fillHeight: false
-            Layout.preferredHeight: 86
-            spacing: 10
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.leftMargin: 5
+            anchors.rightMargin: 5
+            spacing: 0
 
-            ColumnLayout {
-                objectName: "rfCell"
+            RowLayout {
+                id: meterArea
+                objectName: "meterArea"
+                Layout.fillWidth: true
+                Layout.fillHeight: false
+                Layout.preferredHeight: 86
+                spacing: 10
+
+                ColumnLayout {
+                    id: rfCell
+                    objectName: "rfCell"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.alignment: Qt.AlignLeft
+                    spacing: 4
+
+                    Caption {
+                        objectName: "uhfCaption"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: qsTr("UHF")
+                    }
+                    // The RF meter's place; the meter lies over the picture.
+                    Item {
+                        id: rfMeterPlace
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    Item {
+                        Layout.fillHeight: true
+                    }
+                }
+                Item {
+                    id: divider
+                    objectName: "divider"
+
+                    property int bottomOffset: 10
+
+                    Layout.preferredWidth: 5
+                    Layout.preferredHeight: 71
+                    Layout.alignment: Qt.AlignBottom
+
+                    Rectangle {
+                        objectName: "dividerLine"
+                        x: 0
+                        y: 0
+                        width: 1
+                        height: divider.height - divider.bottomOffset
+                        color: Style.solidFill(Style.colors.placeHolderTextColor)
+                    }
+                }
+                ColumnLayout {
+                    id: audioCell
+                    objectName: "audioCell"
+                    Layout.fillWidth: false
+                    Layout.preferredWidth: 27
+                    Layout.fillHeight: true
+                    Layout.alignment: Qt.AlignRight
+                    spacing: 4
+
+                    Caption {
+                        objectName: "audioCaption"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: qsTr("Audio")
+                    }
+                    // The audio meter's place.
+                    Item {
+                        id: audioMeterPlace
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    Item {
+                        Layout.fillHeight: true
+                    }
+                }
+            }
+            Divider {
+                objectName: "levelDivider"
+                Layout.fillWidth: true
+            }
+            Item {
+                objectName: "levelSection"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.alignment: Qt.AlignLeft
-                spacing: 4
 
-                Caption {
-                    objectName: "uhfCaption"
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    text: qsTr("UHF")
-                }
-                Kv70SlxdRxFrontPanelRfMeter {
-                    id: rfMeter
-                    objectName: "rfMeter"
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignHCenter
-                    levelBarInput: root.antennaValue
-                    offColor: Style.colors.offLEDColor
+                // A row of two cells without width, 66 apart: the caption starts at the first, the
+                // value box ends at the second.
+                Item {
+                    id: levelCaptionCell
+                    x: 4
+                    width: 0
+                    height: parent.height
+
+                    Caption {
+                        objectName: "levelCaption"
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        horizontalAlignment: Text.AlignLeft
+                        font.bold: false
+                        text: qsTr("Level")
+                    }
                 }
                 Item {
-                    Layout.fillHeight: true
-                }
-            }
-            Item {
-                id: divider
-                objectName: "divider"
-
-                property int bottomOffset: 10
-
-                Layout.preferredWidth: 5
-                Layout.preferredHeight: 71
-                Layout.alignment: Qt.AlignBottom
-
-                Rectangle {
-                    objectName: "dividerLine"
-                    x: 0
-                    y: 0
-                    width: 1
-                    height: divider.height - divider.bottomOffset
-                    color: Style.solidFill(Style.colors.placeHolderTextColor)
-                }
-            }
-            ColumnLayout {
-                objectName: "audioCell"
-                Layout.fillWidth: false
-                Layout.preferredWidth: 27
-                Layout.fillHeight: true
-                Layout.alignment: Qt.AlignRight
-                spacing: 4
-
-                Caption {
-                    objectName: "audioCaption"
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    text: qsTr("Audio")
-                }
-                Kv70SlxdRxFrontPanelAudioMeter {
-                    id: audioMeter
-                    objectName: "audioMeter"
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignHCenter
-                    enabled: root.rxIsActive
-                    levelBarInput: root.audioValue
-                }
-                Item {
-                    Layout.fillHeight: true
-                }
-            }
-        }
-        Divider {
-            objectName: "levelDivider"
-            Layout.fillWidth: true
-        }
-        Item {
-            objectName: "levelSection"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            DrawingCache.zoom: root.cacheZoom
-
-            // A row of two cells without width, 66 apart: the caption starts at the first, the
-            // value box ends at the second.
-            Item {
-                id: levelCaptionCell
-                x: 4
-                width: 0
-                height: parent.height
-
-                Caption {
-                    objectName: "levelCaption"
-                    anchors.left: parent.left
+                    id: audioOutlevelDisplay
+                    objectName: "audioOutlevelDisplay"
+                    x: levelCaptionCell.x + levelCaptionCell.width + 66
+                    width: 0
+                    height: 15
                     anchors.verticalCenter: parent.verticalCenter
-                    horizontalAlignment: Text.AlignLeft
-                    font.bold: false
-                    text: qsTr("Level")
-                }
-            }
-            Item {
-                id: audioOutlevelDisplay
-                objectName: "audioOutlevelDisplay"
-                x: levelCaptionCell.x + levelCaptionCell.width + 66
-                width: 0
-                height: 15
-                anchors.verticalCenter: parent.verticalCenter
 
-                Rectangle {
-                    objectName: "levelBox"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: levelText.implicitWidth
-                    height: levelText.implicitHeight
-                    radius: 2
-                    color: Style.colors.backgroudColor
+                    Rectangle {
+                        objectName: "levelBox"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: levelText.implicitWidth
+                        height: levelText.implicitHeight
+                        radius: 2
+                        color: Style.colors.backgroudColor
 
-                    Text {
-                        id: levelText
-                        objectName: "levelText"
-                        anchors.fill: parent
-                        topPadding: 2
-                        bottomPadding: 2
-                        leftPadding: 5
-                        rightPadding: 5
-                        text: root.getDisplayText()
-                        textFormat: Text.PlainText
-                        color: root.rxIsActive ? Style.colors.textColor : Style.colors.offLEDColor
-                        font.family: "Play"
-                        font.pixelSize: 9
+                        Text {
+                            id: levelText
+                            objectName: "levelText"
+                            anchors.fill: parent
+                            topPadding: 2
+                            bottomPadding: 2
+                            leftPadding: 5
+                            rightPadding: 5
+                            text: root.getDisplayText()
+                            textFormat: Text.PlainText
+                            color: root.rxIsActive ? Style.colors.textColor : Style.colors.offLEDColor
+                            font.family: "Play"
+                            font.pixelSize: 9
+                        }
                     }
                 }
             }
         }
+    }
+
+    Kv70SlxdRxFrontPanelRfMeter {
+        id: rfMeter
+        objectName: "rfMeter"
+        x: column.x + meterArea.x + rfCell.x + rfMeterPlace.x
+        y: column.y + meterArea.y + rfCell.y + rfMeterPlace.y
+        width: rfMeterPlace.width
+        levelBarInput: root.antennaValue
+        offColor: Style.colors.offLEDColor
+    }
+
+    Kv70SlxdRxFrontPanelAudioMeter {
+        id: audioMeter
+        objectName: "audioMeter"
+        x: column.x + meterArea.x + audioCell.x + audioMeterPlace.x
+        y: column.y + meterArea.y + audioCell.y + audioMeterPlace.y
+        width: audioMeterPlace.width
+        enabled: root.rxIsActive
+        levelBarInput: root.audioValue
     }
 }
