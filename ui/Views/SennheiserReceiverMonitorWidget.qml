@@ -18,8 +18,9 @@ Item {
 
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
-    // Above 0, the captions, the meters' scales and the AF and COM row are each kept as one picture
-    // drawn at this scale (the strip's zoom): no sample of the levels changes them.
+    // Above 0, everything but the two meters (the captions, the divider and the AF and COM row) is
+    // kept as one picture drawn at this scale (the strip's zoom), and each meter keeps its scale so:
+    // only the antennas' letters change with the levels, and seldom.
     property real cacheZoom: 0
 
     readonly property string axisColor: Style.colors.chartAxisColor
@@ -83,246 +84,273 @@ Item {
 
     enabled: rxIsActive
 
-    ColumnLayout {
+    // The widget as laid out, the meters only places: the holder of the picture.
+    Item {
+        id: staticPart
+        objectName: "staticPart"
         anchors.fill: parent
-        anchors.leftMargin: 5
-        anchors.rightMargin: 5
-        spacing: 0
+        DrawingCache.zoom: root.cacheZoom
 
-        RowLayout {
-            objectName: "meterRow"
-            Layout.fillWidth: true
-            Layout.fillHeight: false
-            Layout.preferredHeight: 86
-            spacing: 5
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.leftMargin: 5
+            anchors.rightMargin: 5
+            spacing: 0
 
-            Item {
-                id: rfColumn
-                objectName: "rfColumn"
-                Layout.preferredWidth: rfBars.implicitWidth
-                Layout.fillHeight: true
-                Layout.alignment: Qt.AlignLeft
+            RowLayout {
+                id: meterRow
+                objectName: "meterRow"
+                Layout.fillWidth: true
+                Layout.fillHeight: false
+                Layout.preferredHeight: 86
+                spacing: 5
 
-                ColumnLayout {
-                    anchors.fill: parent
-                    spacing: 8
+                Item {
+                    id: rfColumn
+                    objectName: "rfColumn"
+                    Layout.preferredWidth: rfBars.implicitWidth
+                    Layout.fillHeight: true
+                    Layout.alignment: Qt.AlignLeft
 
-                    Item {
-                        id: rfHeader
-                        objectName: "rfHeader"
-                        Layout.fillWidth: true
-                        DrawingCache.zoom: root.cacheZoom
-                        Layout.preferredHeight: rfText.contentHeight
-                        Layout.minimumHeight: rfText.contentHeight
+                    ColumnLayout {
+                        id: rfColumnLayout
+                        anchors.fill: parent
+                        spacing: 8
 
-                        Text {
-                            objectName: "antennaAText"
-                            anchors.fill: parent
-                            horizontalAlignment: Text.AlignLeft
-                            text: Devices.rx.antennaIds.a
-                            textFormat: Text.PlainText
-                            color: root.antennaDiversity === Devices.rx.antennaIds.a ? Style.colors.highlightColor
-                                                                                    : Style.colors.foregroundColor
-                            font.family: Style.headingFont
-                            font.pixelSize: 9
+                        Item {
+                            id: rfHeader
+                            objectName: "rfHeader"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: rfText.contentHeight
+                            Layout.minimumHeight: rfText.contentHeight
+
+                            Text {
+                                objectName: "antennaAText"
+                                anchors.fill: parent
+                                horizontalAlignment: Text.AlignLeft
+                                text: Devices.rx.antennaIds.a
+                                textFormat: Text.PlainText
+                                color: root.antennaDiversity === Devices.rx.antennaIds.a ? Style.colors.highlightColor
+                                                                                        : Style.colors.foregroundColor
+                                font.family: Style.headingFont
+                                font.pixelSize: 9
+                            }
+                            Text {
+                                id: rfText
+                                objectName: "rfText"
+                                anchors.fill: parent
+                                horizontalAlignment: Text.AlignHCenter
+                                text: "RF"
+                                textFormat: Text.PlainText
+                                color: Style.colors.foregroundColor
+                                font.family: Style.headingFont
+                                font.pixelSize: 9
+                            }
+                            Text {
+                                objectName: "antennaBText"
+                                anchors.fill: parent
+                                horizontalAlignment: Text.AlignRight
+                                text: Devices.rx.antennaIds.b
+                                textFormat: Text.PlainText
+                                color: root.antennaDiversity === Devices.rx.antennaIds.b ? Style.colors.highlightColor
+                                                                                        : Style.colors.foregroundColor
+                                font.family: Style.headingFont
+                                font.pixelSize: 9
+                            }
                         }
+
+                        // The RF meter's place; the meter lies over the picture.
+                        Item {
+                            id: rfBarsPlace
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: rfBars.implicitHeight
+                        }
+
+                        Item {
+                            Layout.fillHeight: true
+                        }
+                    }
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                }
+
+                Item {
+                    id: devColumn
+                    objectName: "devColumn"
+                    Layout.preferredWidth: audiobars.implicitWidth
+                    Layout.preferredHeight: 86
+                    Layout.alignment: Qt.AlignRight
+
+                    ColumnLayout {
+                        id: devColumnLayout
+                        anchors.fill: parent
+                        spacing: 8
+
                         Text {
-                            id: rfText
-                            objectName: "rfText"
-                            anchors.fill: parent
+                            objectName: "devText"
+                            Layout.fillWidth: true
+                            Layout.minimumHeight: implicitHeight
                             horizontalAlignment: Text.AlignHCenter
-                            text: "RF"
+                            text: "DEV"
                             textFormat: Text.PlainText
                             color: Style.colors.foregroundColor
                             font.family: Style.headingFont
                             font.pixelSize: 9
                         }
-                        Text {
-                            objectName: "antennaBText"
-                            anchors.fill: parent
-                            horizontalAlignment: Text.AlignRight
-                            text: Devices.rx.antennaIds.b
-                            textFormat: Text.PlainText
-                            color: root.antennaDiversity === Devices.rx.antennaIds.b ? Style.colors.highlightColor
-                                                                                    : Style.colors.foregroundColor
-                            font.family: Style.headingFont
-                            font.pixelSize: 9
+
+                        // The DEV meter's place.
+                        Item {
+                            id: audiobarsPlace
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: audiobars.implicitHeight
                         }
-                    }
 
-                    SennheiserRxRfMeter {
-                        id: rfBars
-                        objectName: "rfBars"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 60
-                        barWidth: 10
-                        lineWidth: 1
-                        axisColor: root.axisColor
-                        cacheZoom: root.cacheZoom
-                        enabled: root.rxIsActive
-                        rssiAntenna1: root.rfLevelA
-                        rssiAntenna2: root.rfLevelB
-                        squelch: root.squelchLevel
-                    }
-
-                    Item {
-                        Layout.fillHeight: true
+                        Item {
+                            Layout.fillHeight: true
+                        }
                     }
                 }
             }
 
-            Item {
+            Divider {
+                objectName: "monitorDivider"
                 Layout.fillWidth: true
             }
 
             Item {
-                objectName: "devColumn"
-                Layout.preferredWidth: audiobars.implicitWidth
-                Layout.preferredHeight: 86
-                Layout.alignment: Qt.AlignRight
+                id: control
+                objectName: "control"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.topMargin: 2
+                implicitHeight: 14
 
-                ColumnLayout {
+                // The AF and COM boxes, lit while their state is on.
+                RowLayout {
                     anchors.fill: parent
-                    spacing: 8
+                    spacing: 7
 
-                    Text {
-                        objectName: "devText"
-                        Layout.fillWidth: true
-                        Layout.minimumHeight: implicitHeight
-                        horizontalAlignment: Text.AlignHCenter
-                        text: "DEV"
-                        textFormat: Text.PlainText
-                        color: Style.colors.foregroundColor
-                        font.family: Style.headingFont
-                        font.pixelSize: 9
-                    }
+                    Repeater {
+                        model: [
+                            { objectName: "afBox", label: "AF", key: Devices.rx.channel.commandStatusAfKey },
+                            { objectName: "comBox", label: "COM", key: Devices.rx.channel.commandStatusComKey }
+                        ]
 
-                    SennheiserRxAudioMeter {
-                        id: audiobars
-                        objectName: "audiobars"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 60
-                        barWidth: 10
-                        lineWidth: 1
-                        axisColor: root.axisColor
-                        cacheZoom: root.cacheZoom
-                        value: root.audioLevel
-                    }
+                        delegate: Rectangle {
+                            id: box
 
-                    Item {
-                        Layout.fillHeight: true
-                    }
-                }
-            }
-        }
+                            required property var modelData
+                            readonly property bool lit: modelData.key === Devices.rx.channel.commandStatusAfKey
+                                                        ? root.afActive : root.comActive
 
-        Divider {
-            objectName: "monitorDivider"
-            Layout.fillWidth: true
-        }
+                            objectName: modelData.objectName
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 14
+                            Layout.alignment: Qt.AlignVCenter
+                            radius: 3
+                            color: "transparent"
+                            border.width: 1
+                            border.color: lit ? Style.colors.highlightColor : root.axisColor
 
-        Item {
-            id: control
-            objectName: "control"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.topMargin: 2
-            implicitHeight: 14
-            DrawingCache.zoom: root.cacheZoom
-
-            // The AF and COM boxes, lit while their state is on.
-            RowLayout {
-                anchors.fill: parent
-                spacing: 7
-
-                Repeater {
-                    model: [
-                        { objectName: "afBox", label: "AF", key: Devices.rx.channel.commandStatusAfKey },
-                        { objectName: "comBox", label: "COM", key: Devices.rx.channel.commandStatusComKey }
-                    ]
-
-                    delegate: Rectangle {
-                        id: box
-
-                        required property var modelData
-                        readonly property bool lit: modelData.key === Devices.rx.channel.commandStatusAfKey
-                                                    ? root.afActive : root.comActive
-
-                        objectName: modelData.objectName
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 14
-                        Layout.alignment: Qt.AlignVCenter
-                        radius: 3
-                        color: "transparent"
-                        border.width: 1
-                        border.color: lit ? Style.colors.highlightColor : root.axisColor
-
-                        Text {
-                            objectName: box.modelData.objectName + "Text"
-                            anchors.centerIn: parent
-                            text: box.modelData.label
-                            textFormat: Text.PlainText
-                            color: box.lit ? Style.colors.textColor : root.axisColor
-                            font.family: Style.headingFont
-                            font.pixelSize: 9
+                            Text {
+                                objectName: box.modelData.objectName + "Text"
+                                anchors.centerIn: parent
+                                text: box.modelData.label
+                                textFormat: Text.PlainText
+                                color: box.lit ? Style.colors.textColor : root.axisColor
+                                font.family: Style.headingFont
+                                font.pixelSize: 9
+                            }
                         }
                     }
                 }
-            }
 
-            Rectangle {
-                objectName: "muteNotification"
-                anchors.centerIn: parent
-                width: parent.width
-                height: 14
-                radius: 3
-                color: Style.colors.errorColor
-                visible: root.muted
-
-                Text {
-                    objectName: "muteNotificationText"
+                Rectangle {
+                    objectName: "muteNotification"
                     anchors.centerIn: parent
-                    text: qsTr("MUTED")
-                    textFormat: Text.PlainText
-                    color: Style.colors.textColor
-                    font.family: Style.headingFont
-                    font.pixelSize: 10
-                }
-            }
+                    width: parent.width
+                    height: 14
+                    radius: 3
+                    color: Style.colors.errorColor
+                    visible: root.muted
 
-            Rectangle {
-                id: peakNotification
-                objectName: "peakNotification"
-                anchors.centerIn: parent
-                width: parent.width
-                height: 14
-                radius: 3
-                color: Style.colors.errorColor
-                visible: false
-
-                Text {
-                    objectName: "peakNotificationText"
-                    anchors.centerIn: parent
-                    text: qsTr("AUDIO PEAK")
-                    textFormat: Text.PlainText
-                    color: Style.colors.textColor
-                    font.family: Style.headingFont
-                    font.pixelSize: 10
+                    Text {
+                        objectName: "muteNotificationText"
+                        anchors.centerIn: parent
+                        text: qsTr("MUTED")
+                        textFormat: Text.PlainText
+                        color: Style.colors.textColor
+                        font.family: Style.headingFont
+                        font.pixelSize: 10
+                    }
                 }
 
-                // Shown for 2 s, hidden for 2 s, and so on while the warning stands, beginning with
-                // shown each time it starts; hidden at once when it clears.
-                Timer {
-                    objectName: "peakBlinkTimer"
-                    interval: 2000
-                    repeat: true
-                    triggeredOnStart: false
-                    running: root.peakWarning
-                    onRunningChanged: peakNotification.visible = running
-                    onTriggered: peakNotification.visible = !peakNotification.visible
-                    Component.onCompleted: peakNotification.visible = running
+                Rectangle {
+                    id: peakNotification
+                    objectName: "peakNotification"
+                    anchors.centerIn: parent
+                    width: parent.width
+                    height: 14
+                    radius: 3
+                    color: Style.colors.errorColor
+                    visible: false
+
+                    Text {
+                        objectName: "peakNotificationText"
+                        anchors.centerIn: parent
+                        text: qsTr("AUDIO PEAK")
+                        textFormat: Text.PlainText
+                        color: Style.colors.textColor
+                        font.family: Style.headingFont
+                        font.pixelSize: 10
+                    }
+
+                    // Shown for 2 s, hidden for 2 s, and so on while the warning stands, beginning with
+                    // shown each time it starts; hidden at once when it clears.
+                    Timer {
+                        objectName: "peakBlinkTimer"
+                        interval: 2000
+                        repeat: true
+                        triggeredOnStart: false
+                        running: root.peakWarning
+                        onRunningChanged: peakNotification.visible = running
+                        onTriggered: peakNotification.visible = !peakNotification.visible
+                        Component.onCompleted: peakNotification.visible = running
+                    }
                 }
             }
         }
+    }
+
+    SennheiserRxRfMeter {
+        id: rfBars
+        objectName: "rfBars"
+        x: column.x + meterRow.x + rfColumn.x + rfColumnLayout.x + rfBarsPlace.x
+        y: column.y + meterRow.y + rfColumn.y + rfColumnLayout.y + rfBarsPlace.y
+        width: rfBarsPlace.width
+        barWidth: 10
+        lineWidth: 1
+        axisColor: root.axisColor
+        cacheZoom: root.cacheZoom
+        enabled: root.rxIsActive
+        rssiAntenna1: root.rfLevelA
+        rssiAntenna2: root.rfLevelB
+        squelch: root.squelchLevel
+    }
+
+    SennheiserRxAudioMeter {
+        id: audiobars
+        objectName: "audiobars"
+        x: column.x + meterRow.x + devColumn.x + devColumnLayout.x + audiobarsPlace.x
+        y: column.y + meterRow.y + devColumn.y + devColumnLayout.y + audiobarsPlace.y
+        width: audiobarsPlace.width
+        barWidth: 10
+        lineWidth: 1
+        axisColor: root.axisColor
+        cacheZoom: root.cacheZoom
+        value: root.audioLevel
     }
 }
