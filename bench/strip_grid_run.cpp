@@ -875,10 +875,20 @@ int main(int argc, char *argv[])
         std::printf("the most frequent: %s\n", qPrintable(CommonKinds(objects, 24)));
         // The items that the renderer walks: those shown (visible with their parents) under the grid,
         // less those within layers (a layered item itself counts, its layer's item too).
-        int nShown = 0, nDrawing = 0, nOpaque = 0, nLayers = 0;
+        int nShown = 0, nDrawing = 0, nOpaque = 0, nLayers = 0, nHidden = 0;
+        // A hidden item keeps its nodes in the window's tree (under an opacity of 0), so the renderer
+        // walks it and everything under it as well.
+        std::function<void(const QQuickItem *)> hidden = [&](const QQuickItem *pItem) {
+            ++nHidden;
+            const QList<QQuickItem *> children = pItem->childItems();
+            for (const QQuickItem *pChild : children)
+                hidden(pChild);
+        };
         std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *pItem) {
-            if (!pItem->isVisible())
+            if (!pItem->isVisible()) {
+                hidden(pItem);
                 return;
+            }
             ++nShown;
             nDrawing += (pItem->flags() & QQuickItem::ItemHasContents) ? 1 : 0;
             nOpaque += IsOpaqueRectangle(pItem) ? 1 : 0;
@@ -899,11 +909,18 @@ int main(int argc, char *argv[])
                     nStrips > 0 ? double(nDrawing) / nStrips : 0.0, nOpaque,
                     nStrips > 0 ? double(nOpaque) / nStrips : 0.0, nLayers,
                     nStrips > 0 ? double(nLayers) / nStrips : 0.0);
+        std::printf("hidden items the renderer walks besides: %d (%.1f per strip)\n", nHidden,
+                    nStrips > 0 ? double(nHidden) / nStrips : 0.0);
         if (qEnvironmentVariableIsSet("SONAVIK_BENCH_ITEM_DUMP")) {
             std::function<void(const QQuickItem *, int, bool)> dump = [&](const QQuickItem *pItem, int depth,
                                                                           bool fLayered) {
-                if (!pItem->isVisible())
+                if (!pItem->isVisible()) {
+                    const int nBefore = nHidden;
+                    hidden(pItem);
+                    std::printf("%*s%s %s (hidden: %d items walked)\n", 2 * depth, "", pItem->metaObject()->className(),
+                                qPrintable(pItem->objectName()), nHidden - nBefore);
                     return;
+                }
                 std::printf("%*s%s %s%s%s%s\n", 2 * depth, "", pItem->metaObject()->className(),
                             qPrintable(pItem->objectName()), (pItem->flags() & QQuickItem::ItemHasContents) ? " *" : "",
                             IsOpaqueRectangle(pItem) ? " O" : "",
