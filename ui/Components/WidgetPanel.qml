@@ -8,8 +8,9 @@ import Components
 // themselves and call `setSource` only when the document is to change.
 //
 // With a `cacheZoom` above 0 (the zoom at which the screen shows the panel) the header strip keeps
-// its drawing as one picture (DrawingCache), and a widget that has a `cacheZoom` of its own follows
-// the panel's, for the parts that it keeps so; 0 (the default) keeps none.
+// its drawing, its shadow with it, as one picture (DrawingCache), and a widget that has a
+// `cacheZoom` of its own follows the panel's, for the parts that it keeps so; 0 (the default)
+// keeps none.
 Rectangle {
     id: panel
 
@@ -32,48 +33,56 @@ Rectangle {
         widgetLoader.setSource(source, properties)
     }
 
-    // The header strip's shadow: a soft dark edge of 3 pixels along its bottom (a 1-pixel drop with
-    // a 2-pixel blur), drawn as one gradient rectangle: no layer or shader effect per panel.
-    Rectangle {
-        id: headerShadow
-        objectName: "widgetPanelShadow"
-        readonly property color shadowColor: Style.colors.shadowColor
-        visible: Style.dropShadowEnabled
-        width: header.width
-        height: 3
-        anchors.top: header.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        // The falloff of the blur: dark at the edge, most of it gone half-way.
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: headerShadow.shade(0.75) }
-            GradientStop { position: 0.35; color: headerShadow.shade(0.5) }
-            GradientStop { position: 0.65; color: headerShadow.shade(0.15) }
-            GradientStop { position: 1.0; color: headerShadow.shade(0) }
-        }
-
-        function shade(alpha) {
-            return Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, alpha)
-        }
-    }
-
-    RoundedRectangle {
-        id: header
-        objectName: "widgetPanelHeader"
-        radiusAlignment: Qt.AlignTop
-        width: panel.width - 2 * panel.border.width
-        height: panel.headerHeight - panel.border.width
-        y: panel.border.width
-        anchors.horizontalCenter: parent.horizontalCenter
-        radius: panel.radius
-        color: "#242424"
+    // The header strip with its shadow under it, kept as one picture with a `cacheZoom` above 0.
+    Item {
+        id: headerHolder
+        objectName: "widgetPanelHeaderHolder"
+        width: panel.width
+        height: header.y + header.height + headerShadow.height
         DrawingCache.zoom: panel.cacheZoom
 
-        // The users' items, above the strip's own corner pieces.
-        Item {
-            id: headerArea
-            objectName: "widgetPanelHeaderArea"
-            anchors.fill: parent
-            z: 1
+        RoundedRectangle {
+            id: header
+            objectName: "widgetPanelHeader"
+            radiusAlignment: Qt.AlignTop
+            width: panel.width - 2 * panel.border.width
+            height: panel.headerHeight - panel.border.width
+            y: panel.border.width
+            x: panel.border.width
+            radius: panel.radius
+            color: "#242424"
+
+            // The users' items, above the strip's own corner pieces.
+            Item {
+                id: headerArea
+                objectName: "widgetPanelHeaderArea"
+                anchors.fill: parent
+                z: 1
+            }
+        }
+
+        // The header strip's shadow: a soft dark edge of 3 pixels along its bottom (a 1-pixel drop with
+        // a 2-pixel blur), drawn as one gradient rectangle: no layer or shader effect per panel.
+        Rectangle {
+            id: headerShadow
+            objectName: "widgetPanelShadow"
+            readonly property color shadowColor: Style.colors.shadowColor
+            visible: Style.dropShadowEnabled
+            width: header.width
+            height: 3
+            anchors.top: header.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            // The falloff of the blur: dark at the edge, most of it gone half-way.
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: headerShadow.shade(0.75) }
+                GradientStop { position: 0.35; color: headerShadow.shade(0.5) }
+                GradientStop { position: 0.65; color: headerShadow.shade(0.15) }
+                GradientStop { position: 1.0; color: headerShadow.shade(0) }
+            }
+
+            function shade(alpha) {
+                return Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, alpha)
+            }
         }
     }
 

@@ -441,22 +441,6 @@ Item {
                 radius: 5
                 color: "#525252"
 
-                    // The shadow strip under the header (beside it, not in it: the header's layer
-                    // holds what lies within the header).
-                    Rectangle {
-                        objectName: "stripHeaderShadow"
-                        visible: Style.dropShadowEnabled
-                        y: header.height
-                        x: 1
-                        width: parent.width - 2
-                        height: 2
-                        radius: 1
-                        gradient: Gradient {
-                            GradientStop { position: 0.0; color: "#A0000000" }
-                            GradientStop { position: 1.0; color: "#00000000" }
-                        }
-                    }
-
                     RoundedRectangle {
                         id: header
                         objectName: "stripHeader"
@@ -567,20 +551,38 @@ Item {
                                 }
                     }
 
-                    // The tab bar's layer, which also holds the part of the current tab's
-                    // background that reaches below the bar, behind the tab content's rounded
-                    // corners.
+                    // The tab bar's layer, which also holds the shadow under the header above the
+                    // bar and the part of the current tab's background that reaches below the bar,
+                    // behind the tab content's rounded corners.
                     Item {
+                        id: tabBarArea
                         objectName: "stripTabBarArea"
-                        y: header.height + 4
+                        readonly property int barTop: 4
+                        y: header.height
                         width: parent.width
-                        height: tabBar.height + tabContent.radius
+                        height: barTop + tabBar.height + tabContent.radius
                         z: 1
                         DrawingCache.zoom: strip.zoom
+
+                        // The shadow strip under the header (beside it, not in it: the header's
+                        // picture holds what lies within the header).
+                        Rectangle {
+                            objectName: "stripHeaderShadow"
+                            visible: Style.dropShadowEnabled
+                            x: 1
+                            width: parent.width - 2
+                            height: 2
+                            radius: 1
+                            gradient: Gradient {
+                                GradientStop { position: 0.0; color: "#A0000000" }
+                                GradientStop { position: 1.0; color: "#00000000" }
+                            }
+                        }
 
                         Row {
                             id: tabBar
                             objectName: "stripTabBar"
+                            y: tabBarArea.barTop
 
                             readonly property int currentIndex: strip.currentTab
 
@@ -716,6 +718,9 @@ Item {
                             TextDivider {
                                 id: expander
                                 objectName: "rxPanelExpander"
+                                // Kept as a picture: hidden (as it mostly is), the renderer then walks
+                                // one item of it instead of six.
+                                cacheZoom: strip.zoom
                                 visible: strip.expanderShown
                                 width: parent.width - 2 * 5
                                 x: 5
