@@ -41,9 +41,10 @@
 // difference per strip; then the objects under the grid are counted (per strip, the panels' widgets, the most frequent
 // kinds: by the QML document that made them with the environment variable SONAVIK_BENCH_BY_DOCUMENT set), the items
 // shown under it (those the renderer walks: an item whose drawing is kept as a picture counts, its children do not;
-// SONAVIK_BENCH_ITEM_DUMP lists one strip's, with a star on those that draw and an O on the rectangles that the
-// software renderer counts as opaque), those opaque rectangles (the renderer unites them on every frame, at a cost
-// that grows with the square of their number) and the pictures. Not a test and not a Google
+// SONAVIK_BENCH_ITEM_DUMP lists one strip's, every strip's with the value "all", with a star on those that draw and an
+// O on the rectangles that the software renderer counts as opaque), those opaque rectangles (the renderer unites them
+// on every frame, at a cost that grows with the square of their number), the pictures and the hidden items (which keep
+// their nodes in the window's tree under an opacity of 0, so the renderer walks them too). Not a test and not a Google
 // Benchmark: one run with a printed summary. Under the QML profiler the engine allows its debugging services, so that
 // the bindings a heartbeat evaluates can be counted:
 //   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
@@ -916,7 +917,8 @@ int main(int argc, char *argv[])
                                                                           bool fLayered) {
                 if (!pItem->isVisible()) {
                     const int nBefore = nHidden;
-                    hidden(pItem);
+                    if (!fLayered)
+                        hidden(pItem);
                     std::printf("%*s%s %s (hidden: %d items walked)\n", 2 * depth, "", pItem->metaObject()->className(),
                                 qPrintable(pItem->objectName()), nHidden - nBefore);
                     return;
@@ -942,7 +944,20 @@ int main(int argc, char *argv[])
                 }
                 return static_cast<const QQuickItem *>(nullptr);
             };
-            if (const QQuickItem *pStrip = find(pGrid))
+            // "all" lists every strip's.
+            const bool fAll = qgetenv("SONAVIK_BENCH_ITEM_DUMP") == "all";
+            std::function<void(const QQuickItem *)> dumpAll = [&](const QQuickItem *pItem) {
+                if (pItem->objectName() == QLatin1String("channelStrip")) {
+                    dump(pItem, 0, false);
+                    return;
+                }
+                const QList<QQuickItem *> children = pItem->childItems();
+                for (const QQuickItem *pChild : children)
+                    dumpAll(pChild);
+            };
+            if (fAll)
+                dumpAll(pGrid);
+            else if (const QQuickItem *pStrip = find(pGrid))
                 dump(pStrip, 0, false);
         }
     }
