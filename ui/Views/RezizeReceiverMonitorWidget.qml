@@ -8,12 +8,16 @@ import Sonavik
 // The home tab of a receiver channel: its front panel in miniature, an RF LED column per antenna
 // under "UHF", the audio LEDs under "Audio" and the channel quality bars. It only reads: every
 // meter follows the channel's live attributes, and an inactive channel shows the panel all off.
+// With a `cacheZoom` above 0 (the strip's zoom) the captions and the divider are kept as one picture
+// (DrawingCache), the meters lie over it in their places, and the RF meter keeps what it shows
+// beside its LEDs so too.
 Item {
     id: root
     objectName: "RezizeReceiverMonitorWidget"
 
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
+    property real cacheZoom: 0
 
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
     readonly property var channelAttributes: rxChannelLiveData !== null && rxChannelLiveData.deviceAttributes
@@ -60,135 +64,181 @@ Item {
         font.pixelSize: 9
     }
 
-    ColumnLayout {
+    // The widget as laid out, the meters only places: the holder of the picture.
+    Item {
+        objectName: "staticPart"
         anchors.fill: parent
-        anchors.leftMargin: 5
-        anchors.rightMargin: 5
-        spacing: 0
+        DrawingCache.zoom: root.cacheZoom
 
-        Item {
-            objectName: "topSection"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 86
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.leftMargin: 5
+            anchors.rightMargin: 5
+            spacing: 0
 
-            RowLayout {
-                anchors.fill: parent
-                spacing: 5
+            Item {
+                id: topSection
+                objectName: "topSection"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 86
 
-                ColumnLayout {
-                    objectName: "uhfArea"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    spacing: 4
+                RowLayout {
+                    id: topRow
+                    anchors.fill: parent
+                    spacing: 5
 
-                    Caption {
-                        objectName: "uhfCaption"
-                        text: qsTr("UHF")
-                    }
-                    RezizeRxFrontPanelRfMeter {
-                        id: rfBars
-                        objectName: "rfBars"
-
-                        readonly property string antennaStatus: {
-                            const status = root.channelValue(Devices.rx.channel.antennaStatusKey)
-                            return root.rxChannelLiveData !== null && Utils.isValueValid(status) ? String(status) : "XXXX"
-                        }
-
-                        Layout.fillHeight: true
-                        Layout.preferredWidth: implicitWidth
-                        Layout.alignment: Qt.AlignHCenter
-                        enabled: root.rxIsActive
-                        ledSize: 5
-                        ledSpacing: 3
-                        horizontalSpacing: 3
-                        showOlLabel: true
-                        quadversity: root.rxUnitLiveData !== null && root.rxUnitLiveData.quadversityEnabled
-                        statusAntenna1: root.antennaStatusAt(0)
-                        statusAntenna2: root.antennaStatusAt(1)
-                        statusAntenna3: root.antennaStatusAt(2)
-                        statusAntenna4: root.antennaStatusAt(3)
-                        rssiLedBitmapAntenna1: root.antennaBitmap(0)
-                        rssiLedBitmapAntenna2: root.antennaBitmap(1)
-                        rssiLedBitmapAntenna3: root.antennaBitmap(2)
-                        rssiLedBitmapAntenna4: root.antennaBitmap(3)
-                    }
-                }
-                ColumnLayout {
-                    id: audioLabel
-                    objectName: "audioLabel"
-                    Layout.fillWidth: false
-                    Layout.preferredWidth: implicitWidth
-                    Layout.fillHeight: true
-                    Layout.alignment: Qt.AlignRight
-                    spacing: 4
-
-                    Caption {
-                        objectName: "audioCaption"
-                        text: qsTr("Audio")
-                    }
-                    RezizeRxFrontPanelAudioMeter {
-                        id: audiobars
-                        objectName: "audiobars"
+                    ColumnLayout {
+                        id: uhfArea
+                        objectName: "uhfArea"
                         Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignHCenter
-                        enabled: root.rxIsActive
-                        ledWidth: 16
-                        ledHeight: 5
-                        ledSpacing: 3
-                        levelBarInput: root.rxIsActive
-                                       ? root.leadingInteger(root.channelValue(Devices.rx.channel.audioLedBitmapKey)) : 0
-                    }
-                    Item {
                         Layout.fillHeight: true
+                        spacing: 4
+
+                        Caption {
+                            objectName: "uhfCaption"
+                            text: qsTr("UHF")
+                        }
+                        // The RF meter's place; the meter lies over the picture.
+                        Item {
+                            id: rfBarsPlace
+                        implicitWidth: rfBars.implicitWidth
+                        implicitHeight: rfBars.implicitHeight
+                            Layout.fillHeight: true
+                            Layout.preferredWidth: rfBars.implicitWidth
+                            Layout.alignment: Qt.AlignHCenter
+                        }
+                    }
+                    ColumnLayout {
+                        id: audioLabel
+                        objectName: "audioLabel"
+                        Layout.fillWidth: false
+                        Layout.preferredWidth: implicitWidth
+                        Layout.fillHeight: true
+                        Layout.alignment: Qt.AlignRight
+                        spacing: 4
+
+                        Caption {
+                            objectName: "audioCaption"
+                            text: qsTr("Audio")
+                        }
+                        // The audio meter's place.
+                        Item {
+                            id: audiobarsPlace
+                        implicitWidth: audiobars.implicitWidth
+                        implicitHeight: audiobars.implicitHeight
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: audiobars.implicitHeight
+                            Layout.alignment: Qt.AlignHCenter
+                        }
+                        Item {
+                            Layout.fillHeight: true
+                        }
+                    }
+                }
+            }
+            Divider {
+                objectName: "qualityDivider"
+                Layout.fillWidth: true
+            }
+            Item {
+                id: bottomSection
+                objectName: "bottomSection"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                RowLayout {
+                    id: bottomRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 4
+                    spacing: 0
+
+                    Text {
+                        objectName: "qualityCaption"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        horizontalAlignment: Text.AlignLeft
+                        verticalAlignment: Text.AlignVCenter
+                        text: qsTr("Quality")
+                        textFormat: Text.PlainText
+                        color: Style.colors.foregroundColor
+                        font.family: "Play"
+                        font.pixelSize: 9
+                        font.bold: false
+                    }
+                    // The quality meter's place.
+                    Item {
+                        id: qualityMeterPlace
+                    implicitWidth: qualityMeter.implicitWidth
+                    implicitHeight: qualityMeter.implicitHeight
+                        Layout.preferredWidth: qualityMeter.implicitWidth
+                        Layout.preferredHeight: Math.min(bottomSection.height, 13)
+                        Layout.rightMargin: 4
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     }
                 }
             }
         }
-        Divider {
-            objectName: "qualityDivider"
-            Layout.fillWidth: true
-        }
-        Item {
-            id: bottomSection
-            objectName: "bottomSection"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+    }
 
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 4
-                spacing: 0
+    RezizeRxFrontPanelRfMeter {
+        id: rfBars
+        objectName: "rfBars"
 
-                Text {
-                    objectName: "qualityCaption"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    horizontalAlignment: Text.AlignLeft
-                    verticalAlignment: Text.AlignVCenter
-                    text: qsTr("Quality")
-                    textFormat: Text.PlainText
-                    color: Style.colors.foregroundColor
-                    font.family: "Play"
-                    font.pixelSize: 9
-                    font.bold: false
-                }
-                RezizeRxChannelQualityMeter {
-                    id: qualityMeter
-                    objectName: "qualityMeter"
-                    Layout.preferredWidth: implicitWidth
-                    Layout.preferredHeight: Math.min(bottomSection.height, 13)
-                    Layout.rightMargin: 4
-                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
-                    enabled: root.rxIsActive
-                    barWidth: 4
-                    spacing: 3
-                    firstBarHeight: 4
-                    onColour: Style.colors.highlightColor
-                    offColour: Style.colors.offLEDColor
-                    quality: root.rxChannelLiveData !== null
-                             ? root.leadingInteger(root.channelValue(Devices.rx.channel.channelQualityKey)) : 0
-                }
-            }
+        readonly property string antennaStatus: {
+            const status = root.channelValue(Devices.rx.channel.antennaStatusKey)
+            return root.rxChannelLiveData !== null && Utils.isValueValid(status) ? String(status) : "XXXX"
         }
+
+        x: column.x + topSection.x + topRow.x + uhfArea.x + rfBarsPlace.x
+        y: column.y + topSection.y + topRow.y + uhfArea.y + rfBarsPlace.y
+        width: rfBarsPlace.width
+        height: rfBarsPlace.height
+        cacheZoom: root.cacheZoom
+        enabled: root.rxIsActive
+        ledSize: 5
+        ledSpacing: 3
+        horizontalSpacing: 3
+        showOlLabel: true
+        quadversity: root.rxUnitLiveData !== null && root.rxUnitLiveData.quadversityEnabled
+        statusAntenna1: root.antennaStatusAt(0)
+        statusAntenna2: root.antennaStatusAt(1)
+        statusAntenna3: root.antennaStatusAt(2)
+        statusAntenna4: root.antennaStatusAt(3)
+        rssiLedBitmapAntenna1: root.antennaBitmap(0)
+        rssiLedBitmapAntenna2: root.antennaBitmap(1)
+        rssiLedBitmapAntenna3: root.antennaBitmap(2)
+        rssiLedBitmapAntenna4: root.antennaBitmap(3)
+    }
+
+    RezizeRxFrontPanelAudioMeter {
+        id: audiobars
+        objectName: "audiobars"
+        x: column.x + topSection.x + topRow.x + audioLabel.x + audiobarsPlace.x
+        y: column.y + topSection.y + topRow.y + audioLabel.y + audiobarsPlace.y
+        width: audiobarsPlace.width
+        enabled: root.rxIsActive
+        ledWidth: 16
+        ledHeight: 5
+        ledSpacing: 3
+        levelBarInput: root.rxIsActive
+                       ? root.leadingInteger(root.channelValue(Devices.rx.channel.audioLedBitmapKey)) : 0
+    }
+
+    RezizeRxChannelQualityMeter {
+        id: qualityMeter
+        objectName: "qualityMeter"
+        x: column.x + bottomSection.x + bottomRow.x + qualityMeterPlace.x
+        y: column.y + bottomSection.y + bottomRow.y + qualityMeterPlace.y
+        width: qualityMeterPlace.width
+        height: qualityMeterPlace.height
+        enabled: root.rxIsActive
+        barWidth: 4
+        spacing: 3
+        firstBarHeight: 4
+        onColour: Style.colors.highlightColor
+        offColour: Style.colors.offLEDColor
+        quality: root.rxChannelLiveData !== null
+                 ? root.leadingInteger(root.channelValue(Devices.rx.channel.channelQualityKey)) : 0
     }
 }
