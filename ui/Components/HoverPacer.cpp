@@ -1,6 +1,7 @@
 #include "ui/Components/HoverPacer.h"
 
 #include <private/qquickdeliveryagent_p_p.h>
+#include <private/qquickitem_p.h>
 #include <private/qquickwindow_p.h>
 #include <QGuiApplication>
 
@@ -15,6 +16,25 @@ QQuickDeliveryAgentPrivate *DeliveryOf(QQuickWindow *pWindow)
         return nullptr;
     QQuickWindowPrivate *pWindowPrivate = QQuickWindowPrivate::get(pWindow);
     return pWindowPrivate->inDestructor ? nullptr : pWindowPrivate->deliveryAgentPrivate();
+}
+
+// Whether an item changed since the last frame in a way that can change which item is under a
+// still pointer: it moved, was resized, turned, shown, hidden, restacked or reparented, or got or
+// lost children, while it (or an item under it) takes hover. A change of what an item draws (a
+// colour, a text, a meter's bars) or of its opacity moves nothing.
+bool HoverItemsChanged(QQuickWindow *pWindow)
+{
+    constexpr quint32 nDrawingOnly = QQuickItemPrivate::Content | QQuickItemPrivate::Smooth
+                                     | QQuickItemPrivate::OpacityValue | QQuickItemPrivate::Antialiasing;
+    QQuickWindowPrivate *pWindowPrivate = QQuickWindowPrivate::get(pWindow);
+    for (QQuickItem *pItem = pWindowPrivate->dirtyItemList; pItem;) {
+        QQuickItemPrivate *pItemPrivate = QQuickItemPrivate::get(pItem);
+        if ((pItemPrivate->dirtyAttributes & ~nDrawingOnly)
+            && (pItemPrivate->subtreeHoverEnabled || pItemPrivate->hoverEnabled))
+            return true;
+        pItem = pItemPrivate->nextDirtyItem;
+    }
+    return false;
 }
 
 // Whether Qt Quick sends the window a hover event on every frame in which an item changed.
@@ -71,7 +91,7 @@ void HoverPacer::setInterval(int nMs)
 
 void HoverPacer::OnFrame()
 {
-    if (!m_timer.isActive())
+    if (!m_timer.isActive() && m_pWindow && HoverItemsChanged(m_pWindow))
         m_timer.start();
 }
 

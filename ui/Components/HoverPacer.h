@@ -11,11 +11,14 @@
 // changed, sends the window a hover event at the pointer's last position (in case an item moved
 // under it), and that event walks every item of the window that holds a hover-enabled item: with
 // live meters the window changes on nearly every frame, so the walk runs at the frame rate over
-// every strip. With a pacer the window's own per-frame hover is off; after a frame, the pacer sends
-// one such hover event once `interval` milliseconds have passed (at most one per interval while
-// frames go on, and one after the last frame), only while the pointer is in the window and no item
-// holds the mouse, as Qt Quick does. A hover state follows a moved item at most `interval` later;
-// a real pointer move is handled at once, as before.
+// every strip. With a pacer the window's own per-frame hover is off; after a frame in which an item
+// that takes hover (or holds one that does) moved, was resized, shown, hidden, restacked or
+// reparented, the pacer sends one such hover event once `interval` milliseconds have passed (at most
+// one per interval while such frames go on, and one after the last), only while the pointer is in
+// the window and no item holds the mouse, as Qt Quick does. A frame that only changes what items
+// draw (live texts, colours, meters) or items without hover moves nothing under the pointer and
+// sends none. A hover state follows a moved item at most `interval` later; a real pointer move is
+// handled at once, as before.
 //
 // Ownership: a QML object, owned by the QML engine or its parent; it holds the window weakly and
 // gives the window (`target`) its own per-frame hover back when it lets go of it (another window,
