@@ -22,7 +22,10 @@ Item {
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
     readonly property var channelAttributes: rxChannelLiveData !== null && rxChannelLiveData.deviceAttributes
                                              ? rxChannelLiveData.deviceAttributes : ({})
-    readonly property var antennas: channelAttributes[Devices.rx.channel.antennasKey]
+    // The key of the antennas' readings as a JS value (a string property makes a new JS string on
+    // each read). Each LED column reads the list itself: through a property of its own the list
+    // would make each sample evaluate that property and then, as it notifies, every column again.
+    readonly property var antennasKey: Devices.rx.channel.antennasKey
 
     // The leading integer digits of a value (a device's number or text), 0 when it has none. A number
     // in the range where its text is plain digits is cut to its integer part without making that text
@@ -43,7 +46,10 @@ Item {
     // The LED bitmap of antenna `index` (0 for A), 0 while the channel is inactive or the antenna
     // is missing.
     function antennaBitmap(index) {
-        if (!rxIsActive || !Utils.isValueValid(antennas) || !(antennas.length > index))
+        if (!rxIsActive)
+            return 0
+        const antennas = channelAttributes[antennasKey]
+        if (!Utils.isValueValid(antennas) || !(antennas.length > index))
             return 0
         const antenna = antennas[index]
         if (!Utils.isValueValid(antenna))

@@ -49,14 +49,17 @@ Item {
         return !isNaN(number) && number !== 0
     }
 
-    // The antennas' readings, read once for both levels on each sample.
-    readonly property var antennas: channelAttributes ? channelAttributes[Devices.rx.channel.antennasKey] : undefined
+    // The key of the antennas' readings as a JS value (a string property makes a new JS string on
+    // each read). Each level reads the list itself: through a property of its own the list would
+    // make each sample evaluate that property and then, as it notifies, both levels again.
+    readonly property var antennasKey: Devices.rx.channel.antennasKey
 
     // The level of antenna k (0 for A) in uV: the leading integer digits of its "rssi", else 0 (a
     // number in the range where its text is plain digits is cut without making that text).
     function rfLevel(k) {
         if (!channelAttributes)
             return 0
+        const antennas = channelAttributes[antennasKey]
         if (!Utils.isValueValid(antennas) || !(antennas.length > k))
             return 0
         const antenna = antennas[k]
