@@ -7,13 +7,17 @@ import Components
 // the panel owns: replaced by `setSource`, destroyed with the panel. The users compare `source`
 // themselves and call `setSource` only when the document is to change.
 //
-// With a `cacheZoom` above 0 (the zoom at which the screen shows the panel) the header strip keeps
-// its drawing, its shadow with it, as one picture (DrawingCache), and a widget that has a
-// `cacheZoom` of its own follows the panel's, for the parts that it keeps so; 0 (the default)
-// keeps none.
-Rectangle {
+// With a `cacheZoom` above 0 (the zoom at which the screen shows the panel) the panel's frame (its
+// rounded body with the border, the header strip and the strip's shadow) keeps its drawing as one
+// picture (DrawingCache), under the widget, and a widget that has a `cacheZoom` of its own follows
+// the panel's, for the parts that it keeps so; 0 (the default) keeps none. The panel's `color`,
+// `radius` and `border` are those of its frame.
+Item {
     id: panel
 
+    property alias color: frame.color
+    property alias radius: frame.radius
+    property alias border: frame.border
     property alias headerContent: headerArea.children
     property int headerHeight: 18
     property alias headerColor: header.color
@@ -23,23 +27,29 @@ Rectangle {
     readonly property alias widget: widgetLoader.item
     property real cacheZoom: 0
 
-    radius: 10
-    color: "#3D3D3D"
-    // No border unless the user sets one (the header strip is inset by the border's width).
-    border.width: 0
     implicitHeight: headerHeight + widgetLoader.height + 2 * widgetMargin
 
     function setSource(source, properties) {
         widgetLoader.setSource(source, properties)
     }
 
-    // The header strip with its shadow under it, kept as one picture with a `cacheZoom` above 0.
+    // The frame with the header strip and its shadow, kept as one picture with a `cacheZoom` above 0.
     Item {
-        id: headerHolder
-        objectName: "widgetPanelHeaderHolder"
+        id: frameHolder
+        objectName: "widgetPanelFrameHolder"
         width: panel.width
-        height: header.y + header.height + headerShadow.height
+        height: panel.height
         DrawingCache.zoom: panel.cacheZoom
+
+        Rectangle {
+            id: frame
+            objectName: "widgetPanelFrame"
+            anchors.fill: parent
+            radius: 10
+            color: "#3D3D3D"
+            // No border unless the user sets one (the header strip is inset by the border's width).
+            border.width: 0
+        }
 
         RoundedRectangle {
             id: header
