@@ -377,8 +377,8 @@ Item {
     implicitHeight: layout.implicitHeight - 2 * layout.hoverMargin
     height: implicitHeight
 
-    // The card's background with its shadow, kept as one picture: this holder reaches past the card
-    // by the widest ring.
+    // The card's background with its shadow, its body and its footer, kept as one picture: this
+    // holder reaches past the card by the widest ring.
     Item {
         id: backgroundArea
         readonly property int reach: 3
@@ -407,6 +407,46 @@ Item {
             ShadowRing { ring: 0 }
             ShadowRing { ring: 1 }
             ShadowRing { ring: 2 }
+        }
+
+        // The card's body and the tab's content area, drawn here in the places of the column's
+        // rectangles, which only hold what lies on them: nothing live changes them.
+        Rectangle {
+            id: contentBody
+            objectName: "stripContentBody"
+            x: backgroundArea.reach + layout.x + contentBase.x
+            y: backgroundArea.reach + layout.y + contentBase.y
+            width: contentBase.width
+            height: contentBase.height
+            radius: contentBase.radius
+            color: "#525252"
+
+            Text {
+                id: footer
+                objectName: "stripGroupText"
+                // Right under the body, as in the column.
+                y: parent.height
+                width: strip.width
+                bottomPadding: 3
+                horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.family: Style.headingFont
+                font.pixelSize: 10
+                font.bold: false
+                color: Style.colors.textColor
+                text: Groups.createDisplayText(strip.liveValue(strip.groupLiveData, Groups.numberKey),
+                                               strip.liveValue(strip.groupLiveData, Groups.nameKey))
+            }
+        }
+        Rectangle {
+            objectName: "stripTabContentBody"
+            x: contentBody.x + tabContent.x
+            y: contentBody.y + tabContent.y
+            width: tabContent.width
+            height: tabContent.height
+            radius: tabContent.radius
+            color: "#949394"
         }
     }
 
@@ -439,7 +479,8 @@ Item {
                 // (the children keep the indentation of the column they were in).
                 height: tabContent.y + tabContent.height
                 radius: 5
-                color: "#525252"
+                // Drawn with the background (stripContentBody).
+                color: "transparent"
 
                     RoundedRectangle {
                         id: header
@@ -630,7 +671,8 @@ Item {
                         width: parent.width
                         height: panelColumn.implicitHeight
                         radius: 5
-                        color: "#949394"
+                        // Drawn with the background (stripTabContentBody).
+                        color: "transparent"
                         z: 2
 
                         Column {
@@ -741,20 +783,11 @@ Item {
                     }
             }
 
-            Text {
-                id: footer
-                objectName: "stripGroupText"
+            // The footer's place; the footer is drawn with the background.
+            Item {
+                id: footerPlace
                 width: strip.width
-                bottomPadding: 3
-                horizontalAlignment: Text.AlignHCenter
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font.family: Style.headingFont
-                font.pixelSize: 10
-                font.bold: false
-                color: Style.colors.textColor
-                text: Groups.createDisplayText(strip.liveValue(strip.groupLiveData, Groups.numberKey),
-                                               strip.liveValue(strip.groupLiveData, Groups.nameKey))
+                height: footer.implicitHeight
             }
         }
 
