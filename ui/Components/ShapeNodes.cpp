@@ -37,6 +37,43 @@ QMatrix4x4 TurnMatrixAbout(qreal width, qreal height)
     return turn;
 }
 
+// How many images an item keeps: an LED column or a row of bars shows a few states in turn.
+constexpr int s_nKeptImages = 8;
+
+// What one image shows, as bytes to compare: the numbers as they are (an image is kept only for
+// exactly the same drawing).
+QByteArray ImageKey(const QList<Shape> &shapes, qreal width, qreal height, bool flipped, const QSize &size, qreal ratio,
+                    const QPointF &offset)
+{
+    QByteArray key;
+    key.reserve(int(64 + shapes.size() * 64));
+    const auto add = [&key](auto value) { key.append(reinterpret_cast<const char *>(&value), sizeof(value)); };
+    add(width);
+    add(height);
+    add(flipped);
+    add(size.width());
+    add(size.height());
+    add(ratio);
+    add(offset.x());
+    add(offset.y());
+    for (const Shape &shape : shapes) {
+        add(shape.rect.x());
+        add(shape.rect.y());
+        add(shape.rect.width());
+        add(shape.rect.height());
+        add(shape.radius);
+        add(shape.color.rgba64());
+        add(shape.horizontalGradient);
+        add(shape.turned);
+        add(qsizetype(shape.stops.size()));
+        for (const QGradientStop &stop : shape.stops) {
+            add(stop.first);
+            add(stop.second.rgba64());
+        }
+    }
+    return key;
+}
+
 } // namespace
 
 QSGNode *ShapeNodes::Update(QQuickItem &item, QSGNode *oldNode, const QList<Shape> &shapes, bool flipped)
@@ -108,18 +145,37 @@ QSGNode *ShapeNodes::SoftwareNode(QQuickItem &item, QSGNode *oldNode, const QLis
         // Copied pixel for pixel, also when the item is scaled (as a Rectangle's corner pieces are).
         pNode->setFiltering(QSGTexture::Nearest);
     }
+    const QImage image = SoftwareImage(shapes, item.width(), item.height(), flipped, size, ratio, fraction - QPointF(origin));
+    pNode->setTexture(pWindow->createTextureFromImage(image));
+    pNode->setRect(QRectF(QPointF(origin) - fraction, QSizeF(size.width() / ratio, size.height() / ratio)));
+    pNode->setSourceRect(QRectF(0, 0, size.width(), size.height()));
+    return pNode;
+}
+
+QImage ShapeNodes::SoftwareImage(const QList<Shape> &shapes, qreal width, qreal height, bool flipped, const QSize &size,
+                                 qreal ratio, const QPointF &offset)
+{
+    const QByteArray key = ImageKey(shapes, width, height, flipped, size, ratio, offset);
+    const auto kept =
+        std::find_if(m_images.begin(), m_images.end(), [&key](const PaintedImage &painted) { return painted.key == key; });
+    if (kept != m_images.end()) {
+        PaintedImage painted = *kept;
+        m_images.erase(kept);
+        m_images.prepend(painted);
+        return painted.image;
+    }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        painter.translate(fraction - QPointF(origin));
-        Paint(painter, shapes, item.width(), item.height(), flipped);
+        painter.translate(offset);
+        Paint(painter, shapes, width, height, flipped);
     }
-    pNode->setTexture(pWindow->createTextureFromImage(image));
-    pNode->setRect(QRectF(QPointF(origin) - fraction, QSizeF(size.width() / ratio, size.height() / ratio)));
-    pNode->setSourceRect(QRectF(0, 0, size.width(), size.height()));
-    return pNode;
+    m_images.prepend(PaintedImage{key, image});
+    if (m_images.size() > s_nKeptImages)
+        m_images.removeLast();
+    return image;
 }
 
 QSGNode *ShapeNodes::GpuNode(QQuickItem &item, QSGNode *oldNode, const QList<Shape> &shapes, bool flipped)

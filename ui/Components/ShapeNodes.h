@@ -2,8 +2,10 @@
 
 #include "ui/Components/RectanglePainting.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QGradientStops>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 
@@ -34,6 +36,9 @@ struct Shape
 // own rectangle node under a transform node of its own, the tree a Rectangle item makes. With
 // `flipped` the whole drawing is turned by 180 degrees about the item's centre.
 //
+// With the software renderer the last few images are kept (a handful of small images per item), so
+// that a display that goes back to a state it showed before is not painted again.
+//
 // Ownership: a value type kept by the item; the nodes belong to the scene graph (the item returns
 // them from updatePaintNode). Thread: the render thread, in updatePaintNode, while the GUI thread
 // is blocked. Failure: an item without a window or without a size draws nothing (no node).
@@ -49,7 +54,21 @@ private:
     QSGNode *SoftwareNode(QQuickItem &item, QSGNode *oldNode, const QList<Shape> &shapes, bool flipped);
     QSGNode *GpuNode(QQuickItem &item, QSGNode *oldNode, const QList<Shape> &shapes, bool flipped);
 
+    // The image of the software path for what it shows (the shapes, the turn, the image's size and
+    // place on the pixel grid), painted or taken from the last few: a live display (LED columns,
+    // signal bars) goes back and forth between a few states, which are then painted once each.
+    QImage SoftwareImage(const QList<Shape> &shapes, qreal width, qreal height, bool flipped, const QSize &size,
+                         qreal ratio, const QPointF &offset);
+
+    struct PaintedImage
+    {
+        QByteArray key;
+        QImage image;
+    };
+
     RectanglePainting m_painting;
+    // The images last painted, the latest first.
+    QList<PaintedImage> m_images;
     // The kind of tree last made: the renderer only changes with the window.
     bool m_software = false;
 };

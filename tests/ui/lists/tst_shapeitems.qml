@@ -234,6 +234,33 @@ TestCase {
                          litColor: "#9B59F5", unlitColor: "#525252" })
     }
 
+    // A display that goes back to a state it showed before (its image is kept) shows it as drawn
+    // the first time, and each other state as its own (lit bars, colours, size and place): in each
+    // state it looks as new bars made in that state.
+    function test_statesShownAgain() {
+        const properties = { x: 2, y: 2, width: 5, height: 61, vertical: true, flipped: true,
+                             alignment: RoundedBars.Middle, count: 8, barWidth: 5, barHeight: 5, spacing: 3,
+                             radius: 2.5, litMask: 0x2D, litColor: "#E98F09", unlitColor: "#808080" }
+        const bars = createTemporaryObject(paintedComponent, paintedHolder, properties)
+        verify(bars)
+        const states = [
+            { litMask: 0x03 }, { litMask: 0x2D }, { litMask: 0x03 }, { litColor: "#36D936" }, { litMask: 0x2D },
+            { litColor: "#E98F09" }, { x: 2.5 }, { x: 2 }, { height: 69, barHeight: 6 }, { height: 61, barHeight: 5 },
+            { litMask: 0 }, { litMask: 0x2D }
+        ]
+        for (let i = 0; i < states.length; ++i) {
+            for (const name in states[i]) {
+                bars[name] = states[i][name]
+                properties[name] = states[i][name]
+            }
+            const fresh = createTemporaryObject(paintedComponent, referenceHolder, properties)
+            verify(fresh)
+            waitForRendering(bars)
+            compareHolders("state " + i + " " + JSON.stringify(states[i]), 0)
+            fresh.destroy()
+        }
+    }
+
     function test_geometry() {
         const bars = createTemporaryObject(paintedComponent, paintedHolder, {
             width: 20, height: 13, count: 3, barWidth: 4, barHeight: 3, heightStep: 2, evenLengths: true,
