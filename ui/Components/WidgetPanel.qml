@@ -10,8 +10,9 @@ import Components
 // With a `cacheZoom` above 0 (the zoom at which the screen shows the panel) the panel's frame (its
 // rounded body with the border, the header strip and the strip's shadow) keeps its drawing as one
 // picture (DrawingCache), under the widget, and a widget that has a `cacheZoom` of its own follows
-// the panel's, for the parts that it keeps so; 0 (the default) keeps none. The panel's `color`,
-// `radius` and `border` are those of its frame.
+// the panel's, for the parts that it keeps so; 0 (the default) keeps none. A widget with a
+// `staticParent` draws its unchanging part in the frame, in the widget's place, so that it is in
+// the frame's picture. The panel's `color`, `radius` and `border` are those of its frame.
 Item {
     id: panel
 
@@ -94,6 +95,17 @@ Item {
                 return Qt.rgba(shadowColor.r, shadowColor.g, shadowColor.b, alpha)
             }
         }
+
+        // The widget's place, where a widget with a `staticParent` draws its unchanging part, so
+        // that it joins the frame's picture (under the widget's live parts).
+        Item {
+            id: widgetBackdrop
+            objectName: "widgetPanelBackdrop"
+            x: widgetLoader.x
+            y: widgetLoader.y
+            width: widgetLoader.width
+            height: widgetLoader.height
+        }
     }
 
     Loader {
@@ -102,11 +114,13 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         y: header.y + header.height + panel.widgetMargin
-        // The widgets are of many types: the property is looked up by name.
+        // The widgets are of many types: the properties are looked up by name.
         onLoaded: {
             const widget = item
             if (widget["cacheZoom"] !== undefined)
                 widget["cacheZoom"] = Qt.binding(function () { return panel.cacheZoom })
+            if (widget["staticParent"] !== undefined)
+                widget["staticParent"] = widgetBackdrop
         }
     }
 }

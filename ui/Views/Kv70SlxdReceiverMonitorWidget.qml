@@ -19,6 +19,9 @@ Item {
     // kept as one picture at this zoom (the strip's; DrawingCache): no sample of the levels changes
     // it.
     property real cacheZoom: 0
+    // An item in the widget's place in which to draw the part that the picture holds (a panel's
+    // frame, which keeps it in its own picture); null: the widget itself.
+    property Item staticParent: null
 
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
     readonly property var channelAttributes: rxChannelLiveData !== null && rxChannelLiveData.deviceAttributes
@@ -86,8 +89,10 @@ Item {
     Item {
         id: staticPart
         objectName: "staticPart"
+        parent: root.staticParent ? root.staticParent : root
         anchors.fill: parent
-        DrawingCache.zoom: root.cacheZoom
+        enabled: root.enabled
+        DrawingCache.zoom: root.staticParent ? 0 : root.cacheZoom
 
         ColumnLayout {
             id: column

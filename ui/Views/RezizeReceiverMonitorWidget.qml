@@ -18,6 +18,9 @@ Item {
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
     property real cacheZoom: 0
+    // An item in the widget's place in which to draw the part that the picture holds (a panel's
+    // frame, which keeps it in its own picture); null: the widget itself.
+    property Item staticParent: null
 
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
     readonly property var channelAttributes: rxChannelLiveData !== null && rxChannelLiveData.deviceAttributes
@@ -73,8 +76,10 @@ Item {
     // The widget as laid out, the meters only places: the holder of the picture.
     Item {
         objectName: "staticPart"
+        parent: root.staticParent ? root.staticParent : root
         anchors.fill: parent
-        DrawingCache.zoom: root.cacheZoom
+        enabled: root.enabled
+        DrawingCache.zoom: root.staticParent ? 0 : root.cacheZoom
 
         ColumnLayout {
             id: column

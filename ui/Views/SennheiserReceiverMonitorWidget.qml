@@ -22,6 +22,9 @@ Item {
     // kept as one picture drawn at this scale (the strip's zoom), and each meter keeps its scale so:
     // only the antennas' letters change with the levels, and seldom.
     property real cacheZoom: 0
+    // An item in the widget's place in which to draw the part that the picture holds (a panel's
+    // frame, which keeps it in its own picture); null: the widget itself.
+    property Item staticParent: null
 
     readonly property string axisColor: Style.colors.chartAxisColor
     readonly property bool rxIsActive: Utils.isValueValid(rxChannelLiveData) && rxChannelLiveData.isActive
@@ -91,8 +94,10 @@ Item {
     Item {
         id: staticPart
         objectName: "staticPart"
+        parent: root.staticParent ? root.staticParent : root
         anchors.fill: parent
-        DrawingCache.zoom: root.cacheZoom
+        enabled: root.enabled
+        DrawingCache.zoom: root.staticParent ? 0 : root.cacheZoom
 
         ColumnLayout {
             id: column

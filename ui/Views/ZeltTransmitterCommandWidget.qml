@@ -24,6 +24,9 @@ Item {
     // battery) is kept as one picture drawn at this scale (the strip's zoom): of what the widget
     // shows, only the bars change with most heartbeats.
     property real cacheZoom: 0
+    // An item in the widget's place in which to draw the part that the picture holds (a panel's
+    // frame, which keeps it in its own picture); null: the widget itself.
+    property Item staticParent: null
 
     readonly property var deviceAttributes: txLiveData ? txLiveData.deviceAttributes : undefined
     readonly property bool inControlRange: txLiveData ? txLiveData.inControlRange : false
@@ -95,8 +98,10 @@ Item {
     Item {
         id: staticPart
         objectName: "staticPart"
+        parent: root.staticParent ? root.staticParent : root
         anchors.fill: parent
-        DrawingCache.zoom: root.cacheZoom
+        enabled: root.enabled
+        DrawingCache.zoom: root.staticParent ? 0 : root.cacheZoom
 
         ColumnLayout {
             id: column
