@@ -145,7 +145,8 @@ QSGNode *ShapeNodes::SoftwareNode(QQuickItem &item, QSGNode *oldNode, const QLis
         // Copied pixel for pixel, also when the item is scaled (as a Rectangle's corner pieces are).
         pNode->setFiltering(QSGTexture::Nearest);
     }
-    const QImage image = SoftwareImage(shapes, item.width(), item.height(), flipped, size, ratio, fraction - QPointF(origin));
+    const QImage image =
+        SoftwareImage(shapes, item.width(), item.height(), flipped, size, ratio, fraction - QPointF(origin));
     pNode->setTexture(pWindow->createTextureFromImage(image));
     pNode->setRect(QRectF(QPointF(origin) - fraction, QSizeF(size.width() / ratio, size.height() / ratio)));
     pNode->setSourceRect(QRectF(0, 0, size.width(), size.height()));
@@ -156,8 +157,8 @@ QImage ShapeNodes::SoftwareImage(const QList<Shape> &shapes, qreal width, qreal 
                                  qreal ratio, const QPointF &offset)
 {
     const QByteArray key = ImageKey(shapes, width, height, flipped, size, ratio, offset);
-    const auto kept =
-        std::find_if(m_images.begin(), m_images.end(), [&key](const PaintedImage &painted) { return painted.key == key; });
+    const auto kept = std::find_if(m_images.begin(), m_images.end(),
+                                   [&key](const PaintedImage &painted) { return painted.key == key; });
     if (kept != m_images.end()) {
         PaintedImage painted = *kept;
         m_images.erase(kept);
