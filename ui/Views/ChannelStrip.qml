@@ -482,191 +482,182 @@ Item {
                 // Drawn with the background (stripContentBody).
                 color: "transparent"
 
-                    // The header and the tab bar under it, kept as one picture: nothing live is in
-                    // them (a hover, an edit or the menu button's pulse paints it anew).
-                    Item {
-                        id: headerArea
-                        objectName: "stripHeaderArea"
+                    RoundedRectangle {
+                        id: header
+                        objectName: "stripHeader"
                         width: parent.width
-                        height: tabBarArea.y + tabBarArea.height
-                        z: 1
+                        height: 39
+                        radius: 5
+                        secondaryRadius: 2
+                        radiusAlignment: Qt.AlignTop
+                        color: "#3D3D3D"
                         DrawingCache.zoom: strip.zoom
 
-                        RoundedRectangle {
-                            id: header
-                            objectName: "stripHeader"
-                            width: parent.width
-                            height: 39
-                            radius: 5
-                            secondaryRadius: 2
-                            radiusAlignment: Qt.AlignTop
-                            color: "#3D3D3D"
+                            // The name bar, and the frequency under it (the two keep the
+                            // indentation of the column they were in).
+                            RoundedRectangle {
+                                id: nameBar
+                                objectName: "stripNameBar"
+                                width: parent.width
+                                height: 18
+                                radius: 5
+                                radiusAlignment: Qt.AlignTop
+                                color: "#242424"
+                                z: 1
 
-                                // The name bar, and the frequency under it (the two keep the
-                                // indentation of the column they were in).
-                                RoundedRectangle {
-                                    id: nameBar
-                                    objectName: "stripNameBar"
+                                Rectangle {
+                                    objectName: "stripNameBarShadow"
+                                    visible: Style.dropShadowEnabled
+                                    anchors.top: parent.bottom
                                     width: parent.width
-                                    height: 18
-                                    radius: 5
-                                    radiusAlignment: Qt.AlignTop
-                                    color: "#242424"
-                                    z: 1
-
-                                    Rectangle {
-                                        objectName: "stripNameBarShadow"
-                                        visible: Style.dropShadowEnabled
-                                        anchors.top: parent.bottom
-                                        width: parent.width
-                                        height: 2
-                                        gradient: Gradient {
-                                            GradientStop { position: 0.0; color: "#90000000" }
-                                            GradientStop { position: 1.0; color: "#00000000" }
-                                        }
-                                    }
-
-                                    EditableText {
-                                        id: nameEditor
-                                        objectName: "stripNameEditor"
-                                        anchors.centerIn: parent
-                                        width: parent.width - 12
-                                        height: parent.height
-                                        clip: true
-                                        displayText: strip.keyText(strip.channelValue(Channels.nameKey))
-                                        maximumLength: {
-                                            const attributes = Stores.channel.attributes
-                                            const length = attributes ? Attributes.getValue(attributes[Stores.channel.nameMaximumLengthKey])
-                                                                      : undefined
-                                            return Utils.isValueValid(length) ? Number(length) : 15
-                                        }
-                                        placeHolderText: qsTr("Channel Name")
-                                        pixelSize: 10
-                                        bold: false
-                                        horizontalAlignment: Text.AlignHCenter
-                                        enabled: !Attributes.isRequestPending(strip.liveAttribute(strip.txLiveData, Devices.tx.nameKey))
-                                        onAccepted: function (acceptedText) { strip.acceptName(acceptedText) }
-                                    }
-
-                                    OrvoIconButton {
-                                        id: menuButton
-                                        objectName: "stripMenuButton"
-                                        anchors.left: parent.left
-                                        anchors.leftMargin: 2
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: Style.icons.ellipsisV
-                                        font.family: Style.iconFont
-                                        font.pixelSize: 10
-                                        font.bold: false
-                                        onClicked: strip.openMenu()
-
-                                        NumberAnimation on opacity {
-                                            id: pulse
-                                            running: strip.heartbeatLogEnabled
-                                            from: 0
-                                            to: 1.0
-                                            duration: 2000
-                                            easing.type: Easing.OutQuad
-                                            loops: Animation.Infinite
-                                            onRunningChanged: {
-                                                if (!running)
-                                                    menuButton.opacity = 1.0
-                                            }
-                                        }
+                                    height: 2
+                                    gradient: Gradient {
+                                        GradientStop { position: 0.0; color: "#90000000" }
+                                        GradientStop { position: 1.0; color: "#00000000" }
                                     }
                                 }
 
-                                    // Centred in the header under the name bar.
-                                    FreqComboBox {
-                                        id: frequencyBox
-                                        objectName: "stripFrequencyBox"
-                                        anchors.top: nameBar.bottom
-                                        anchors.topMargin: 4
-                                        anchors.horizontalCenter: parent.horizontalCenter
-                                        width: parent.width * 0.9
-                                        height: header.height - nameBar.height - 8
-                                        currentFrequency: {
-                                            const frequency = strip.channelValue(Channels.freqKey)
-                                            return Utils.isValueValid(frequency) ? Number(frequency) : defaultFrequency
-                                        }
-                                        enabled: !Attributes.isRequestPending(strip.liveAttribute(strip.txLiveData, Devices.tx.freqKey))
-                                                 && !Attributes.isRequestPending(strip.liveAttribute(strip.rxChannelLiveData,
-                                                                                                     Devices.rx.channel.frequencyKey))
-                                        font.family: Style.headingFont
-                                        font.pixelSize: 10
-                                        border.width: activeFocus ? 1 : 0
-                                        onFrequencyRequested: function (requestedFrequency) {
-                                            strip.requestFrequency(requestedFrequency)
+                                EditableText {
+                                    id: nameEditor
+                                    objectName: "stripNameEditor"
+                                    anchors.centerIn: parent
+                                    width: parent.width - 12
+                                    height: parent.height
+                                    clip: true
+                                    displayText: strip.keyText(strip.channelValue(Channels.nameKey))
+                                    maximumLength: {
+                                        const attributes = Stores.channel.attributes
+                                        const length = attributes ? Attributes.getValue(attributes[Stores.channel.nameMaximumLengthKey])
+                                                                  : undefined
+                                        return Utils.isValueValid(length) ? Number(length) : 15
+                                    }
+                                    placeHolderText: qsTr("Channel Name")
+                                    pixelSize: 10
+                                    bold: false
+                                    horizontalAlignment: Text.AlignHCenter
+                                    enabled: !Attributes.isRequestPending(strip.liveAttribute(strip.txLiveData, Devices.tx.nameKey))
+                                    onAccepted: function (acceptedText) { strip.acceptName(acceptedText) }
+                                }
+
+                                OrvoIconButton {
+                                    id: menuButton
+                                    objectName: "stripMenuButton"
+                                    anchors.left: parent.left
+                                    anchors.leftMargin: 2
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: Style.icons.ellipsisV
+                                    font.family: Style.iconFont
+                                    font.pixelSize: 10
+                                    font.bold: false
+                                    onClicked: strip.openMenu()
+
+                                    NumberAnimation on opacity {
+                                        id: pulse
+                                        running: strip.heartbeatLogEnabled
+                                        from: 0
+                                        to: 1.0
+                                        duration: 2000
+                                        easing.type: Easing.OutQuad
+                                        loops: Animation.Infinite
+                                        onRunningChanged: {
+                                            if (!running)
+                                                menuButton.opacity = 1.0
                                         }
                                     }
-                        }
-
-                        // The tab bar, which also holds the shadow under the header above the
-                        // bar and the part of the current tab's background that reaches below the bar,
-                        // behind the tab content's rounded corners.
-                        Item {
-                            id: tabBarArea
-                            objectName: "stripTabBarArea"
-                            readonly property int barTop: 4
-                            y: header.height
-                            width: parent.width
-                            height: barTop + tabBar.height + tabContent.radius
-                            z: 1
-
-                            // The shadow strip under the header (beside it, not in it: the header's
-                            // picture holds what lies within the header).
-                            Rectangle {
-                                objectName: "stripHeaderShadow"
-                                visible: Style.dropShadowEnabled
-                                x: 1
-                                width: parent.width - 2
-                                height: 2
-                                radius: 1
-                                gradient: Gradient {
-                                    GradientStop { position: 0.0; color: "#A0000000" }
-                                    GradientStop { position: 1.0; color: "#00000000" }
                                 }
                             }
 
-                            Row {
-                                id: tabBar
-                                objectName: "stripTabBar"
-                                y: tabBarArea.barTop
+                                // Centred in the header under the name bar.
+                                FreqComboBox {
+                                    id: frequencyBox
+                                    objectName: "stripFrequencyBox"
+                                    anchors.top: nameBar.bottom
+                                    anchors.topMargin: 4
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: parent.width * 0.9
+                                    height: header.height - nameBar.height - 8
+                                    currentFrequency: {
+                                        const frequency = strip.channelValue(Channels.freqKey)
+                                        return Utils.isValueValid(frequency) ? Number(frequency) : defaultFrequency
+                                    }
+                                    enabled: !Attributes.isRequestPending(strip.liveAttribute(strip.txLiveData, Devices.tx.freqKey))
+                                             && !Attributes.isRequestPending(strip.liveAttribute(strip.rxChannelLiveData,
+                                                                                                 Devices.rx.channel.frequencyKey))
+                                    font.family: Style.headingFont
+                                    font.pixelSize: 10
+                                    border.width: activeFocus ? 1 : 0
+                                    onFrequencyRequested: function (requestedFrequency) {
+                                        strip.requestFrequency(requestedFrequency)
+                                    }
+                                }
+                    }
 
-                                readonly property int currentIndex: strip.currentTab
+                    // The tab bar's layer, which also holds the shadow under the header above the
+                    // bar and the part of the current tab's background that reaches below the bar,
+                    // behind the tab content's rounded corners.
+                    Item {
+                        id: tabBarArea
+                        objectName: "stripTabBarArea"
+                        readonly property int barTop: 4
+                        y: header.height
+                        width: parent.width
+                        height: barTop + tabBar.height + tabContent.radius
+                        z: 1
+                        DrawingCache.zoom: strip.zoom
 
-                                width: parent.width
-                                height: 20
-                                spacing: 0
+                        // The shadow strip under the header (beside it, not in it: the header's
+                        // picture holds what lies within the header).
+                        Rectangle {
+                            objectName: "stripHeaderShadow"
+                            visible: Style.dropShadowEnabled
+                            x: 1
+                            width: parent.width - 2
+                            height: 2
+                            radius: 1
+                            gradient: Gradient {
+                                GradientStop { position: 0.0; color: "#A0000000" }
+                                GradientStop { position: 1.0; color: "#00000000" }
+                            }
+                        }
 
-                                Repeater {
-                                    model: strip.viewTabs.model.length
+                        Row {
+                            id: tabBar
+                            objectName: "stripTabBar"
+                            y: tabBarArea.barTop
 
-                                    OrvoIconButton {
-                                        id: tabButton
+                            readonly property int currentIndex: strip.currentTab
 
-                                        required property int index
-                                        readonly property bool current: index === tabBar.currentIndex
+                            width: parent.width
+                            height: 20
+                            spacing: 0
 
-                                        objectName: "stripTabButton" + index
-                                        width: tabBar.width / strip.viewTabs.model.length
-                                        height: tabBar.height
-                                        text: strip.viewTabs.model[index].icon
-                                        font.family: Style.iconFont
-                                        font.pixelSize: 9
-                                        color: Style.colors.foregroundColor
-                                        hoverColor: current ? Style.colors.foregroundColor : Style.colors.highlightColor
-                                        contentTextItem.verticalAlignment: current ? Text.AlignVCenter : Text.AlignTop
-                                        topPadding: current ? 0 : 2
-                                        onClicked: AppActions.ChannelConfigSetRequest(strip.channelId, Channels.uiTabIndexKey, index)
+                            Repeater {
+                                model: strip.viewTabs.model.length
 
-                                        background: Rectangle {
-                                            objectName: "stripTabBackground"
-                                            width: tabButton.width
-                                            height: tabButton.height + 2 * 5
-                                            radius: strip.background.radius
-                                            color: tabButton.current ? "#949394" : "transparent"
-                                        }
+                                OrvoIconButton {
+                                    id: tabButton
+
+                                    required property int index
+                                    readonly property bool current: index === tabBar.currentIndex
+
+                                    objectName: "stripTabButton" + index
+                                    width: tabBar.width / strip.viewTabs.model.length
+                                    height: tabBar.height
+                                    text: strip.viewTabs.model[index].icon
+                                    font.family: Style.iconFont
+                                    font.pixelSize: 9
+                                    color: Style.colors.foregroundColor
+                                    hoverColor: current ? Style.colors.foregroundColor : Style.colors.highlightColor
+                                    contentTextItem.verticalAlignment: current ? Text.AlignVCenter : Text.AlignTop
+                                    topPadding: current ? 0 : 2
+                                    onClicked: AppActions.ChannelConfigSetRequest(strip.channelId, Channels.uiTabIndexKey, index)
+
+                                    background: Rectangle {
+                                        objectName: "stripTabBackground"
+                                        width: tabButton.width
+                                        height: tabButton.height + 2 * 5
+                                        radius: strip.background.radius
+                                        color: tabButton.current ? "#949394" : "transparent"
                                     }
                                 }
                             }
