@@ -4,7 +4,9 @@
 #include <private/qsgabstractrenderer_p.h>
 #include <private/qsgadaptationlayer_p.h>
 #include <private/qsgcontext_p.h>
+#include <private/qsgsoftwarelayer_p.h>
 #include <QElapsedTimer>
+#include <qpa/qplatformpixmap.h>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRendererInterface>
@@ -195,6 +197,7 @@ private:
         m_pLayer->scheduleUpdate();
         m_pLayer->updateTexture();
         m_fPainting = false;
+        MarkTranslucent();
         m_fPainted = true;
         m_paintedScale = m_scale;
         m_pImage->setTexture(m_pLayer);
@@ -203,6 +206,21 @@ private:
         m_pImage->setSourceRect(QRectF(0, 0, m_size.width(), m_size.height()));
         m_pImage->markDirty(DirtyMaterial | DirtyGeometry);
         m_budget.Spend(timer.nsecsElapsed());
+    }
+
+    // The software layer makes its picture in the screen's opaque format and paints it as if it
+    // had an alpha channel (cleared to transparent, every pixel blended with its alpha), so its
+    // pixels are those of a premultiplied picture with alpha. Taken for opaque, it would be copied
+    // into the window with its alpha (the window then shows holes where the item draws nothing: a
+    // rounded corner, the part of a pixel past the item's edge) and hide what lies under it from
+    // the window's renderer; so it is given the format its pixels have (no copy, no conversion).
+    void MarkTranslucent()
+    {
+        QPixmap &picture = const_cast<QPixmap &>(static_cast<QSGSoftwareLayer *>(m_pLayer)->pixmap());
+        QPlatformPixmap *pPicture = picture.handle();
+        QImage *pImage = pPicture ? pPicture->buffer() : nullptr;
+        if (pImage && pImage->format() == QImage::Format_RGB32)
+            pImage->reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     }
 
     // Under the item's node, its opacity and clip nodes, then the root node that the item has
