@@ -9,7 +9,8 @@
 //   - after a settle period, scene switches and zoom steps, each from the request to the first frame
 //     swapped after the grid took it (its cells show cards while their strips are being built), and
 //     to the first frame with every shown strip complete, with the GUI thread's longest block until
-//     each;
+//     each and until a second after the latter (the pictures of a new zoom are painted again over
+//     the frames after it);
 //   - a measured window (60 s by default) with a lateness probe on the GUI thread (a 5 ms timer: how
 //     late it fires, and the thread's own CPU time between two firings) and every event the thread
 //     handles filed by kind (the time from an event's start to the start of the next one, on the
@@ -766,7 +767,14 @@ private:
                 done.completeBlockMs = Max(m_probe.Lateness());
                 done.completeBusyMs = Max(m_probe.Busy());
                 ++m_nStep;
-                QTimer::singleShot(1000, this, [this]() { NextStep(); });
+                QTimer::singleShot(1000, this, [this]() {
+                    // What the step cost the GUI thread up to a second after its strips were
+                    // complete (pictures painted again at a new zoom, strips destroyed).
+                    Step &before = m_steps[m_nStep - 1];
+                    before.afterBlockMs = Max(m_probe.Lateness());
+                    before.afterBusyMs = Max(m_probe.Busy());
+                    NextStep();
+                });
             },
             QStringLiteral("the shown strips were not complete after the step ")
                 + QString::fromLatin1(m_steps[m_nStep].szName),
@@ -867,9 +875,10 @@ private:
                     m_devicesSeconds, m_loadLatenessMs, m_loadBusyMs);
         for (const Step &step : m_steps)
             std::printf("  %-40s %7.1f ms to the next frame (GUI thread blocked at most %.1f ms, own CPU %.1f ms); "
-                        "%.1f ms to the strips complete (blocked at most %.1f ms, own CPU %.1f ms)\n",
+                        "%.1f ms to the strips complete (blocked at most %.1f ms, own CPU %.1f ms); with the "
+                        "second after, blocked at most %.1f ms, own CPU %.1f ms\n",
                         step.szName, step.ms, step.blockMs, step.busyMs, step.completeMs, step.completeBlockMs,
-                        step.completeBusyMs);
+                        step.completeBusyMs, step.afterBlockMs, step.afterBusyMs);
         std::printf("measured window: %.1f s\n", m_wallSeconds);
         std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core\n", m_cpuSeconds,
                     corePercent);
@@ -1114,6 +1123,9 @@ private:
         double completeMs = 0;
         double completeBlockMs = 0;
         double completeBusyMs = 0;
+        // From the request to a second after that frame.
+        double afterBlockMs = 0;
+        double afterBusyMs = 0;
     };
 
     EventRecorder m_recorder;

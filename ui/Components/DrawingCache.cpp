@@ -4,7 +4,9 @@
 #include <private/qsgabstractrenderer_p.h>
 #include <private/qsgadaptationlayer_p.h>
 #include <private/qsgcontext_p.h>
-#include <QImage>
+#include <private/qsgsoftwarelayer_p.h>
+#include <QElapsedTimer>
+#include <qpa/qplatformpixmap.h>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRendererInterface>
@@ -16,9 +18,10 @@ namespace {
 // The node of a DrawingCacheCopy. It takes the root node of the item's drawing (which the item has
 // while an effect uses it) out of the window's tree, so that the window's renderer neither walks
 // nor paints it, and shows it through a layer of the scene graph that paints it into a picture and
-// an image node (its child) with that picture. When a node under that root changes, it asks for
-// one preprocessing step of the frame, in which it paints the picture again; a frame without a
-// change does not reach it.
+// an image node (its child) that shows the layer's picture itself. When a node under that root
+// changes, it asks for one preprocessing step of the frame, in which it paints the picture again; a
+// frame without a change does not reach it. A new zoom alone keeps the old picture, shown smoothed
+// over the same part of the item, until the window's paint budget lets it paint at the new one.
 //
 // The item still updates its nodes under that root as ever; the root is put back where it was
 // before the item's own update can look for it (when the drawing stops being kept: this node is
@@ -28,8 +31,8 @@ class CacheNode : public QSGNode
 {
 public:
     // Made while the GUI thread is blocked, as the item's pointer is taken.
-    CacheNode(QQuickWindow &window, QSGLayer *pLayer, QQuickItem &source)
-        : m_window(window), m_pLayer(pLayer), m_pSource(&source), m_watcher(*this)
+    CacheNode(QQuickWindow &window, QSGLayer *pLayer, QQuickItem &source, DrawingCachePaintBudget &budget)
+        : m_pLayer(pLayer), m_pSource(&source), m_budget(budget), m_watcher(*this)
     {
         // The first frame finds the root and paints the picture.
         setFlag(UsePreprocess);
@@ -39,10 +42,9 @@ public:
         m_pLayer->setMirrorVertical(false);
         m_pImage = window.createImageNode();
         m_pImage->setFlag(OwnedByParent);
-        m_pImage->setOwnsTexture(true);
-        QImage empty(1, 1, QImage::Format_ARGB32_Premultiplied);
-        empty.fill(Qt::transparent);
-        m_pImage->setTexture(window.createTextureFromImage(empty));
+        // The layer is the picture: it shows nothing until it has painted once.
+        m_pImage->setOwnsTexture(false);
+        m_pImage->setTexture(m_pLayer);
         appendChildNode(m_pImage);
     }
 
@@ -69,27 +71,41 @@ public:
                 delete pRoot;
             }
         }
+        // The image node goes before the layer it shows.
+        delete m_pImage;
         delete m_pLayer;
     }
 
-    // The picture's size in pixels, the part of the item (from its top left) that it shows, and
-    // the scale between the two. The scale is the layer's device pixel ratio, so that the item's
-    // nodes paint themselves as they do on a screen of that ratio (a rounded rectangle's corners,
-    // a line of one pixel), not as a picture of ratio 1 would show them scaled.
-    void SetArea(const QSize &size, const QRectF &rect, qreal scale, qreal shownScale)
+    // The item's size, the picture's size in pixels, the part of the item (from its top left) that
+    // it shows, the scale between the two and the scale at which the screen shows the item. The
+    // scale is the layer's device pixel ratio, so that the item's nodes paint themselves as they do
+    // on a screen of that ratio (a rounded rectangle's corners, a line of one pixel), not as a
+    // picture of ratio 1 would show them scaled.
+    void SetArea(const QSizeF &itemSize, const QSize &size, const QRectF &rect, qreal scale, qreal shownScale)
     {
-        if (size == m_size && rect == m_rect && scale == m_scale && shownScale == m_shownScale)
+        if (itemSize == m_itemSize && size == m_size && rect == m_rect && scale == m_scale
+            && shownScale == m_shownScale)
             return;
+        const bool fPainted = m_fPainted && !m_fChanged;
+        const bool fSameItem = itemSize == m_itemSize;
+        const bool fNewPicture = size != m_size || rect != m_rect || scale != m_scale;
+        m_itemSize = itemSize;
         m_size = size;
         m_rect = rect;
         m_scale = scale;
         m_shownScale = shownScale;
         m_pLayer->setDevicePixelRatio(scale);
-        // One pixel of the picture is one pixel of the screen: copied, not smoothed; a picture
-        // made larger than it is shown is smoothed as it is made smaller.
-        m_pImage->setFiltering(qFuzzyCompare(scale, m_shownScale) ? QSGTexture::Nearest : QSGTexture::Linear);
         m_pLayer->setSize(size);
         m_pLayer->setRect(rect);
+        if (fPainted && fSameItem) {
+            // A new zoom: the picture there is shown smoothed until it is painted at the new one.
+            m_pImage->setFiltering(Filtering());
+            if (fNewPicture) {
+                m_fZoomPending = true;
+                Preprocess();
+            }
+            return;
+        }
         Changed();
     }
 
@@ -101,14 +117,12 @@ public:
             Changed();
     }
 
-    // Asks for a preprocessing step in this frame (called while the nodes change, on the render thread).
+    // Asks for a preprocessing step in this frame that paints the picture (called while the nodes
+    // change, on the render thread).
     void Changed()
     {
         m_fChanged = true;
-        if (flags() & UsePreprocess)
-            return;
-        setFlag(UsePreprocess);
-        markDirty(DirtyUsePreprocess);
+        Preprocess();
     }
 
     void preprocess() override
@@ -126,18 +140,13 @@ public:
             pParent->removeChildNode(m_pRoot);
             m_fChanged = true;
         }
-        if (m_fChanged) {
-            m_fChanged = false;
-            m_fPainting = true;
-            m_pLayer->scheduleUpdate();
-            m_pLayer->updateTexture();
-            m_fPainting = false;
-            QImage picture = m_pLayer->toImage();
-            picture.setDevicePixelRatio(1);
-            m_pImage->setTexture(m_window.createTextureFromImage(picture));
-            m_pImage->setRect(m_rect);
-            m_pImage->setSourceRect(QRectF(0, 0, m_size.width(), m_size.height()));
-            m_pImage->markDirty(DirtyMaterial | DirtyGeometry);
+        if (m_fChanged || m_fZoomPending) {
+            // A picture that only waits for the new zoom waits for a frame with time left.
+            if (!m_fChanged && !m_budget.MayPaint()) {
+                m_budget.RequestFrame();
+                return;
+            }
+            Paint();
         }
         setFlag(UsePreprocess, false);
         markDirty(DirtyUsePreprocess);
@@ -163,6 +172,57 @@ private:
         CacheNode &m_node;
     };
 
+    void Preprocess()
+    {
+        if (flags() & UsePreprocess)
+            return;
+        setFlag(UsePreprocess);
+        markDirty(DirtyUsePreprocess);
+    }
+
+    // One pixel of the picture is one pixel of the screen: copied, not smoothed; a picture made at
+    // another scale than it is shown (below a scale of 1, or of the zoom before) is smoothed.
+    QSGTexture::Filtering Filtering() const
+    {
+        return qFuzzyCompare(m_paintedScale, m_shownScale) ? QSGTexture::Nearest : QSGTexture::Linear;
+    }
+
+    void Paint()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_fChanged = false;
+        m_fZoomPending = false;
+        m_fPainting = true;
+        m_pLayer->scheduleUpdate();
+        m_pLayer->updateTexture();
+        m_fPainting = false;
+        MarkTranslucent();
+        m_fPainted = true;
+        m_paintedScale = m_scale;
+        m_pImage->setTexture(m_pLayer);
+        m_pImage->setFiltering(Filtering());
+        m_pImage->setRect(m_rect);
+        m_pImage->setSourceRect(QRectF(0, 0, m_size.width(), m_size.height()));
+        m_pImage->markDirty(DirtyMaterial | DirtyGeometry);
+        m_budget.Spend(timer.nsecsElapsed());
+    }
+
+    // The software layer makes its picture in the screen's opaque format and paints it as if it
+    // had an alpha channel (cleared to transparent, every pixel blended with its alpha), so its
+    // pixels are those of a premultiplied picture with alpha. Taken for opaque, it would be copied
+    // into the window with its alpha (the window then shows holes where the item draws nothing: a
+    // rounded corner, the part of a pixel past the item's edge) and hide what lies under it from
+    // the window's renderer; so it is given the format its pixels have (no copy, no conversion).
+    void MarkTranslucent()
+    {
+        QPixmap &picture = const_cast<QPixmap &>(static_cast<QSGSoftwareLayer *>(m_pLayer)->pixmap());
+        QPlatformPixmap *pPicture = picture.handle();
+        QImage *pImage = pPicture ? pPicture->buffer() : nullptr;
+        if (pImage && pImage->format() == QImage::Format_RGB32)
+            pImage->reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+
     // Under the item's node, its opacity and clip nodes, then the root node that the item has
     // while an effect uses it (made in the item's update of this frame).
     void TakeRoot()
@@ -179,18 +239,22 @@ private:
         m_fChanged = true;
     }
 
-    QQuickWindow &m_window;
     QSGLayer *m_pLayer;
     QPointer<QQuickItem> m_pSource;
+    DrawingCachePaintBudget &m_budget;
     Watcher m_watcher;
     QSGImageNode *m_pImage = nullptr;
     QSGNode *m_pSourceNode = nullptr;
     QSGRootNode *m_pRoot = nullptr;
+    QSizeF m_itemSize;
     QSize m_size;
     QRectF m_rect;
     qreal m_scale = 1;
     qreal m_shownScale = 1;
+    qreal m_paintedScale = 1;
     bool m_fChanged = true;
+    bool m_fZoomPending = false;
+    bool m_fPainted = false;
     bool m_fPainting = false;
 };
 
@@ -359,7 +423,7 @@ void DrawingCacheCopy::SetZoom(qreal zoom)
 QSGNode *DrawingCacheCopy::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     QQuickWindow *pWindow = window();
-    if (!pWindow || width() <= 0 || height() <= 0 || m_zoom <= 0) {
+    if (!pWindow || !m_pBudget || width() <= 0 || height() <= 0 || m_zoom <= 0) {
         delete oldNode;
         return nullptr;
     }
@@ -370,15 +434,48 @@ QSGNode *DrawingCacheCopy::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     // into a picture of a device pixel ratio below 1.
     const qreal shownScale = m_zoom * pWindow->effectiveDevicePixelRatio();
     const qreal scale = qMax(shownScale, qreal(1));
-    const QSize size(qMax(1, qCeil(width() * scale - 0.001)), qMax(1, qCeil(height() * scale - 0.001)));
-    const QRectF rect(0, 0, size.width() / scale, size.height() / scale);
+    const QSize pictureSize(qMax(1, qCeil(width() * scale - 0.001)), qMax(1, qCeil(height() * scale - 0.001)));
+    const QRectF rect(0, 0, pictureSize.width() / scale, pictureSize.height() / scale);
     auto *pNode = static_cast<CacheNode *>(oldNode);
     if (!pNode) {
         QQuickItemPrivate *pThis = QQuickItemPrivate::get(this);
         pNode = new CacheNode(*pWindow, pThis->sceneGraphContext()->createLayer(pThis->sceneGraphRenderContext()),
-                              m_source);
+                              m_source, *m_pBudget);
     }
-    pNode->SetArea(size, rect, scale, shownScale);
+    pNode->SetArea(size(), pictureSize, rect, scale, shownScale);
     pNode->SetSourceNode(QQuickItemPrivate::get(&m_source)->itemNode());
     return pNode;
+}
+
+void DrawingCacheCopy::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemSceneChange)
+        m_pBudget = value.window ? &DrawingCachePaintBudget::Of(*value.window) : nullptr;
+    QQuickItem::itemChange(change, value);
+}
+
+DrawingCachePaintBudget &DrawingCachePaintBudget::Of(QQuickWindow &window)
+{
+    auto *pBudget = window.findChild<DrawingCachePaintBudget *>(QString(), Qt::FindDirectChildrenOnly);
+    return pBudget ? *pBudget : *new DrawingCachePaintBudget(window);
+}
+
+DrawingCachePaintBudget::DrawingCachePaintBudget(QQuickWindow &window) : QObject(&window), m_window(window)
+{
+    // As each frame's rendering starts (render thread).
+    connect(
+        &window, &QQuickWindow::beforeRendering, this,
+        [this]() {
+            m_nSpentNs = 0;
+            m_fFrameRequested = false;
+        },
+        Qt::DirectConnection);
+}
+
+void DrawingCachePaintBudget::RequestFrame()
+{
+    if (m_fFrameRequested.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this]() { m_window.update(); }, Qt::QueuedConnection);
 }

@@ -6,7 +6,10 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
+
 class DrawingCacheCopy;
+class DrawingCachePaintBudget;
 
 // Keeps an item's drawing, its children's with it, as one picture while the software renderer
 // draws the window: `DrawingCache.zoom: z` on any item, with z the scale at which the screen shows
@@ -16,7 +19,11 @@ class DrawingCacheCopy;
 // frame one node instead of one or more for each of its items. The picture is painted again only
 // when something in the item's drawing changed since (a text, a colour, a hover), at the zoom
 // times the window's device pixel ratio, so that one pixel of it is one pixel of the screen and its
-// text is as sharp as when drawn directly; it is shown with whole pixels (no smoothing). A GPU
+// text is as sharp as when drawn directly; it is shown with whole pixels (no smoothing). A new zoom
+// alone does not paint it at once: the picture of the old zoom is shown scaled (smoothed) in the
+// same place until it is painted again at the new one, which the pictures of a window take in turns
+// within a few milliseconds of each frame (DrawingCachePaintBudget), the shown ones only, so that a
+// zoom step of a view with many pictures shows at once and sharpens over the next frames. A GPU
 // renderer keeps its batches from frame to frame and a picture there would be one more render
 // target per item: with one, the item draws as it is. Nothing of the item outside its own
 // rectangle is shown: an item whose children reach outside it is kept by a larger parent.
@@ -86,7 +93,8 @@ private:
 
 // The sibling that shows a DrawingCache's picture (made only by DrawingCache). It holds the item's
 // drawing on the render thread: a layer of the scene graph that paints the item's nodes, painted
-// when a watcher on those nodes saw a change, and an image node with its picture.
+// when a watcher on those nodes saw a change or, after a new zoom, when the window's paint budget
+// lets it, and an image node that shows the layer's own picture (no copy of it is kept).
 //
 // Ownership: owned by its DrawingCache; its nodes belong to the scene graph. Thread: the GUI
 // thread; the nodes work on the render thread (in updatePaintNode while the GUI thread is blocked,
@@ -106,8 +114,45 @@ public:
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     QQuickItem &m_source;
     qreal m_zoom;
+    DrawingCachePaintBudget *m_pBudget = nullptr;
+};
+
+// The time that painting pictures again at a new zoom may take in one frame of a window, shared by
+// the window's DrawingCache pictures on its render thread: a picture whose drawing changed paints
+// at once and counts against it, one that only waits for a new zoom paints while the frame has time
+// left (one at least per frame) and otherwise asks for another frame. So a zoom step of a grid of
+// pictures adds at most about the budget to each frame's rendering (and so to the GUI thread's wait
+// for it at the next synchronisation) instead of the painting of every picture at once.
+//
+// Ownership: a child of its window, made by the first picture shown in it (Of). Thread: made on the
+// GUI thread; its count is kept on the render thread (reset as each frame's rendering starts), and
+// a frame asked for there is requested from the GUI thread (a queued call). Failure: none.
+class DrawingCachePaintBudget : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The budget of a window, made on first use (GUI thread).
+    static DrawingCachePaintBudget &Of(QQuickWindow &window);
+
+    // Render thread, while the frame renders: whether a picture waiting for a new zoom may paint
+    // now, the painting time spent in this frame, and one more frame for the pictures still waiting.
+    bool MayPaint() const { return m_nSpentNs < s_nFrameBudgetNs; }
+    void Spend(qint64 nNs) { m_nSpentNs += nNs; }
+    void RequestFrame();
+
+private:
+    explicit DrawingCachePaintBudget(QQuickWindow &window);
+
+    // A few milliseconds: with the rest of a frame's rendering well inside the 16 ms of a frame.
+    static constexpr qint64 s_nFrameBudgetNs = 4'000'000;
+
+    QQuickWindow &m_window;
+    qint64 m_nSpentNs = 0;
+    std::atomic_bool m_fFrameRequested{false};
 };

@@ -3,12 +3,13 @@ import QtTest
 import Components
 
 // An item whose drawing is kept as a picture (DrawingCache) looks as it does without one, shows
-// every change of its drawing, follows its place and visibility, and keeps its input; checked on
-// grabbed pixels of the offscreen window, which the software renderer draws.
+// every change of its drawing, follows its place and visibility, and keeps its input, and a grid of
+// pictures given a new zoom shows every picture at once and ends with each painted at that zoom;
+// checked on grabbed pixels of the offscreen window, which the software renderer draws.
 Item {
     id: scene
-    width: 300
-    height: 200
+    width: 600
+    height: 380
 
     Rectangle {
         anchors.fill: parent
@@ -49,6 +50,67 @@ Item {
                     property int clicks: 0
                     anchors.fill: parent
                     onClicked: ++clicks
+                }
+            }
+        }
+    }
+
+    // A grid of kept pictures scaled by their zoom about the top left, as the channel grid scales its
+    // strips: each a yellow card with a black line of one unscaled pixel, a text and rows of rounded
+    // marks, enough of them that painting every picture again takes more than a frame's budget.
+    Component {
+        id: gridComponent
+        Item {
+            id: gridHolder
+            property real zoom: 1
+            readonly property int columns: 8
+            readonly property int rows: 10
+            readonly property int cardWidth: 24
+            readonly property int cardHeight: 12
+            readonly property int lineX: 4
+            width: columns * cardWidth
+            height: rows * cardHeight
+            scale: zoom
+            transformOrigin: Item.TopLeft
+
+            Repeater {
+                model: gridHolder.columns * gridHolder.rows
+                Rectangle {
+                    required property int index
+                    x: (index % gridHolder.columns) * gridHolder.cardWidth
+                    y: Math.floor(index / gridHolder.columns) * gridHolder.cardHeight
+                    width: gridHolder.cardWidth
+                    height: gridHolder.cardHeight
+                    color: "#ffff00"
+                    DrawingCache.zoom: gridHolder.zoom
+
+                    Rectangle {
+                        x: gridHolder.lineX
+                        width: 1
+                        height: parent.height
+                        color: "#000000"
+                    }
+                    Text {
+                        x: 7
+                        font.pixelSize: 8
+                        text: "Ab" + parent.index
+                        color: "#0000ff"
+                    }
+                    Grid {
+                        x: 7
+                        y: 8
+                        columns: 16
+                        spacing: 0.25
+                        Repeater {
+                            model: 32
+                            Rectangle {
+                                width: 0.75
+                                height: 0.75
+                                radius: 0.35
+                                color: "#008000"
+                            }
+                        }
+                    }
                 }
             }
         }
@@ -126,6 +188,65 @@ Item {
             tryVerify(function () { return shows(40, 40, "#ff0000") })
             holder.source.destroy()
             tryVerify(function () { return shows(40, 40, "#ffffff") })
+        }
+
+        // Every card shows its fill at the zoom (no card left out while pictures wait for it).
+        function cardsFilled(image, holder) {
+            const z = holder.zoom
+            for (let i = 0; i < holder.columns * holder.rows; ++i) {
+                const x = (i % holder.columns) * holder.cardWidth
+                const y = Math.floor(i / holder.columns) * holder.cardHeight
+                if (!Qt.colorEqual(image.pixel(Math.floor(z * (x + 2)), Math.floor(z * (y + 6))), "#ffff00"))
+                    return "card " + i + " is not filled"
+            }
+            return ""
+        }
+
+        // Every card's line is exactly the zoom's width of black between yellow pixels: painted at
+        // the zoom, not a picture of another zoom scaled (which blends its edges).
+        function cardsSharp(image, holder) {
+            const z = holder.zoom
+            for (let i = 0; i < holder.columns * holder.rows; ++i) {
+                const lineX = z * ((i % holder.columns) * holder.cardWidth + holder.lineX)
+                const y = z * (Math.floor(i / holder.columns) * holder.cardHeight + 6)
+                for (let dx = -1; dx <= z; ++dx) {
+                    const expected = dx >= 0 && dx < z ? "#000000" : "#ffff00"
+                    if (!Qt.colorEqual(image.pixel(lineX + dx, y), expected))
+                        return "card " + i + " at " + (lineX + dx) + "," + y + " is " + image.pixel(lineX + dx, y)
+                }
+            }
+            return ""
+        }
+
+        // What keeps the cards from being sharp once the time is up; "" as soon as they are.
+        function sharpWithin(holder, ms) {
+            const deadline = Date.now() + ms
+            for (;;) {
+                const failure = cardsSharp(grabImage(scene), holder)
+                if (failure === "" || Date.now() > deadline)
+                    return failure
+                wait(20)
+            }
+        }
+
+        // A new zoom shows every picture at once (the old one scaled while it waits) and ends with
+        // every one painted at the new zoom, whole-pixel sharp.
+        function test_zoomStepRepaints_data() {
+            return [
+                { tag: "1 to 2", from: 1, to: 2 },
+                { tag: "2 to 3", from: 2, to: 3 },
+                { tag: "1 to 3", from: 1, to: 3 }
+            ]
+        }
+
+        function test_zoomStepRepaints(data) {
+            const holder = createTemporaryObject(gridComponent, scene, { zoom: data.from })
+            waitForRendering(scene)
+            compare(sharpWithin(holder, 5000), "")
+            holder.zoom = data.to
+            compare(cardsFilled(grabImage(scene), holder), "")
+            compare(sharpWithin(holder, 5000), "")
+            compare(cardsFilled(grabImage(scene), holder), "")
         }
     }
 }
