@@ -13,10 +13,10 @@
 //                                                        [--frame-hover]
 // With --receivers N (30 by default, 0 for none) there are as many receiver units, the families in turn (a Rezize unit
 // with two channels, a Kv70 with four, an EM 3732 with two: s_receiverFamilies), every channel metering at its family's
-// store rate (Rezize and Kv70 five samples a second, EM 3732 ten), each sample changing the antennas' readings and the
-// audio level; strip n is bound to receiver channel n as well (channels in turn over the units), so the receiver panels
-// show the families' monitor widgets (without receivers they show the not-set widget). It measures three windows of the
-// same length (10 s by default):
+// store rate (Rezize and Kv70 five samples a second, EM 3732 ten), each sample changing the antennas' readings (in dBm,
+// the EM 3732's in microvolts, as the devices report them) and the audio level; strip n is bound to receiver channel n
+// as well (channels in turn over the units), so the receiver panels show the families' monitor widgets (without
+// receivers they show the not-set widget). It measures three windows of the same length (10 s by default):
 //   A  the grid empty, the transmitters live (what the stores and the writes cost alone);
 //   B  the grid with the strips (100 by default), every strip's channel associated with a live
 //      transmitter (and receiver channel);
@@ -471,11 +471,16 @@ private:
     {
         const uint n = channel.nSample++;
         const bool fRezize = FamilyOf(channel.nUnit).szFamily == s_receiverFamilies[0].szFamily;
+        // The EM 3732 reports its antennas' levels in microvolts (its meter spans 1 to 300 uV), the
+        // others in dBm.
+        const bool fMicrovolts = FamilyOf(channel.nUnit).szFamily == s_receiverFamilies[2].szFamily;
         QVariantList antennas;
         for (int nAntenna = 0; nAntenna < FamilyOf(channel.nUnit).nAntennas; ++nAntenna) {
-            const int nRssi = -90 + int((n + uint(7 * nAntenna)) % 40);
+            const int nStep = int((n + uint(7 * nAntenna)) % 40);
+            const int nRssi = -90 + nStep;
             QVariantMap antenna{{QStringLiteral("id"), QString::number(nAntenna + 1)},
-                                {QStringLiteral("rssi"), StatusAttribute(QStringLiteral("rssi"), nRssi, 1)}};
+                                {QStringLiteral("rssi"),
+                                 StatusAttribute(QStringLiteral("rssi"), fMicrovolts ? 1 + 7 * nStep : nRssi, 1)}};
             if (fRezize)
                 antenna.insert(QStringLiteral("rssiLedBitmap"),
                                StatusAttribute(QStringLiteral("rssiLedBitmap"), (1 << ((nRssi + 90) / 7)) - 1, 2));
