@@ -339,6 +339,9 @@ private Q_SLOTS:
         QVERIFY(gateway.GetIncomingData().isEmpty());
     }
 
+    // Both packets are taken, in the first parse run or in the runs after it: on a slow machine (a
+    // sanitizer's build) the first run's slice can end before the last packet, which then waits for
+    // the device's next run.
     void twoPacketsInOneRead()
     {
         ScriptedGateway gateway;
@@ -346,10 +349,10 @@ private Q_SLOTS:
         FakeZeltGateway fake;
         gateway.Feed(Hex("11 22") + fake.BuildConfigReply(1) + FakeZeltGateway::Corrupt(MetricsReply(1, 0x0101))
                      + MetricsReply(4660, 0x010A));
-        QCOMPARE(gateway.GetValue(Item::sName).toString(), QStringLiteral("Fake gateway"));
+        QTRY_COMPARE(gateway.GetValue(Item::sName).toString(), QStringLiteral("Fake gateway"));
         // The corrupted copy is skipped, the intact one after it is taken.
-        QCOMPARE(gateway.GetValue(Item::sSerialNumber).toString(), QStringLiteral("4660"));
-        QVERIFY(gateway.GetIncomingData().isEmpty());
+        QTRY_COMPARE(gateway.GetValue(Item::sSerialNumber).toString(), QStringLiteral("4660"));
+        QTRY_VERIFY(gateway.GetIncomingData().isEmpty());
     }
 
     // A gateway loaded on a pool thread while a burst is still being parsed (its parse timer
