@@ -4,6 +4,7 @@
 #include "devices/Multicast.h"
 #include "devices/NetworkInterfaceList.h"
 
+#include <QEvent>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -68,6 +69,21 @@ UdpConnector::~UdpConnector()
     // The listener dies with the connector; nothing of it may reach the half-destroyed connector.
     if (m_pListener)
         QObject::disconnect(m_pListener, nullptr, nullptr, nullptr);
+}
+
+bool UdpConnector::event(QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::ThreadChange) {
+        // Sent on the old thread, before the children hear of the move. Qt takes a running timer
+        // along by a queued registration on the new thread; a write there before that call runs
+        // starts the idle timer again under a new id, the queued call then registers the old id as
+        // well, and that registration outlives the timer and fires on it once it is deleted. So
+        // nothing runs when the connector moves: the next write, on the new thread, binds its
+        // sockets anew and starts the timer there.
+        m_keptSenders.clear();
+        m_pSenderIdleTimer->stop();
+    }
+    return Connector::event(pEvent);
 }
 
 UdpConnector::Reception UdpConnector::GetReception() const

@@ -26,12 +26,12 @@ namespace Orvo {
 // only so that it follows the connector's thread): binding and closing a socket per datagram and
 // interface cost a keep-alive pass of a few datagrams a millisecond and more of the thread. A kept
 // socket is dropped, and bound anew on the next write, when a write through it fails, when its
-// interface leaves the list or its sender address changes, on Close, and once no write has used the
-// kept sockets for s_nKeptSenderIdleMs: every open socket is watched on every pass of the thread's
-// event loop, so sockets of a connector that writes a burst every few seconds do not stay. What a
-// kept socket receives is never read. With a fixed "senderPort" every datagram still goes out from a socket bound for
-// it alone and closed at once: a socket that stayed bound to that port could take the replies meant for a listener on
-// it.
+// interface leaves the list or its sender address changes, on Close, when the connector moves to
+// another thread, and once no write has used the kept sockets for s_nKeptSenderIdleMs: every open
+// socket is watched on every pass of the thread's event loop, so sockets of a connector that writes
+// a burst every few seconds do not stay. What a kept socket receives is never read. With a fixed
+// "senderPort" every datagram still goes out from a socket bound for it alone and closed at once: a
+// socket that stayed bound to that port could take the replies meant for a listener on it.
 //
 // Reception: every readyRead of the listener drains the socket completely into the connector's
 // queue, so Qt's read notifier is always re-armed and the socket can never stall, however the
@@ -124,6 +124,10 @@ protected:
     // Queues a datagram that the family's shared socket received for this connector (bounded as
     // above) and raises IncomingData. Dropped (debug line) while the connector is not connected.
     void DeliverDatagram(const QByteArray &data);
+
+    // A move to another thread drops the kept sender sockets and stops their idle timer first (see
+    // the .cpp).
+    bool event(QEvent *pEvent) override;
 
 private:
     // SO_BINDTODEVICE on the bound listener; false (logged) when the system refuses it.

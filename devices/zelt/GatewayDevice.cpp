@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QStringList>
 
 namespace Orvo {
@@ -407,6 +408,20 @@ void GatewayDevice::ContinueParsing()
         return;
     ParseIncomingData();
     LimitIncomingBuffer();
+}
+
+bool GatewayDevice::event(QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::ThreadChange && m_pParseTimer->isActive()) {
+        // Sent on the old thread, before the timer hears of the move. Qt would take the running
+        // timer along by a queued registration on the new thread; a read there before that call
+        // runs starts the timer again under a new id, the queued call then registers the old id as
+        // well, and that registration outlives the timer and fires on it once the device is
+        // deleted. The run that was due goes as a queued call instead, which moves with the device.
+        m_pParseTimer->stop();
+        QMetaObject::invokeMethod(this, &GatewayDevice::ContinueParsing, Qt::QueuedConnection);
+    }
+    return Orvo::GatewayDevice::event(pEvent);
 }
 
 void GatewayDevice::ParseIncomingData()

@@ -48,10 +48,11 @@ namespace Zelt {
 //
 // Threads and ownership: created and initialised on a pool thread of the gateway controller, then
 // moved (with its connector) to the controller's thread, where all later traffic runs. The receive
-// buffer is a QObject child of the device, so it moves along; it is used only by the device. The
-// transaction counter is process-wide and atomic. Failures are logged; operations that can fail
-// return false. Packets and relays that a peer gets wrong are logged at most once a minute per kind of
-// fault, with the number not logged meanwhile.
+// buffer is a QObject child of the device, so it moves along; it is used only by the device. A
+// parse run that is due when the device moves runs on its new thread. The transaction counter is
+// process-wide and atomic. Failures are logged; operations that can fail return false. Packets and
+// relays that a peer gets wrong are logged at most once a minute per kind of fault, with the number
+// not logged meanwhile.
 class GatewayDevice : public Orvo::GatewayDevice
 {
     Q_OBJECT
@@ -200,6 +201,9 @@ protected:
     void ParseRegisterReplyPayload(uint16_t registerId, const QByteArray &value);
     void UpdateFirmwareVersionAttribute();
     void UpdateBootloaderVersionAttribute();
+
+    // A move to another thread takes a parse run that is due along as a queued call (see the .cpp).
+    bool event(QEvent *pEvent) override;
 
 private:
     // Parses one message at data[position] or later; on success dispatches it. next as the parsers

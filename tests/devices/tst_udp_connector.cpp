@@ -4,12 +4,14 @@
 
 #include "tests/support/ConnectorTestSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 #include <QUdpSocket>
 
@@ -718,6 +720,42 @@ private Q_SLOTS:
         QVERIFY(pConnector->Write("payload"));
         const QMultiMap<QString, quint16> after = PayloadSourcePorts(peer, 2, 2000);
         QCOMPARE(after.uniqueKeys(), before.uniqueKeys());
+    }
+
+    // A connector that wrote on the thread that made it (kept sockets, idle timer running) and is
+    // moved, as a device loaded on a pool thread is, then written through on its new thread before
+    // that thread ran any event: once closed, neither it nor any child has a timer registered
+    // (Qt's queued registration of a moved running timer used to come after the restart and stay
+    // behind, to fire on the timer after its deletion).
+    void movedWhileItsSendersAreKeptLeavesNoTimerBehind()
+    {
+        CONNECTOR_TEST_REQUIRE_NETNS();
+        const quint16 port = kBasePort + 35;
+        QUdpSocket peer;
+        QVERIFY(BindGroupPeer(peer, port));
+        QSharedPointer<UdpConnector> pConnector;
+        bool fWritten = false;
+        QThread *pHere = QThread::currentThread();
+        QThreadPool pool;
+        pool.start([&]() {
+            pConnector = MakeGroupWriter(port, 0);
+            fWritten = pConnector->Open() && pConnector->Write("payload");
+            pConnector->moveToThread(pHere);
+        });
+        pool.waitForDone();
+        QVERIFY(fWritten);
+        QCOMPARE(pConnector->thread(), pHere);
+        QVERIFY(pConnector->Write("payload"));
+        QCOMPARE(PayloadSourcePorts(peer, 4, 2000).size(), 4);
+        // What the move queued for this thread runs now.
+        QCoreApplication::sendPostedEvents();
+
+        pConnector->Close();
+        QAbstractEventDispatcher *pDispatcher = QAbstractEventDispatcher::instance();
+        QList<QObject *> objects = pConnector->findChildren<QObject *>();
+        objects.prepend(pConnector.data());
+        for (QObject *pObject : std::as_const(objects))
+            QVERIFY2(pDispatcher->registeredTimers(pObject).isEmpty(), pObject->metaObject()->className());
     }
 
     // An interface that leaves the list takes its kept socket with it; one that comes back gets a

@@ -322,6 +322,29 @@ private Q_SLOTS:
         QCOMPARE(Association(*m_pChannels, a), sNone);
     }
 
+    void aSlotTransmitterIsAddedBeforeItsNameAndAssociatedWhenTheNameArrives()
+    {
+        // The Rezize transmitter controller adds a slot transmitter with its schema's empty
+        // attributes and loads them from the receiver afterwards: the add logs the empty identifier
+        // (once, with the new device's uuid) and associates nothing; the name's arrival does.
+        m_pReceivers->Add(sRezizeRx, "r-q", "Stage-Q1");
+        const QString vox = AddChannel("a", {{"txId", "Vox-Stage-Q1"}, {"rxId", "Stage-Q1"}, {"rxChannelNumber", "1"}});
+        QCOMPARE(Association(*m_pChannels, vox), Rx(sRezizeRx, "r-q"));
+        MessageCatcher catcher;
+        m_pTransmitters->AddRezize("ad4q-2:1:3", QString(), QString(), 0);
+        QCOMPARE(catcher.Count({"Failed to find a Device ID for device with UUID:", "ad4q-2:1:3"}), 1);
+        QCOMPARE(Association(*m_pChannels, vox), Rx(sRezizeRx, "r-q"));
+
+        m_pTransmitters->Change(sRezizeTx, "ad4q-2:1:3",
+                                {{TxItem::sName, QStringLiteral("Vox-Stage-Q1")},
+                                 {TxItem::sRezizeGatewayName, QStringLiteral("Stage-Q1")},
+                                 {TxItem::sTxChannelNo, 1u}});
+        QCOMPARE(Association(*m_pChannels, vox), (QStringList{sRezizeRx, "r-q", sRezizeTx, "ad4q-2:1:3"}));
+        QCOMPARE(Value(vox, "rxId"), QVariant("Stage-Q1"));
+        QCOMPARE(catcher.Count({"Failed to find a Device ID for device with UUID:"}), 1);
+        CheckRow(vox);
+    }
+
     void aLoadAssociatesAsAddingOneByOne()
     {
         // Devices: X twice (the first found wins), G, a Zelt T1 and a Rezize slot transmitter N on

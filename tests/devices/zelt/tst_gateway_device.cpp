@@ -8,9 +8,14 @@
 #include "tests/support/WireTestData.h"
 #include "tests/support/zelt/FakeZeltGateway.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 using namespace Orvo;
 using namespace Orvo::Zelt::GatewayDevicePayload;
@@ -334,6 +339,9 @@ private Q_SLOTS:
         QVERIFY(gateway.GetIncomingData().isEmpty());
     }
 
+    // Both packets are taken, in the first parse run or in the runs after it: on a slow machine (a
+    // sanitizer's build) the first run's slice can end before the last packet, which then waits for
+    // the device's next run.
     void twoPacketsInOneRead()
     {
         ScriptedGateway gateway;
@@ -341,10 +349,55 @@ private Q_SLOTS:
         FakeZeltGateway fake;
         gateway.Feed(Hex("11 22") + fake.BuildConfigReply(1) + FakeZeltGateway::Corrupt(MetricsReply(1, 0x0101))
                      + MetricsReply(4660, 0x010A));
-        QCOMPARE(gateway.GetValue(Item::sName).toString(), QStringLiteral("Fake gateway"));
+        QTRY_COMPARE(gateway.GetValue(Item::sName).toString(), QStringLiteral("Fake gateway"));
         // The corrupted copy is skipped, the intact one after it is taken.
-        QCOMPARE(gateway.GetValue(Item::sSerialNumber).toString(), QStringLiteral("4660"));
-        QVERIFY(gateway.GetIncomingData().isEmpty());
+        QTRY_COMPARE(gateway.GetValue(Item::sSerialNumber).toString(), QStringLiteral("4660"));
+        QTRY_VERIFY(gateway.GetIncomingData().isEmpty());
+    }
+
+    // A gateway loaded on a pool thread while a burst is still being parsed (its parse timer
+    // running) is moved, as its controller hands a device over, and fed again on its new thread
+    // before that thread ran any event: the whole burst comes out there, and once it is through no
+    // timer of the device stays registered (Qt's queued registration of the moved timer used to come
+    // after the restart and stay behind, to fire on the timer after the device's deletion).
+    void movedWhileParsingABurstLeavesNoTimerBehind()
+    {
+        constexpr int nRelays = 30000;
+        QByteArray stream;
+        for (int n = 0; n < nRelays; ++n)
+            stream += Zelt::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(
+                Frame(2, static_cast<uint16_t>(1 + n % 60000)), static_cast<uint8_t>(n), -40);
+        const QByteArray last = Zelt::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(Frame(2, 4242), 1, -50);
+        QThread *pHere = QThread::currentThread();
+        std::unique_ptr<ScriptedGateway> pGateway;
+        std::atomic<int> nRelayed{0};
+        bool fBacklog = false;
+        QThreadPool pool;
+        pool.start([&]() {
+            pGateway = std::make_unique<ScriptedGateway>();
+            pGateway->ForceMode(Mode::Application);
+            QObject::connect(
+                pGateway.get(), &Device::DevicePayloadAvailable, pGateway.get(), [&nRelayed]() { ++nRelayed; },
+                Qt::DirectConnection);
+            pGateway->Feed(stream);
+            fBacklog = nRelayed < nRelays;
+            pGateway->moveToThread(pHere);
+            pGateway->GetConnector()->moveToThread(pHere);
+        });
+        pool.waitForDone();
+        QVERIFY2(fBacklog, "the burst was parsed in one slice");
+        QCOMPARE(pGateway->thread(), pHere);
+        pGateway->Feed(last);
+        // What the move queued for this thread runs now.
+        QCoreApplication::sendPostedEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(nRelayed.load(), nRelays + 1, 30000);
+        QVERIFY(pGateway->GetIncomingData().isEmpty());
+
+        QAbstractEventDispatcher *pDispatcher = QAbstractEventDispatcher::instance();
+        QList<QObject *> objects = pGateway->findChildren<QObject *>();
+        objects.prepend(pGateway.get());
+        for (QObject *pObject : std::as_const(objects))
+            QVERIFY2(pDispatcher->registeredTimers(pObject).isEmpty(), pObject->metaObject()->className());
     }
 
     // However the transport cuts a stream into reads, the same relays come out in the same order and

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,15 +33,23 @@ const QHostAddress s_peer(QStringLiteral("10.213.0.2"));
 const QHostAddress s_host(QStringLiteral("10.213.0.1"));
 
 // The engine in which the action creator builds the actions' messages; made once, as the entry
-// point makes it once, and kept to the end of the process with the dispatcher it holds.
+// point makes it once, and kept with the dispatcher it holds until the application object goes.
+// It is deleted first thing then (a post routine), as the entry point's engine goes before its
+// application: the engine's type loader thread runs until the engine is deleted, and its event loop
+// reads the thread data that the application object frees. The action creator holds both by weak
+// pointer.
+QPointer<QQmlEngine> s_pActionEngine;
+
 QQmlEngine *ActionEngine()
 {
-    static QQmlEngine *s_pEngine = [] {
-        auto *pEngine = new QQmlEngine;
-        AppActionCreator::GetInstance()->registerSignals(pEngine);
-        return pEngine;
+    static const bool s_fMade = [] {
+        s_pActionEngine = new QQmlEngine;
+        AppActionCreator::GetInstance()->registerSignals(s_pActionEngine);
+        qAddPostRoutine([] { delete s_pActionEngine.data(); });
+        return true;
     }();
-    return s_pEngine;
+    Q_UNUSED(s_fMade);
+    return s_pActionEngine;
 }
 
 // The simulated Zelt transmitter of that id on the host (which lives on the caller's thread); null

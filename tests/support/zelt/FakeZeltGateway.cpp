@@ -142,7 +142,10 @@ bool FakeZeltGateway::PlugSerial()
         m_master = m_slave = -1;
         return false;
     }
-    m_sSlavePath = QString::fromLocal8Bit(name);
+    {
+        const std::lock_guard locker(m_slavePathLock);
+        m_sSlavePath = QString::fromLocal8Bit(name);
+    }
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     // A raw line at the speed a gateway starts with, until the connector sets its own.
     termios settings{};
@@ -176,8 +179,11 @@ void FakeZeltGateway::Unplug()
 Orvo::SerialPortEntry_t FakeZeltGateway::SerialPort(const QString &sDescription, const QString &sSerialNumber) const
 {
     Orvo::SerialPortEntry_t entry;
-    entry.portName = QFileInfo(m_sSlavePath).fileName();
-    entry.systemLocation = m_sSlavePath;
+    {
+        const std::lock_guard locker(m_slavePathLock);
+        entry.systemLocation = m_sSlavePath;
+    }
+    entry.portName = QFileInfo(entry.systemLocation).fileName();
     entry.description = sDescription;
     entry.manufacturer = QStringLiteral("Test");
     entry.serialNumber = sSerialNumber;

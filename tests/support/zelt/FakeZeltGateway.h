@@ -15,8 +15,8 @@
 // silent, and drop the link after a chosen answer. On the serial line it answers only when the line
 // speed is the one of its mode, as a real serial device would hear nothing but noise otherwise.
 //
-// Lives on the thread that creates it (normally the test's), whose event loop must run. Everything it
-// has been sent is recorded as requests.
+// Lives on the thread that creates it (normally the test's), whose event loop must run; only
+// SerialPort may be called on other threads. Everything it has been sent is recorded as requests.
 
 #include "devices/SerialPortList.h"
 #include "devices/zelt/GatewayDevicePayload.h"
@@ -30,6 +30,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <mutex>
 
 class QSocketNotifier;
 class QTcpServer;
@@ -103,7 +104,8 @@ public:
     // Closes the serial line's device side, as pulling the USB cable does.
     void Unplug();
     bool IsPlugged() const { return m_master >= 0; }
-    // The port-list entry by which a connector finds the pseudo-terminal.
+    // The port-list entry by which a connector finds the pseudo-terminal (callable on any thread: a
+    // scanner lists the ports on a pool thread while the test plugs the line anew).
     Orvo::SerialPortEntry_t SerialPort(const QString &sDescription, const QString &sSerialNumber) const;
     // The current speed of the serial line in baud (0 when unplugged or unknown).
     unsigned int GetLineSpeed() const;
@@ -212,6 +214,8 @@ private:
     int m_nTcpConnections = 0;
     int m_master = -1;
     int m_slave = -1;
+    // The pseudo-terminal's device side, guarded by its lock: SerialPort reads it on any thread.
+    mutable std::mutex m_slavePathLock;
     QString m_sSlavePath;
     QSocketNotifier *m_pSerialNotifier = nullptr;
     QUdpSocket *m_pDiscoverySocket = nullptr;
