@@ -53,6 +53,15 @@ public:
             __builtin_prefetch(pBytes + nOffset);
     }
 
+    // The second step of Prefetch, for a write that is likely to follow: what the node's write reads
+    // besides the node (MapAttributeItem::PrefetchForWrite). Best made a while after Prefetch. Changes
+    // nothing.
+    void PrefetchForWrite() const
+    {
+        if (m_pNode)
+            m_pNode->PrefetchForWrite();
+    }
+
     // Whether the node was written through this cache and nothing wrote it since.
     bool IsCurrent() const { return m_pNode && m_fWritten && m_nRevision == m_pNode->GetRevision(); }
 

@@ -302,6 +302,17 @@ bool HeartbeatMapping::IsCurrent(Slot_t &slot)
     return fCurrent;
 }
 
+void HeartbeatMapping::NoteSharedSlotsCurrent()
+{
+    // What is still known current was neither written nor looked at: nothing moved it. The others were
+    // looked at or written by this Apply, so these looks find their attributes in the processor's
+    // cache, where the next Apply would find them no longer.
+    for (Slot_t &slot : m_slots) {
+        if (slot.fSharesAttribute && !slot.fKnownCurrent)
+            slot.fKnownCurrent = slot.write.IsCurrent();
+    }
+}
+
 void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views)
 {
     // What the mapping writes for the first time, or after the attribute had settled, is most likely
@@ -316,6 +327,13 @@ void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t
         slot.write.StoreSubItem(*slot.pItem, *slot.pSubItem, value, views, share);
     else
         slot.write.Store(*slot.pItem, value, views, share);
+    // The other writes into this attribute find its revision moved: what was known of them is not.
+    if (slot.fSharesAttribute) {
+        for (Slot_t &other : m_slots) {
+            if (&other != &slot && other.write.GetNode() == slot.write.GetNode())
+                other.fKnownCurrent = false;
+        }
+    }
 }
 
 void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t &views)
@@ -432,20 +450,42 @@ void HeartbeatMapping::NoteIdleSlots()
     }
 }
 
+bool HeartbeatMapping::IsLikelyWritten(const Slot_t &slot)
+{
+    // Written by one of the last Applies: a reading that moves, most likely written again.
+    return slot.fAlwaysNew || slot.nIdleApplies < s_nIdleApplies;
+}
+
+void HeartbeatMapping::Prefetch() const
+{
+    if (!m_fLastApplied || !m_fResolved)
+        return;
+    for (const Slot_t &slot : m_slots) {
+        if (!slot.fKnownCurrent || IsLikelyWritten(slot))
+            slot.write.Prefetch();
+    }
+}
+
 void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16_t linkId, const QDateTime &now,
                              ItemViewList_t &views)
 {
     Resolve();
     CheckForeignWrites();
     // Every write of a full mapping, and AllSlotsUnchanged, looks at its attribute first (whether it
-    // is current) unless it is known current: the others are asked for all at once, before the first
-    // look.
+    // is current) unless it is known current, and a write looks at what the attribute holds: the
+    // attributes are asked for all at once, before the first look, and for those that are likely
+    // written what their writes read as well (the attributes themselves are there by then when the
+    // caller asked for them ahead, Prefetch).
     const auto prefetch = [this]() {
         if (!m_fLastApplied)
             return;
         for (const Slot_t &slot : m_slots) {
             if (!slot.fKnownCurrent)
                 slot.write.Prefetch();
+        }
+        for (const Slot_t &slot : m_slots) {
+            if (IsLikelyWritten(slot))
+                slot.write.PrefetchForWrite();
         }
     };
     const bool fSameButCounter = m_fLastApplied && fSecured == m_fLastSecured && linkId == m_wLastLinkId
@@ -489,6 +529,7 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
         m_pLast = nullptr;
         m_nShortApplies = 0;
         NoteIdleSlots();
+        NoteSharedSlotsCurrent();
     }
     m_lastHeartbeat = heartbeat;
     m_fLastSecured = fSecured;

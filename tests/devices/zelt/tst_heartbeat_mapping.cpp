@@ -693,6 +693,35 @@ private Q_SLOTS:
              [](Attributes &tree) { tree.SetValue(Item::sPaPowerCount, 1); }},
             {"a version text written by other code", readings(37, 7),
              [](Attributes &tree) { tree.SetValue(Item::sHardwareVersion, QStringLiteral("9.9")); }},
+            // Readings that move for a while, then one value of an attribute that two writes share (a
+            // version and its parts, a value and its limits) changes alone, and back.
+            {"readings move, settled", readings(38, 7), nothing},
+            {"readings move, settled again", readings(38, 8), nothing},
+            {"a version part moves alone",
+             [&] {
+                 Heartbeat_t heartbeat = readings(39, 9);
+                 heartbeat.firmwareVersionRevision = 7;
+                 return heartbeat;
+             }(),
+             nothing},
+            {"the version part back", readings(40, 10), nothing},
+            {"a limit moves alone",
+             [&] {
+                 Heartbeat_t heartbeat = readings(41, 11);
+                 heartbeat.frequencyMax = 530000;
+                 return heartbeat;
+             }(),
+             nothing},
+            {"the limit stays, readings move", readings(42, 12),
+             [](Attributes &tree) { tree.SetSubItemValue(Item::sFrequency, Limit::sValueMax, 520000u); }},
+            {"a copied limit moves alone",
+             [&] {
+                 Heartbeat_t heartbeat = readings(43, 13);
+                 heartbeat.paPowerCount = 2;
+                 return heartbeat;
+             }(),
+             nothing},
+            {"the copied limit back", readings(44, 14), nothing},
             {"the link id and the secured flag change", readings(38, 7), nothing, true, 5},
             {"and stay", readings(39, 8), nothing, true, 5},
             {"the fixed limits cleared by other code", readings(40, 8),
