@@ -624,6 +624,14 @@ private Q_SLOTS:
             return heartbeat;
         };
 
+        // The same with one field more changed.
+        const auto readingsWith = [&readings](uint16_t counter, int step,
+                                              const std::function<void(Heartbeat_t &)> &change) {
+            Heartbeat_t heartbeat = readings(counter, step);
+            change(heartbeat);
+            return heartbeat;
+        };
+
         struct Step
         {
             const char *what;
@@ -698,29 +706,14 @@ private Q_SLOTS:
             {"readings move, settled", readings(38, 7), nothing},
             {"readings move, settled again", readings(38, 8), nothing},
             {"a version part moves alone",
-             [&] {
-                 Heartbeat_t heartbeat = readings(39, 9);
-                 heartbeat.firmwareVersionRevision = 7;
-                 return heartbeat;
-             }(),
-             nothing},
+             readingsWith(39, 9, [](Heartbeat_t &heartbeat) { heartbeat.firmwareVersionRevision = 7; }), nothing},
             {"the version part back", readings(40, 10), nothing},
             {"a limit moves alone",
-             [&] {
-                 Heartbeat_t heartbeat = readings(41, 11);
-                 heartbeat.frequencyMax = 530000;
-                 return heartbeat;
-             }(),
-             nothing},
+             readingsWith(41, 11, [](Heartbeat_t &heartbeat) { heartbeat.frequencyMax = 530000; }), nothing},
             {"the limit stays, readings move", readings(42, 12),
              [](Attributes &tree) { tree.SetSubItemValue(Item::sFrequency, Limit::sValueMax, 520000u); }},
             {"a copied limit moves alone",
-             [&] {
-                 Heartbeat_t heartbeat = readings(43, 13);
-                 heartbeat.paPowerCount = 2;
-                 return heartbeat;
-             }(),
-             nothing},
+             readingsWith(43, 13, [](Heartbeat_t &heartbeat) { heartbeat.paPowerCount = 2; }), nothing},
             {"the copied limit back", readings(44, 14), nothing},
             {"the link id and the secured flag change", readings(38, 7), nothing, true, 5},
             {"and stay", readings(39, 8), nothing, true, 5},
