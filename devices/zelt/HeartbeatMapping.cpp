@@ -20,6 +20,8 @@ using SubItemViewList_t = AttributeItem::SubItemViewList_t;
 
 namespace {
 
+constexpr size_t s_nCacheLineBytes = 64;
+
 // The value kinds of the mapping: int for a signed integer value, uint for an unsigned one.
 QVariant Int(int value)
 {
@@ -273,6 +275,7 @@ void HeartbeatMapping::Resolve()
             }
         }
     }
+    ForgetAheadNodes();
     m_nStructureVersion = m_tree.GetStructureVersion();
     m_fResolved = true;
     m_fAllCurrentKnown = false;
@@ -302,15 +305,31 @@ bool HeartbeatMapping::IsCurrent(Slot_t &slot)
     return fCurrent;
 }
 
-void HeartbeatMapping::NoteSharedSlotsCurrent()
+void HeartbeatMapping::NoteAheadOfNextApply()
 {
-    // What is still known current was neither written nor looked at: nothing moved it. The others were
-    // looked at or written by this Apply, so these looks find their attributes in the processor's
-    // cache, where the next Apply would find them no longer.
+    m_aheadNodes.clear();
+    m_likelyWrittenNodes.clear();
     for (Slot_t &slot : m_slots) {
+        // What is still known current was neither written nor looked at: nothing moved it. The others
+        // were looked at or written by this Apply, so these looks find their attributes in the
+        // processor's cache, where the next Apply would find them no longer.
         if (slot.fSharesAttribute && !slot.fKnownCurrent)
             slot.fKnownCurrent = slot.write.IsCurrent();
+        const MapAttributeItem *pNode = slot.write.GetNode();
+        if (!pNode)
+            continue;
+        const bool fLikelyWritten = IsLikelyWritten(slot);
+        if (fLikelyWritten || !slot.fKnownCurrent)
+            m_aheadNodes.push_back(pNode);
+        if (fLikelyWritten)
+            m_likelyWrittenNodes.push_back(pNode);
     }
+}
+
+void HeartbeatMapping::ForgetAheadNodes()
+{
+    m_aheadNodes.clear();
+    m_likelyWrittenNodes.clear();
 }
 
 void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views)
@@ -458,12 +477,13 @@ bool HeartbeatMapping::IsLikelyWritten(const Slot_t &slot)
 
 void HeartbeatMapping::Prefetch() const
 {
-    if (!m_fLastApplied || !m_fResolved)
-        return;
-    for (const Slot_t &slot : m_slots) {
-        if (!slot.fKnownCurrent || IsLikelyWritten(slot))
-            slot.write.Prefetch();
-    }
+    // The slots too, which Apply goes through one by one.
+    const char *pSlots = reinterpret_cast<const char *>(m_slots.data());
+    const size_t nSlotBytes = m_slots.size() * sizeof(Slot_t);
+    for (size_t nOffset = 0; nOffset < nSlotBytes; nOffset += s_nCacheLineBytes)
+        __builtin_prefetch(pSlots + nOffset);
+    for (const MapAttributeItem *pNode : m_aheadNodes)
+        AttributeWriteCache::Prefetch(pNode);
 }
 
 void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16_t linkId, const QDateTime &now,
@@ -483,10 +503,8 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
             if (!slot.fKnownCurrent)
                 slot.write.Prefetch();
         }
-        for (const Slot_t &slot : m_slots) {
-            if (IsLikelyWritten(slot))
-                slot.write.PrefetchForWrite();
-        }
+        for (const MapAttributeItem *pNode : m_likelyWrittenNodes)
+            pNode->PrefetchForWrite();
     };
     const bool fSameButCounter = m_fLastApplied && fSecured == m_fLastSecured && linkId == m_wLastLinkId
                                  && FieldsButCounter(heartbeat) == FieldsButCounter(m_lastHeartbeat);
@@ -516,6 +534,7 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
         if (m_nShortApplies < s_nIdleApplies) {
             ++m_nShortApplies;
             NoteIdleSlots();
+            NoteAheadOfNextApply();
         }
     } else {
         m_fAllCurrentKnown = false;
@@ -529,7 +548,7 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
         m_pLast = nullptr;
         m_nShortApplies = 0;
         NoteIdleSlots();
-        NoteSharedSlotsCurrent();
+        NoteAheadOfNextApply();
     }
     m_lastHeartbeat = heartbeat;
     m_fLastSecured = fSecured;

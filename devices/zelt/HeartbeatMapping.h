@@ -117,8 +117,8 @@ private:
         // and its parts): each of them changes the revision that the other's cache compares.
         bool fSharesAttribute = false;
         // Found current (IsCurrent) since the tree's attributes were last written by anyone else. For
-        // an attribute that another write of the mapping shares, only as found at the end of a full
-        // Apply (NoteSharedSlotsCurrent), and until one of those writes stores into it.
+        // an attribute that another write of the mapping shares, only as found at the end of an Apply
+        // (NoteAheadOfNextApply), and until one of those writes stores into it.
         bool fKnownCurrent = false;
     };
     // After this many Applies without a write, an attribute lets go of the spare sub-item maps that
@@ -163,10 +163,13 @@ private:
     bool Unchanged(SlotId_e id, bool fSameFields);
     // Whether the slot's attribute is as its cache left it: known so, or looked at (and then known).
     bool IsCurrent(Slot_t &slot);
-    // At the end of a full Apply: notes which of the writes that share an attribute with another find
-    // it current, so that the next Apply need not look at those attributes again while nothing else
-    // writes the tree.
-    void NoteSharedSlotsCurrent();
+    // At the end of an Apply that looked at the attributes: notes which of the writes that share an
+    // attribute with another find it current, so that the next Apply need not look at those attributes
+    // again while nothing else writes the tree, and which attributes the next Apply is likely to look
+    // at or write (m_aheadNodes, m_likelyWrittenNodes).
+    void NoteAheadOfNextApply();
+    // Empties those lists (the attributes were looked up again).
+    void ForgetAheadNodes();
     // Forgets what is known of the attributes when the tree was written since the last Apply by anyone
     // but the mapping (and what DiscountWrites excused).
     void CheckForeignWrites();
@@ -199,6 +202,12 @@ private:
     // excused since), while the slots' fKnownCurrent hold.
     quint64 m_nWritesAtApplyEnd = 0;
     bool m_fWritesAtApplyEndKnown = false;
+    // As of the end of the last Apply that noted them: the attributes that the next one is likely to
+    // look at or write, and of those the ones likely written (Prefetch asks for them; only ever read
+    // as addresses to fetch, so that one gone meanwhile is harmless, but emptied when the attributes
+    // are looked up again).
+    std::vector<const MapAttributeItem *> m_aheadNodes;
+    std::vector<const MapAttributeItem *> m_likelyWrittenNodes;
 };
 
 } // namespace Zelt
