@@ -324,6 +324,12 @@ void HeartbeatMapping::NoteAheadOfNextApply()
         if (fLikelyWritten)
             m_likelyWrittenNodes.push_back(pNode);
     }
+    // The first heartbeats name nearly every attribute, the later ones a few: the room of the first
+    // ones is not kept for each of hundreds of transmitters.
+    for (std::vector<const MapAttributeItem *> *pNodes : {&m_aheadNodes, &m_likelyWrittenNodes}) {
+        if (pNodes->capacity() > 2 * pNodes->size() + 8)
+            pNodes->shrink_to_fit();
+    }
 }
 
 void HeartbeatMapping::ForgetAheadNodes()
