@@ -44,13 +44,24 @@ public:
     // Asks the processor to bring the node into its cache ahead of the check or write that follows, so
     // that a writer that checks many nodes in a row waits for their memory about once, not once per
     // node. Changes nothing.
-    void Prefetch() const
+    void Prefetch() const { Prefetch(m_pNode); }
+    // The same for any node (null: nothing).
+    static void Prefetch(const MapAttributeItem *pNode)
     {
-        if (!m_pNode)
+        if (!pNode)
             return;
-        const char *pBytes = reinterpret_cast<const char *>(m_pNode);
+        const char *pBytes = reinterpret_cast<const char *>(pNode);
         for (size_t nOffset = 0; nOffset < sizeof(MapAttributeItem); nOffset += s_nCacheLineBytes)
             __builtin_prefetch(pBytes + nOffset);
+    }
+
+    // The second step of Prefetch, for a write that is likely to follow: what the node's write reads
+    // besides the node (MapAttributeItem::PrefetchForWrite). Best made a while after Prefetch. Changes
+    // nothing.
+    void PrefetchForWrite() const
+    {
+        if (m_pNode)
+            m_pNode->PrefetchForWrite();
     }
 
     // Whether the node was written through this cache and nothing wrote it since.

@@ -229,6 +229,22 @@ struct SharedMaps_t
 
 } // namespace
 
+void MapAttributeItem::PrefetchForWrite() const
+{
+    // A map is one pointer to its shared data (checked below), which is what this brings in.
+    static_assert(sizeof(SubItemMap_t) == sizeof(void *));
+    const auto prefetchData = [](const SubItemMap_t &map) {
+        if (const void *pData = *reinterpret_cast<const void *const *>(&map))
+            __builtin_prefetch(pData);
+    };
+    if (m_pValue)
+        __builtin_prefetch(m_pValue);
+    prefetchData(m_subItemMap);
+    // Its map's data only once the spare itself is in: that read would wait for it.
+    if (m_pSpare)
+        __builtin_prefetch(m_pSpare.get());
+}
+
 void MapAttributeItem::ShareIdenticalMap()
 {
     ReleaseSpareMaps();

@@ -192,6 +192,12 @@ public:
     // report the same hold one map. Changes no value and no revision; the next write copies the
     // shared map.
     void ShareIdenticalMap();
+    // Asks the processor to bring into its cache what the next write of the "value" reads besides the
+    // item itself: the stored value, the shared data of the sub-item map (whose count of holders tells
+    // whether the write may go in place) and the spare maps. For a writer that knows which items it is
+    // about to write and has other work to do first; the item itself should be in the cache by then
+    // (AttributeWriteCache::Prefetch), or this waits for it. Changes nothing.
+    void PrefetchForWrite() const;
 
     // Counts the changes of the sub-item map: it moves on every write that stores a sub-item and on
     // nothing else, so a holder that remembers it knows whether the item changed since. Each move

@@ -381,6 +381,22 @@ int QSListModel::indexOf(const QString &field, const QVariant &value) const
     return -1;
 }
 
+void QSListModel::PrefetchRow(int index) const
+{
+    if (index < 0 || index >= m_storage.size())
+        return;
+    const Row_t &row = m_storage.at(index);
+    const QVariant *pValues = row.values.data();
+    const size_t nSlots = row.values.size();
+    for (const OrderedUpdate_t &update : m_lastUpdates) {
+        for (const int role : update.roles) {
+            const size_t slot = size_t(role - Qt::UserRole);
+            if (slot < nSlots)
+                __builtin_prefetch(pValues + slot);
+        }
+    }
+}
+
 QVariantMap QSListModel::get(int i) const
 {
     if (i < 0 || i >= m_storage.size())

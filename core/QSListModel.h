@@ -178,6 +178,13 @@ public Q_SLOTS:
     // that would change the row's uuid is ignored as a whole.
     void setProperties(int index, const QVariantMap &values);
 
+    // Asks the processor to bring into its cache the parts of the row at index that the next update
+    // is likely to write: the slots of the roles of the latest updates. For a writer that knows which
+    // row it is going to update and has other work to do first (between two updates of one device,
+    // those of hundreds of others push its row out of the cache). Changes nothing; an index out of
+    // range is ignored.
+    void PrefetchRow(int index) const;
+
     // Merges data into the row at index (or appends it when index is the row count) and emits
     // dataChanged for the roles whose value changed. data may give the row a new uuid that no other
     // row holds.

@@ -574,6 +574,11 @@ void TransmitterStore::OnTransmitterDeviceAttributeUpdated(const QString &szFami
 
 void TransmitterStore::OnZeltDataPacketFromGatewayAvailable(const Orvo::DevicePayload::Ptr_t &pPayload)
 {
+    // A relay names the one transmitter whose row the update of its heartbeat writes once the device
+    // has read it: the row is asked for now and arrives in the processor's cache meanwhile.
+    if (pPayload && pPayload->destinationIds.size() == 1)
+        m_pConnectedTransmitters->PrefetchRow(m_pConnectedTransmitters->indexOf(
+            m_pConnectedTransmitters->getModelUuidKey(), pPayload->destinationIds.constFirst()));
     m_pZeltTransmitterController->RequestSendDevicePayload(pPayload);
 }
 

@@ -20,6 +20,8 @@ using SubItemViewList_t = AttributeItem::SubItemViewList_t;
 
 namespace {
 
+constexpr size_t s_nCacheLineBytes = 64;
+
 // The value kinds of the mapping: int for a signed integer value, uint for an unsigned one.
 QVariant Int(int value)
 {
@@ -273,6 +275,7 @@ void HeartbeatMapping::Resolve()
             }
         }
     }
+    ForgetAheadNodes();
     m_nStructureVersion = m_tree.GetStructureVersion();
     m_fResolved = true;
     m_fAllCurrentKnown = false;
@@ -302,6 +305,39 @@ bool HeartbeatMapping::IsCurrent(Slot_t &slot)
     return fCurrent;
 }
 
+void HeartbeatMapping::NoteAheadOfNextApply()
+{
+    m_aheadNodes.clear();
+    m_likelyWrittenNodes.clear();
+    for (Slot_t &slot : m_slots) {
+        // What is still known current was neither written nor looked at: nothing moved it. The others
+        // were looked at or written by this Apply, so these looks find their attributes in the
+        // processor's cache, where the next Apply would find them no longer.
+        if (slot.fSharesAttribute && !slot.fKnownCurrent)
+            slot.fKnownCurrent = slot.write.IsCurrent();
+        const MapAttributeItem *pNode = slot.write.GetNode();
+        if (!pNode)
+            continue;
+        const bool fLikelyWritten = IsLikelyWritten(slot);
+        if (fLikelyWritten || !slot.fKnownCurrent)
+            m_aheadNodes.push_back(pNode);
+        if (fLikelyWritten)
+            m_likelyWrittenNodes.push_back(pNode);
+    }
+    // The first heartbeats name nearly every attribute, the later ones a few: the room of the first
+    // ones is not kept for each of hundreds of transmitters.
+    for (std::vector<const MapAttributeItem *> *pNodes : {&m_aheadNodes, &m_likelyWrittenNodes}) {
+        if (pNodes->capacity() > 2 * pNodes->size() + 8)
+            pNodes->shrink_to_fit();
+    }
+}
+
+void HeartbeatMapping::ForgetAheadNodes()
+{
+    m_aheadNodes.clear();
+    m_likelyWrittenNodes.clear();
+}
+
 void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views)
 {
     // What the mapping writes for the first time, or after the attribute had settled, is most likely
@@ -316,6 +352,13 @@ void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t
         slot.write.StoreSubItem(*slot.pItem, *slot.pSubItem, value, views, share);
     else
         slot.write.Store(*slot.pItem, value, views, share);
+    // The other writes into this attribute find its revision moved: what was known of them is not.
+    if (slot.fSharesAttribute) {
+        for (Slot_t &other : m_slots) {
+            if (&other != &slot && other.write.GetNode() == slot.write.GetNode())
+                other.fKnownCurrent = false;
+        }
+    }
 }
 
 void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t &views)
@@ -432,14 +475,33 @@ void HeartbeatMapping::NoteIdleSlots()
     }
 }
 
+bool HeartbeatMapping::IsLikelyWritten(const Slot_t &slot)
+{
+    // Written by one of the last Applies: a reading that moves, most likely written again.
+    return slot.fAlwaysNew || slot.nIdleApplies < s_nIdleApplies;
+}
+
+void HeartbeatMapping::Prefetch() const
+{
+    // The slots too, which Apply goes through one by one.
+    const char *pSlots = reinterpret_cast<const char *>(m_slots.data());
+    const size_t nSlotBytes = m_slots.size() * sizeof(Slot_t);
+    for (size_t nOffset = 0; nOffset < nSlotBytes; nOffset += s_nCacheLineBytes)
+        __builtin_prefetch(pSlots + nOffset);
+    for (const MapAttributeItem *pNode : m_aheadNodes)
+        AttributeWriteCache::Prefetch(pNode);
+}
+
 void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16_t linkId, const QDateTime &now,
                              ItemViewList_t &views)
 {
     Resolve();
     CheckForeignWrites();
     // Every write of a full mapping, and AllSlotsUnchanged, looks at its attribute first (whether it
-    // is current) unless it is known current: the others are asked for all at once, before the first
-    // look.
+    // is current) unless it is known current, and a write looks at what the attribute holds: the
+    // attributes are asked for all at once, before the first look, and for those that are likely
+    // written what their writes read as well (the attributes themselves are there by then when the
+    // caller asked for them ahead, Prefetch).
     const auto prefetch = [this]() {
         if (!m_fLastApplied)
             return;
@@ -447,6 +509,8 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
             if (!slot.fKnownCurrent)
                 slot.write.Prefetch();
         }
+        for (const MapAttributeItem *pNode : m_likelyWrittenNodes)
+            pNode->PrefetchForWrite();
     };
     const bool fSameButCounter = m_fLastApplied && fSecured == m_fLastSecured && linkId == m_wLastLinkId
                                  && FieldsButCounter(heartbeat) == FieldsButCounter(m_lastHeartbeat);
@@ -476,6 +540,7 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
         if (m_nShortApplies < s_nIdleApplies) {
             ++m_nShortApplies;
             NoteIdleSlots();
+            NoteAheadOfNextApply();
         }
     } else {
         m_fAllCurrentKnown = false;
@@ -489,6 +554,7 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
         m_pLast = nullptr;
         m_nShortApplies = 0;
         NoteIdleSlots();
+        NoteAheadOfNextApply();
     }
     m_lastHeartbeat = heartbeat;
     m_fLastSecured = fSecured;

@@ -60,6 +60,12 @@ public:
     void Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16_t linkId, const QDateTime &now,
                ItemViewList_t &views);
 
+    // Asks the processor to bring the attributes that the next Apply is likely to look at or write
+    // into its cache: for a caller that has other work to do before it calls Apply (the memory of
+    // hundreds of transmitters' trees is not in the cache between two of one's heartbeats). Changes
+    // nothing.
+    void Prefetch() const;
+
     // The caller made nWrites writes (by the tree's count, Attributes::GetItemWrites) into top-level
     // attributes that the mapping never writes (a relay's best RSSI reading): they leave what the
     // mapping knows of its own attributes as it was, so the next Apply need not look at each again.
@@ -110,9 +116,9 @@ private:
         // Another write of the mapping goes to the same attribute (a value and its limits, a version
         // and its parts): each of them changes the revision that the other's cache compares.
         bool fSharesAttribute = false;
-        // Found current (IsCurrent) since the tree's attributes were last written by anyone else; only
-        // for an attribute that no other write of the mapping shares, whose revision then moves only
-        // through this write.
+        // Found current (IsCurrent) since the tree's attributes were last written by anyone else. For
+        // an attribute that another write of the mapping shares, only as found at the end of an Apply
+        // (NoteAheadOfNextApply), and until one of those writes stores into it.
         bool fKnownCurrent = false;
     };
     // After this many Applies without a write, an attribute lets go of the spare sub-item maps that
@@ -133,6 +139,8 @@ private:
     void MapConfigConstraints(uint8_t productId, ItemViewList_t &views);
     void MapConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views);
     void MapStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views);
+    // Whether the slot's attribute was written by one of the last Applies (or always is).
+    static bool IsLikelyWritten(const Slot_t &slot);
     // Whether every attribute was found, written and left alone since.
     bool AllSlotsUnchanged();
     // Counts the Applies in which each attribute was not written and lets the idle ones release
@@ -155,6 +163,13 @@ private:
     bool Unchanged(SlotId_e id, bool fSameFields);
     // Whether the slot's attribute is as its cache left it: known so, or looked at (and then known).
     bool IsCurrent(Slot_t &slot);
+    // At the end of an Apply that looked at the attributes: notes which of the writes that share an
+    // attribute with another find it current, so that the next Apply need not look at those attributes
+    // again while nothing else writes the tree, and which attributes the next Apply is likely to look
+    // at or write (m_aheadNodes, m_likelyWrittenNodes).
+    void NoteAheadOfNextApply();
+    // Empties those lists (the attributes were looked up again).
+    void ForgetAheadNodes();
     // Forgets what is known of the attributes when the tree was written since the last Apply by anyone
     // but the mapping (and what DiscountWrites excused).
     void CheckForeignWrites();
@@ -187,6 +202,12 @@ private:
     // excused since), while the slots' fKnownCurrent hold.
     quint64 m_nWritesAtApplyEnd = 0;
     bool m_fWritesAtApplyEndKnown = false;
+    // As of the end of the last Apply that noted them: the attributes that the next one is likely to
+    // look at or write, and of those the ones likely written (Prefetch asks for them; only ever read
+    // as addresses to fetch, so that one gone meanwhile is harmless, but emptied when the attributes
+    // are looked up again).
+    std::vector<const MapAttributeItem *> m_aheadNodes;
+    std::vector<const MapAttributeItem *> m_likelyWrittenNodes;
 };
 
 } // namespace Zelt

@@ -154,6 +154,11 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
                                QString::number(pPayload ? pPayload->type : 0), GetId()});
         return;
     }
+    // Between two heartbeats of one transmitter, those of hundreds of others push its tree out of the
+    // processor's cache: what the relay and its heartbeat are likely to read is asked for all at once
+    // first, and arrives while the relay is parsed and the RSSI written.
+    m_mapping.Prefetch();
+    PrefetchRssi();
     QString sGatewayId;
     int8_t rssi = 0;
     QByteArray frame;
@@ -191,6 +196,20 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
         fEmitted = ParseHeartbeatPayload(payload, linkId, fSecured, now.dateTime, rssiViews);
     if (!fEmitted)
         GetAttributes()->NotifyUpdated(rssiViews);
+}
+
+void TransmitterDevice::PrefetchRssi() const
+{
+    if (!m_rssi.fBuilt)
+        return;
+    for (const RssiGateway_t &gateway : m_rssi.gateways) {
+        gateway.rssi.Prefetch();
+        gateway.rfChannel.Prefetch();
+        if (gateway.pTimestamp)
+            __builtin_prefetch(gateway.pTimestamp);
+    }
+    for (const AttributeWriteCache &best : m_rssi.best)
+        best.Prefetch();
 }
 
 int TransmitterDevice::FindHeard(const QString &sGatewayId) const

@@ -243,6 +243,9 @@ private:
     };
     RssiCache_t m_rssi;
     bool IsRssiCacheValid() const;
+    // Asks the processor for the attributes of the RSSI entries and the best reading ahead of a relay's
+    // writes (those that the cache knows). Changes nothing.
+    void PrefetchRssi() const;
     void RebuildRssiCache();
     RssiGateway_t *FindRssiGateway(const QString &sGatewayId);
     // The family text of the emitted updates, read again when the tree's structure or the item changed.

@@ -210,6 +210,34 @@ private Q_SLOTS:
         QCOMPARE(pFirst->GetValue().toInt(), 7);
         QCOMPARE(pSecond->GetValue().toInt(), 7);
     }
+
+    // Asking ahead for what a write reads changes nothing, whatever the item holds: no value, a map of
+    // its own, a map that a view holds (with spares after the write that follows), and no node at all.
+    void prefetchesChangeNothing()
+    {
+        const auto pEmpty = MapAttributeItem::Ptr_t::create(sLevel, QVariantMap());
+        const auto pItem = LimitedLevel();
+        AttributeWriteCache cache(pItem.data());
+        ItemViewList_t views;
+        QVERIFY(cache.Write(sLevel, 5, views));
+        QVERIFY(cache.Write(sLevel, 6, views));
+        for (int n = 0; n < 2; ++n) {
+            const QVariantMap before = pItem->GetSubItemMap();
+            const quint64 nRevision = pItem->GetRevision();
+            pEmpty->PrefetchForWrite();
+            cache.Prefetch();
+            cache.PrefetchForWrite();
+            AttributeWriteCache().Prefetch();
+            AttributeWriteCache().PrefetchForWrite();
+            QVERIFY(cache.IsCurrent());
+            QCOMPARE(pItem->GetRevision(), nRevision);
+            QVERIFY(Utils::IsSameValue(pItem->GetSubItemMap(), before));
+            QVERIFY(pEmpty->GetSubItemMap().isEmpty());
+            // The item still writes in place of the map that the views hold.
+            QVERIFY(cache.Write(sLevel, 7 + n, views));
+            QCOMPARE(pItem->GetValue().toInt(), 7 + n);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAttributeWriteCache)

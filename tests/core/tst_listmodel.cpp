@@ -481,6 +481,9 @@ private Q_SLOTS:
         m_model->append(Row("u0", 0, 0));
         m_model->append(Row("u1", 1, 2));
         for (int i = 0; i < updates.size(); ++i) {
+            // Asking ahead for the rows before an update, as a writer may, changes nothing of it.
+            m_model->PrefetchRow(0);
+            m_model->PrefetchRow(1);
             QSListModel fresh(QStringLiteral("modelUuid"), nullptr);
             fresh.append(Row("u0", 0, 0));
             fresh.append(m_model->get(1));
@@ -812,6 +815,9 @@ private Q_SLOTS:
     void lookupsOutOfRange()
     {
         m_model->append(Row("u1", 1));
+        // Asking ahead for a row that is not there is ignored like a look-up.
+        for (const int index : {-1, 1, 1000})
+            m_model->PrefetchRow(index);
         QCOMPARE(m_model->get(-1), QVariantMap());
         QCOMPARE(m_model->get(1), QVariantMap());
         QCOMPARE(m_model->getRoleName(999), QString());

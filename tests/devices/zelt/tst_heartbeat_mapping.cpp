@@ -624,6 +624,14 @@ private Q_SLOTS:
             return heartbeat;
         };
 
+        // The same with one field more changed.
+        const auto readingsWith = [&readings](uint16_t counter, int step,
+                                              const std::function<void(Heartbeat_t &)> &change) {
+            Heartbeat_t heartbeat = readings(counter, step);
+            change(heartbeat);
+            return heartbeat;
+        };
+
         struct Step
         {
             const char *what;
@@ -693,6 +701,20 @@ private Q_SLOTS:
              [](Attributes &tree) { tree.SetValue(Item::sPaPowerCount, 1); }},
             {"a version text written by other code", readings(37, 7),
              [](Attributes &tree) { tree.SetValue(Item::sHardwareVersion, QStringLiteral("9.9")); }},
+            // Readings that move for a while, then one value of an attribute that two writes share (a
+            // version and its parts, a value and its limits) changes alone, and back.
+            {"readings move, settled", readings(38, 7), nothing},
+            {"readings move, settled again", readings(38, 8), nothing},
+            {"a version part moves alone",
+             readingsWith(39, 9, [](Heartbeat_t &heartbeat) { heartbeat.firmwareVersionRevision = 7; }), nothing},
+            {"the version part back", readings(40, 10), nothing},
+            {"a limit moves alone",
+             readingsWith(41, 11, [](Heartbeat_t &heartbeat) { heartbeat.frequencyMax = 530000; }), nothing},
+            {"the limit stays, readings move", readings(42, 12),
+             [](Attributes &tree) { tree.SetSubItemValue(Item::sFrequency, Limit::sValueMax, 520000u); }},
+            {"a copied limit moves alone",
+             readingsWith(43, 13, [](Heartbeat_t &heartbeat) { heartbeat.paPowerCount = 2; }), nothing},
+            {"the copied limit back", readings(44, 14), nothing},
             {"the link id and the secured flag change", readings(38, 7), nothing, true, 5},
             {"and stay", readings(39, 8), nothing, true, 5},
             {"the fixed limits cleared by other code", readings(40, 8),
