@@ -48,10 +48,14 @@ public:
     // The same for any node (null: nothing).
     static void Prefetch(const MapAttributeItem *pNode)
     {
-        if (!pNode)
-            return;
-        const char *pBytes = reinterpret_cast<const char *>(pNode);
-        for (size_t nOffset = 0; nOffset < sizeof(MapAttributeItem); nOffset += s_nCacheLineBytes)
+        if (pNode)
+            PrefetchBytes(pNode, sizeof(MapAttributeItem));
+    }
+    // The same for nBytes of any memory from p, one cache line at a time.
+    static void PrefetchBytes(const void *p, size_t nBytes)
+    {
+        const char *pBytes = static_cast<const char *>(p);
+        for (size_t nOffset = 0; nOffset < nBytes; nOffset += s_nCacheLineBytes)
             __builtin_prefetch(pBytes + nOffset);
     }
 

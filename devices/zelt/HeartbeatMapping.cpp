@@ -20,8 +20,6 @@ using SubItemViewList_t = AttributeItem::SubItemViewList_t;
 
 namespace {
 
-constexpr size_t s_nCacheLineBytes = 64;
-
 // The value kinds of the mapping: int for a signed integer value, uint for an unsigned one.
 QVariant Int(int value)
 {
@@ -484,10 +482,7 @@ bool HeartbeatMapping::IsLikelyWritten(const Slot_t &slot)
 void HeartbeatMapping::Prefetch() const
 {
     // The slots too, which Apply goes through one by one.
-    const char *pSlots = reinterpret_cast<const char *>(m_slots.data());
-    const size_t nSlotBytes = m_slots.size() * sizeof(Slot_t);
-    for (size_t nOffset = 0; nOffset < nSlotBytes; nOffset += s_nCacheLineBytes)
-        __builtin_prefetch(pSlots + nOffset);
+    AttributeWriteCache::PrefetchBytes(m_slots.data(), m_slots.size() * sizeof(Slot_t));
     for (const MapAttributeItem *pNode : m_aheadNodes)
         AttributeWriteCache::Prefetch(pNode);
 }
