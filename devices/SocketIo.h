@@ -28,16 +28,25 @@ inline bool WriteAll(QAbstractSocket *pSocket, const QByteArray &data)
 }
 
 // Reads every byte waiting on the socket but the last nKeep (data is empty when none is); false
-// when fewer bytes arrive than the socket announced.
+// when fewer bytes arrive than the socket announced. A data that holds its bytes alone keeps its
+// room and is read into, so that a caller that reads into the same array again and again (a paced
+// read every few milliseconds) allocates nothing: a fresh array of a few kilobytes for every read
+// made the allocator merge its freed small blocks each time.
 inline bool ReadAvailable(QAbstractSocket *pSocket, QByteArray &data, qint64 nKeep = 0)
 {
     const qint64 available = pSocket->bytesAvailable() - nKeep;
     if (available < 1) {
-        data = QByteArray();
+        if (data.isDetached())
+            data.resize(0);
+        else
+            data = QByteArray();
         return true;
     }
     const qsizetype n = static_cast<qsizetype>(qMin<qint64>(available, std::numeric_limits<int>::max()));
-    data = QByteArray(n, '\0');
+    if (data.isDetached())
+        data.resize(n);
+    else
+        data = QByteArray(n, Qt::Uninitialized);
     qsizetype total = 0;
     while (total < n) {
         const qint64 got = pSocket->read(data.data() + total, n - total);
@@ -45,6 +54,8 @@ inline bool ReadAvailable(QAbstractSocket *pSocket, QByteArray &data, qint64 nKe
             break;
         total += static_cast<qsizetype>(got);
     }
+    if (total < n)
+        data.resize(total);
     return total == n;
 }
 

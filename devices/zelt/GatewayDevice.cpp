@@ -5,6 +5,7 @@
 #include "devices/WireCodec.h"
 #include "devices/zelt/GatewayPacketBuilder.h"
 #include "devices/zelt/GatewayPacketParser.h"
+#include "lib/valuecompare/ValueCompare.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -375,12 +376,11 @@ void GatewayDevice::DetachAndCloseConnector()
 void GatewayDevice::ReadConnector(const QString &sFailureText)
 {
     const std::lock_guard locker(m_incomingBufferLock);
-    QByteArray data;
-    if (!GetConnector()->Read(data)) {
+    if (!GetConnector()->Read(m_readBytes)) {
         Utils::LogWarning({sFailureText, GetId()});
         return;
     }
-    AppendIncomingData(data);
+    AppendIncomingData(m_readBytes);
 }
 
 void GatewayDevice::LimitIncomingBuffer()
@@ -721,7 +721,11 @@ void GatewayDevice::SendToTransmitter(const QByteArray &relayPayload)
     pPayload->targetId = sTransmitterId;
     pPayload->destinationIds = QStringList{sTransmitterId};
     pPayload->data = relayPayload;
-    pPayload->settings.insert(DevicePayload::Settings::sRfChannel, GetValue(Item::sRfChannel));
+    const QVariant rfChannel = GetValue(Item::sRfChannel);
+    const auto cached = m_relaySettings.constFind(DevicePayload::Settings::sRfChannel);
+    if (cached == m_relaySettings.constEnd() || !Utils::IsSameValue(cached.value(), rfChannel))
+        m_relaySettings = QVariantMap{{DevicePayload::Settings::sRfChannel, rfChannel}};
+    pPayload->settings = m_relaySettings;
     emit DevicePayloadAvailable(pPayload);
 }
 

@@ -233,6 +233,9 @@ private:
     // A QObject child of the device, so that it follows the device to the controller's thread.
     QBuffer *const m_pIncomingBuffer;
     std::recursive_mutex m_incomingBufferLock;
+    // What the last read of the connector took (under the buffer's lock): kept with its room, so that
+    // a read allocates nothing once the array has grown to the size of the reads.
+    QByteArray m_readBytes;
     // Counts every change of the buffer's contents, so that a parse run knows whether the buffer is
     // still the one it read.
     quint64 m_nIncomingBufferWrites = 0;
@@ -244,6 +247,9 @@ private:
     QTimer *const m_pParseTimer;
     // Holds a flood of one kind of bad packet or relay to one log line a minute.
     Utils::LogRateLimiter m_complaints;
+    // The settings of the last relay ("rfChannel" := the gateway's own), shared by the relays that
+    // follow while the gateway's channel stays: a relay then builds no map of its own.
+    QVariantMap m_relaySettings;
 
     static std::atomic<uint16_t> s_wTransactionId;
 };
