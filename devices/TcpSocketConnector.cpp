@@ -10,7 +10,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <utility>
+
+#include <sys/socket.h>
+#include <sys/types.h>
 
 namespace Orvo {
 
@@ -73,13 +77,21 @@ void TcpSocketConnector::LeaveTick()
 {
     if (ReadPacer *pTick = std::exchange(m_pTick, nullptr))
         pTick->Remove(this);
-    m_fHoldLastByte = false;
+}
+
+void TcpSocketConnector::DropDeliveredHeld() const
+{
+    const qint64 nDelivered = std::exchange(m_nHeldDelivered, 0);
+    if (nDelivered <= 0 || !m_pSocket->isOpen() || m_pSocket->bytesAvailable() < nDelivered)
+        return;
+    // Exactly the copied bytes: a read of more would ask the socket for new ones out of turn.
+    m_pSocket->skip(nDelivered);
 }
 
 void TcpSocketConnector::LeftByTick()
 {
     m_pTick = nullptr;
-    m_fHoldLastByte = false;
+    DropDeliveredHeld();
     m_pSocket->setReadBufferSize(0);
     // What was held back goes out from the connector's event loop (none, if its thread has finished:
     // it stays in the socket for the next Read).
@@ -107,6 +119,7 @@ bool TcpSocketConnector::event(QEvent *pEvent)
         // Sent on the old thread: the tick stays behind and the notification is on again; the queued
         // call goes with the connector and runs on its new thread.
         LeaveTick();
+        DropDeliveredHeld();
         m_pSocket->setReadBufferSize(0);
         QMetaObject::invokeMethod(
             this, [this]() { Resume(); }, Qt::QueuedConnection);
@@ -128,7 +141,6 @@ void TcpSocketConnector::OnSocketReadyRead()
             // With a read buffer of one byte the socket has taken one byte and stopped its
             // notification; the tick takes the rest.
             m_pTick = pPacer.get();
-            m_fHoldLastByte = false;
             return;
         }
     }
@@ -144,13 +156,27 @@ void TcpSocketConnector::ReadPacedTick()
         return;
     }
     const QPointer<TcpSocketConnector> pSelf(this);
-    const qint64 nBefore = m_pSocket->bytesAvailable();
-    // Everything the kernel holds goes into the socket's buffer at once.
-    m_fDraining = true;
-    m_pSocket->setReadBufferSize(0);
-    m_pSocket->waitForReadyRead(0);
-    m_fDraining = false;
-    const qint64 nAfter = m_pSocket->bytesAvailable();
+    // The byte that stopped the notification comes first, as a copy: it stays in the socket's buffer,
+    // whose emptying would turn the notification on again.
+    if (m_nHeldDelivered == 0) {
+        const qint64 nHeld = m_pSocket->bytesAvailable();
+        if (nHeld > 0) {
+            m_tickBytes.append(m_pSocket->peek(nHeld));
+            m_nHeldDelivered = nHeld;
+        }
+    }
+    const qsizetype nBefore = m_tickBytes.size();
+    if (!ReceiveOnTick()) {
+        // The end of the stream or a failure: the socket reads it itself (with its notification on),
+        // which raises the loss, deferred until the bytes before it are handed out.
+        DropDeliveredHeld();
+        m_fDraining = true;
+        m_pSocket->setReadBufferSize(0);
+        m_pSocket->waitForReadyRead(0);
+        m_fDraining = false;
+    }
+    const bool fNewBytes = m_tickBytes.size() > nBefore;
+    const qint64 nAfter = m_tickBytes.size() + m_pSocket->bytesAvailable() - m_nHeldDelivered;
     if (m_fLossDeferred) {
         // The bytes that came before the end go out first, then the loss.
         LeaveTick();
@@ -164,8 +190,6 @@ void TcpSocketConnector::ReadPacedTick()
         ReportLoss();
         return;
     }
-    const bool fNewBytes = nAfter > nBefore;
-    m_fHoldLastByte = fNewBytes;
     if (nAfter > 0)
         emit IncomingData();
     if (!pSelf)
@@ -174,14 +198,48 @@ void TcpSocketConnector::ReadPacedTick()
         LeaveTick();
         return;
     }
-    if (fNewBytes && m_pSocket->bytesAvailable() > 0) {
-        // The held byte keeps the notification off until the next tick.
-        m_pSocket->setReadBufferSize(1);
+    // While the stream flows the notification stays off: a socket whose held byte is gone takes the
+    // next byte that arrives into its buffer of one byte and turns it off again.
+    if (fNewBytes)
         return;
-    }
     // The stream has gone quiet and everything is out: the notification takes over again.
     LeaveTick();
+    DropDeliveredHeld();
     ArmForTick();
+}
+
+bool TcpSocketConnector::ReceiveOnTick()
+{
+    const qintptr descriptor = m_pSocket->socketDescriptor();
+    if (descriptor < 0)
+        return false;
+    const int fd = int(descriptor);
+    // Read into the array's room, grown by a block when it runs short; a read that fills less than
+    // the room found the kernel empty, so no further call is needed to learn it.
+    constexpr qsizetype nBlock = 16 * 1024;
+    qsizetype nTaken = 0;
+    while (nTaken < s_nMaxTickBytes) {
+        const qsizetype nOld = m_tickBytes.size();
+        if (!m_tickBytes.isDetached() || m_tickBytes.capacity() - nOld < nBlock / 4)
+            m_tickBytes.reserve(nOld + nBlock);
+        const qsizetype nRoom = std::min(m_tickBytes.capacity() - nOld, s_nMaxTickBytes - nTaken);
+        m_tickBytes.resize(nOld + nRoom);
+        const ssize_t nGot = ::recv(fd, m_tickBytes.data() + nOld, size_t(nRoom), MSG_DONTWAIT);
+        if (nGot > 0) {
+            m_tickBytes.resize(nOld + qsizetype(nGot));
+            nTaken += qsizetype(nGot);
+            if (nGot < nRoom)
+                return true;
+            continue;
+        }
+        const int error = errno;
+        m_tickBytes.resize(nOld);
+        if (nGot < 0 && error == EINTR)
+            continue;
+        // Nothing more for now; 0 is the end of the stream, any other error the socket's to report.
+        return nGot < 0 && (error == EAGAIN || error == EWOULDBLOCK);
+    }
+    return true;
 }
 
 void TcpSocketConnector::BuildDefaultAttributes() const
@@ -233,6 +291,9 @@ bool TcpSocketConnector::Init()
     // Init may run again on a connected socket: never connect the signals twice.
     QObject::disconnect(m_pSocket, nullptr, this, nullptr);
     LeaveTick();
+    // Nothing of an earlier connection is handed out on this one.
+    m_nHeldDelivered = 0;
+    m_tickBytes = QByteArray();
     m_fLossDeferred = false;
     connect(m_pSocket, &QTcpSocket::readyRead, this, &TcpSocketConnector::OnSocketReadyRead);
     connect(m_pSocket, &QTcpSocket::disconnected, this, &TcpSocketConnector::ReportLoss);
@@ -301,9 +362,38 @@ bool TcpSocketConnector::Read(QByteArray &data) const
         Utils::LogWarning({QStringLiteral("Failed to read from TCP Socket connector"), GetId()});
         return false;
     }
-    if (!SocketIo::ReadAvailable(m_pSocket, data, m_fHoldLastByte ? 1 : 0)) {
-        Utils::LogWarning({QStringLiteral("Incomplete read from TCP Socket connector"), GetId()});
-        return false;
+    // Off the tick the socket's own bytes are read again, but for those handed out as copies.
+    if (!m_pTick)
+        DropDeliveredHeld();
+    if (m_tickBytes.isEmpty() && m_nHeldDelivered > 0) {
+        // On the tick with nothing new: the socket holds only the byte handed out already.
+        if (data.isDetached())
+            data.resize(0);
+        else
+            data = QByteArray();
+        return true;
+    }
+    if (m_tickBytes.isEmpty()) {
+        if (!SocketIo::ReadAvailable(m_pSocket, data)) {
+            Utils::LogWarning({QStringLiteral("Incomplete read from TCP Socket connector"), GetId()});
+            return false;
+        }
+        return true;
+    }
+    // The ticks' bytes, then (off the tick, or when the socket's buffer was refilled meanwhile) what
+    // the socket holds after them. The caller's array becomes the next tick's, with its room.
+    data.swap(m_tickBytes);
+    if (m_tickBytes.isDetached())
+        m_tickBytes.resize(0);
+    else
+        m_tickBytes = QByteArray();
+    if (m_nHeldDelivered == 0 && m_pSocket->bytesAvailable() > 0) {
+        QByteArray rest;
+        if (!SocketIo::ReadAvailable(m_pSocket, rest)) {
+            Utils::LogWarning({QStringLiteral("Incomplete read from TCP Socket connector"), GetId()});
+            return false;
+        }
+        data.append(rest);
     }
     return true;
 }

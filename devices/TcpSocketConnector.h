@@ -19,10 +19,13 @@ class ReadPacer;
 // Paced reading (SetPacedReading, off by default; for busy streams): the connector reads on the tick
 // of a ReadPacer that its owner holds. The first notification of new bytes stops the socket's
 // readiness notification and puts the connector on the tick. Each tick takes everything the kernel
-// holds and raises IncomingData once; a Read then leaves the last byte in the socket, so that the
-// notification stays off while the stream flows and the thread wakes at the tick rate, not at the
-// arrival rate. A tick that finds nothing new hands out the held byte too and turns the notification
-// on again, so a socket can never go deaf. A connection that closes during a tick first hands out
+// holds and raises IncomingData once, so that the thread wakes at the tick rate, not at the arrival
+// rate. The byte that stopped the notification stays in the socket's buffer while the stream flows
+// (a socket whose buffer empties turns its notification on again) and is handed out as a copy; the
+// tick reads the kernel's bytes from the socket's descriptor itself, so that a tick neither turns the
+// notification on and off again (each turn wakes the event loop once more) nor makes the socket
+// allocate a buffer for them. A tick that finds nothing new lets go of the held byte and turns the
+// notification on again, so a socket can never go deaf. A connection that closes during a tick first hands out
 // every byte it had received, then raises Disconnected. Readings arrive up to two ticks later; writes
 // are not paced. The connector keeps only a weak reference to the pacer and reads as usual wherever
 // the tick cannot serve it: while it lives on another thread than the pacer (as one opened on a pool
@@ -100,16 +103,29 @@ private:
     void ReadPacedTick();
     // Called by the pacer when it goes or its thread finishes, on that thread.
     void LeftByTick();
+    // Takes what the kernel holds for the socket into m_tickBytes (at most s_nMaxTickBytes), straight
+    // from its descriptor; false when the stream ended or failed, which the socket must then see
+    // itself.
+    bool ReceiveOnTick();
+    // Drops the bytes of the socket's buffer that were handed out as copies (m_nHeldDelivered).
+    void DropDeliveredHeld() const;
 
     QTcpSocket *const m_pSocket;
     bool m_fSessionUp = false;
     std::weak_ptr<ReadPacer> m_pPacer;
     // The pacer's thread; compared only, never dereferenced.
     QThread *m_pPacerThread = nullptr;
-    // The pacer whose tick the connector is on: the socket's notification is off meanwhile and the
-    // last byte is held back. The pacer hands its connectors back before it goes.
+    // The pacer whose tick the connector is on: the socket's notification is off meanwhile. The pacer
+    // hands its connectors back before it goes.
     ReadPacer *m_pTick = nullptr;
-    bool m_fHoldLastByte = false;
+    // How many of the bytes in the socket's buffer were handed out already (copied into m_tickBytes):
+    // the byte that keeps the notification off while the connector is on the tick.
+    mutable qint64 m_nHeldDelivered = 0;
+    // What the ticks took and no Read has handed out yet, in the order of the stream; kept with its
+    // room (a Read swaps it with the caller's array), so that a tick allocates nothing.
+    mutable QByteArray m_tickBytes;
+    // The most that one tick takes from the kernel; the rest waits for the next tick.
+    static constexpr qsizetype s_nMaxTickBytes = 1 << 20;
     // Inside a tick's drain: a loss waits until the bytes before it are handed out.
     bool m_fDraining = false;
     bool m_fLossDeferred = false;

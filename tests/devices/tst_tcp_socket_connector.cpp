@@ -333,15 +333,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("pauseMs");
         QTest::addColumn<bool>("peerCloses");
         QTest::addColumn<bool>("reply");
+        // The reader reads every time into the same array, as a gateway does.
+        QTest::addColumn<bool>("keptArray");
         QList<QByteArray> small;
         for (int n = 0; n < 40; ++n)
             small.append(QByteArray::number(n).rightJustified(4, '0') + ';');
-        QTest::newRow("split across ticks") << small << 4 << false << false;
+        QList<QByteArray> stream;
+        for (int n = 0; n < 300; ++n)
+            stream.append(QByteArray::number(n).rightJustified(5, '0') + QByteArray(n % 97, 's') + ';');
+        QTest::newRow("split across ticks") << small << 4 << false << false << false;
         QTest::newRow("burst larger than a slice")
-            << QList<QByteArray>{QByteArray(3 * 1024 * 1024, 'b') + "end"} << 0 << false << false;
-        QTest::newRow("lost while paused") << small << 1 << true << false;
-        QTest::newRow("one byte, then the peer closes") << QList<QByteArray>{"z"} << 0 << true << false;
-        QTest::newRow("reply to a command") << QList<QByteArray>{"pong"} << 0 << false << true;
+            << QList<QByteArray>{QByteArray(3 * 1024 * 1024, 'b') + "end"} << 0 << false << false << false;
+        QTest::newRow("lost while paused") << small << 1 << true << false << false;
+        QTest::newRow("one byte, then the peer closes") << QList<QByteArray>{"z"} << 0 << true << false << false;
+        QTest::newRow("reply to a command") << QList<QByteArray>{"pong"} << 0 << false << true << false;
+        QTest::newRow("a stream over many ticks into one array") << stream << 1 << false << false << true;
+        QTest::newRow("a burst into one array, then the peer closes")
+            << QList<QByteArray>{QByteArray(2 * 1024 * 1024 + 7, 'k') + "end"} << 0 << true << false << true;
     }
     void pacedReadingLosesNothing()
     {
@@ -350,6 +358,7 @@ private Q_SLOTS:
         QFETCH(int, pauseMs);
         QFETCH(bool, peerCloses);
         QFETCH(bool, reply);
+        QFETCH(bool, keptArray);
         const auto pTick = std::make_shared<ReadPacer>();
         auto pConnector = MakeConnector(QStringLiteral("127.0.0.1"), m_server.serverPort());
         pConnector->SetPacedReading(pTick);
@@ -360,11 +369,13 @@ private Q_SLOTS:
 
         QByteArray received;
         QByteArray receivedAtLoss;
+        QByteArray kept;
         int nLosses = 0;
         connect(pConnector.data(), &Connector::IncomingData, this, [&]() {
             QByteArray chunk;
-            QVERIFY(pConnector->Read(chunk));
-            received.append(chunk);
+            QByteArray &into = keptArray ? kept : chunk;
+            QVERIFY(pConnector->Read(into));
+            received.append(into);
         });
         connect(pConnector.data(), &Connector::Disconnected, this, [&]() {
             receivedAtLoss = received;
