@@ -624,6 +624,21 @@ private Q_SLOTS:
         QCOMPARE(pPayload->data, Decode(packet).payload);
         QCOMPARE(pPayload->data.mid(2, relay.size()), relay);
         QCOMPARE(pPayload->settings.value(Zelt::DevicePayload::Settings::sRfChannel).toUInt(), 15u);
+
+        // The relays that follow carry the gateway's channel as it is then; one sent earlier keeps its
+        // own.
+        gateway.Feed(packet);
+        gateway.GetAttributes()->SetValue(Item::sRfChannel, 21);
+        gateway.Feed(packet);
+        QCOMPARE(spy.count(), 3);
+        const auto channelOf = [&spy](int n) {
+            return spy.at(n).first().value<DevicePayload::Ptr_t>()->settings.value(
+                Zelt::DevicePayload::Settings::sRfChannel);
+        };
+        QCOMPARE(channelOf(1).toUInt(), 15u);
+        QCOMPARE(channelOf(2).toUInt(), 21u);
+        QCOMPARE(channelOf(0).toUInt(), 15u);
+        QCOMPARE(pPayload->settings.size(), 1);
     }
 
     // A peer that sends bad relays as fast as the link carries them gets one line per kind of fault.
