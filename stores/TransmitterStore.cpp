@@ -168,11 +168,11 @@ void TransmitterStore::Pace(std::function<void()> fnEvent, Pacing_e pacing)
 
 bool TransmitterStore::MayTakeAtOnce()
 {
-    if (!m_atOnceWindow.isValid() || m_atOnceWindow.nsecsElapsed() >= qint64(s_nAtOnceWindowUs) * 1000) {
+    if (!m_atOnceWindow.isValid() || m_atOnceWindow.nsecsElapsed() >= m_nEventSliceNs * s_nAtOnceWindowSlices) {
         m_atOnceWindow.start();
         m_nAtOnceNs = 0;
     }
-    return m_nAtOnceNs < qint64(s_nEventSliceUs) * 1000;
+    return m_nAtOnceNs < m_nEventSliceNs;
 }
 
 void TransmitterStore::TakeEventSlice()
@@ -189,7 +189,7 @@ void TransmitterStore::TakeEventSlice()
         const std::function<void()> fnEvent = std::move(m_pendingEvents.front());
         m_pendingEvents.pop_front();
         fnEvent();
-        if (slice.nsecsElapsed() >= qint64(s_nEventSliceUs) * 1000)
+        if (slice.nsecsElapsed() >= m_nEventSliceNs)
             break;
     }
     m_fInSlice = false;

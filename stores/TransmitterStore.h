@@ -64,10 +64,10 @@ class GatewayController;
 // s_nEventSliceUs at a time: a backlog of thousands of heartbeats (after the thread was held up) is
 // worked off between the window's frames instead of in one go. An attribute update or a payload that
 // finds the queue empty and no slice running is taken at once, in the event of the loop that brought
-// it (a gateway's read), as long as what was taken at once since the last s_nAtOnceWindowUs began stays
-// under s_nEventSliceUs; otherwise, and for devices added and removed, the slice is an event of the
-// loop of its own (a posted call). The slices after the first come on a zero-interval timer, so that
-// timers and input get their turn between them.
+// it (a gateway's read), as long as what was taken at once since the last window of
+// s_nAtOnceWindowSlices slices began stays under one slice; otherwise, and for devices added and
+// removed, the slice is an event of the loop of its own (a posted call). The slices after the first
+// come on a zero-interval timer, so that timers and input get their turn between them.
 class TransmitterStore : public Store, public TransmitterLookup
 {
     Q_OBJECT
@@ -142,6 +142,11 @@ public:
     QSharedPointer<Zelt::GatewayController> GetGatewayController() const { return m_pGatewayController; }
     // The transmitter controller of the family, or null.
     QSharedPointer<Orvo::TransmitterController> GetTransmitterController(const QString &szFamily) const;
+
+    // Test seam: the longest slice of device events in microseconds (s_nEventSliceUs by default);
+    // the window of events taken at once scales with it. A test of the order in which the events
+    // are taken gives a slow build (a sanitizer's) slices that no event of the test comes near.
+    void SetEventSliceUs(int nSliceUs) { m_nEventSliceNs = qint64(nSliceUs) * 1000; }
 
     // A setting for a device of one of the store's families; false when the family has none, or a
     // Zelt broadcast was refused.
@@ -224,10 +229,10 @@ private:
     // reads, and a stretch of the thread's work should stay under 8 ms: 1 ms keeps such a pass at a
     // few milliseconds, while a backlog still goes at nearly the thread's full speed.
     static constexpr int s_nEventSliceUs = 1000;
-    // The window in which the events taken at once may use s_nEventSliceUs between them. A stream of
-    // heartbeats at a few thousand a second stays well inside it; a burst that one event of the loop
-    // brings (a chunk of held-back relays) goes on in slices of its own once it is used up.
-    static constexpr int s_nAtOnceWindowUs = 4000;
+    // The window, in slices, in which the events taken at once may use one slice between them. A
+    // stream of heartbeats at a few thousand a second stays well inside it; a burst that one event of
+    // the loop brings (a chunk of held-back relays) goes on in slices of its own once it is used up.
+    static constexpr int s_nAtOnceWindowSlices = 4;
     // Whether an event that finds the store idle may be taken at once, or waits for a posted slice.
     enum class Pacing_e
     {
@@ -278,6 +283,8 @@ private:
     // The window of events taken at once: when it began, and the time its slices took so far.
     QElapsedTimer m_atOnceWindow;
     qint64 m_nAtOnceNs = 0;
+    // The length of a slice: s_nEventSliceUs unless a test set another (SetEventSliceUs).
+    qint64 m_nEventSliceNs = qint64(s_nEventSliceUs) * 1000;
 };
 
 } // namespace Orvo

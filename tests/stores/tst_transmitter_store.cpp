@@ -84,6 +84,13 @@ class TestTransmitterStore : public QObject
     TransmitterStore &Tx() { return *m_pStore; }
     QVariant Setting(const QString &sKey) const { return m_pStore->GetStoreAttributes()->GetValue(sKey); }
     void Deliver() { QCoreApplication::sendPostedEvents(m_pStore.get(), QEvent::MetaCall); }
+    // Slices of device events that no event of a test comes near, on any build (a sanitizer's takes
+    // about a millisecond for a relay, the length of a real slice): for the tests of the order in
+    // which the store takes its events, whose slices must not end early. The window of events taken
+    // at once is four slices; kPastAtOnceWindowMs waits it out.
+    static constexpr int kOrderSliceMs = 100;
+    static constexpr int kPastAtOnceWindowMs = 5 * kOrderSliceMs;
+    void UseOrderSlices() { Tx().SetEventSliceUs(kOrderSliceMs * 1000); }
 
     // A slot transmitter reported by its receiver, once its row is there.
     bool AddSlot(const QString &sReceiver, const QString &sId, const QString &sName)
@@ -361,6 +368,7 @@ private Q_SLOTS:
         FakeZeltGateway *pGateway = m_pGateways->Add(77);
         QVERIFY(pGateway);
         QVERIFY(m_pGateways->HearUntilRow(*pGateway, 10));
+        UseOrderSlices();
         QSListModel *pModel = Tx().GetTxConnectedModel();
         QSignalSpy changed(pModel, &QAbstractItemModel::dataChanged);
         for (const uint16_t counter : {11, 12}) {
@@ -368,11 +376,10 @@ private Q_SLOTS:
                 QStringLiteral("77"), FakeGateways::kTransmitter,
                 ZeltTest::HeartbeatFrame(ZeltTest::TypicalHeartbeat(3, counter), FakeGateways::kTransmitterId), -60));
         }
-        // One pass takes the relays and the updates they carry while its time lasts; a slow build
-        // (a sanitizer's) may end the pass early, and the rest comes on the store's timer.
+        // One pass takes the relays and the updates they carry (slices that do not end early).
         Deliver();
         // One change of the row per heartbeat, the later one last.
-        QTRY_COMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 2);
         QVERIFY(Utils::IsSameValue(RowValue(pModel, FakeGateways::kTransmitter, TxItem::sHeartbeatCounter), 12u));
         // Nothing of them is left for a later pass.
         QTest::qWait(20);
@@ -397,8 +404,9 @@ private Q_SLOTS:
         };
         const auto name = [&]() { return RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(); };
         // Whatever the set-up left is taken, and a new window of events taken at once begins.
+        UseOrderSlices();
         Deliver();
-        QTest::qWait(10);
+        QTest::qWait(kPastAtOnceWindowMs);
 
         rename(QStringLiteral("Idle"));
         QCOMPARE(name(), QStringLiteral("Idle"));
