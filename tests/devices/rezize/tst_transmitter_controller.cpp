@@ -278,9 +278,13 @@ void TestTransmitterController::transmitterOfAReceiverThatWentWhileItWasMadeIsDr
 
 void TestTransmitterController::settingsReachTheDevice()
 {
-    QVERIFY(Create("R2:1:3"));
-    QSignalSpy payloads(m_pController.get(), &DeviceController::DevicePayloadAvailable);
+    // The pool thread logs the end of the load after the device has joined the map: only what comes
+    // after that line is the setting's own.
     TestSupport::MessageCatcher catcher(TestSupport::MessageCatcher::PassOn::Everything);
+    QVERIFY(Create("R2:1:3"));
+    QTRY_VERIFY(catcher.Has(QStringLiteral("Device load ended")));
+    catcher.Clear();
+    QSignalSpy payloads(m_pController.get(), &DeviceController::DevicePayloadAvailable);
     m_pController->RequestSetConfig(QStringLiteral("R9:1:1"), {}, QStringLiteral("powerMode"), 1u);
     ConnectorTest::Spin(100);
     QCOMPARE(payloads.count(), 0);
