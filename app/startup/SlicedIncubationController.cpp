@@ -81,11 +81,13 @@ SlicedIncubationController::Near_e SlicedIncubationController::CollectionNear() 
     const std::size_t nUnmanagedClear = std::max(s_nMinUnmanagedClear, largest.nUnmanaged * 3 / 2);
     if (pMemory->unmanagedHeapSize + nUnmanagedClear > pMemory->unmanagedHeapSizeGCLimit)
         return Near_e::ByUnmanaged;
-    const std::size_t nTotal = TotalSlots(*pMemory);
-    if (nTotal <= s_nMinSlotsToCollect
-        || pMemory->usedSlotsAfterLastFullSweep * s_nOverallocationPercent >= nTotal * 100)
-        return Near_e::None;
-    return UsedSlots(*pMemory) + nSlotsClear > nTotal ? Near_e::BySlots : Near_e::None;
+    // An allocation past the free slots takes a new chunk until the heap holds enough to collect,
+    // and then collects.
+    const std::size_t nAfter = UsedSlots(*pMemory) + nSlotsClear;
+    const std::size_t nToCollect =
+        std::max({TotalSlots(*pMemory), pMemory->usedSlotsAfterLastFullSweep * s_nOverallocationPercent / 100,
+                  s_nMinSlotsToCollect});
+    return nAfter > nToCollect ? Near_e::BySlots : Near_e::None;
 }
 
 void SlicedIncubationController::Collect(Near_e near)
@@ -112,10 +114,8 @@ void SlicedIncubationController::Slice()
         return;
     }
     const std::size_t nUsedBefore = UsedSlots(*pMemory);
-    const std::size_t nTotalBefore = TotalSlots(*pMemory);
     const std::size_t nSweptBefore = pMemory->usedSlotsAfterLastFullSweep;
     const std::size_t nUnmanagedBefore = pMemory->unmanagedHeapSize;
-    const std::size_t nLimitBefore = pMemory->unmanagedHeapSizeGCLimit;
     incubateFor(SliceMs);
     const std::size_t nUsed = UsedSlots(*pMemory);
 
@@ -128,21 +128,9 @@ void SlicedIncubationController::Slice()
             pMemory->unmanagedHeapSize > nUnmanagedBefore ? pMemory->unmanagedHeapSize - nUnmanagedBefore : 0;
         return;
     }
-    // Collected within: the slice made at least what reached the limit that started the collection,
-    // which is the slots' only if they could start one and would have run out sooner at the recent
-    // pace (the other limit keeps its recent largest).
+    // Collected within: what the slice made is unknown; the recent largest allocations stay.
     ++m_nCollectionsWithin;
     allocation = largest;
-    const std::size_t nSlotsRoom = nTotalBefore > nUsedBefore ? nTotalBefore - nUsedBefore : 0;
-    const std::size_t nUnmanagedRoom = nLimitBefore > nUnmanagedBefore ? nLimitBefore - nUnmanagedBefore : 0;
-    const bool fSlotsCould =
-        nTotalBefore > s_nMinSlotsToCollect && nSweptBefore * s_nOverallocationPercent < nTotalBefore * 100;
-    const bool fSlotsSooner = double(nSlotsRoom) / double(std::max<std::size_t>(largest.nSlots, 1))
-                              < double(nUnmanagedRoom) / double(std::max<std::size_t>(largest.nUnmanaged, 1));
-    if (fSlotsCould && pMemory->unmanagedHeapSizeGCLimit == nLimitBefore && fSlotsSooner)
-        allocation.nSlots = std::max(allocation.nSlots, nSlotsRoom);
-    else
-        allocation.nUnmanaged = std::max(allocation.nUnmanaged, nUnmanagedRoom);
 }
 
 SlicedIncubationController::Allocation SlicedIncubationController::Largest() const
