@@ -316,16 +316,28 @@ public:
         Close();
         m_current = QByteArrayLiteral("(event loop: poll and dispatch between events)");
     }
-    // The probe fired after busyMs of the thread's CPU time since it fired before.
-    void Interval(double busyMs)
+    // The probe fired lateMs late after busyMs of the thread's CPU time since it fired before.
+    void Interval(double busyMs, double lateMs)
     {
-        if (m_fOn)
-            m_stretch.Interval(busyMs);
+        if (!m_fOn)
+            return;
+        m_stretch.Interval(busyMs);
+        m_lateStretch.Interval(lateMs);
+    }
+    // Only the longest intervals start again (at each scene switch or zoom step).
+    void ClearStretches()
+    {
+        Close();
+        m_stretch.Clear();
+        m_lateStretch.Clear();
     }
 
     const Kinds_t &Kinds() const { return m_kinds; }
     const Kinds_t &LongestStretch() const { return m_stretch.Longest(); }
     double LongestStretchMs() const { return m_stretch.LongestMs(); }
+    // The interval in which the probe fired the latest, and how late.
+    const Kinds_t &LatestStretch() const { return m_lateStretch.Longest(); }
+    double LatestStretchMs() const { return m_lateStretch.LongestMs(); }
 
 private:
     void Close()
@@ -334,7 +346,7 @@ private:
         const qint64 nWall = NowNs();
         const double cpuMs = (cpu - m_startCpu) * 1e3;
         const double wallMs = double(nWall - m_startWall) / 1e6;
-        for (Kinds_t *pKinds : {&m_kinds, &m_stretch.Current()}) {
+        for (Kinds_t *pKinds : {&m_kinds, &m_stretch.Current(), &m_lateStretch.Current()}) {
             Kind &kind = (*pKinds)[m_current];
             kind.maxCpuMs = std::max(kind.maxCpuMs, cpuMs);
             kind.maxWallMs = std::max(kind.maxWallMs, wallMs);
@@ -383,6 +395,7 @@ private:
     qint64 m_startWall = 0;
     Kinds_t m_kinds;
     BenchSupport::LongestStretch<Kind> m_stretch;
+    BenchSupport::LongestStretch<Kind> m_lateStretch;
 };
 
 void PrintKinds(const EventRecorder::Kinds_t &kinds, size_t nMax, bool fByTotal)
@@ -395,6 +408,19 @@ void PrintKinds(const EventRecorder::Kinds_t &kinds, size_t nMax, bool fByTotal)
         std::printf("    max %7.3f ms CPU (%7.3f ms wall)  total %8.1f ms  %7llu events  %s\n", kind.maxCpuMs,
                     kind.maxWallMs, kind.totalCpuMs, static_cast<unsigned long long>(kind.nEvents), name.constData());
     }
+}
+
+// The kinds of a step's latest probe interval, the longest on the wall clock first, on one line.
+void PrintLatest(const EventRecorder::Kinds_t &kinds, double lateMs)
+{
+    const auto sorted =
+        BenchSupport::SortedKinds(kinds, [](const auto &a, const auto &b) { return a.maxWallMs > b.maxWallMs; });
+    std::printf("      its latest block, %.1f ms late:", lateMs);
+    for (size_t n = 0; n < sorted.size() && n < 5; ++n) {
+        const auto &[name, kind] = sorted[n];
+        std::printf("%s %s %.1f ms (%.1f ms CPU)", n == 0 ? "" : ";", name.constData(), kind.maxWallMs, kind.maxCpuMs);
+    }
+    std::printf("\n");
 }
 
 // How late a repeating timer on the GUI thread fires (the time the thread was blocked), and the
@@ -415,7 +441,7 @@ public:
             m_busy.push_back(busyMs);
             m_nLast = nNow;
             m_lastCpu = cpuNow;
-            m_recorder.Interval(busyMs);
+            m_recorder.Interval(busyMs, m_lateness.back());
         });
     }
 
@@ -700,6 +726,11 @@ private:
                     [this, before]() { return !qFuzzyCompare(m_pGrid->property("cellWidth").toReal(), before); });
             };
         };
+        // The steps' events are recorded for their longest blocks (the measured window starts afresh).
+        m_recorder.Start();
+        // For a profiler started from outside on the steps (they end where "measuring" starts).
+        std::fprintf(stderr, "stepping %lld\n", static_cast<long long>(::getpid()));
+        std::fflush(stderr);
         const QString sAct1 = m_pChannels->FindScene(QStringLiteral("name"), SceneName(0));
         const QString sAct2 = m_pChannels->FindScene(QStringLiteral("name"), SceneName(1));
         const int nPerScene = kChannels / kScenes;
@@ -723,6 +754,7 @@ private:
             return Measure();
         Step &step = m_steps[m_nStep];
         m_probe.Reset();
+        m_recorder.ClearStretches();
         const qint64 nStart = NowNs();
         const std::function<bool()> taken = step.request();
         // The change reaches the grid at once or through queued actions: the mark is armed once it
@@ -773,6 +805,8 @@ private:
                     Step &before = m_steps[m_nStep - 1];
                     before.afterBlockMs = Max(m_probe.Lateness());
                     before.afterBusyMs = Max(m_probe.Busy());
+                    before.latest = m_recorder.LatestStretch();
+                    before.latestMs = m_recorder.LatestStretchMs();
                     NextStep();
                 });
             },
@@ -873,12 +907,14 @@ private:
         std::printf("every device in its model %.1f s after the process start (GUI thread blocked at most %.1f ms "
                     "meanwhile, its own CPU at most %.1f ms between two firings)\n",
                     m_devicesSeconds, m_loadLatenessMs, m_loadBusyMs);
-        for (const Step &step : m_steps)
+        for (const Step &step : m_steps) {
             std::printf("  %-40s %7.1f ms to the next frame (GUI thread blocked at most %.1f ms, own CPU %.1f ms); "
                         "%.1f ms to the strips complete (blocked at most %.1f ms, own CPU %.1f ms); with the "
                         "second after, blocked at most %.1f ms, own CPU %.1f ms\n",
                         step.szName, step.ms, step.blockMs, step.busyMs, step.completeMs, step.completeBlockMs,
                         step.completeBusyMs, step.afterBlockMs, step.afterBusyMs);
+            PrintLatest(step.latest, step.latestMs);
+        }
         std::printf("measured window: %.1f s\n", m_wallSeconds);
         std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core\n", m_cpuSeconds,
                     corePercent);
@@ -1126,6 +1162,9 @@ private:
         // From the request to a second after that frame.
         double afterBlockMs = 0;
         double afterBusyMs = 0;
+        // What the GUI thread did in the interval in which the probe fired the latest.
+        EventRecorder::Kinds_t latest;
+        double latestMs = 0;
     };
 
     EventRecorder m_recorder;

@@ -8,6 +8,14 @@
 // the thread beyond a frame while a scene switch builds its strips; the engine keeps the one it
 // was given before its first window, so RunSonavik sets this one first.
 //
+// Garbage collection: Qt 6.4's collector stops the thread for the whole heap (some 10 ms with a
+// grid of strips), and it is the objects that the slices make that most often start it, in the
+// middle of a slice, which then holds the thread for both. So before each slice the controller
+// reads the JavaScript heap (through the engine's private API) and, when the memory manager's own
+// rules would collect within as much allocation as the recent slices made, it collects first, as
+// a step of its own, and starts the slice a pause later. A collection still comes within a slice
+// when the slice makes more than the recent ones did.
+//
 // Ownership: owned by its maker; the engine does not own it. Whichever of the two goes first
 // detaches it from the other (Qt's QQmlIncubationController contract).
 //
@@ -17,6 +25,9 @@
 
 #include <QQmlIncubationController>
 #include <QTimer>
+
+#include <array>
+#include <cstddef>
 
 namespace Orvo {
 
@@ -28,14 +39,44 @@ public:
 
     SlicedIncubationController();
 
+    // Since the start: the collections run before a slice, and those that came within one.
+    int CollectionsBeforeSlices() const { return m_nCollectionsBefore; }
+    int CollectionsInSlices() const { return m_nCollectionsWithin; }
+
 protected:
     void incubatingObjectCountChanged(int nIncubatingObjectCount) override;
 
 private:
-    // One slice of incubation; the next one after the pause while objects are still incubating.
+    // What a slice allocated on the heap: slots, and bytes held outside the heap.
+    struct Allocation
+    {
+        std::size_t nSlots = 0;
+        std::size_t nUnmanaged = 0;
+    };
+
+    // Which of the memory manager's limits a collection is near.
+    enum class Near_e
+    {
+        None,
+        ByUnmanaged,
+        BySlots
+    };
+
+    // A collection before the slice when one is near, else one slice of incubation; the next step
+    // after the pause while objects are still incubating.
+    void Step();
+    Near_e CollectionNear() const;
+    Allocation Largest() const;
+    void Collect(Near_e near);
     void Slice();
 
     QTimer m_pause;
+    // The allocations of the last slices, the largest of which a collection must be clear of.
+    std::array<Allocation, 8> m_recent{};
+    std::size_t m_nNextRecent = 0;
+    bool m_fCollectedBefore = false;
+    int m_nCollectionsBefore = 0;
+    int m_nCollectionsWithin = 0;
 };
 
 } // namespace Orvo

@@ -63,6 +63,13 @@ ApplicationWindow {
         target: window
     }
 
+    // A frame asked for while the render thread still draws the one before waits for its swap, so
+    // that the GUI thread does not wait for it in the hand-over.
+    FramePacer {
+        objectName: "windowFramePacer"
+        target: window
+    }
+
     title: qsTr("Orvo Window")
     color: Style.colors.backgroudColor
 

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <atomic>
+
+// Keeps a window's GUI thread from waiting for the frame that its render thread is still busy with.
+// With a render thread, the GUI thread hands each new frame over in a synchronisation that waits
+// until that thread is free. The software renderer's thread, after a synchronisation, draws the
+// frame and then sleeps until a screen refresh has passed since the frame before (it has no
+// vertical sync), or, when the synchronisation changed nothing, sleeps a screen refresh; so a frame
+// asked for soon after another one held the GUI thread for up to a refresh and the drawing, doing
+// nothing (several times a second at a scene switch or a zoom step). With a pacer the window's
+// request for a frame (its update request) that comes while the render thread is busy so (from
+// the end of a synchronisation to the frame's swap, or a screen refresh after the synchronisation
+// when no drawing started) waits, and the window asks again once that thread is free: at the swap,
+// at the end of that refresh, or at the latest after `fallbackMs` (a swap that never comes leaves
+// no window without frames). Nothing is lost: changes made meanwhile go into the next frame, which
+// comes at the pace the render thread allows anyway. Without a render thread (the basic render
+// loop draws on the GUI thread) the pacer does nothing.
+//
+// Ownership: a QML object, owned by the QML engine or its parent; it holds the window weakly, and
+// its filter of the window's events goes with it. Thread: the GUI thread; the drawing's start and
+// the swap are recorded from the render thread (atomic flags). Failure: none; without a window it
+// does nothing.
+class FramePacer : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickWindow *target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(int fallbackMs READ fallbackMs WRITE setFallbackMs NOTIFY fallbackMsChanged)
+    // Whether the window's frames come from a render thread (known from its first frame on): only
+    // then are requests held back.
+    Q_PROPERTY(bool pacing READ pacing NOTIFY pacingChanged)
+    // The update requests held back since the start, for the benchmarks and the tests.
+    Q_PROPERTY(int heldRequests READ heldRequests NOTIFY heldRequestsChanged)
+
+public:
+    explicit FramePacer(QObject *parent = nullptr);
+    ~FramePacer() override;
+
+    QQuickWindow *target() const { return m_pWindow; }
+    void setTarget(QQuickWindow *pWindow);
+
+    int fallbackMs() const { return m_nFallbackMs; }
+    void setFallbackMs(int nMs);
+
+    bool pacing() const { return m_fPacing; }
+    int heldRequests() const { return m_nHeld; }
+
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
+
+signals:
+    void targetChanged();
+    void fallbackMsChanged();
+    void pacingChanged();
+    void heldRequestsChanged();
+
+private:
+    void Release();
+    // The render thread has synchronised a frame, starts drawing it, or has swapped it.
+    void OnSynchronized();
+    void OnDrawing();
+    void OnSwapped();
+    // How long the render thread stays busy with the frame it has (0: it is free).
+    int BusyMs() const;
+    // The window asks for the frame it held back.
+    void AskAgain();
+
+    QPointer<QQuickWindow> m_pWindow;
+    QMetaObject::Connection m_synchronized;
+    QMetaObject::Connection m_drawing;
+    QMetaObject::Connection m_swapped;
+    QTimer m_fallback;
+    int m_nFallbackMs = 50;
+    // A screen refresh, in nanoseconds.
+    qint64 m_nRefreshNs = 16666667;
+    // When the render thread synchronised the frame it has (steady clock; 0: none).
+    std::atomic<qint64> m_nSynchronizedNs{0};
+    std::atomic<bool> m_fDrawing{false};
+    std::atomic<bool> m_fHeld{false};
+    int m_nHeld = 0;
+    bool m_fPacing = false;
+    std::atomic<bool> m_fPacingSeen{false};
+};
