@@ -127,7 +127,7 @@ public:
         appendChildNode(m_pOpaque);
         m_pOpaqueTexture = new QSGPlainTexture;
         m_pOpaqueTexture->setOwnsTexture(false);
-        m_pOpaqueTexture->setHasAlphaChannel(false);
+        m_pOpaqueTexture->setHasAlphaChannel(true);
         m_pOpaque->setTexture(m_pOpaqueTexture);
     }
 
@@ -185,8 +185,7 @@ public:
         m_pLayer->setRect(rect);
         if (fPainted && fSameItem) {
             // A new zoom: the picture there is shown smoothed until it is painted at the new one.
-            m_pImage->setFiltering(Filtering());
-            m_pOpaque->setFiltering(Filtering());
+            ShowParts();
             if (fNewPicture) {
                 m_fZoomPending = true;
                 Preprocess();
@@ -287,11 +286,9 @@ private:
         MarkTranslucent();
         m_fPainted = true;
         m_paintedScale = m_scale;
+        m_paintedRect = m_rect;
         m_pImage->setTexture(m_pLayer);
-        m_pImage->setFiltering(Filtering());
-        m_pImage->setRect(m_rect);
         m_pImage->setSourceRect(QRectF(0, 0, m_size.width(), m_size.height()));
-        m_pImage->markDirty(DirtyMaterial | DirtyGeometry);
         UpdateOpaquePart();
         m_budget.Spend(timer.nsecsElapsed());
     }
@@ -310,30 +307,38 @@ private:
         const QRect opaque = pImage ? OpaqueRect(*pImage) : QRect();
         const qint64 nArea = qint64(opaque.width()) * opaque.height();
         const qint64 nPictureArea = pImage ? qint64(pImage->width()) * pImage->height() : 0;
-        const bool fShown = nArea >= std::max<qint64>(s_nMinimumOpaqueArea, nPictureArea / 4);
-        const bool fWhole = fShown && opaque.size() == pImage->size();
-        if (fShown) {
-            // A view of the layer's pixels: the layer paints into the same buffer while its size
-            // holds, and the view is made again after each painting.
-            m_pOpaqueTexture->setImage(QImage(pImage->constBits(), pImage->width(), pImage->height(),
-                                              pImage->bytesPerLine(), pImage->format()));
-            m_pOpaqueTexture->setHasAlphaChannel(false);
-            m_pOpaque->setTexture(m_pOpaqueTexture);
-            m_pOpaque->setFiltering(Filtering());
-            m_pOpaque->setRect(QRectF(opaque.x() / m_scale, opaque.y() / m_scale, opaque.width() / m_scale,
-                                      opaque.height() / m_scale));
-            m_pOpaque->setSourceRect(QRectF(opaque));
-            m_pOpaque->markDirty(DirtyMaterial | DirtyGeometry);
-        } else {
-            m_pOpaqueTexture->setImage(QImage());
-        }
-        // A node added under this one after it joined the window's tree would miss the transform
-        // above it in the software renderer (which keeps that state per transform, clip and
-        // opacity node): both nodes stay, one not shown has no area.
-        if (fWhole)
-            m_pImage->setRect(QRectF());
-        if (!fShown)
-            m_pOpaque->setRect(QRectF());
+        m_opaque = nArea >= std::max<qint64>(s_nMinimumOpaqueArea, nPictureArea / 4) ? opaque : QRect();
+        // A view of the layer's pixels: the layer paints into the same buffer while its size holds,
+        // and the view is made again after each painting.
+        m_opaqueView = m_opaque.isEmpty() ? QImage()
+                                          : QImage(pImage->constBits(), pImage->width(), pImage->height(),
+                                                   pImage->bytesPerLine(), pImage->format());
+        ShowParts();
+    }
+
+    // Shows the picture as painted, and its opaque part over it only while one pixel of the picture
+    // is one of the screen (a picture shown smoothed would be sampled up to the opaque part's edges
+    // alone there, and so look sharper along them than the picture beside it). The opaque part's
+    // node stays in the tree when it shows nothing (a node added under this one after it joined
+    // the window's tree would miss the transform above it in the software renderer, which keeps
+    // that state per transform, clip and opacity node); it then shows no picture and says it has
+    // an alpha channel, since the renderer still gives a node without area the pixel at its origin
+    // and paints an opaque one there as opaque, which would leave a hole in what lies under it.
+    void ShowParts()
+    {
+        const bool fOpaque = !m_opaque.isEmpty() && Filtering() == QSGTexture::Nearest;
+        m_pImage->setFiltering(Filtering());
+        m_pImage->setRect(m_paintedRect);
+        m_pOpaqueTexture->setImage(fOpaque ? m_opaqueView : QImage());
+        m_pOpaqueTexture->setHasAlphaChannel(!fOpaque);
+        m_pOpaque->setTexture(m_pOpaqueTexture);
+        m_pOpaque->setFiltering(Filtering());
+        m_pOpaque->setSourceRect(QRectF(m_opaque));
+        m_pOpaque->setRect(fOpaque ? QRectF(m_opaque.x() / m_paintedScale, m_opaque.y() / m_paintedScale,
+                                            m_opaque.width() / m_paintedScale, m_opaque.height() / m_paintedScale)
+                                   : QRectF());
+        m_pImage->markDirty(DirtyMaterial | DirtyGeometry);
+        m_pOpaque->markDirty(DirtyMaterial | DirtyGeometry);
     }
 
     // The software layer makes its picture in the screen's opaque format and paints it as if it
@@ -385,6 +390,11 @@ private:
     qreal m_scale = 1;
     qreal m_shownScale = 1;
     qreal m_paintedScale = 1;
+    // The rectangle (of the item) of the picture as painted, and its opaque part (in its pixels;
+    // empty when it has none) with a view of the layer's pixels for it.
+    QRectF m_paintedRect;
+    QRect m_opaque;
+    QImage m_opaqueView;
     bool m_fChanged = true;
     bool m_fZoomPending = false;
     bool m_fPainted = false;
