@@ -314,8 +314,9 @@ Item {
     }
 
     // The antennas' letters at the ends of the RF header, the one that diversity picked
-    // highlighted: drawn over the picture, as the meters are, since the pick changes with the
-    // readings and would otherwise paint the whole picture again.
+    // highlighted: over the picture, as the meters are, since the pick changes with the readings
+    // and would otherwise paint the whole picture again; kept as a small picture of their own, so
+    // that they are painted as the picture would paint them (on its whole pixels).
     Item {
         id: antennaLetters
         objectName: "antennaLetters"
@@ -323,6 +324,7 @@ Item {
         y: column.y + meterRow.y + rfColumn.y + rfColumnLayout.y + rfHeader.y
         width: rfHeader.width
         height: rfHeader.height
+        DrawingCache.zoom: root.cacheZoom
 
         Text {
             objectName: "antennaAText"
