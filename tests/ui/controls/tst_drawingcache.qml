@@ -63,6 +63,8 @@ Item {
         Item {
             id: roundedHolder
             property real zoom: 1
+            // A part of a pixel by which the card lies off the screen's pixels.
+            property real offset: 0
             property alias card: card
             property alias live: live
             width: 200
@@ -76,8 +78,8 @@ Item {
             }
             Rectangle {
                 id: card
-                x: 20
-                y: 20
+                x: 20 + roundedHolder.offset
+                y: 20 + roundedHolder.offset
                 width: 120
                 height: 80
                 radius: 12
@@ -248,21 +250,24 @@ Item {
         // part hides what is under it from the renderer, its corners do not).
         function test_roundedOverBackdrop_data() {
             return [
-                { tag: "zoom 1", zoom: 1 },
-                { tag: "zoom 1.4", zoom: 1.4 },
-                { tag: "zoom 2", zoom: 2 }
+                { tag: "zoom 1", zoom: 1, offset: 0 },
+                { tag: "zoom 1.4", zoom: 1.4, offset: 0 },
+                { tag: "zoom 2", zoom: 2, offset: 0 },
+                { tag: "zoom 1.4 off the pixels", zoom: 1.4, offset: 0.3 },
+                { tag: "zoom 0.6 off the pixels", zoom: 0.6, offset: 0.3 }
             ]
         }
 
         function test_roundedOverBackdrop(data) {
-            const holder = createTemporaryObject(roundedComponent, scene, { zoom: data.zoom })
+            const holder = createTemporaryObject(roundedComponent, scene, { zoom: data.zoom, offset: data.offset })
             waitForRendering(scene)
             tryVerify(function () { return cardShows(holder, 30, 30, "#ff0000") })
             // The corners: the backdrop, neither a hole nor the window's colour.
-            verify(cardShows(holder, 20.5, 20.5, "#00ff00"))
-            verify(cardShows(holder, 139.5, 20.5, "#00ff00"))
-            verify(cardShows(holder, 20.5, 99.5, "#00ff00"))
-            verify(cardShows(holder, 139.5, 99.5, "#00ff00"))
+            const o = data.offset
+            verify(cardShows(holder, 20.5 + o, 20.5 + o, "#00ff00"))
+            verify(cardShows(holder, 139.5 + o, 20.5 + o, "#00ff00"))
+            verify(cardShows(holder, 20.5 + o, 99.5 + o, "#00ff00"))
+            verify(cardShows(holder, 139.5 + o, 99.5 + o, "#00ff00"))
             // The edges between the corners and the middle are the card's.
             verify(cardShows(holder, 20.5, 60, "#ff0000"))
             verify(cardShows(holder, 80, 20.5, "#ff0000"))
@@ -274,6 +279,14 @@ Item {
                 verify(cardShows(holder, 55, 60, "#ff0000"))
                 verify(cardShows(holder, 85, 60, "#ff0000"))
             }
+            // Over the card's top left corner and away again: the corner shows the backdrop.
+            holder.live.x = 15
+            holder.live.y = 15
+            tryVerify(function () { return cardShows(holder, 21, 21, holder.live.color) })
+            holder.live.x = 60
+            holder.live.y = 50
+            tryVerify(function () { return cardShows(holder, 70, 60, holder.live.color) })
+            verify(cardShows(holder, 20.5 + data.offset, 20.5 + data.offset, "#00ff00"))
             // Moved away: the card where it was, and the square where it went (past the card's
             // corner, over the backdrop).
             holder.live.x = 130
