@@ -4,6 +4,7 @@
 #include <private/qsgabstractrenderer_p.h>
 #include <private/qsgadaptationlayer_p.h>
 #include <private/qsgcontext_p.h>
+#include <private/qsgplaintexture_p.h>
 #include <private/qsgsoftwarelayer_p.h>
 #include <QElapsedTimer>
 #include <qpa/qplatformpixmap.h>
@@ -13,7 +14,80 @@
 #include <QSGTexture>
 #include <QtMath>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// The largest part of a picture (premultiplied ARGB pixels) found whose pixels are all opaque, in
+// its pixels: grown row by row from the middle row's longest opaque run while the rectangle's area
+// grows, so that a rounded card or panel gives its body less the corners' rows. Empty when the
+// middle row has no opaque pixel.
+QRect OpaqueRect(const QImage &image)
+{
+    const int nWidth = image.width();
+    const int nHeight = image.height();
+    if (nWidth <= 0 || nHeight <= 0 || image.depth() != 32)
+        return {};
+    const auto line = [&image](int y) { return reinterpret_cast<const QRgb *>(image.constScanLine(y)); };
+    const int yMiddle = nHeight / 2;
+    const QRgb *pMiddle = line(yMiddle);
+    int nLongest = 0;
+    int xLongest = 0;
+    for (int x = 0; x < nWidth;) {
+        if (qAlpha(pMiddle[x]) != 255) {
+            ++x;
+            continue;
+        }
+        const int xStart = x;
+        while (x < nWidth && qAlpha(pMiddle[x]) == 255)
+            ++x;
+        if (x - xStart > nLongest) {
+            nLongest = x - xStart;
+            xLongest = xStart;
+        }
+    }
+    if (nLongest == 0)
+        return {};
+    // Each row's opaque run through the middle of that run (empty where that pixel is not opaque).
+    const int xCentre = xLongest + nLongest / 2;
+    std::vector<int> lefts(nHeight);
+    std::vector<int> rights(nHeight);
+    for (int y = 0; y < nHeight; ++y) {
+        const QRgb *pLine = line(y);
+        int nLeft = xCentre;
+        int nRight = xCentre;
+        if (qAlpha(pLine[xCentre]) == 255) {
+            while (nLeft > 0 && qAlpha(pLine[nLeft - 1]) == 255)
+                --nLeft;
+            ++nRight;
+            while (nRight < nWidth && qAlpha(pLine[nRight]) == 255)
+                ++nRight;
+        }
+        lefts[y] = nLeft;
+        rights[y] = nRight;
+    }
+    int nTop = yMiddle;
+    int nBottom = yMiddle + 1;
+    int nLeft = lefts[yMiddle];
+    int nRight = rights[yMiddle];
+    qint64 nArea = nRight - nLeft;
+    const auto areaWith = [&](int y) {
+        const int nWidthWith = std::min(nRight, rights[y]) - std::max(nLeft, lefts[y]);
+        return nWidthWith > 0 ? qint64(nWidthWith) * (nBottom - nTop + 1) : qint64(-1);
+    };
+    for (;;) {
+        const qint64 nUp = nTop > 0 ? areaWith(nTop - 1) : -1;
+        const qint64 nDown = nBottom < nHeight ? areaWith(nBottom) : -1;
+        if (nUp < nArea && nDown < nArea)
+            break;
+        const int y = nUp >= nDown ? --nTop : nBottom++;
+        nLeft = std::max(nLeft, lefts[y]);
+        nRight = std::min(nRight, rights[y]);
+        nArea = std::max(nUp, nDown);
+    }
+    return QRect(nLeft, nTop, nRight - nLeft, nBottom - nTop);
+}
 
 // The node of a DrawingCacheCopy. It takes the root node of the item's drawing (which the item has
 // while an effect uses it) out of the window's tree, so that the window's renderer neither walks
@@ -46,6 +120,15 @@ public:
         m_pImage->setOwnsTexture(false);
         m_pImage->setTexture(m_pLayer);
         appendChildNode(m_pImage);
+        // The picture's opaque part, over it (UpdateOpaquePart); no area while it has none.
+        m_pOpaque = window.createImageNode();
+        m_pOpaque->setFlag(OwnedByParent);
+        m_pOpaque->setOwnsTexture(false);
+        appendChildNode(m_pOpaque);
+        m_pOpaqueTexture = new QSGPlainTexture;
+        m_pOpaqueTexture->setOwnsTexture(false);
+        m_pOpaqueTexture->setHasAlphaChannel(true);
+        m_pOpaque->setTexture(m_pOpaqueTexture);
     }
 
     ~CacheNode() override
@@ -71,8 +154,11 @@ public:
                 delete pRoot;
             }
         }
-        // The image node goes before the layer it shows.
+        // The image nodes go before the pictures they show, the opaque part's picture (which reads
+        // the layer's pixels) before the layer.
         delete m_pImage;
+        delete m_pOpaque;
+        delete m_pOpaqueTexture;
         delete m_pLayer;
     }
 
@@ -99,7 +185,7 @@ public:
         m_pLayer->setRect(rect);
         if (fPainted && fSameItem) {
             // A new zoom: the picture there is shown smoothed until it is painted at the new one.
-            m_pImage->setFiltering(Filtering());
+            ShowParts();
             if (fNewPicture) {
                 m_fZoomPending = true;
                 Preprocess();
@@ -200,12 +286,59 @@ private:
         MarkTranslucent();
         m_fPainted = true;
         m_paintedScale = m_scale;
+        m_paintedRect = m_rect;
         m_pImage->setTexture(m_pLayer);
-        m_pImage->setFiltering(Filtering());
-        m_pImage->setRect(m_rect);
         m_pImage->setSourceRect(QRectF(0, 0, m_size.width(), m_size.height()));
-        m_pImage->markDirty(DirtyMaterial | DirtyGeometry);
+        UpdateOpaquePart();
         m_budget.Spend(timer.nsecsElapsed());
+    }
+
+    // The software renderer blends a picture with an alpha channel over what lies under it and
+    // paints all of that again wherever a node above changes (a live meter over a panel), while it
+    // copies an opaque one and skips what it hides. So the picture's opaque part is shown again over
+    // it by an image node of its own whose texture reads the same pixels (no copy) and says it has
+    // no alpha; a picture that is opaque throughout is shown by that node alone. Too small a part
+    // is not worth the node the renderer walks on every frame.
+    void UpdateOpaquePart()
+    {
+        const QPixmap &picture = static_cast<QSGSoftwareLayer *>(m_pLayer)->pixmap();
+        const QPlatformPixmap *pPicture = picture.handle();
+        const QImage *pImage = pPicture ? const_cast<QPlatformPixmap *>(pPicture)->buffer() : nullptr;
+        const QRect opaque = pImage ? OpaqueRect(*pImage) : QRect();
+        const qint64 nArea = qint64(opaque.width()) * opaque.height();
+        const qint64 nPictureArea = pImage ? qint64(pImage->width()) * pImage->height() : 0;
+        m_opaque = nArea >= std::max<qint64>(s_nMinimumOpaqueArea, nPictureArea / 4) ? opaque : QRect();
+        // A view of the layer's pixels: the layer paints into the same buffer while its size holds,
+        // and the view is made again after each painting.
+        m_opaqueView = m_opaque.isEmpty() ? QImage()
+                                          : QImage(pImage->constBits(), pImage->width(), pImage->height(),
+                                                   pImage->bytesPerLine(), pImage->format());
+        ShowParts();
+    }
+
+    // Shows the picture as painted, and its opaque part over it only while one pixel of the picture
+    // is one of the screen (a picture shown smoothed would be sampled up to the opaque part's edges
+    // alone there, and so look sharper along them than the picture beside it). The opaque part's
+    // node stays in the tree when it shows nothing (a node added under this one after it joined
+    // the window's tree would miss the transform above it in the software renderer, which keeps
+    // that state per transform, clip and opacity node); it then shows no picture and says it has
+    // an alpha channel, since the renderer still gives a node without area the pixel at its origin
+    // and paints an opaque one there as opaque, which would leave a hole in what lies under it.
+    void ShowParts()
+    {
+        const bool fOpaque = !m_opaque.isEmpty() && Filtering() == QSGTexture::Nearest;
+        m_pImage->setFiltering(Filtering());
+        m_pImage->setRect(m_paintedRect);
+        m_pOpaqueTexture->setImage(fOpaque ? m_opaqueView : QImage());
+        m_pOpaqueTexture->setHasAlphaChannel(!fOpaque);
+        m_pOpaque->setTexture(m_pOpaqueTexture);
+        m_pOpaque->setFiltering(Filtering());
+        m_pOpaque->setSourceRect(QRectF(m_opaque));
+        m_pOpaque->setRect(fOpaque ? QRectF(m_opaque.x() / m_paintedScale, m_opaque.y() / m_paintedScale,
+                                            m_opaque.width() / m_paintedScale, m_opaque.height() / m_paintedScale)
+                                   : QRectF());
+        m_pImage->markDirty(DirtyMaterial | DirtyGeometry);
+        m_pOpaque->markDirty(DirtyMaterial | DirtyGeometry);
     }
 
     // The software layer makes its picture in the screen's opaque format and paints it as if it
@@ -243,7 +376,12 @@ private:
     QPointer<QQuickItem> m_pSource;
     DrawingCachePaintBudget &m_budget;
     Watcher m_watcher;
+    // Pictures with fewer opaque pixels than this (or a quarter of theirs) show no opaque part.
+    static constexpr qint64 s_nMinimumOpaqueArea = 256;
+
     QSGImageNode *m_pImage = nullptr;
+    QSGImageNode *m_pOpaque = nullptr;
+    QSGPlainTexture *m_pOpaqueTexture = nullptr;
     QSGNode *m_pSourceNode = nullptr;
     QSGRootNode *m_pRoot = nullptr;
     QSizeF m_itemSize;
@@ -252,6 +390,11 @@ private:
     qreal m_scale = 1;
     qreal m_shownScale = 1;
     qreal m_paintedScale = 1;
+    // The rectangle (of the item) of the picture as painted, and its opaque part (in its pixels;
+    // empty when it has none) with a view of the layer's pixels for it.
+    QRectF m_paintedRect;
+    QRect m_opaque;
+    QImage m_opaqueView;
     bool m_fChanged = true;
     bool m_fZoomPending = false;
     bool m_fPainted = false;

@@ -94,7 +94,9 @@ private:
 // The sibling that shows a DrawingCache's picture (made only by DrawingCache). It holds the item's
 // drawing on the render thread: a layer of the scene graph that paints the item's nodes, painted
 // when a watcher on those nodes saw a change or, after a new zoom, when the window's paint budget
-// lets it, and an image node that shows the layer's own picture (no copy of it is kept).
+// lets it, and an image node that shows the layer's own picture (no copy of it is kept), with a
+// second one over it that shows the picture's opaque part as opaque, so that the renderer copies
+// that part and skips what lies under it when something over the picture changes.
 //
 // Ownership: owned by its DrawingCache; its nodes belong to the scene graph. Thread: the GUI
 // thread; the nodes work on the render thread (in updatePaintNode while the GUI thread is blocked,

@@ -18,9 +18,9 @@ Item {
 
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
-    // Above 0, everything but the two meters (the captions, the divider and the AF and COM row) is
-    // kept as one picture drawn at this scale (the strip's zoom), and each meter keeps its scale so:
-    // only the antennas' letters change with the levels, and seldom.
+    // Above 0, everything but the two meters and the antennas' letters (the captions, the divider
+    // and the AF and COM row) is kept as one picture drawn at this scale (the strip's zoom), and
+    // each meter keeps its scale so.
     property real cacheZoom: 0
     // An item in the widget's place in which to draw the part that the picture holds (a panel's
     // frame, which keeps it in its own picture); null: the widget itself.
@@ -126,6 +126,8 @@ Item {
                         anchors.fill: parent
                         spacing: 8
 
+                        // "RF" between the antennas' letters, which lie over the picture in
+                        // their places (antennaLetters).
                         Item {
                             id: rfHeader
                             objectName: "rfHeader"
@@ -134,17 +136,6 @@ Item {
                             Layout.minimumHeight: rfText.contentHeight
 
                             Text {
-                                objectName: "antennaAText"
-                                anchors.fill: parent
-                                horizontalAlignment: Text.AlignLeft
-                                text: Devices.rx.antennaIds.a
-                                textFormat: Text.PlainText
-                                color: root.antennaDiversity === Devices.rx.antennaIds.a ? Style.colors.highlightColor
-                                                                                        : Style.colors.foregroundColor
-                                font.family: Style.headingFont
-                                font.pixelSize: 9
-                            }
-                            Text {
                                 id: rfText
                                 objectName: "rfText"
                                 anchors.fill: parent
@@ -152,17 +143,6 @@ Item {
                                 text: "RF"
                                 textFormat: Text.PlainText
                                 color: Style.colors.foregroundColor
-                                font.family: Style.headingFont
-                                font.pixelSize: 9
-                            }
-                            Text {
-                                objectName: "antennaBText"
-                                anchors.fill: parent
-                                horizontalAlignment: Text.AlignRight
-                                text: Devices.rx.antennaIds.b
-                                textFormat: Text.PlainText
-                                color: root.antennaDiversity === Devices.rx.antennaIds.b ? Style.colors.highlightColor
-                                                                                        : Style.colors.foregroundColor
                                 font.family: Style.headingFont
                                 font.pixelSize: 9
                             }
@@ -330,6 +310,43 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // The antennas' letters at the ends of the RF header, the one that diversity picked
+    // highlighted: over the picture, as the meters are, since the pick changes with the readings
+    // and would otherwise paint the whole picture again; kept as a small picture of their own, so
+    // that they are painted as the picture would paint them (on its whole pixels).
+    Item {
+        id: antennaLetters
+        objectName: "antennaLetters"
+        x: column.x + meterRow.x + rfColumn.x + rfColumnLayout.x + rfHeader.x
+        y: column.y + meterRow.y + rfColumn.y + rfColumnLayout.y + rfHeader.y
+        width: rfHeader.width
+        height: rfHeader.height
+        DrawingCache.zoom: root.cacheZoom
+
+        Text {
+            objectName: "antennaAText"
+            anchors.fill: parent
+            horizontalAlignment: Text.AlignLeft
+            text: Devices.rx.antennaIds.a
+            textFormat: Text.PlainText
+            color: root.antennaDiversity === Devices.rx.antennaIds.a ? Style.colors.highlightColor
+                                                                    : Style.colors.foregroundColor
+            font.family: Style.headingFont
+            font.pixelSize: 9
+        }
+        Text {
+            objectName: "antennaBText"
+            anchors.fill: parent
+            horizontalAlignment: Text.AlignRight
+            text: Devices.rx.antennaIds.b
+            textFormat: Text.PlainText
+            color: root.antennaDiversity === Devices.rx.antennaIds.b ? Style.colors.highlightColor
+                                                                    : Style.colors.foregroundColor
+            font.family: Style.headingFont
+            font.pixelSize: 9
         }
     }
 

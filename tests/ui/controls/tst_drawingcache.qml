@@ -55,6 +55,56 @@ Item {
         }
     }
 
+    // A rounded card kept as a picture over a green backdrop, shown at its zoom (scaled about the
+    // top left, as the grid scales its strips), with a live square over it that is not in the
+    // picture: the corners show the backdrop, and where the square changes or leaves, the card.
+    Component {
+        id: roundedComponent
+        Item {
+            id: roundedHolder
+            property real zoom: 1
+            // A part of a pixel by which the card lies off the screen's pixels.
+            property real offset: 0
+            property alias card: card
+            property alias live: live
+            width: 200
+            height: 120
+            scale: zoom
+            transformOrigin: Item.TopLeft
+
+            Rectangle {
+                anchors.fill: parent
+                color: "#00ff00"
+            }
+            Rectangle {
+                id: card
+                x: 20 + roundedHolder.offset
+                y: 20 + roundedHolder.offset
+                width: 120
+                height: 80
+                radius: 12
+                color: "#ff0000"
+                DrawingCache.zoom: roundedHolder.zoom
+
+                Text {
+                    x: 10
+                    y: 60
+                    font.pixelSize: 10
+                    text: "Ab"
+                    color: "#0000ff"
+                }
+            }
+            Rectangle {
+                id: live
+                x: 60
+                y: 50
+                width: 20
+                height: 20
+                color: "#ffffff"
+            }
+        }
+    }
+
     // A grid of kept pictures scaled by their zoom about the top left, as the channel grid scales its
     // strips: each a yellow card with a black line of one unscaled pixel, a text and rows of rounded
     // marks, enough of them that painting every picture again takes more than a frame's budget.
@@ -188,6 +238,68 @@ Item {
             tryVerify(function () { return shows(40, 40, "#ff0000") })
             holder.source.destroy()
             tryVerify(function () { return shows(40, 40, "#ffffff") })
+        }
+
+        // The card's pixel at (x, y) of the holder, which its zoom scales.
+        function cardShows(holder, x, y, colour) {
+            return Qt.colorEqual(grabImage(scene).pixel(Math.floor(holder.zoom * x), Math.floor(holder.zoom * y)), colour)
+        }
+
+        // A rounded picture shows what lies under its corners, and a live item over it that
+        // changes or moves away leaves the picture whole around and under it (the picture's opaque
+        // part hides what is under it from the renderer, its corners do not).
+        function test_roundedOverBackdrop_data() {
+            return [
+                { tag: "zoom 1", zoom: 1, offset: 0 },
+                { tag: "zoom 1.4", zoom: 1.4, offset: 0 },
+                { tag: "zoom 2", zoom: 2, offset: 0 },
+                { tag: "zoom 1.4 off the pixels", zoom: 1.4, offset: 0.3 },
+                { tag: "zoom 0.6 off the pixels", zoom: 0.6, offset: 0.3 }
+            ]
+        }
+
+        function test_roundedOverBackdrop(data) {
+            const holder = createTemporaryObject(roundedComponent, scene, { zoom: data.zoom, offset: data.offset })
+            waitForRendering(scene)
+            tryVerify(function () { return cardShows(holder, 30, 30, "#ff0000") })
+            // The corners: the backdrop, neither a hole nor the window's colour.
+            const o = data.offset
+            verify(cardShows(holder, 20.5 + o, 20.5 + o, "#00ff00"))
+            verify(cardShows(holder, 139.5 + o, 20.5 + o, "#00ff00"))
+            verify(cardShows(holder, 20.5 + o, 99.5 + o, "#00ff00"))
+            verify(cardShows(holder, 139.5 + o, 99.5 + o, "#00ff00"))
+            // The edges between the corners and the middle are the card's.
+            verify(cardShows(holder, 20.5, 60, "#ff0000"))
+            verify(cardShows(holder, 80, 20.5, "#ff0000"))
+            verify(cardShows(holder, 80, 99.5, "#ff0000"))
+            verify(cardShows(holder, 70, 60, "#ffffff"))
+            for (let i = 0; i < 3; ++i) {
+                holder.live.color = i % 2 ? "#ffffff" : "#000000"
+                tryVerify(function () { return cardShows(holder, 70, 60, holder.live.color) })
+                verify(cardShows(holder, 55, 60, "#ff0000"))
+                verify(cardShows(holder, 85, 60, "#ff0000"))
+            }
+            // Over the card's top left corner and away again: the corner shows the backdrop.
+            holder.live.x = 15
+            holder.live.y = 15
+            tryVerify(function () { return cardShows(holder, 21, 21, holder.live.color) })
+            holder.live.x = 60
+            holder.live.y = 50
+            tryVerify(function () { return cardShows(holder, 70, 60, holder.live.color) })
+            verify(cardShows(holder, 20.5 + data.offset, 20.5 + data.offset, "#00ff00"))
+            // Moved away: the card where it was, and the square where it went (past the card's
+            // corner, over the backdrop).
+            holder.live.x = 130
+            holder.live.y = 90
+            tryVerify(function () { return cardShows(holder, 70, 60, "#ff0000") })
+            verify(cardShows(holder, 61, 51, "#ff0000"))
+            verify(cardShows(holder, 145, 105, holder.live.color))
+            verify(cardShows(holder, 30, 30, "#ff0000"))
+            // A change in the card reaches its picture, its corners still the backdrop's.
+            holder.card.color = "#ffff00"
+            tryVerify(function () { return cardShows(holder, 30, 30, "#ffff00") })
+            verify(cardShows(holder, 70, 60, "#ffff00"))
+            verify(cardShows(holder, 20.5, 20.5, "#00ff00"))
         }
 
         // Every card shows its fill at the zoom (no card left out while pictures wait for it).
