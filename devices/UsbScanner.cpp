@@ -1,6 +1,7 @@
 #include "devices/UsbScanner.h"
 
 #include "core/Attributes.h"
+#include "core/BackgroundPool.h"
 #include "core/Utils.h"
 #include "devices/UsbConnector.h"
 
@@ -46,7 +47,7 @@ void UsbScanner::Scan()
     if (m_fListing)
         return;
     m_fListing = true;
-    m_pWatcher->setFuture(QtConcurrent::run(&ListPorts));
+    m_pWatcher->setFuture(QtConcurrent::run(&Utils::BackgroundPool(), &ListPorts));
 }
 
 void UsbScanner::OnListed()

@@ -12,12 +12,12 @@ namespace Orvo {
 // order of the list.
 //
 // Thread: lives on its thread's event loop; the listing itself (udev and sysfs reads, which can take
-// several milliseconds) runs on a worker of the global thread pool, and its result comes back to the
-// scanner's thread as a queued call, where the finds are reported. One listing runs at a time: a
-// tick that comes while the last listing has not come back lists nothing. The keep-alive signal
-// ValidateConnectors therefore comes before the finds of its own tick. Ownership: the scanner owns
-// the watcher of its listing; a scanner destroyed while a listing runs lets the worker finish on its
-// own and hears nothing of it. Failure: a listing that throws is logged and reports nothing.
+// several milliseconds) runs on a worker of the background pool (Utils::BackgroundPool), and its result comes back to
+// the scanner's thread as a queued call, where the finds are reported. One listing runs at a time: a tick that comes
+// while the last listing has not come back lists nothing. The keep-alive signal ValidateConnectors therefore comes
+// before the finds of its own tick. Ownership: the scanner owns the watcher of its listing; a scanner destroyed while a
+// listing runs lets the worker finish on its own and hears nothing of it. Failure: a listing that throws is logged and
+// reports nothing.
 class UsbScanner : public Scanner
 {
     Q_OBJECT

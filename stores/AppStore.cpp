@@ -1,6 +1,7 @@
 #include "stores/AppStore.h"
 
 #include "core/AppOptions.h"
+#include "core/BackgroundPool.h"
 #include "core/JsonReader.h"
 #include "core/ThreadHandOff.h"
 #include "stores/ActionMessage.h"
@@ -20,7 +21,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -576,9 +576,9 @@ void AppStore::CheckForAppUpdate()
     // The worker gets copies of all it reads, so that it never touches the store.
     const QString sTempRepository = AppOptions::GetInstance().GetValue(SonavikOptions::TempRepository::s_sOptionId);
     const MaintenanceTool tool = m_maintenanceTool;
-    m_updateWatcher.setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(),
-                          Utils::HandOff([tool, sTempRepository]() { return tool.CheckForUpdates(sTempRepository); })));
+    m_updateWatcher.setFuture(QtConcurrent::run(&Utils::BackgroundPool(), Utils::HandOff([tool, sTempRepository]() {
+        return tool.CheckForUpdates(sTempRepository);
+    })));
 }
 
 void AppStore::OnAppUpdateCheckFinished()

@@ -28,6 +28,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThreadPool>
 
 namespace Orvo {
 
@@ -63,6 +64,11 @@ void SetDesktopIdentity()
     if (icon.isNull())
         qWarning() << "the program icon is in neither the icon theme nor the resources: the windows show none";
     QGuiApplication::setWindowIcon(icon);
+}
+
+void LimitPaintingThreads()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 void LoadApplicationFonts()
@@ -110,6 +116,7 @@ int RunSonavik(int argc, char *argv[], const QUrl &mainDocument)
     // 3-4
     QGuiApplication app(argc, argv);
     setRendererInterface();
+    LimitPaintingThreads();
     // The views draw live values in live frames rather than for every value a device reports.
     UiModelObjectVault::SetLiveFrameInterval(UiModelObjectVault::s_nShowLiveFrameMs);
 

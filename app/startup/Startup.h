@@ -55,6 +55,13 @@ QIcon ProgramIcon();
 // After the GUI application object and its application name exist, before any window.
 void SetDesktopIdentity();
 
+// Keeps Qt's global thread pool to one thread. The raster paint engine (the software renderer's
+// painting, the drawing cache's pictures, smooth image scaling) splits each fill of more than about
+// 96 lines into parts that it hands to that pool and waits for: for the strips' pictures, waking a
+// thread per part costs more than the part's painting (a few points of a core with a grid of
+// strips). With one thread the parts run one after the other on it. The program's own blocking work
+// runs on Utils::BackgroundPool, never there. After the GUI application object exists.
+void LimitPaintingThreads();
 // Loads every application font of s_ApplicationFonts in order; the results are ignored.
 void LoadApplicationFonts();
 // The Qt Quick Controls style "OrvoStyle" with "Universal" as fallback. Before any document that

@@ -1,3 +1,4 @@
+#include "core/BackgroundPool.h"
 #include "devices/SerialPortList.h"
 #include "devices/UsbConnector.h"
 #include "devices/UsbScanner.h"
@@ -220,7 +221,7 @@ void TestUsbScanner::destroyedWhileListing()
 
     delete pScanner;
     pGate->open.release();
-    QThreadPool::globalInstance()->waitForDone();
+    Utils::BackgroundPool().waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QVERIFY(pGate->fReturned);

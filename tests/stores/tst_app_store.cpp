@@ -2,6 +2,7 @@
 #include "tests/support/MessageCatcher.h"
 
 #include "core/AppOptions.h"
+#include "core/BackgroundPool.h"
 #include "stores/AppActionTypes.h"
 #include "stores/SonavikOptions.h"
 
@@ -937,7 +938,7 @@ private Q_SLOTS:
         MessageCatcher catcher;
         pStore->dispatch(AppActionTypes::CheckForAppUpdate, Message());
         // The check ends at once; its completion reaches the store through the event loop.
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QVERIFY(Utils::BackgroundPool().waitForDone(30000));
         QCoreApplication::processEvents();
         QVERIFY(!pStore->IsAppUpdateAvailable());
         QVERIFY(!pStore->property("isAppUpdateAvailble").toBool());

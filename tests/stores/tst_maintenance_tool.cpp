@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 #include "tests/support/MessageCatcher.h"
 
+#include "core/BackgroundPool.h"
 #include "stores/AppActionTypes.h"
 
 #include <QFileInfo>
@@ -147,7 +148,7 @@ private Q_SLOTS:
 
         // A second check with the same result changes nothing.
         store.CheckForAppUpdate();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QVERIFY(Utils::BackgroundPool().waitForDone(30000));
         QCoreApplication::processEvents();
         QCOMPARE(available.count(), 1);
         QVERIFY(store.StartAppUpdate());

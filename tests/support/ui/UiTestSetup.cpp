@@ -67,6 +67,7 @@ void UiTestSetup::applicationAvailable()
     QCoreApplication::setOrganizationName(AppStore::GetOrganizationName());
     QCoreApplication::setApplicationVersion(AppStore::GetVersionStringFull());
     QCoreApplication::setApplicationName(AppStore::GetAppName());
+    LimitPaintingThreads();
     LoadApplicationFonts();
     SetApplicationStyle();
     m_pActionTypes = std::make_unique<AppActionTypes>();

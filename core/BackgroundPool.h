@@ -1,0 +1,20 @@
+#pragma once
+
+// The thread pool for the program's own work that may block for a while: listing the serial
+// ports, running the maintenance tool. Qt's global pool is left to the raster paint engine, which
+// hands parts of its fills to it and waits for them (the start-up keeps it to one thread): work of
+// the program there would hold the painting of a frame up behind it.
+//
+// Ownership: one pool for the process, made at its first use, destroyed at process exit, when it
+// waits for the tasks that still run. Thread: any thread may start tasks on it. Failure: none of
+// its own; a task's failure is the task's to report.
+
+class QThreadPool;
+
+namespace Orvo {
+namespace Utils {
+
+QThreadPool &BackgroundPool();
+
+} // namespace Utils
+} // namespace Orvo
