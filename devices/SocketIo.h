@@ -27,6 +27,15 @@ inline bool WriteAll(QAbstractSocket *pSocket, const QByteArray &data)
     return written == data.size();
 }
 
+// Empties data, keeping its room when it holds its bytes alone (see ReadAvailable).
+inline void EmptyKeepingRoom(QByteArray &data)
+{
+    if (data.isDetached())
+        data.resize(0);
+    else
+        data = QByteArray();
+}
+
 // Reads every byte waiting on the socket but the last nKeep (data is empty when none is); false
 // when fewer bytes arrive than the socket announced. A data that holds its bytes alone keeps its
 // room and is read into, so that a caller that reads into the same array again and again (a paced
@@ -36,10 +45,7 @@ inline bool ReadAvailable(QAbstractSocket *pSocket, QByteArray &data, qint64 nKe
 {
     const qint64 available = pSocket->bytesAvailable() - nKeep;
     if (available < 1) {
-        if (data.isDetached())
-            data.resize(0);
-        else
-            data = QByteArray();
+        EmptyKeepingRoom(data);
         return true;
     }
     const qsizetype n = static_cast<qsizetype>(qMin<qint64>(available, std::numeric_limits<int>::max()));

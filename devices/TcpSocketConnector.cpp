@@ -367,10 +367,7 @@ bool TcpSocketConnector::Read(QByteArray &data) const
         DropDeliveredHeld();
     if (m_tickBytes.isEmpty() && m_nHeldDelivered > 0) {
         // On the tick with nothing new: the socket holds only the byte handed out already.
-        if (data.isDetached())
-            data.resize(0);
-        else
-            data = QByteArray();
+        SocketIo::EmptyKeepingRoom(data);
         return true;
     }
     if (m_tickBytes.isEmpty()) {
@@ -383,16 +380,13 @@ bool TcpSocketConnector::Read(QByteArray &data) const
     // The ticks' bytes, then (off the tick, or when the socket's buffer was refilled meanwhile) what
     // the socket holds after them. The caller's array becomes the next tick's, with its room.
     data.swap(m_tickBytes);
-    if (m_tickBytes.isDetached())
-        m_tickBytes.resize(0);
-    else
-        m_tickBytes = QByteArray();
+    SocketIo::EmptyKeepingRoom(m_tickBytes);
     if (m_nHeldDelivered == 0 && m_pSocket->bytesAvailable() > 0) {
         QByteArray rest;
-        if (!SocketIo::ReadAvailable(m_pSocket, rest)) {
+        // The ticks' bytes are out of the connector already: a short read of the rest is logged,
+        // and what came of it goes with them rather than all being dropped by the caller.
+        if (!SocketIo::ReadAvailable(m_pSocket, rest))
             Utils::LogWarning({QStringLiteral("Incomplete read from TCP Socket connector"), GetId()});
-            return false;
-        }
         data.append(rest);
     }
     return true;
