@@ -260,4 +260,10 @@ Item {
         enabled: root.rxIsActive
         levelBarInput: root.audioValue
     }
+
+    // The two meters change with the same readings: painted again as one rectangle around both.
+    RepaintArea {
+        objectName: "meterRepaintArea"
+        items: [rfMeter, audioMeter]
+    }
 }

@@ -378,4 +378,11 @@ Item {
         cacheZoom: root.cacheZoom
         value: root.audioLevel
     }
+
+    // The meters and the antennas' letters change with the same readings: painted again as one
+    // rectangle around them.
+    RepaintArea {
+        objectName: "meterRepaintArea"
+        items: [antennaLetters, rfBars, audiobars]
+    }
 }

@@ -1,0 +1,160 @@
+#include "ui/Components/RepaintArea.h"
+
+#include <private/qquickitem_p.h>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSGSimpleRectNode>
+
+namespace {
+
+// Whether the item or one of its children or grandchildren changed since the last frame (a change
+// not yet synchronised): a meter's parts lie that near it, and deeper lie the parts of its kept
+// pictures (a scale), which show their changes as their pictures' own.
+bool Changed(const QQuickItem &item, int depth = 2)
+{
+    const QQuickItemPrivate *pItem = QQuickItemPrivate::get(&item);
+    if (pItem->dirtyAttributes != 0)
+        return true;
+    if (depth == 0)
+        return false;
+    // The item's own list, not a copy of it.
+    for (const QQuickItem *pChild : pItem->childItems) {
+        if (Changed(*pChild, depth - 1))
+            return true;
+    }
+    return false;
+}
+
+// Whether the item itself moved or changed its size since the last frame.
+bool Moved(const QQuickItem &item)
+{
+    return (QQuickItemPrivate::get(&item)->dirtyAttributes & (QQuickItemPrivate::Position | QQuickItemPrivate::Size))
+           != 0;
+}
+
+} // namespace
+
+RepaintArea::RepaintArea(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+QQmlListProperty<QQuickItem> RepaintArea::items()
+{
+    return QQmlListProperty<QQuickItem>(this, nullptr, &RepaintArea::AppendItem, &RepaintArea::CountItems,
+                                        &RepaintArea::ItemAt, &RepaintArea::ClearItems);
+}
+
+void RepaintArea::Append(QQuickItem *pItem)
+{
+    if (!pItem)
+        return;
+    m_items.append(pItem);
+    update();
+    emit itemsChanged();
+}
+
+void RepaintArea::Clear()
+{
+    m_items.clear();
+    update();
+    emit itemsChanged();
+}
+
+void RepaintArea::AppendItem(QQmlListProperty<QQuickItem> *pList, QQuickItem *pItem)
+{
+    static_cast<RepaintArea *>(pList->object)->Append(pItem);
+}
+
+qsizetype RepaintArea::CountItems(QQmlListProperty<QQuickItem> *pList)
+{
+    return static_cast<RepaintArea *>(pList->object)->m_items.size();
+}
+
+QQuickItem *RepaintArea::ItemAt(QQmlListProperty<QQuickItem> *pList, qsizetype index)
+{
+    return static_cast<RepaintArea *>(pList->object)->m_items.value(index).data();
+}
+
+void RepaintArea::ClearItems(QQmlListProperty<QQuickItem> *pList)
+{
+    static_cast<RepaintArea *>(pList->object)->Clear();
+}
+
+QRectF RepaintArea::coveredRect() const
+{
+    QRectF covered;
+    for (const QPointer<QQuickItem> &pItem : m_items) {
+        if (pItem && pItem->width() > 0 && pItem->height() > 0)
+            covered |= pItem->mapRectToItem(this, QRectF(0, 0, pItem->width(), pItem->height()));
+    }
+    return covered;
+}
+
+bool RepaintArea::Software() const
+{
+    const QQuickWindow *pWindow = window();
+    return pWindow && pWindow->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+}
+
+void RepaintArea::Connect()
+{
+    QObject::disconnect(m_sync);
+    QQuickWindow *pWindow = window();
+    if (!pWindow)
+        return;
+    // Before the items' nodes are updated: a mark made then joins this frame.
+    m_sync = connect(pWindow, &QQuickWindow::beforeSynchronizing, this, &RepaintArea::CheckItems,
+                     Qt::DirectConnection);
+}
+
+void RepaintArea::CheckItems()
+{
+    // The node that the area's last update made; it follows its items' place from here on, so that
+    // the area itself asks for no update (one asked for during the synchronisation would make the
+    // render loop draw another frame).
+    auto *pNode = static_cast<QSGSimpleRectNode *>(QQuickItemPrivate::get(this)->paintNode);
+    if (!pNode || !isVisible())
+        return;
+    bool fChanged = false;
+    bool fMoved = false;
+    for (const QPointer<QQuickItem> &pItem : m_items) {
+        const QQuickItem *pShown = pItem.data();
+        if (pShown && Changed(*pShown)) {
+            fChanged = true;
+            fMoved = fMoved || Moved(*pShown);
+        }
+    }
+    if (!fChanged)
+        return;
+    // The items' places are mapped only when one of them moved (mapping reads every transform up
+    // to the window's).
+    const QRectF covered = fMoved ? coveredRect() : pNode->rect();
+    if (covered != pNode->rect())
+        pNode->setRect(covered);
+    else
+        pNode->markDirty(QSGNode::DirtyMaterial);
+    ++m_nMarks;
+}
+
+void RepaintArea::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemSceneChange)
+        Connect();
+    QQuickItem::itemChange(change, value);
+}
+
+QSGNode *RepaintArea::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    if (!Software()) {
+        delete oldNode;
+        return nullptr;
+    }
+    // Made also while the items have no size yet: the node follows them (CheckItems).
+    const QRectF covered = coveredRect();
+    auto *pNode = static_cast<QSGSimpleRectNode *>(oldNode);
+    if (!pNode)
+        pNode = new QSGSimpleRectNode(covered, Qt::transparent);
+    pNode->setRect(covered);
+    return pNode;
+}
