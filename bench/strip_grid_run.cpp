@@ -928,9 +928,19 @@ int main(int argc, char *argv[])
                                 qPrintable(pItem->objectName()), nHidden - nBefore);
                     return;
                 }
-                std::printf("%*s%s %s%s%s%s\n", 2 * depth, "", pItem->metaObject()->className(),
+                // Where an item that draws stands in the window, so that what a change marks for
+                // painting again can be told.
+                const QRectF place = pItem->mapRectToScene(QRectF(0, 0, pItem->width(), pItem->height()));
+                const QString szPlace = (pItem->flags() & QQuickItem::ItemHasContents)
+                                            ? QStringLiteral(" [%1,%2 %3x%4]")
+                                                  .arg(place.x())
+                                                  .arg(place.y())
+                                                  .arg(place.width())
+                                                  .arg(place.height())
+                                            : QString();
+                std::printf("%*s%s %s%s%s%s%s\n", 2 * depth, "", pItem->metaObject()->className(),
                             qPrintable(pItem->objectName()), (pItem->flags() & QQuickItem::ItemHasContents) ? " *" : "",
-                            IsOpaqueRectangle(pItem) ? " O" : "",
+                            qPrintable(szPlace), IsOpaqueRectangle(pItem) ? " O" : "",
                             fLayered ? " (kept as a picture: its subtree is not walked)" : "");
                 if (fLayered)
                     return;
