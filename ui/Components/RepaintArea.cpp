@@ -104,8 +104,7 @@ void RepaintArea::Connect()
     if (!pWindow)
         return;
     // Before the items' nodes are updated: a mark made then joins this frame.
-    m_sync = connect(pWindow, &QQuickWindow::beforeSynchronizing, this, &RepaintArea::CheckItems,
-                     Qt::DirectConnection);
+    m_sync = connect(pWindow, &QQuickWindow::beforeSynchronizing, this, &RepaintArea::CheckItems, Qt::DirectConnection);
 }
 
 void RepaintArea::CheckItems()
