@@ -1,9 +1,10 @@
 #include "ui/Components/RepaintArea.h"
 
 #include <private/qquickitem_p.h>
+#include <private/qsgplaintexture_p.h>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QSGRendererInterface>
-#include <QSGSimpleRectNode>
 
 namespace {
 
@@ -112,7 +113,7 @@ void RepaintArea::CheckItems()
     // The node that the area's last update made; it follows its items' place from here on, so that
     // the area itself asks for no update (one asked for during the synchronisation would make the
     // render loop draw another frame).
-    auto *pNode = static_cast<QSGSimpleRectNode *>(QQuickItemPrivate::get(this)->paintNode);
+    auto *pNode = static_cast<QSGImageNode *>(QQuickItemPrivate::get(this)->paintNode);
     if (!pNode || !isVisible())
         return;
     bool fChanged = false;
@@ -151,9 +152,16 @@ QSGNode *RepaintArea::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     // Made also while the items have no size yet: the node follows them (CheckItems).
     const QRectF covered = coveredRect();
-    auto *pNode = static_cast<QSGSimpleRectNode *>(oldNode);
-    if (!pNode)
-        pNode = new QSGSimpleRectNode(covered, Qt::transparent);
+    auto *pNode = static_cast<QSGImageNode *>(oldNode);
+    if (!pNode) {
+        // A picture without pixels, which the renderer passes over when it paints (a rectangle of
+        // no colour it would still fill) and takes for translucent.
+        pNode = window()->createImageNode();
+        auto *pTexture = new QSGPlainTexture;
+        pTexture->setHasAlphaChannel(true);
+        pNode->setTexture(pTexture);
+        pNode->setOwnsTexture(true);
+    }
     pNode->setRect(covered);
     return pNode;
 }

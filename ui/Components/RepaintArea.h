@@ -24,10 +24,10 @@
 // top of its scale) still paints there, in a rectangle of its own.
 //
 // The area is the union of the items' rectangles in its parent's coordinates (the item's own
-// geometry is not used); it draws nothing (its node has no colour, which the raster engine does not
-// paint). A change is any change of an item or of an item under it (its place, size, visibility,
-// content), seen as the window synchronises the frame. With a GPU renderer, which keeps its batches
-// between frames and paints the whole window, it makes no node.
+// geometry is not used); it draws nothing (its node is a picture without pixels). A change is any
+// change of an item, of its children or of their children (place, size, visibility, content), seen
+// as the window synchronises the frame. With a GPU renderer, which keeps its batches between frames
+// and paints the whole window, it makes no node.
 //
 // Ownership: a QML item, owned by the QML engine or its visual parent; it holds its items weakly.
 // Thread: the GUI thread; the check of the items runs on the render thread while the GUI thread is
