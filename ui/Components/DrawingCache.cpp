@@ -105,7 +105,9 @@ class CacheNode : public QSGNode
 {
 public:
     // Made while the GUI thread is blocked, as the item's pointer is taken.
-    CacheNode(QQuickWindow &window, QSGLayer *pLayer, QQuickItem &source, DrawingCachePaintBudget &budget)
+    // With fOpaquePart false the picture's opaque part is not shown (there is no node for it).
+    CacheNode(QQuickWindow &window, QSGLayer *pLayer, QQuickItem &source, DrawingCachePaintBudget &budget,
+              bool fOpaquePart)
         : m_pLayer(pLayer), m_pSource(&source), m_budget(budget), m_watcher(*this)
     {
         // The first frame finds the root and paints the picture.
@@ -121,6 +123,8 @@ public:
         m_pImage->setTexture(m_pLayer);
         appendChildNode(m_pImage);
         // The picture's opaque part, over it (UpdateOpaquePart); no area while it has none.
+        if (!fOpaquePart)
+            return;
         m_pOpaque = window.createImageNode();
         m_pOpaque->setFlag(OwnedByParent);
         m_pOpaque->setOwnsTexture(false);
@@ -304,7 +308,7 @@ private:
         const QPixmap &picture = static_cast<QSGSoftwareLayer *>(m_pLayer)->pixmap();
         const QPlatformPixmap *pPicture = picture.handle();
         const QImage *pImage = pPicture ? const_cast<QPlatformPixmap *>(pPicture)->buffer() : nullptr;
-        const QRect opaque = pImage ? OpaqueRect(*pImage) : QRect();
+        const QRect opaque = pImage && m_pOpaque ? OpaqueRect(*pImage) : QRect();
         const qint64 nArea = qint64(opaque.width()) * opaque.height();
         const qint64 nPictureArea = pImage ? qint64(pImage->width()) * pImage->height() : 0;
         m_opaque = nArea >= std::max<qint64>(s_nMinimumOpaqueArea, nPictureArea / 4) ? opaque : QRect();
@@ -329,6 +333,9 @@ private:
         const bool fOpaque = !m_opaque.isEmpty() && Filtering() == QSGTexture::Nearest;
         m_pImage->setFiltering(Filtering());
         m_pImage->setRect(m_paintedRect);
+        m_pImage->markDirty(DirtyMaterial | DirtyGeometry);
+        if (!m_pOpaque)
+            return;
         m_pOpaqueTexture->setImage(fOpaque ? m_opaqueView : QImage());
         m_pOpaqueTexture->setHasAlphaChannel(!fOpaque);
         m_pOpaque->setTexture(m_pOpaqueTexture);
@@ -337,7 +344,6 @@ private:
         m_pOpaque->setRect(fOpaque ? QRectF(m_opaque.x() / m_paintedScale, m_opaque.y() / m_paintedScale,
                                             m_opaque.width() / m_paintedScale, m_opaque.height() / m_paintedScale)
                                    : QRectF());
-        m_pImage->markDirty(DirtyMaterial | DirtyGeometry);
         m_pOpaque->markDirty(DirtyMaterial | DirtyGeometry);
     }
 
@@ -440,6 +446,17 @@ void DrawingCache::setZoom(qreal zoom)
     emit zoomChanged();
 }
 
+void DrawingCache::setOpaquePart(bool opaquePart)
+{
+    if (opaquePart == m_fOpaquePart)
+        return;
+    m_fOpaquePart = opaquePart;
+    // The picture's nodes are made with or without the part.
+    if (m_pCopy)
+        Renew();
+    emit opaquePartChanged();
+}
+
 void DrawingCache::Update()
 {
     const bool fWanted = m_zoom > 0 && m_pItem && m_pItem->parentItem() && DrawsWithSoftware(*m_pItem);
@@ -451,7 +468,7 @@ void DrawingCache::Update()
 
 void DrawingCache::Activate()
 {
-    m_pCopy = new DrawingCacheCopy(*m_pItem, m_zoom);
+    m_pCopy = new DrawingCacheCopy(*m_pItem, m_zoom, m_fOpaquePart);
     QQuickItemPrivate::get(m_pCopy)->setTransparentForPositioner(true);
     m_pCopy->setParentItem(m_pItem->parentItem());
     m_pCopy->stackAfter(m_pItem);
@@ -550,7 +567,8 @@ void DrawingCache::itemDestroyed(QQuickItem *)
     m_pCopy = nullptr;
 }
 
-DrawingCacheCopy::DrawingCacheCopy(QQuickItem &source, qreal zoom) : m_source(source), m_zoom(zoom)
+DrawingCacheCopy::DrawingCacheCopy(QQuickItem &source, qreal zoom, bool opaquePart)
+    : m_source(source), m_zoom(zoom), m_fOpaquePart(opaquePart)
 {
     setFlag(ItemHasContents);
 }
@@ -583,7 +601,7 @@ QSGNode *DrawingCacheCopy::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     if (!pNode) {
         QQuickItemPrivate *pThis = QQuickItemPrivate::get(this);
         pNode = new CacheNode(*pWindow, pThis->sceneGraphContext()->createLayer(pThis->sceneGraphRenderContext()),
-                              m_source, *m_pBudget);
+                              m_source, *m_pBudget, m_fOpaquePart);
     }
     pNode->SetArea(size(), pictureSize, rect, scale, shownScale);
     pNode->SetSourceNode(QQuickItemPrivate::get(&m_source)->itemNode());

@@ -49,6 +49,12 @@ class DrawingCache : public QObject, public QQuickItemChangeListener
     QML_UNCREATABLE("DrawingCache is an attached property")
     QML_ATTACHED(DrawingCache)
     Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    // Whether the picture's opaque part is shown once more as opaque (true, the default), so that
+    // the renderer skips what lies under it where something over it changes. The renderer unites
+    // every opaque part of the window on every frame, at a cost that grows with their number: a
+    // picture over which nothing changes (a header, a card under panels that keep opaque parts of
+    // their own) is better shown without.
+    Q_PROPERTY(bool opaquePart READ opaquePart WRITE setOpaquePart NOTIFY opaquePartChanged)
     Q_PROPERTY(bool active READ active NOTIFY activeChanged)
 
 public:
@@ -59,11 +65,14 @@ public:
 
     qreal zoom() const { return m_zoom; }
     void setZoom(qreal zoom);
+    bool opaquePart() const { return m_fOpaquePart; }
+    void setOpaquePart(bool opaquePart);
     // Whether the item's drawing is kept as a picture now (a zoom above 0 with the software renderer).
     bool active() const { return m_pCopy != nullptr; }
 
 signals:
     void zoomChanged();
+    void opaquePartChanged();
     void activeChanged();
 
 private:
@@ -84,6 +93,7 @@ private:
 
     QPointer<QQuickItem> m_pItem;
     qreal m_zoom = 0;
+    bool m_fOpaquePart = true;
     bool m_fExplicitlyVisible = true;
     DrawingCacheCopy *m_pCopy = nullptr;
     QMetaObject::Connection m_windowConnection;
@@ -108,7 +118,8 @@ class DrawingCacheCopy : public QQuickItem
     Q_PROPERTY(QQuickItem *source READ source CONSTANT)
 
 public:
-    DrawingCacheCopy(QQuickItem &source, qreal zoom);
+    // With `opaquePart` false the picture is shown without its opaque part (no node for it).
+    DrawingCacheCopy(QQuickItem &source, qreal zoom, bool opaquePart);
 
     QQuickItem *source() const { return &m_source; }
 
@@ -121,6 +132,7 @@ protected:
 private:
     QQuickItem &m_source;
     qreal m_zoom;
+    bool m_fOpaquePart;
     DrawingCachePaintBudget *m_pBudget = nullptr;
 };
 

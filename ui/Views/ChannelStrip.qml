@@ -387,6 +387,8 @@ Item {
         width: strip.width + 2 * reach
         height: strip.height + 2 * reach
         DrawingCache.zoom: strip.zoom
+        // What changes over it lies over the panels, whose pictures keep opaque parts of their own.
+        DrawingCache.opaquePart: false
 
         Rectangle {
             id: backgroundRect
@@ -492,6 +494,8 @@ Item {
                         radiusAlignment: Qt.AlignTop
                         color: "#3D3D3D"
                         DrawingCache.zoom: strip.zoom
+                        // What changes over it lies over the panels, whose pictures keep opaque parts of their own.
+                        DrawingCache.opaquePart: false
 
                             // The name bar, and the frequency under it (the two keep the
                             // indentation of the column they were in).
@@ -604,6 +608,8 @@ Item {
                         height: barTop + tabBar.height + tabContent.radius
                         z: 1
                         DrawingCache.zoom: strip.zoom
+                        // What changes over it lies over the panels, whose pictures keep opaque parts of their own.
+                        DrawingCache.opaquePart: false
 
                         // The shadow strip under the header (beside it, not in it: the header's
                         // picture holds what lies within the header).

@@ -65,6 +65,8 @@ Item {
             property real zoom: 1
             // A part of a pixel by which the card lies off the screen's pixels.
             property real offset: 0
+            // Whether the picture shows its opaque part as opaque.
+            property bool opaquePart: true
             property alias card: card
             property alias live: live
             width: 200
@@ -85,6 +87,7 @@ Item {
                 radius: 12
                 color: "#ff0000"
                 DrawingCache.zoom: roundedHolder.zoom
+                DrawingCache.opaquePart: roundedHolder.opaquePart
 
                 Text {
                     x: 10
@@ -254,12 +257,24 @@ Item {
                 { tag: "zoom 1.4", zoom: 1.4, offset: 0 },
                 { tag: "zoom 2", zoom: 2, offset: 0 },
                 { tag: "zoom 1.4 off the pixels", zoom: 1.4, offset: 0.3 },
-                { tag: "zoom 0.6 off the pixels", zoom: 0.6, offset: 0.3 }
+                { tag: "zoom 0.6 off the pixels", zoom: 0.6, offset: 0.3 },
+                { tag: "zoom 1 without its opaque part", zoom: 1, offset: 0, opaquePart: false },
+                { tag: "zoom 1.4 off the pixels without its opaque part", zoom: 1.4, offset: 0.3, opaquePart: false },
+                { tag: "zoom 1, its opaque part dropped once shown", zoom: 1, offset: 0, dropped: true }
             ]
         }
 
         function test_roundedOverBackdrop(data) {
-            const holder = createTemporaryObject(roundedComponent, scene, { zoom: data.zoom, offset: data.offset })
+            const holder = createTemporaryObject(roundedComponent, scene,
+                                                 { zoom: data.zoom, offset: data.offset,
+                                                   opaquePart: data.opaquePart !== false })
+            if (data.dropped) {
+                waitForRendering(scene)
+                tryVerify(function () { return cardShows(holder, 30, 30, "#ff0000") })
+                holder.opaquePart = false
+                verify(holder.card.DrawingCache.active)
+            }
+            compare(holder.card.DrawingCache.opaquePart, data.opaquePart !== false && !data.dropped)
             waitForRendering(scene)
             tryVerify(function () { return cardShows(holder, 30, 30, "#ff0000") })
             // The corners: the backdrop, neither a hole nor the window's colour.
