@@ -379,10 +379,10 @@ Item {
         value: root.audioLevel
     }
 
-    // The meters and the antennas' letters change with the same readings: painted again as one
-    // rectangle around them.
+    // The two meters change with the same readings: painted again as one rectangle around both (the
+    // antennas' letters, which change far less often, paint their own).
     RepaintArea {
         objectName: "meterRepaintArea"
-        items: [antennaLetters, rfBars, audiobars]
+        items: [rfBars, audiobars]
     }
 }
