@@ -611,6 +611,7 @@ public:
                 m_documentStrings.insert(pUnit->runtimeStrings[n]);
         }
         m_kinds.clear();
+        m_texts.clear();
         m_nObjects = m_nSlots = 0;
         m_nChunks = pMemory->blockAllocator.chunks.size() + pMemory->icAllocator.chunks.size();
         for (const QV4::BlockAllocator *pAllocator : {&pMemory->blockAllocator, &pMemory->icAllocator}) {
@@ -638,6 +639,10 @@ public:
         for (size_t n = 0; n < sorted.size() && n < nMaxKinds; ++n)
             std::printf("    %7zu objects %7zu slots  %s\n", sorted[n].second.nObjects, sorted[n].second.nSlots,
                         sorted[n].first.constData());
+        std::vector<std::pair<QByteArray, size_t>> texts(m_texts.begin(), m_texts.end());
+        std::sort(texts.begin(), texts.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+        for (size_t n = 0; n < texts.size() && n < nMaxKinds; ++n)
+            std::printf("    %7zu strings \"%s\"\n", texts[n].second, texts[n].first.constData());
     }
 
 private:
@@ -685,8 +690,25 @@ private:
         if (!pVTable)
             return QByteArrayLiteral("(no class)");
         const QByteArray name = pVTable->className;
+        if (m_fObjectKeys && (name == "Object" || name == "ArrayObject")) {
+            QByteArray keys = name + " {";
+            // The keys in the order of their slots, from the class's hash of them.
+            const QV4::Heap::InternalClass *pClass = pBase->internalClass;
+            const QV4::PropertyHashData *pHash = pClass->propertyTable.d;
+            std::map<uint, QByteArray> byIndex;
+            for (int n = 0; pHash && n < pHash->alloc; ++n) {
+                const QV4::PropertyHash::Entry &entry = pHash->entries[n];
+                if (entry.identifier.isValid() && entry.index < 4 && entry.index < pClass->size)
+                    byIndex[entry.index] = entry.identifier.toQString().toUtf8();
+            }
+            for (const auto &[nIndex, key] : byIndex)
+                keys += (nIndex ? "," : "") + key;
+            return keys + (pClass->size > 4 ? ",...}" : "}");
+        }
         if (name == "String" && m_documentStrings.contains(pBase))
             return QByteArrayLiteral("String of a compiled document");
+        if (name == "String" && m_fObjectKeys)
+            ++m_texts[static_cast<QV4::Heap::String *>(pBase)->toQString().left(48).toUtf8()];
         if (name == "QObjectWrapper")
             return name + ' ' + ClassOf(static_cast<QV4::Heap::QObjectWrapper *>(pBase)->object());
         if (name == "QQmlContextWrapper")
@@ -703,7 +725,10 @@ private:
         return name;
     }
 
+    // Plain objects by their first keys (SONAVIK_BENCH_HEAP_KEYS=1).
+    const bool m_fObjectKeys = qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_KEYS") == 1;
     std::map<QByteArray, Kind> m_kinds;
+    mutable std::map<QByteArray, size_t> m_texts;
     QSet<const QV4::Heap::Base *> m_documentStrings;
     std::vector<double> m_passMs;
     size_t m_nObjects = 0;
@@ -968,7 +993,7 @@ private:
     void Measure()
     {
         // The heap as the grid of All Channels leaves it, collected before the measured windows.
-        m_census.Take(qmlEngine(m_pGrid), 3);
+        m_census.Take(qmlEngine(m_pGrid), std::max(3, qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_PASSES")));
         m_nCensusStrips = CountStrips();
         if (s_options.fPointerOutside) {
             const QRect frame = m_pWindow->frameGeometry();
@@ -1080,7 +1105,7 @@ private:
                     static_cast<unsigned long long>(m_nUpdates), double(m_nUpdates) / m_wallSeconds,
                     m_nUpdates ? 1e6 * m_cpuSeconds / double(m_nUpdates) : 0.0);
         PrintItemCensus();
-        m_census.Print("after the steps", m_nCensusStrips, 30);
+        m_census.Print("after the steps", m_nCensusStrips, qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_KINDS") > 0 ? size_t(qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_KINDS")) : 30);
         std::printf("  rows changed again within one frame (both windows):");
         for (const ModelCount &count : m_counts)
             std::printf(" %s %llu of %llu (%.1f %%);", count.szName, static_cast<unsigned long long>(count.nRepeats),
