@@ -86,8 +86,8 @@
 #include <private/qv4engine_p.h>
 #include <private/qv4executablecompilationunit_p.h>
 #include <private/qv4function_p.h>
-#include <private/qv4internalclass_p.h>
 #include <private/qv4functionobject_p.h>
+#include <private/qv4internalclass_p.h>
 #include <private/qv4mm_p.h>
 #include <private/qv4qmlcontext_p.h>
 #include <private/qv4qobjectwrapper_p.h>
@@ -1105,7 +1105,10 @@ private:
                     static_cast<unsigned long long>(m_nUpdates), double(m_nUpdates) / m_wallSeconds,
                     m_nUpdates ? 1e6 * m_cpuSeconds / double(m_nUpdates) : 0.0);
         PrintItemCensus();
-        m_census.Print("after the steps", m_nCensusStrips, qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_KINDS") > 0 ? size_t(qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_KINDS")) : 30);
+        m_census.Print("after the steps", m_nCensusStrips,
+                       qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_KINDS") > 0
+                           ? size_t(qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_KINDS"))
+                           : 30);
         std::printf("  rows changed again within one frame (both windows):");
         for (const ModelCount &count : m_counts)
             std::printf(" %s %llu of %llu (%.1f %%);", count.szName, static_cast<unsigned long long>(count.nRepeats),
