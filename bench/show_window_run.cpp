@@ -57,10 +57,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QJSEngine>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -80,6 +82,15 @@
 
 #include <malloc.h>
 #include <unistd.h>
+
+#include <private/qv4engine_p.h>
+#include <private/qv4executablecompilationunit_p.h>
+#include <private/qv4function_p.h>
+#include <private/qv4functionobject_p.h>
+#include <private/qv4internalclass_p.h>
+#include <private/qv4mm_p.h>
+#include <private/qv4qmlcontext_p.h>
+#include <private/qv4qobjectwrapper_p.h>
 
 using namespace Orvo;
 using BenchSupport::CpuParts;
@@ -562,6 +573,170 @@ private:
     QThread *m_pRenderThread = nullptr;
 };
 
+// ---- the JavaScript heap ------------------------------------------------------------------------
+
+// What the QML engine's heap holds after a collection, and how long a collection takes: the
+// collector of Qt 6.4 stops the GUI thread for the whole heap at once. Objects are filed by kind,
+// the heap's own class name; a QObject's wrapper and a QML context (with its wrapper) by the class
+// of their QObject, a JavaScript function by its document. Read through the engine's private API
+// (Qt 6.4); GUI thread.
+class HeapCensus
+{
+public:
+    struct Kind
+    {
+        size_t nObjects = 0;
+        size_t nSlots = 0;
+    };
+
+    // Collects nPasses times in a row, timing each, and counts what stays.
+    void Take(QQmlEngine *pEngine, int nPasses)
+    {
+        QV4::MemoryManager *pMemory = pEngine ? pEngine->handle()->memoryManager : nullptr;
+        if (!pMemory)
+            return;
+        m_passMs.clear();
+        m_nUsedBefore = pMemory->getUsedMem();
+        for (int n = 0; n < nPasses; ++n) {
+            const qint64 nStart = NowNs();
+            pMemory->runGC();
+            m_passMs.push_back(double(NowNs() - nStart) / 1e6);
+        }
+        // The strings of the compiled documents' tables, which live as long as the documents.
+        m_documentStrings.clear();
+        QV4::ExecutionEngine *pV4 = pEngine->handle();
+        for (auto it = pV4->compilationUnits.begin(); it != pV4->compilationUnits.end(); ++it) {
+            const QV4::ExecutableCompilationUnit *pUnit = *it;
+            for (quint32 n = 0; pUnit->runtimeStrings && n < pUnit->data->stringTableSize; ++n)
+                m_documentStrings.insert(pUnit->runtimeStrings[n]);
+        }
+        m_kinds.clear();
+        m_texts.clear();
+        m_nObjects = m_nSlots = 0;
+        m_nChunks = pMemory->blockAllocator.chunks.size() + pMemory->icAllocator.chunks.size();
+        for (const QV4::BlockAllocator *pAllocator : {&pMemory->blockAllocator, &pMemory->icAllocator}) {
+            for (QV4::Chunk *pChunk : pAllocator->chunks)
+                CountChunk(pChunk);
+        }
+        for (const auto &huge : pMemory->hugeItemAllocator.chunks)
+            Count(huge.chunk->first(), huge.size / QV4::Chunk::SlotSize);
+    }
+
+    void Print(const char *szWhen, int nStrips, size_t nMaxKinds) const
+    {
+        if (m_passMs.empty())
+            return;
+        std::printf("  JavaScript heap %s: %zu objects in %zu slots (%zu chunks; %zu kB used before the first "
+                    "collection), %.1f objects per strip made (%d); collections of it:",
+                    szWhen, m_nObjects, m_nSlots, m_nChunks, m_nUsedBefore / 1024,
+                    nStrips > 0 ? double(m_nObjects) / nStrips : 0.0, nStrips);
+        for (double ms : m_passMs)
+            std::printf(" %.2f", ms);
+        std::printf(" ms\n");
+        std::vector<std::pair<QByteArray, Kind>> sorted(m_kinds.begin(), m_kinds.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto &a, const auto &b) { return a.second.nObjects > b.second.nObjects; });
+        for (size_t n = 0; n < sorted.size() && n < nMaxKinds; ++n)
+            std::printf("    %7zu objects %7zu slots  %s\n", sorted[n].second.nObjects, sorted[n].second.nSlots,
+                        sorted[n].first.constData());
+        std::vector<std::pair<QByteArray, size_t>> texts(m_texts.begin(), m_texts.end());
+        std::sort(texts.begin(), texts.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+        for (size_t n = 0; n < texts.size() && n < nMaxKinds; ++n)
+            std::printf("    %7zu strings \"%s\"\n", texts[n].second, texts[n].first.constData());
+    }
+
+private:
+    void CountChunk(QV4::Chunk *pChunk)
+    {
+        QV4::HeapItem *pBase = pChunk->realBase();
+        const size_t nFirst = QV4::Chunk::HeaderSize / QV4::Chunk::SlotSize;
+        for (size_t i = nFirst; i < QV4::Chunk::NumSlots; ++i) {
+            if (!QV4::Chunk::testBit(pChunk->objectBitmap, i))
+                continue;
+            size_t nSlots = 1;
+            while (i + nSlots < QV4::Chunk::NumSlots && QV4::Chunk::testBit(pChunk->extendsBitmap, i + nSlots))
+                ++nSlots;
+            Count(pBase + i, nSlots);
+            i += nSlots - 1;
+        }
+    }
+
+    void Count(QV4::HeapItem *pItem, size_t nSlots)
+    {
+        Kind &kind = m_kinds[KindOf(*pItem)];
+        ++kind.nObjects;
+        kind.nSlots += nSlots;
+        ++m_nObjects;
+        m_nSlots += nSlots;
+    }
+
+    // The class of a QObject, without the suffix of a QML document's type.
+    static QByteArray ClassOf(const QObject *pObject)
+    {
+        if (!pObject)
+            return QByteArrayLiteral("(gone)");
+        QByteArray name = pObject->metaObject()->className();
+        for (const char *szSuffix : {"_QMLTYPE_", "_QML_"}) {
+            const int n = name.indexOf(szSuffix);
+            if (n > 0)
+                name.truncate(n);
+        }
+        return name;
+    }
+
+    QByteArray KindOf(QV4::Heap::Base *pBase) const
+    {
+        const QV4::VTable *pVTable = pBase->internalClass ? pBase->internalClass->vtable : nullptr;
+        if (!pVTable)
+            return QByteArrayLiteral("(no class)");
+        const QByteArray name = pVTable->className;
+        if (m_fObjectKeys && (name == "Object" || name == "ArrayObject")) {
+            QByteArray keys = name + " {";
+            // The keys in the order of their slots, from the class's hash of them.
+            const QV4::Heap::InternalClass *pClass = pBase->internalClass;
+            const QV4::PropertyHashData *pHash = pClass->propertyTable.d;
+            std::map<uint, QByteArray> byIndex;
+            for (int n = 0; pHash && n < pHash->alloc; ++n) {
+                const QV4::PropertyHash::Entry &entry = pHash->entries[n];
+                if (entry.identifier.isValid() && entry.index < 4 && entry.index < pClass->size)
+                    byIndex[entry.index] = entry.identifier.toQString().toUtf8();
+            }
+            for (const auto &[nIndex, key] : byIndex)
+                keys += (nIndex ? "," : "") + key;
+            return keys + (pClass->size > 4 ? ",...}" : "}");
+        }
+        if (name == "String" && m_documentStrings.contains(pBase))
+            return QByteArrayLiteral("String of a compiled document");
+        if (name == "String" && m_fObjectKeys)
+            ++m_texts[static_cast<QV4::Heap::String *>(pBase)->toQString().left(48).toUtf8()];
+        if (name == "QObjectWrapper")
+            return name + ' ' + ClassOf(static_cast<QV4::Heap::QObjectWrapper *>(pBase)->object());
+        if (name == "QQmlContextWrapper")
+            return name + ' ' + ClassOf(static_cast<QV4::Heap::QQmlContextWrapper *>(pBase)->scopeObject.data());
+        if (name == "QmlContext") {
+            auto *pContext = static_cast<QV4::Heap::QmlContext *>(pBase);
+            return name + ' ' + (pContext->qml() ? ClassOf(pContext->qml()->scopeObject.data()) : QByteArray());
+        }
+        if (pVTable->isFunctionObject && name != "QObjectMethod") {
+            const QV4::Function *pFunction = static_cast<QV4::Heap::FunctionObject *>(pBase)->function;
+            if (pFunction && pFunction->executableCompilationUnit())
+                return name + ' ' + QFileInfo(pFunction->sourceFile()).fileName().toUtf8();
+        }
+        return name;
+    }
+
+    // Plain objects by their first keys (SONAVIK_BENCH_HEAP_KEYS=1).
+    const bool m_fObjectKeys = qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_KEYS") == 1;
+    std::map<QByteArray, Kind> m_kinds;
+    mutable std::map<QByteArray, size_t> m_texts;
+    QSet<const QV4::Heap::Base *> m_documentStrings;
+    std::vector<double> m_passMs;
+    size_t m_nObjects = 0;
+    size_t m_nSlots = 0;
+    size_t m_nChunks = 0;
+    size_t m_nUsedBefore = 0;
+};
+
 // What the stores' models report as changed while the run counts.
 struct ModelCount
 {
@@ -817,6 +992,9 @@ private:
 
     void Measure()
     {
+        // The heap as the grid of All Channels leaves it, collected before the measured windows.
+        m_census.Take(qmlEngine(m_pGrid), std::max(3, qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_PASSES")));
+        m_nCensusStrips = CountStrips();
         if (s_options.fPointerOutside) {
             const QRect frame = m_pWindow->frameGeometry();
             const QRect inner = m_pWindow->geometry();
@@ -927,6 +1105,10 @@ private:
                     static_cast<unsigned long long>(m_nUpdates), double(m_nUpdates) / m_wallSeconds,
                     m_nUpdates ? 1e6 * m_cpuSeconds / double(m_nUpdates) : 0.0);
         PrintItemCensus();
+        m_census.Print("after the steps", m_nCensusStrips,
+                       qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_KINDS") > 0
+                           ? size_t(qEnvironmentVariableIntValue("SONAVIK_BENCH_HEAP_KINDS"))
+                           : 30);
         std::printf("  rows changed again within one frame (both windows):");
         for (const ModelCount &count : m_counts)
             std::printf(" %s %llu of %llu (%.1f %%);", count.szName, static_cast<unsigned long long>(count.nRepeats),
@@ -1074,6 +1256,23 @@ private:
                     nItems, nShown, nDrawing, nStrips, nStripsShown, nInStrips, nTx, nRx, nInStrips - nTx - nRx);
     }
 
+    // The strips made in the window.
+    int CountStrips() const
+    {
+        int nStrips = 0;
+        std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *pItem) {
+            if (pItem->objectName() == QLatin1String("channelStrip")) {
+                ++nStrips;
+                return;
+            }
+            const QList<QQuickItem *> children = pItem->childItems();
+            for (const QQuickItem *pChild : children)
+                walk(pChild);
+        };
+        walk(m_pWindow->contentItem());
+        return nStrips;
+    }
+
     // The channels of the cells the grid shows (a cell shows a card until its strip is complete).
     QSet<QString> ShownChannelIds() const
     {
@@ -1168,6 +1367,8 @@ private:
     };
 
     EventRecorder m_recorder;
+    HeapCensus m_census;
+    int m_nCensusStrips = 0;
     LatenessProbe m_probe;
     FrameClock m_frames;
     const double m_fromMain;

@@ -24,15 +24,14 @@ QtObject {
             vault.CheckIn(key)
     }
 
-    function checkOut() {
-        deviceAttributes = vault ? vault.CheckOut(uuid) : defaultAttributes
-    }
-
+    // The check-out is written out in both handlers rather than kept as a function: each function
+    // of a QML object is a JavaScript function object (and its prototype) of every instance, and
+    // a strip holds several of these objects.
     onUuidChanged: {
         if (!completed)
             return
         checkinDataObject()
-        checkOut()
+        deviceAttributes = vault ? vault.CheckOut(uuid) : defaultAttributes
     }
 
     // Keys bound at creation are checked out once the object (and its vault) is complete.
@@ -40,7 +39,7 @@ QtObject {
     Component.onCompleted: {
         completed = true
         if (uuid !== defaultUuid)
-            checkOut()
+            deviceAttributes = vault ? vault.CheckOut(uuid) : defaultAttributes
     }
 
     Component.onDestruction: checkinDataObject()

@@ -116,15 +116,17 @@ Item {
             const tx = { txLiveData: strip.txLiveData }
             const txChannel = { txLiveData: strip.txLiveData, channelLiveData: strip.channelLiveData }
             const rx = { rxChannelLiveData: strip.rxChannelLiveData, rxUnitLiveData: strip.rxUnitLiveData }
-            function entry(name, properties) {
-                return { source: "qrc:/Views/" + name, properties: properties }
+            // Sources are written out whole: a text made here would be a string of every strip's
+            // heap, where a literal is one string of the document.
+            function entry(source, properties) {
+                return { source: source, properties: properties }
             }
-            const zeltCommand = entry("ZeltTransmitterCommandWidget", tx)
-            const rezizeMonitor = entry("RezizeReceiverMonitorWidget", rx)
-            const zeltSettings = entry("ZeltTransmitterSettingsWidget", txChannel)
-            const rezizeSettings = entry("RezizeReceiverSettingsWidget", rx)
-            const zeltInfo = entry("ZeltTransmitterInfoWidget", tx)
-            const rezizeInfo = entry("RezizeReceiverInfoWidget", rx)
+            const zeltCommand = entry("qrc:/Views/ZeltTransmitterCommandWidget", tx)
+            const rezizeMonitor = entry("qrc:/Views/RezizeReceiverMonitorWidget", rx)
+            const zeltSettings = entry("qrc:/Views/ZeltTransmitterSettingsWidget", txChannel)
+            const rezizeSettings = entry("qrc:/Views/RezizeReceiverSettingsWidget", rx)
+            const zeltInfo = entry("qrc:/Views/ZeltTransmitterInfoWidget", tx)
+            const rezizeInfo = entry("qrc:/Views/RezizeReceiverInfoWidget", rx)
             return [
                 {
                     icon: Style.icons.home,
@@ -132,15 +134,15 @@ Item {
                         unknown: zeltCommand,
                         zeltTransmitter: zeltCommand,
                         rezizeTransmitter: {
-                            showlink: entry("RezizeTransmitterCommandWidget", tx),
-                            noShowlink: entry("RezizeTransmitterCommandWidgetNoShowlink", tx)
+                            showlink: entry("qrc:/Views/RezizeTransmitterCommandWidget", tx),
+                            noShowlink: entry("qrc:/Views/RezizeTransmitterCommandWidgetNoShowlink", tx)
                         }
                     },
                     rxWidgetInfo: {
                         unknown: rezizeMonitor,
                         rezizeReceiver: rezizeMonitor,
-                        kv70SlxdReceiver: entry("Kv70SlxdReceiverMonitorWidget", rx),
-                        em373xReceiver: entry("SennheiserReceiverMonitorWidget", rx)
+                        kv70SlxdReceiver: entry("qrc:/Views/Kv70SlxdReceiverMonitorWidget", rx),
+                        em373xReceiver: entry("qrc:/Views/SennheiserReceiverMonitorWidget", rx)
                     }
                 },
                 {
@@ -148,13 +150,13 @@ Item {
                     txWidgetInfo: {
                         unknown: zeltSettings,
                         zeltTransmitter: zeltSettings,
-                        rezizeTransmitter: entry("RezizeTransmitterSettingsWidget", txChannel)
+                        rezizeTransmitter: entry("qrc:/Views/RezizeTransmitterSettingsWidget", txChannel)
                     },
                     rxWidgetInfo: {
                         unknown: rezizeSettings,
                         rezizeReceiver: rezizeSettings,
                         kv70SlxdReceiver: rezizeSettings,
-                        em373xReceiver: entry("SennheiserReceiverSettingsWidget", rx)
+                        em373xReceiver: entry("qrc:/Views/SennheiserReceiverSettingsWidget", rx)
                     }
                 },
                 {
@@ -162,13 +164,13 @@ Item {
                     txWidgetInfo: {
                         unknown: zeltInfo,
                         zeltTransmitter: zeltInfo,
-                        rezizeTransmitter: entry("RezizeTransmitterInfoWidget", tx)
+                        rezizeTransmitter: entry("qrc:/Views/RezizeTransmitterInfoWidget", tx)
                     },
                     rxWidgetInfo: {
                         unknown: rezizeInfo,
                         rezizeReceiver: rezizeInfo,
-                        kv70SlxdReceiver: entry("Kv70SlxdReceiverInfoWidget", rx),
-                        em373xReceiver: entry("SennheiserReceiverInfoWidget", rx)
+                        kv70SlxdReceiver: entry("qrc:/Views/Kv70SlxdReceiverInfoWidget", rx),
+                        em373xReceiver: entry("qrc:/Views/SennheiserReceiverInfoWidget", rx)
                     }
                 }
             ]

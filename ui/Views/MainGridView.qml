@@ -161,8 +161,10 @@ Page {
             // Taken when the cell is made, so that the cell reaches it while the grid goes too.
             readonly property var demolition: root.stripDemolition
             // Whether the cell may start building its strip now: while shown, or while no other
-            // strip is being built.
-            readonly property bool stripWanted: visible || root.stripBuildsPending === 0
+            // strip is being built; and only once the strips of the cells that went are destroyed,
+            // so that the heap never holds the strips of both grids (its collection stops the
+            // thread for all the objects it holds).
+            readonly property bool stripWanted: (visible || root.stripBuildsPending === 0) && demolition.count === 0
 
             // The strip whose height the cell has: its strip once complete, kept when the cell hands
             // it over (which it does as the view removes the cell, in the middle of laying out this
@@ -186,7 +188,7 @@ Page {
             // start it once the view has placed them (it places a cell after making it), when
             // they are shown or when it is their turn.
             Component.onCompleted: {
-                makeStripHolder(!root.stripsBuiltAsynchronously)
+                root.makeStripHolder(cell, !root.stripsBuiltAsynchronously)
                 if (root.stripsBuiltAsynchronously)
                     root.requestStripStarts()
             }
@@ -195,12 +197,6 @@ Page {
             onStripWantedChanged: {
                 if (stripWanted)
                     root.requestStripStarts()
-            }
-            Connections {
-                target: root
-                function onStripStartsDue() {
-                    cell.startStrip()
-                }
             }
             onStripChanged: {
                 if (!strip)
@@ -234,33 +230,6 @@ Page {
                     root.requestStripStarts()
             }
 
-            function makeStripHolder(active: bool) {
-                const holder = stripHolderComponent.createObject(null, {
-                    channelId: cell.channelId,
-                    asynchronous: root.stripsBuiltAsynchronously,
-                    active: active
-                })
-                if (!holder) {
-                    console.warn("Cannot create the channel strip of " + cell.channelId + ": "
-                                 + stripHolderComponent.errorString())
-                    return
-                }
-                holder.parent = cell
-                heightSource = null
-                stripHolder = holder
-            }
-
-            // Starts the strip once the cell wants it; a cell that handed its strip over early and
-            // is still in view makes a new one.
-            function startStrip() {
-                if (!stripWanted || (stripHolder && stripHolder.active))
-                    return
-                if (stripHolder)
-                    stripHolder.active = true
-                else if (!root.leavesViewCache(index))
-                    makeStripHolder(true)
-            }
-
             function releaseStrip() {
                 if (!stripHolder)
                     return
@@ -288,15 +257,58 @@ Page {
     // whole. The page counts the strips being built.
     property int stripBuildsPending: 0
 
+    // The cells' work is done here, with the cell as an argument, rather than by functions (and
+    // a Connections) of each cell: every function of a QML object is a JavaScript function object
+    // (with its prototype) of each instance, which the garbage collection walks every time.
+    function makeStripHolder(cell, active: bool) {
+        const holder = stripHolderComponent.createObject(null, {
+            channelId: cell.channelId,
+            asynchronous: root.stripsBuiltAsynchronously,
+            active: active
+        })
+        if (!holder) {
+            console.warn("Cannot create the channel strip of " + cell.channelId + ": "
+                         + stripHolderComponent.errorString())
+            return
+        }
+        holder.parent = cell
+        cell.heightSource = null
+        cell.stripHolder = holder
+    }
+
+    // Starts a cell's strip once the cell wants it; a cell that handed its strip over early and
+    // is still in view makes a new one.
+    function startStrip(cell) {
+        if (!cell.stripWanted || (cell.stripHolder && cell.stripHolder.active))
+            return
+        if (cell.stripHolder)
+            cell.stripHolder.active = true
+        else if (!leavesViewCache(cell.index))
+            makeStripHolder(cell, true)
+    }
+
+    // Counts a holder's strip in the strips being built while it loads.
+    function countStripBuild(holder, loading: bool) {
+        if (loading === holder.building)
+            return
+        holder.building = loading
+        stripBuildsPending += loading ? 1 : -1
+    }
+
     // Asks the cells to start the strips they want, once the view has placed them.
-    signal stripStartsDue()
     function requestStripStarts() {
         stripStartTimer.start()
     }
     Timer {
         id: stripStartTimer
         interval: 0
-        onTriggered: root.stripStartsDue()
+        onTriggered: {
+            const cells = grid.contentItem.children
+            for (let n = 0; n < cells.length; ++n) {
+                if (cells[n].objectName === "channelCell")
+                    root.startStrip(cells[n])
+            }
+        }
     }
     Component {
         id: stripHolderComponent
@@ -319,15 +331,10 @@ Page {
                     }
                 }
             }
-            onStatusChanged: counted(status === Loader.Loading)
-            Component.onDestruction: counted(false)
-
-            function counted(loading: bool) {
-                if (loading === building)
-                    return
-                building = loading
+            onStatusChanged: root.countStripBuild(stripLoader, status === Loader.Loading)
+            Component.onDestruction: {
                 if (root)
-                    root.stripBuildsPending += loading ? 1 : -1
+                    root.countStripBuild(stripLoader, false)
             }
         }
     }
@@ -355,7 +362,8 @@ Page {
 
             Timer {
                 id: demolitionTimer
-                interval: 10
+                // Faster while no strip is being built (the cells wait for the demolition).
+                interval: root.stripBuildsPending > 0 ? 10 : 4
                 repeat: true
                 onTriggered: {
                     const rest = demolition.holders.slice()

@@ -235,6 +235,60 @@ TestCase {
         compare(stripIds(grid), [a])
     }
 
+    // At a scene switch the cells of the new scene start their strips only once the strips of the
+    // cells that went are destroyed, so that the two grids' strips are never alive together; every
+    // new cell then ends with its strip.
+    function test_stripsWaitForTheDemolition() {
+        AppActions.AddSceneToInventory({ name: "Front" })
+        AppActions.AddSceneToInventory({ name: "Back" })
+        const front = ChannelStore.FindScene("name", "Front")
+        const back = ChannelStore.FindScene("name", "Back")
+        for (let i = 0; i < 6; ++i) {
+            addChannel("f" + i, [front])
+            addChannel("b" + i, [back])
+        }
+        AppActions.SetStoreConfigRequest("channelStore", {}, "selectedScene", front)
+        const view = createTemporaryObject(gridComponent, testCase)
+        const grid = findChild(view, "mainGrid")
+        tryCompare(grid, "count", 6)
+        function allBuilt() {
+            for (let k = 0; k < grid.count; ++k) {
+                const cell = grid.itemAtIndex(k)
+                if (!cell || cell.strip === null)
+                    return false
+            }
+            return true
+        }
+        tryVerify(allBuilt, 10000, "the first scene's strips are complete")
+        tryCompare(view, "stripsBuiltAsynchronously", true)
+        const demolition = view.stripDemolition
+        const seen = { demolished: 0, builtWhileDemolishing: 0, builds: 0 }
+        function check() {
+            seen.demolished = Math.max(seen.demolished, demolition.count)
+            if (view.stripBuildsPending > 0) {
+                ++seen.builds
+                if (demolition.count > 0)
+                    ++seen.builtWhileDemolishing
+            }
+        }
+        demolition.countChanged.connect(check)
+        view.stripBuildsPendingChanged.connect(check)
+        const before = stripIds(grid)
+        AppActions.SetStoreConfigRequest("channelStore", {}, "selectedScene", back)
+        tryVerify(function () {
+            return grid.count === 6 && stripIds(grid).every(id => !before.includes(id)) && allBuilt()
+                    && demolition.count === 0
+        }, 10000, "the second scene's strips are complete, the first scene's destroyed")
+        demolition.countChanged.disconnect(check)
+        view.stripBuildsPendingChanged.disconnect(check)
+        compare(demolition.count, 0)
+        verify(seen.demolished > 0, "the first scene's strips went to the demolition")
+        verify(seen.builds > 0, "the second scene's strips were built asynchronously")
+        compare(seen.builtWhileDemolishing, 0)
+        for (let n = 0; n < 6; ++n)
+            verify(grid.itemAtIndex(n).channelId !== "" && grid.itemAtIndex(n).strip.channelId === grid.itemAtIndex(n).channelId)
+    }
+
     // Newest first unless a sorter says otherwise; only the active scene's channels.
     function test_orderAndScene() {
         AppActions.AddSceneToInventory({ name: "Band" })
