@@ -5,9 +5,12 @@
 // hands parts of its fills to it and waits for them (the start-up keeps it to one thread): work of
 // the program there would hold the painting of a frame up behind it.
 //
-// Ownership: one pool for the process, made at its first use, destroyed at process exit, when it
-// waits for the tasks that still run. Thread: any thread may start tasks on it. Failure: none of
-// its own; a task's failure is the task's to report.
+// Ownership: one pool for the process, made at its first use, destroyed at process exit. When the
+// application object goes, the pool waits for every task that still runs or waits to run, so that
+// none outlives the application object or runs into the destruction of the statics; a task must
+// therefore end on its own (its own time-out) and never wait for the application's thread.
+// Thread: any thread may start tasks on it. Failure: none of its own; a task's failure is the
+// task's to report.
 
 class QThreadPool;
 

@@ -153,6 +153,32 @@ private Q_SLOTS:
         QCOMPARE(available.count(), 1);
         QVERIFY(store.StartAppUpdate());
     }
+
+    void theApplicationStoreGoesWhileItsCheckRuns()
+    {
+        // The check works on copies of what it reads: the store may go while the tool still runs,
+        // and the check then ends with nothing of the store to reach.
+        const QString sGate = m_tools.filePath("gate");
+        const QString sDone = m_tools.filePath("done");
+        const QString sTool = Tool(
+            "outlived", QStringLiteral("[ \"$1\" = --updater ] && exit 0; while [ ! -e '%1' ]; do sleep 0.05; done; "
+                                       "echo 'version 4'; touch '%2'")
+                            .arg(sGate, sDone));
+        QStringList log;
+        auto pStore = std::make_unique<TestSupport::AppStoreUnderTest>(TestSupport::TestStoreCreators(&log),
+                                                                       MaintenanceTool(sTool));
+        pStore->InitializeApplication();
+        pStore->CheckForAppUpdate();
+        // The tool writes its arguments first: it runs.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(sTool + ".args"), 30000);
+        pStore.reset();
+
+        QVERIFY(TestSupport::WriteFile(sGate, "open"));
+        QVERIFY(Utils::BackgroundPool().waitForDone(30000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(QFileInfo::exists(sDone));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMaintenanceTool)

@@ -210,19 +210,21 @@ private Q_SLOTS:
         QVERIFY2(Utils::IsSameValue(actual, expected), qPrintable(actual.toString()));
     }
 
+    // The lines of one read are taken in the first parse run or in the runs after it: on a slow
+    // machine (a sanitizer's build) the first run's slice can end before the last line.
     void versionTexts()
     {
         ScriptedGateway gateway;
         gateway.ForceMode(Mode::Terminal);
         gateway.Feed(FakeZeltGateway::BuildRegisterValueLine(3, QStringLiteral("1"))
                      + FakeZeltGateway::BuildRegisterValueLine(4, QStringLiteral("10")));
-        QCOMPARE(gateway.GetValue(Item::sFirmwareVersion).toString(), QStringLiteral("1.10"));
+        QTRY_COMPARE(gateway.GetValue(Item::sFirmwareVersion).toString(), QStringLiteral("1.10"));
         gateway.Feed(FakeZeltGateway::BuildRegisterValueLine(5, QStringLiteral("4")));
         QCOMPARE(gateway.GetValue(Item::sFirmwareVersion).toString(), QStringLiteral("1.10.4"));
         gateway.Feed(FakeZeltGateway::BuildRegisterValueLine(14, QStringLiteral("1"))
                      + FakeZeltGateway::BuildRegisterValueLine(15, QStringLiteral("11"))
                      + FakeZeltGateway::BuildRegisterValueLine(16, QStringLiteral("2")));
-        QCOMPARE(gateway.GetValue(Item::sBootloaderVersion).toString(), QStringLiteral("1.11.2"));
+        QTRY_COMPARE(gateway.GetValue(Item::sBootloaderVersion).toString(), QStringLiteral("1.11.2"));
     }
 
     void broadcastStopSupport_data()
