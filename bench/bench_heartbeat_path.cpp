@@ -666,6 +666,14 @@ BENCHMARK(BM_WholePath_CounterOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmar
 // own, their heartbeats in turn: between two heartbeats of one transmitter those of all the others
 // pass, as in a show, so that its tree, its mapping and its row have left the processor's cache. The
 // time is per heartbeat; the typical stream of each transmitter.
+// One heartbeat of the turns, a function of its own so that a profiler can count its calls and what
+// they cost apart from the set-up (valgrind --tool=callgrind --toggle-collect='*TakeTurn*').
+[[gnu::noinline]] void TakeTurn(const QSharedPointer<ZeltTransmitter> &pDevice,
+                                const Orvo::DevicePayload::Ptr_t &pRelay)
+{
+    pDevice->RequestSendDevicePayload(pRelay);
+}
+
 void BM_WholePath_Typical_Turns(benchmark::State &state)
 {
     const int rows = int(state.range(0));
@@ -697,13 +705,19 @@ void BM_WholePath_Typical_Turns(benchmark::State &state)
                 ZeltTest::HeartbeatFrame(HeartbeatFor(Stream_e::Typical, i), transmitterId, 0, true);
             transmitter.relays.push_back(ZeltTest::Relay(kGateway, sTransmitterId, frame, i % 2 ? -63 : -60, 5));
         }
-        transmitter.pDevice->RequestSendDevicePayload(transmitter.relays[0]);
+    }
+    // Past the first heartbeats, whose writes settle the attributes that a transmitter then leaves
+    // alone: the turns measure the steady show.
+    constexpr int kSettleTurns = 4;
+    for (int nTurn = 0; nTurn < kSettleTurns; ++nTurn) {
+        for (Transmitter_t &transmitter : transmitters)
+            transmitter.pDevice->RequestSendDevicePayload(transmitter.relays[nTurn]);
     }
     nUpdates = 0;
-    size_t nTurn = 1;
+    size_t nTurn = kSettleTurns;
     int row = 0;
     for (auto _ : state) {
-        transmitters[row].pDevice->RequestSendDevicePayload(transmitters[row].relays[nTurn % kTurnRelays]);
+        TakeTurn(transmitters[row].pDevice, transmitters[row].relays[nTurn % kTurnRelays]);
         if (++row == rows) {
             row = 0;
             ++nTurn;
