@@ -253,6 +253,8 @@ HeartbeatMapping::HeartbeatMapping(Attributes &tree) : m_tree(tree)
     static_assert(kSlotCount <= 128, "one bit per write in the two words of a SlotMask_t");
     m_alwaysNew.Set(kHeartbeatCounter, true);
     m_alwaysNew.Set(kLastHeartbeat, true);
+    for (int id = 0; id < kBatteryVoltage; ++id)
+        m_settingWrites.Set(id, true);
 }
 
 void HeartbeatMapping::Resolve()
@@ -443,7 +445,33 @@ auto FieldsButCounter(const TransmitterDevicePayload::Packet::Payload::Heartbeat
                     h.rfModemPowerOuter, h.mcuTemperature, h.hardwareVersionMinor, h.faultCounter, h.lowFreqRolloff);
 }
 
+// Every field of the record that UpdateProperties, UpdateConfigConstraints or UpdateConfig read (and
+// those of no operation): all but the counter and the readings of UpdateStatus. The status bits hold
+// the power and mute modes as well.
+auto FieldsButReadings(const TransmitterDevicePayload::Packet::Payload::Heartbeat_t &h)
+{
+    return std::tie(h.productId, h.firmwareVersionMajor, h.hardwareVersionMajor, h.lastRssi, h.statusBits,
+                    h.firmwareVersionMinor, h.firmwareVersionRevision, h.firmwareSideVersion, h.hardwareFeatures,
+                    h.audioMicGain, h.rfModemChannel, h.rfModemPowerInner, h.ledEnable, h.sleepWakeInterval,
+                    h.sleepWakeDuration, h.frequency, h.frequencyMin, h.frequencyMax, h.frequencyStep, h.groupMask,
+                    h.uiFeatureBitMask, h.reserved32, h.paPowerCount, h.paPowerSelected, h.paPowerLevel1,
+                    h.paPowerLevel2, h.paPowerLevel3, h.paPowerLevel4, h.paPowerLevel5, h.compandingTableAvailable,
+                    h.compandingTableSelected, h.name, h.reserved8, h.uiType, h.batteryDesignedCapacity,
+                    h.rfModemPowerOuter, h.hardwareVersionMinor, h.lowFreqRolloff);
+}
+
 } // namespace
+
+void HeartbeatMapping::ReadUnknownUiType(const Heartbeat_t &heartbeat)
+{
+    // (A UI type that the codec knows gives no line, so the mask is read only for one it does not.)
+    if (heartbeat.uiType > PushMicrophoneUi) {
+        QVariant unused[7];
+        ParseUiFeatureMaskProperties(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[0], unused[1]);
+        ParseUiFeatureMaskConfig(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[2], unused[3], unused[4],
+                                 unused[5], unused[6]);
+    }
+}
 
 bool HeartbeatMapping::AllSlotsUnchanged()
 {
@@ -512,13 +540,7 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
     // changed since: every other write would be left out one by one, so only these four are made.
     // The UI mask is still read, for the debug line of a UI type that the codec does not know.
     if (fSameButCounter && (fKnownCurrent || AllSlotsUnchanged())) {
-        // (A UI type that the codec knows gives no line, so the mask is read only for one it does not.)
-        if (heartbeat.uiType > PushMicrophoneUi) {
-            QVariant unused[7];
-            ParseUiFeatureMaskProperties(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[0], unused[1]);
-            ParseUiFeatureMaskConfig(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[2], unused[3], unused[4],
-                                     unused[5], unused[6]);
-        }
+        ReadUnknownUiType(heartbeat);
         Write(kHeartbeatCounter, Int(heartbeat.heartbeatCounter), views);
         Write(kLastHeartbeat, now, views);
         Write(kInControlRange, true, views);
@@ -536,9 +558,20 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
         // Each write whose fields are those of the last record, into an attribute that nothing
         // changed since, is left out before its value is made (Unchanged).
         m_pLast = m_fLastApplied ? &m_lastHeartbeat : nullptr;
-        MapProperties(heartbeat, fSecured, views);
-        MapConfigConstraints(heartbeat.productId, views);
-        MapConfig(heartbeat, linkId, views);
+        // A record whose settings, versions and limits are those of the last one (only its readings
+        // moved), into attributes of theirs that are all known current: each of their writes would be
+        // left out one by one, so they are marked left out at once and only the readings are mapped.
+        const bool fSettingsSame = m_pLast && fSecured == m_fLastSecured && linkId == m_wLastLinkId
+                                   && FieldsButReadings(heartbeat) == FieldsButReadings(m_lastHeartbeat)
+                                   && !(m_settingWrites & ~m_knownCurrent).Any();
+        if (fSettingsSame) {
+            ReadUnknownUiType(heartbeat);
+            m_leftOut = m_leftOut | m_settingWrites;
+        } else {
+            MapProperties(heartbeat, fSecured, views);
+            MapConfigConstraints(heartbeat.productId, views);
+            MapConfig(heartbeat, linkId, views);
+        }
         MapStatus(heartbeat, now, views);
         m_pLast = nullptr;
         m_nShortApplies = 0;

@@ -125,6 +125,7 @@ private:
             m_words[id / 64] = fOn ? (m_words[id / 64] | bit) : (m_words[id / 64] & ~bit);
         }
         void Clear() { m_words[0] = m_words[1] = 0; }
+        bool Any() const { return (m_words[0] | m_words[1]) != 0; }
         SlotMask_t operator&(const SlotMask_t &other) const
         {
             return {m_words[0] & other.m_words[0], m_words[1] & other.m_words[1]};
@@ -170,6 +171,9 @@ private:
     SlotMask_t LikelyWritten() const { return m_alwaysNew | ~m_settled; }
     // Whether every attribute was found, written and left alone since.
     bool AllSlotsUnchanged();
+    // Reads the UI feature mask of a UI type that the codec does not know, for its debug line, when
+    // the writes that would read it are left out.
+    static void ReadUnknownUiType(const Heartbeat_t &heartbeat);
     // Counts the Applies in which each attribute was not written and lets the idle ones release
     // their spare maps.
     void NoteIdleSlots();
@@ -223,6 +227,8 @@ private:
     SlotMask_t m_leftOut;
     // The writes whose attribute has not moved for s_nIdleApplies Applies in a row (nIdleApplies).
     SlotMask_t m_settled;
+    // The writes of UpdateProperties, UpdateConfigConstraints and UpdateConfig.
+    SlotMask_t m_settingWrites;
     TextMemo_t m_firmwareVersionTexts;
     TextMemo_t m_hardwareVersionTexts;
     quint64 m_nStructureVersion = 0;
