@@ -445,19 +445,19 @@ auto FieldsButCounter(const TransmitterDevicePayload::Packet::Payload::Heartbeat
                     h.rfModemPowerOuter, h.mcuTemperature, h.hardwareVersionMinor, h.faultCounter, h.lowFreqRolloff);
 }
 
-// Every field of the record that UpdateProperties, UpdateConfigConstraints or UpdateConfig read (and
-// those of no operation): all but the counter and the readings of UpdateStatus. The status bits hold
-// the power and mute modes as well.
-auto FieldsButReadings(const TransmitterDevicePayload::Packet::Payload::Heartbeat_t &h)
+// Every field of the record that UpdateProperties, UpdateConfigConstraints or UpdateConfig read: all
+// but the counter, the readings of UpdateStatus and the fields that no operation reads (the last RSSI
+// the transmitter heard, the side version byte, the reserved bytes). The status bits hold the power
+// and mute modes besides the status flags.
+auto SettingFields(const TransmitterDevicePayload::Packet::Payload::Heartbeat_t &h)
 {
-    return std::tie(h.productId, h.firmwareVersionMajor, h.hardwareVersionMajor, h.lastRssi, h.statusBits,
-                    h.firmwareVersionMinor, h.firmwareVersionRevision, h.firmwareSideVersion, h.hardwareFeatures,
-                    h.audioMicGain, h.rfModemChannel, h.rfModemPowerInner, h.ledEnable, h.sleepWakeInterval,
-                    h.sleepWakeDuration, h.frequency, h.frequencyMin, h.frequencyMax, h.frequencyStep, h.groupMask,
-                    h.uiFeatureBitMask, h.reserved32, h.paPowerCount, h.paPowerSelected, h.paPowerLevel1,
-                    h.paPowerLevel2, h.paPowerLevel3, h.paPowerLevel4, h.paPowerLevel5, h.compandingTableAvailable,
-                    h.compandingTableSelected, h.name, h.reserved8, h.uiType, h.batteryDesignedCapacity,
-                    h.rfModemPowerOuter, h.hardwareVersionMinor, h.lowFreqRolloff);
+    return std::tie(h.productId, h.firmwareVersionMajor, h.hardwareVersionMajor, h.statusBits, h.firmwareVersionMinor,
+                    h.firmwareVersionRevision, h.hardwareFeatures, h.audioMicGain, h.rfModemChannel,
+                    h.rfModemPowerInner, h.ledEnable, h.sleepWakeInterval, h.sleepWakeDuration, h.frequency,
+                    h.frequencyMin, h.frequencyMax, h.frequencyStep, h.groupMask, h.uiFeatureBitMask, h.paPowerCount,
+                    h.paPowerSelected, h.paPowerLevel1, h.paPowerLevel2, h.paPowerLevel3, h.paPowerLevel4,
+                    h.paPowerLevel5, h.compandingTableAvailable, h.compandingTableSelected, h.name, h.uiType,
+                    h.batteryDesignedCapacity, h.rfModemPowerOuter, h.hardwareVersionMinor, h.lowFreqRolloff);
 }
 
 } // namespace
@@ -562,7 +562,7 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
         // moved), into attributes of theirs that are all known current: each of their writes would be
         // left out one by one, so they are marked left out at once and only the readings are mapped.
         const bool fSettingsSame = m_pLast && fSecured == m_fLastSecured && linkId == m_wLastLinkId
-                                   && FieldsButReadings(heartbeat) == FieldsButReadings(m_lastHeartbeat)
+                                   && SettingFields(heartbeat) == SettingFields(m_lastHeartbeat)
                                    && !(m_settingWrites & ~m_knownCurrent).Any();
         if (fSettingsSame) {
             ReadUnknownUiType(heartbeat);

@@ -631,6 +631,9 @@ private Q_SLOTS:
             {"ui type", [](Heartbeat_t &h) { h.uiType = uint8_t(h.uiType + 1); }},
             {"designed capacity", [](Heartbeat_t &h) { h.batteryDesignedCapacity += 10; }},
             {"low frequency rolloff", [](Heartbeat_t &h) { h.lowFreqRolloff ^= 0x09; }},
+            // Fields that no write reads.
+            {"last rssi", [](Heartbeat_t &h) { h.lastRssi = int8_t(h.lastRssi - 7); }},
+            {"side version byte", [](Heartbeat_t &h) { h.firmwareSideVersion = uint8_t(h.firmwareSideVersion + 1); }},
         };
         for (const auto &[szName, change] : changes)
             QTest::newRow(szName) << change;
