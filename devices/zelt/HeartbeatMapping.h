@@ -31,7 +31,10 @@ namespace Zelt {
 // changed since. Apply goes one step further for a record that follows the one it mapped last: a
 // write whose record fields are those of the last record, into an attribute that nothing changed
 // since, is left out before its value is even made, so a heartbeat in which only the readings moved
-// makes and compares only those. While nothing but the mapping wrote the tree since the last Apply
+// makes and compares only those; when all of the fields that the writes of UpdateProperties,
+// UpdateConfigConstraints and UpdateConfig read are those of the last record and all their attributes
+// are known current, those writes are left out together, without a look at each. While nothing but
+// the mapping wrote the tree since the last Apply
 // (by the tree's count of writes, less the writes that the caller excused with DiscountWrites), an
 // attribute that Apply found or left current is known to be so without a look at it, unless another
 // write of the mapping goes to the same attribute. An attribute that the tree lacks is written
