@@ -662,6 +662,72 @@ void BM_WholePath_CounterOnly(benchmark::State &state)
 }
 BENCHMARK(BM_WholePath_CounterOnly)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
+// The whole path for as many transmitters as the grid has rows, each with a tree and a row of its
+// own, their heartbeats in turn: between two heartbeats of one transmitter those of all the others
+// pass, as in a show, so that its tree, its mapping and its row have left the processor's cache. The
+// time is per heartbeat; the typical stream of each transmitter.
+// One heartbeat of the turns, a function of its own so that a profiler can count its calls and what
+// they cost apart from the set-up (valgrind --tool=callgrind --toggle-collect='*TakeTurn*').
+[[gnu::noinline]] void TakeTurn(const QSharedPointer<ZeltTransmitter> &pDevice,
+                                const Orvo::DevicePayload::Ptr_t &pRelay)
+{
+    pDevice->RequestSendDevicePayload(pRelay);
+}
+
+void BM_WholePath_Typical_Turns(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    Grid grid(rows);
+    struct Transmitter_t
+    {
+        QSharedPointer<ZeltTransmitter> pDevice;
+        std::vector<Orvo::DevicePayload::Ptr_t> relays;
+    };
+    // Fewer relays per transmitter than the single runs: 2 alternate, and the counter goes up by
+    // cycling through them with a fresh one each turn.
+    constexpr int kTurnRelays = 64;
+    std::vector<Transmitter_t> transmitters(rows);
+    qint64 nUpdates = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QString sTransmitterId = TransmitterIdOf(row);
+        const QString uuid = UuidOf(row);
+        Transmitter_t &transmitter = transmitters[row];
+        transmitter.pDevice =
+            QSharedPointer<ZeltTransmitter>::create(QSharedPointer<DummyConnector>::create(sTransmitterId));
+        QObject::connect(transmitter.pDevice.data(), &Device::AttributesUpdated,
+                         [&grid, &nUpdates, uuid](const QString &, const QString &, const ItemViewList_t &views) {
+                             Utils::SetModelValue(grid.model.get(), uuid, views);
+                             ++nUpdates;
+                         });
+        const uint16_t transmitterId = ZeltTransmitter::TransmitterIdFromDeviceId(sTransmitterId);
+        for (int i = 0; i < kTurnRelays; ++i) {
+            const QByteArray frame =
+                ZeltTest::HeartbeatFrame(HeartbeatFor(Stream_e::Typical, i), transmitterId, 0, true);
+            transmitter.relays.push_back(ZeltTest::Relay(kGateway, sTransmitterId, frame, i % 2 ? -63 : -60, 5));
+        }
+    }
+    // Past the first heartbeats, whose writes settle the attributes that a transmitter then leaves
+    // alone: the turns measure the steady show.
+    constexpr int kSettleTurns = 4;
+    for (int nTurn = 0; nTurn < kSettleTurns; ++nTurn) {
+        for (Transmitter_t &transmitter : transmitters)
+            transmitter.pDevice->RequestSendDevicePayload(transmitter.relays[nTurn]);
+    }
+    nUpdates = 0;
+    size_t nTurn = kSettleTurns;
+    int row = 0;
+    for (auto _ : state) {
+        TakeTurn(transmitters[row].pDevice, transmitters[row].relays[nTurn % kTurnRelays]);
+        if (++row == rows) {
+            row = 0;
+            ++nTurn;
+        }
+    }
+    if (nUpdates < state.iterations())
+        state.SkipWithError("a heartbeat was not accepted");
+}
+BENCHMARK(BM_WholePath_Typical_Turns)->Arg(800)->Unit(benchmark::kMicrosecond);
+
 // The baselines of the three stages in a row, as plain Qt would do the work without waste: the
 // frame's CRC and decode, one clock read, 60 inserts into a persistent store of the 88 keys (one of
 // them the time), and a minimal list-model row taking the same 60 values with one dataChanged.

@@ -250,26 +250,31 @@ HeartbeatMapping::HeartbeatMapping(Attributes &tree) : m_tree(tree)
         value(Item::sInMonitorRange),
     };
     Q_ASSERT(m_slots.size() == size_t(kSlotCount));
-    m_slots[kHeartbeatCounter].fAlwaysNew = true;
-    m_slots[kLastHeartbeat].fAlwaysNew = true;
+    static_assert(kSlotCount <= 128, "one bit per write in the two words of a SlotMask_t");
+    m_alwaysNew.Set(kHeartbeatCounter, true);
+    m_alwaysNew.Set(kLastHeartbeat, true);
+    for (int id = 0; id < kBatteryVoltage; ++id)
+        m_settingWrites.Set(id, true);
 }
 
 void HeartbeatMapping::Resolve()
 {
     if (m_fResolved && m_nStructureVersion == m_tree.GetStructureVersion())
         return;
-    for (Slot_t &slot : m_slots) {
+    m_knownCurrent.Clear();
+    m_sharesAttribute.Clear();
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        Slot_t &slot = m_slots[i];
         // Looked up without the debug line of a missing attribute: the write logs it.
         slot.write.Bind(m_tree.Contains(*slot.pItem) ? m_tree.FindMapItem(*slot.pItem) : nullptr);
-        slot.fKnownCurrent = false;
-        slot.fSharesAttribute = false;
+        m_bound.Set(int(i), slot.write.GetNode() != nullptr);
     }
     for (size_t i = 0; i < m_slots.size(); ++i) {
         const MapAttributeItem *pNode = m_slots[i].write.GetNode();
         for (size_t j = i + 1; pNode && j < m_slots.size(); ++j) {
             if (m_slots[j].write.GetNode() == pNode) {
-                m_slots[i].fSharesAttribute = true;
-                m_slots[j].fSharesAttribute = true;
+                m_sharesAttribute.Set(int(i), true);
+                m_sharesAttribute.Set(int(j), true);
             }
         }
     }
@@ -290,16 +295,15 @@ void HeartbeatMapping::CheckForeignWrites()
 {
     if (m_fWritesAtApplyEndKnown && m_nWritesAtApplyEnd == m_tree.GetItemWrites())
         return;
-    for (Slot_t &slot : m_slots)
-        slot.fKnownCurrent = false;
+    m_knownCurrent.Clear();
 }
 
-bool HeartbeatMapping::IsCurrent(Slot_t &slot)
+bool HeartbeatMapping::IsCurrent(int id)
 {
-    if (slot.fKnownCurrent)
+    if (m_knownCurrent.Test(id))
         return true;
-    const bool fCurrent = slot.write.IsCurrent();
-    slot.fKnownCurrent = fCurrent && !slot.fSharesAttribute;
+    const bool fCurrent = m_slots[id].write.IsCurrent();
+    m_knownCurrent.Set(id, fCurrent && !m_sharesAttribute.Test(id));
     return fCurrent;
 }
 
@@ -307,21 +311,19 @@ void HeartbeatMapping::NoteAheadOfNextApply()
 {
     m_aheadNodes.clear();
     m_likelyWrittenNodes.clear();
-    for (Slot_t &slot : m_slots) {
-        // What is still known current was neither written nor looked at: nothing moved it. The others
-        // were looked at or written by this Apply, so these looks find their attributes in the
-        // processor's cache, where the next Apply would find them no longer.
-        if (slot.fSharesAttribute && !slot.fKnownCurrent)
-            slot.fKnownCurrent = slot.write.IsCurrent();
-        const MapAttributeItem *pNode = slot.write.GetNode();
-        if (!pNode)
-            continue;
-        const bool fLikelyWritten = IsLikelyWritten(slot);
-        if (fLikelyWritten || !slot.fKnownCurrent)
-            m_aheadNodes.push_back(pNode);
-        if (fLikelyWritten)
+    // What is still known current was neither written nor looked at: nothing moved it. The others
+    // were looked at or written by this Apply, so these looks find their attributes in the
+    // processor's cache, where the next Apply would find them no longer.
+    (m_sharesAttribute & ~m_knownCurrent & m_bound).ForEach([this](int id) {
+        m_knownCurrent.Set(id, m_slots[id].write.IsCurrent());
+    });
+    const SlotMask_t likelyWritten = LikelyWritten() & m_bound;
+    ((likelyWritten | ~m_knownCurrent) & m_bound).ForEach([&](int id) {
+        const MapAttributeItem *pNode = m_slots[id].write.GetNode();
+        m_aheadNodes.push_back(pNode);
+        if (likelyWritten.Test(id))
             m_likelyWrittenNodes.push_back(pNode);
-    }
+    });
     // The first heartbeats name nearly every attribute, the later ones a few: the room of the first
     // ones is not kept for each of hundreds of transmitters.
     for (std::vector<const MapAttributeItem *> *pNodes : {&m_aheadNodes, &m_likelyWrittenNodes}) {
@@ -336,13 +338,14 @@ void HeartbeatMapping::ForgetAheadNodes()
     m_likelyWrittenNodes.clear();
 }
 
-void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views)
+void HeartbeatMapping::Store(SlotId_e id, const QVariant &value, ItemViewList_t &views)
 {
+    Slot_t &slot = SlotOf(id);
     // What the mapping writes for the first time, or after the attribute had settled, is most likely
     // there to stay (a setting, a version, a limit): its map is shared with the identical ones of
     // other transmitters before its view goes out, so that the store's row holds the shared map too.
     // A reading that moves from one heartbeat to the next keeps a map of its own.
-    const auto share = !slot.fAlwaysNew && (!slot.fStored || slot.nIdleApplies == s_nIdleApplies)
+    const auto share = !m_alwaysNew.Test(id) && (!slot.fStored || slot.nIdleApplies == s_nIdleApplies)
                            ? AttributeWriteCache::Share_e::Identical
                            : AttributeWriteCache::Share_e::Own;
     slot.fStored = true;
@@ -351,10 +354,10 @@ void HeartbeatMapping::Store(Slot_t &slot, const QVariant &value, ItemViewList_t
     else
         slot.write.Store(*slot.pItem, value, views, share);
     // The other writes into this attribute find its revision moved: what was known of them is not.
-    if (slot.fSharesAttribute) {
-        for (Slot_t &other : m_slots) {
-            if (&other != &slot && other.write.GetNode() == slot.write.GetNode())
-                other.fKnownCurrent = false;
+    if (m_sharesAttribute.Test(id)) {
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            if (int(i) != id && m_slots[i].write.GetNode() == slot.write.GetNode())
+                m_knownCurrent.Set(int(i), false);
         }
     }
 }
@@ -369,10 +372,10 @@ void HeartbeatMapping::Write(SlotId_e id, const QVariant &value, ItemViewList_t 
             views.append(m_tree.SetValues({{*slot.pItem, value}}, false));
         return;
     }
-    if (slot.fAlwaysNew || slot.write.Accept(value))
-        Store(slot, value, views);
+    if (m_alwaysNew.Test(id) || slot.write.Accept(value))
+        Store(id, value, views);
     // Written through its cache, or left out because it was current: current now.
-    slot.fKnownCurrent = !slot.fSharesAttribute;
+    m_knownCurrent.Set(id, !m_sharesAttribute.Test(id));
 }
 
 template <typename MakeValue>
@@ -385,11 +388,11 @@ void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue,
         return;
     }
     // Stored through its cache, or left out because it was current: current after this.
-    slot.fKnownCurrent = !slot.fSharesAttribute;
+    m_knownCurrent.Set(id, !m_sharesAttribute.Test(id));
     if (!slot.write.Accept(QVariant(key)))
         return;
     if (!pMemo) {
-        Store(slot, makeValue(), views);
+        Store(id, makeValue(), views);
         return;
     }
     TextMemo_t &memo = *pMemo;
@@ -401,20 +404,20 @@ void HeartbeatMapping::WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue,
             memo.texts[0] = makeValue();
         }
     }
-    Store(slot, memo.texts[0], views);
+    Store(id, memo.texts[0], views);
 }
 
 bool HeartbeatMapping::Unchanged(SlotId_e id, bool fSameFields)
 {
-    return m_pLast && fSameFields && IsCurrent(m_slots[id]);
+    return m_pLast && fSameFields && IsCurrent(id);
 }
 
 template <typename MakeValue>
 void HeartbeatMapping::WriteUnlessSame(SlotId_e id, bool fSameFields, MakeValue makeValue, ItemViewList_t &views)
 {
-    Slot_t &slot = SlotOf(id);
-    slot.fLeftOut = Unchanged(id, fSameFields);
-    if (!slot.fLeftOut)
+    const bool fLeftOut = Unchanged(id, fSameFields);
+    m_leftOut.Set(id, fLeftOut);
+    if (!fLeftOut)
         Write(id, makeValue(), views);
 }
 
@@ -442,12 +445,38 @@ auto FieldsButCounter(const TransmitterDevicePayload::Packet::Payload::Heartbeat
                     h.rfModemPowerOuter, h.mcuTemperature, h.hardwareVersionMinor, h.faultCounter, h.lowFreqRolloff);
 }
 
+// Every field of the record that UpdateProperties, UpdateConfigConstraints or UpdateConfig read: all
+// but the counter, the readings of UpdateStatus and the fields that no operation reads (the last RSSI
+// the transmitter heard, the side version byte, the reserved bytes). The status bits hold the power
+// and mute modes besides the status flags.
+auto SettingFields(const TransmitterDevicePayload::Packet::Payload::Heartbeat_t &h)
+{
+    return std::tie(h.productId, h.firmwareVersionMajor, h.hardwareVersionMajor, h.statusBits, h.firmwareVersionMinor,
+                    h.firmwareVersionRevision, h.hardwareFeatures, h.audioMicGain, h.rfModemChannel,
+                    h.rfModemPowerInner, h.ledEnable, h.sleepWakeInterval, h.sleepWakeDuration, h.frequency,
+                    h.frequencyMin, h.frequencyMax, h.frequencyStep, h.groupMask, h.uiFeatureBitMask, h.paPowerCount,
+                    h.paPowerSelected, h.paPowerLevel1, h.paPowerLevel2, h.paPowerLevel3, h.paPowerLevel4,
+                    h.paPowerLevel5, h.compandingTableAvailable, h.compandingTableSelected, h.name, h.uiType,
+                    h.batteryDesignedCapacity, h.rfModemPowerOuter, h.hardwareVersionMinor, h.lowFreqRolloff);
+}
+
 } // namespace
+
+void HeartbeatMapping::ReadUnknownUiType(const Heartbeat_t &heartbeat)
+{
+    // (A UI type that the codec knows gives no line, so the mask is read only for one it does not.)
+    if (heartbeat.uiType > PushMicrophoneUi) {
+        QVariant unused[7];
+        ParseUiFeatureMaskProperties(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[0], unused[1]);
+        ParseUiFeatureMaskConfig(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[2], unused[3], unused[4],
+                                 unused[5], unused[6]);
+    }
+}
 
 bool HeartbeatMapping::AllSlotsUnchanged()
 {
-    for (Slot_t &slot : m_slots) {
-        if (!IsCurrent(slot))
+    for (int id = 0; id < kSlotCount; ++id) {
+        if (!IsCurrent(id))
             return false;
     }
     return true;
@@ -455,34 +484,30 @@ bool HeartbeatMapping::AllSlotsUnchanged()
 
 void HeartbeatMapping::NoteIdleSlots()
 {
-    for (Slot_t &slot : m_slots) {
-        // A write left out found its attribute as it had left it: idle, and once counted idle
-        // enough, nothing more to do (the attribute is not even looked at).
-        if (slot.fLeftOut && slot.nIdleApplies == s_nIdleApplies)
-            continue;
+    // A write left out found its attribute as it had left it: idle, and once counted idle enough,
+    // nothing more to do (neither its slot nor the attribute is even looked at).
+    (~(m_leftOut & m_settled) & m_bound).ForEach([this](int id) {
+        Slot_t &slot = m_slots[id];
         MapAttributeItem *pNode = slot.write.GetNode();
-        if (!pNode)
-            continue;
         const quint64 nRevision = pNode->GetRevision();
         if (nRevision != slot.nSeenRevision) {
             slot.nSeenRevision = nRevision;
             slot.nIdleApplies = 0;
+            m_settled.Set(id, false);
         } else if (slot.nIdleApplies < s_nIdleApplies && ++slot.nIdleApplies == s_nIdleApplies) {
+            m_settled.Set(id, true);
             pNode->ShareIdenticalMap();
         }
-    }
-}
-
-bool HeartbeatMapping::IsLikelyWritten(const Slot_t &slot)
-{
-    // Written by one of the last Applies: a reading that moves, most likely written again.
-    return slot.fAlwaysNew || slot.nIdleApplies < s_nIdleApplies;
+    });
 }
 
 void HeartbeatMapping::Prefetch() const
 {
-    // The slots too, which Apply goes through one by one.
-    AttributeWriteCache::PrefetchBytes(m_slots.data(), m_slots.size() * sizeof(Slot_t));
+    // The slots of the writes that Apply is likely to make or look at (the masks tell which), and
+    // their attributes.
+    ((LikelyWritten() | ~m_knownCurrent) & m_bound).ForEach([this](int id) {
+        AttributeWriteCache::PrefetchBytes(&m_slots[id], sizeof(Slot_t));
+    });
     for (const MapAttributeItem *pNode : m_aheadNodes)
         AttributeWriteCache::Prefetch(pNode);
 }
@@ -500,10 +525,7 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
     const auto prefetch = [this]() {
         if (!m_fLastApplied)
             return;
-        for (const Slot_t &slot : m_slots) {
-            if (!slot.fKnownCurrent)
-                slot.write.Prefetch();
-        }
+        (~m_knownCurrent & m_bound).ForEach([this](int id) { m_slots[id].write.Prefetch(); });
         for (const MapAttributeItem *pNode : m_likelyWrittenNodes)
             pNode->PrefetchForWrite();
     };
@@ -518,13 +540,7 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
     // changed since: every other write would be left out one by one, so only these four are made.
     // The UI mask is still read, for the debug line of a UI type that the codec does not know.
     if (fSameButCounter && (fKnownCurrent || AllSlotsUnchanged())) {
-        // (A UI type that the codec knows gives no line, so the mask is read only for one it does not.)
-        if (heartbeat.uiType > PushMicrophoneUi) {
-            QVariant unused[7];
-            ParseUiFeatureMaskProperties(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[0], unused[1]);
-            ParseUiFeatureMaskConfig(heartbeat.uiType, heartbeat.uiFeatureBitMask, unused[2], unused[3], unused[4],
-                                     unused[5], unused[6]);
-        }
+        ReadUnknownUiType(heartbeat);
         Write(kHeartbeatCounter, Int(heartbeat.heartbeatCounter), views);
         Write(kLastHeartbeat, now, views);
         Write(kInControlRange, true, views);
@@ -542,9 +558,20 @@ void HeartbeatMapping::Apply(const Heartbeat_t &heartbeat, bool fSecured, uint16
         // Each write whose fields are those of the last record, into an attribute that nothing
         // changed since, is left out before its value is made (Unchanged).
         m_pLast = m_fLastApplied ? &m_lastHeartbeat : nullptr;
-        MapProperties(heartbeat, fSecured, views);
-        MapConfigConstraints(heartbeat.productId, views);
-        MapConfig(heartbeat, linkId, views);
+        // A record whose settings, versions and limits are those of the last one (only its readings
+        // moved), into attributes of theirs that are all known current: each of their writes would be
+        // left out one by one, so they are marked left out at once and only the readings are mapped.
+        const bool fSettingsSame = m_pLast && fSecured == m_fLastSecured && linkId == m_wLastLinkId
+                                   && SettingFields(heartbeat) == SettingFields(m_lastHeartbeat)
+                                   && !(m_settingWrites & ~m_knownCurrent).Any();
+        if (fSettingsSame) {
+            ReadUnknownUiType(heartbeat);
+            m_leftOut = m_leftOut | m_settingWrites;
+        } else {
+            MapProperties(heartbeat, fSecured, views);
+            MapConfigConstraints(heartbeat.productId, views);
+            MapConfig(heartbeat, linkId, views);
+        }
         MapStatus(heartbeat, now, views);
         m_pLast = nullptr;
         m_nShortApplies = 0;
@@ -664,16 +691,16 @@ void HeartbeatMapping::MapProperties(const Heartbeat_t &heartbeat, bool fSecured
                | (quint64(r.firmwareVersionMinor) << 8) | r.firmwareVersionRevision;
     };
     const quint64 firmwareKey = firmwareKeyOf(h);
-    SlotOf(kFirmwareVersion).fLeftOut = Unchanged(kFirmwareVersion, firmwareKey == firmwareKeyOf(l));
-    if (!SlotOf(kFirmwareVersion).fLeftOut)
+    m_leftOut.Set(kFirmwareVersion, Unchanged(kFirmwareVersion, firmwareKey == firmwareKeyOf(l)));
+    if (!m_leftOut.Test(kFirmwareVersion))
         WriteBuilt(
             kFirmwareVersion, firmwareKey, [&] { return QVariant(FirmwareVersionText(h)); }, views,
             &m_firmwareVersionTexts);
     // The side version follows the firmware revision; without one the attribute keeps its value
     // (read as a number, so "0" when it had none).
-    SlotOf(kFirmwareSideVersion).fLeftOut =
-        Unchanged(kFirmwareSideVersion, h.firmwareVersionRevision == l.firmwareVersionRevision);
-    if (!SlotOf(kFirmwareSideVersion).fLeftOut)
+    m_leftOut.Set(kFirmwareSideVersion,
+                  Unchanged(kFirmwareSideVersion, h.firmwareVersionRevision == l.firmwareVersionRevision));
+    if (!m_leftOut.Test(kFirmwareSideVersion))
         WriteBuilt(
             kFirmwareSideVersion, h.firmwareVersionRevision,
             [&] {
@@ -685,8 +712,8 @@ void HeartbeatMapping::MapProperties(const Heartbeat_t &heartbeat, bool fSecured
         return (quint64(r.hardwareVersionMajor) << 8) | r.hardwareVersionMinor;
     };
     const quint64 hardwareKey = hardwareKeyOf(h);
-    SlotOf(kHardwareVersion).fLeftOut = Unchanged(kHardwareVersion, hardwareKey == hardwareKeyOf(l));
-    if (!SlotOf(kHardwareVersion).fLeftOut)
+    m_leftOut.Set(kHardwareVersion, Unchanged(kHardwareVersion, hardwareKey == hardwareKeyOf(l)));
+    if (!m_leftOut.Test(kHardwareVersion))
         WriteBuilt(
             kHardwareVersion, hardwareKey,
             [&] {
@@ -696,8 +723,8 @@ void HeartbeatMapping::MapProperties(const Heartbeat_t &heartbeat, bool fSecured
     WriteUnlessSame(
         kLowFreqRolloffAvailable, h.lowFreqRolloff == l.lowFreqRolloff,
         [&] { return Int(h.GetLowFreqRolloffAvailable()); }, views);
-    SlotOf(kStatLedBrightnessSupported).fLeftOut = fLedsSame;
-    SlotOf(kAudioLedsSupported).fLeftOut = fLedsSame;
+    m_leftOut.Set(kStatLedBrightnessSupported, fLedsSame);
+    m_leftOut.Set(kAudioLedsSupported, fLedsSame);
     if (!fLedsSame) {
         Write(kStatLedBrightnessSupported, statusLedBrightnessSupported, views);
         Write(kAudioLedsSupported, audioLedsSupported, views);
@@ -755,7 +782,7 @@ void HeartbeatMapping::MapConfigConstraints(uint8_t productId, ItemViewList_t &v
     // A limit that copies a property has the same input as last time when this Apply left the
     // property's write out: nothing wrote the property since the last Apply read it.
     const bool fSameProduct = !m_pLast || productId == m_pLast->productId;
-    const auto propertyLeftOut = [this](SlotId_e property) { return m_pLast && SlotOf(property).fLeftOut; };
+    const auto propertyLeftOut = [this](SlotId_e property) { return m_pLast && m_leftOut.Test(property); };
     WriteUnlessSame(
         kNameLengthMax, fSameProduct, [&] { return UInt(NameLengthMax(productId)); }, views);
     WriteUnlessSame(
@@ -826,7 +853,7 @@ void HeartbeatMapping::MapConfig(const Heartbeat_t &heartbeat, uint16_t linkId, 
         [&] { return Int(h.GetLowFreqRolloffSelected()); }, views);
     for (const SlotId_e id :
          {kOnOffButtonMode, kHeartbeatLedEnabled, kStatLedBrightness, kAudioLedsMode, kAuxButtonMode})
-        SlotOf(id).fLeftOut = fUiWritesSame;
+        m_leftOut.Set(id, fUiWritesSame);
     if (!fUiWritesSame) {
         Write(kOnOffButtonMode, onOffButtonMode, views);
         Write(kHeartbeatLedEnabled, heartbeatLedEnabled, views);

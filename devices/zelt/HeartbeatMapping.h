@@ -31,7 +31,10 @@ namespace Zelt {
 // changed since. Apply goes one step further for a record that follows the one it mapped last: a
 // write whose record fields are those of the last record, into an attribute that nothing changed
 // since, is left out before its value is even made, so a heartbeat in which only the readings moved
-// makes and compares only those. While nothing but the mapping wrote the tree since the last Apply
+// makes and compares only those; when all of the fields that the writes of UpdateProperties,
+// UpdateConfigConstraints and UpdateConfig read are those of the last record and all their attributes
+// are known current, those writes are left out together, without a look at each. While nothing but
+// the mapping wrote the tree since the last Apply
 // (by the tree's count of writes, less the writes that the caller excused with DiscountWrites), an
 // attribute that Apply found or left current is known to be so without a look at it, unless another
 // write of the mapping goes to the same attribute. An attribute that the tree lacks is written
@@ -93,7 +96,11 @@ public:
 
 private:
     // One write of the mapping: the attribute (and the sub-item, for limits and version parts) it
-    // goes to, and what it wrote last.
+    // goes to, and what it wrote last. What every Apply looks at for each write (whether it is known
+    // current, left out, settled ...) is kept apart from it, one bit per write in the masks below, so
+    // that an Apply reads a few words for all of them and the slots only of the writes that it makes
+    // or has to look at: between two heartbeats of one transmitter, those of hundreds of others push
+    // its slots out of the processor's cache.
     struct Slot_t
     {
         const QString *pItem = nullptr;
@@ -102,24 +109,48 @@ private:
         // The attribute (unbound when the tree lacks it) and the last input (or, for texts built from
         // record fields, those fields as a number).
         AttributeWriteCache write;
-        // A value that differs with every accepted heartbeat (the counter, the time): written without
-        // comparing its input with the last one first.
-        bool fAlwaysNew = false;
         // The attribute's revision when the last Apply ended, and for how many Applies in a row it
-        // had not moved (counted up to s_nIdleApplies).
+        // had not moved (counted up to s_nIdleApplies; m_settled holds whether it got there).
         quint64 nSeenRevision = 0;
         quint8 nIdleApplies = 0;
-        // Whether the last Apply that reached this write left it out (Unchanged).
-        bool fLeftOut = false;
         // Whether the mapping stored a value through this write before.
         bool fStored = false;
-        // Another write of the mapping goes to the same attribute (a value and its limits, a version
-        // and its parts): each of them changes the revision that the other's cache compares.
-        bool fSharesAttribute = false;
-        // Found current (IsCurrent) since the tree's attributes were last written by anyone else. For
-        // an attribute that another write of the mapping shares, only as found at the end of an Apply
-        // (NoteAheadOfNextApply), and until one of those writes stores into it.
-        bool fKnownCurrent = false;
+    };
+    // One bit per write of the mapping (by SlotId_e).
+    class SlotMask_t
+    {
+    public:
+        SlotMask_t() = default;
+        bool Test(int id) const { return (m_words[id / 64] >> (id % 64)) & 1u; }
+        void Set(int id, bool fOn)
+        {
+            const quint64 bit = quint64(1) << (id % 64);
+            m_words[id / 64] = fOn ? (m_words[id / 64] | bit) : (m_words[id / 64] & ~bit);
+        }
+        void Clear() { m_words[0] = m_words[1] = 0; }
+        bool Any() const { return (m_words[0] | m_words[1]) != 0; }
+        SlotMask_t operator&(const SlotMask_t &other) const
+        {
+            return {m_words[0] & other.m_words[0], m_words[1] & other.m_words[1]};
+        }
+        SlotMask_t operator|(const SlotMask_t &other) const
+        {
+            return {m_words[0] | other.m_words[0], m_words[1] | other.m_words[1]};
+        }
+        SlotMask_t operator~() const { return {~m_words[0], ~m_words[1]}; }
+        // Calls fn(id) for every write whose bit is set, in the order of the writes.
+        template <typename Fn> void ForEach(Fn fn) const
+        {
+            for (int nWord = 0; nWord < 2; ++nWord) {
+                for (quint64 bits = m_words[nWord]; bits; bits &= bits - 1)
+                    fn(nWord * 64 + __builtin_ctzll(bits));
+            }
+        }
+
+    private:
+        SlotMask_t(quint64 low, quint64 high) : m_words{low, high} {}
+
+        quint64 m_words[2] = {};
     };
     // After this many Applies without a write, an attribute lets go of the spare sub-item maps that
     // it keeps for its next writes and shares its map with the identical ones of other transmitters
@@ -139,10 +170,13 @@ private:
     void MapConfigConstraints(uint8_t productId, ItemViewList_t &views);
     void MapConfig(const Heartbeat_t &heartbeat, uint16_t linkId, ItemViewList_t &views);
     void MapStatus(const Heartbeat_t &heartbeat, const QDateTime &now, ItemViewList_t &views);
-    // Whether the slot's attribute was written by one of the last Applies (or always is).
-    static bool IsLikelyWritten(const Slot_t &slot);
+    // The writes whose attribute was written by one of the last Applies (or always is).
+    SlotMask_t LikelyWritten() const { return m_alwaysNew | ~m_settled; }
     // Whether every attribute was found, written and left alone since.
     bool AllSlotsUnchanged();
+    // Reads the UI feature mask of a UI type that the codec does not know, for its debug line, when
+    // the writes that would read it are left out.
+    static void ReadUnknownUiType(const Heartbeat_t &heartbeat);
     // Counts the Applies in which each attribute was not written and lets the idle ones release
     // their spare maps.
     void NoteIdleSlots();
@@ -155,14 +189,14 @@ private:
     // With a memo, a text built before for the key is taken from it.
     template <typename MakeValue>
     void WriteBuilt(SlotId_e id, quint64 key, MakeValue makeValue, ItemViewList_t &views, TextMemo_t *pMemo = nullptr);
-    void Store(Slot_t &slot, const QVariant &value, ItemViewList_t &views);
+    void Store(SlotId_e id, const QVariant &value, ItemViewList_t &views);
     // Whether the write of slot id can be left out before its value is made: Apply is mapping a
     // record after the one it mapped last (m_pLast), the fields that the value is made of are those of
     // that record (fSameFields), and nothing changed the attribute since the slot's last write. The
     // write cache would leave that same input out; this leaves out making it.
     bool Unchanged(SlotId_e id, bool fSameFields);
-    // Whether the slot's attribute is as its cache left it: known so, or looked at (and then known).
-    bool IsCurrent(Slot_t &slot);
+    // Whether the attribute of write id is as its cache left it: known so, or looked at (and then known).
+    bool IsCurrent(int id);
     // At the end of an Apply that looked at the attributes: notes which of the writes that share an
     // attribute with another find it current, so that the next Apply need not look at those attributes
     // again while nothing else writes the tree, and which attributes the next Apply is likely to look
@@ -180,6 +214,24 @@ private:
 
     Attributes &m_tree;
     std::vector<Slot_t> m_slots;
+    // The writes whose attribute the tree has (bound).
+    SlotMask_t m_bound;
+    // A value that differs with every accepted heartbeat (the counter, the time): written without
+    // comparing its input with the last one first.
+    SlotMask_t m_alwaysNew;
+    // Another write of the mapping goes to the same attribute (a value and its limits, a version and
+    // its parts): each of them changes the revision that the other's cache compares.
+    SlotMask_t m_sharesAttribute;
+    // Found current (IsCurrent) since the tree's attributes were last written by anyone else. For an
+    // attribute that another write of the mapping shares, only as found at the end of an Apply
+    // (NoteAheadOfNextApply), and until one of those writes stores into it.
+    SlotMask_t m_knownCurrent;
+    // Whether the last Apply that reached a write left it out (Unchanged).
+    SlotMask_t m_leftOut;
+    // The writes whose attribute has not moved for s_nIdleApplies Applies in a row (nIdleApplies).
+    SlotMask_t m_settled;
+    // The writes of UpdateProperties, UpdateConfigConstraints and UpdateConfig.
+    SlotMask_t m_settingWrites;
     TextMemo_t m_firmwareVersionTexts;
     TextMemo_t m_hardwareVersionTexts;
     quint64 m_nStructureVersion = 0;

@@ -592,6 +592,82 @@ private Q_SLOTS:
     // A mapping leaves out the writes that cannot change anything. One that keeps its history must
     // therefore write exactly what a mapping without history writes (one made anew for every
     // heartbeat), whatever other code does to the tree between the heartbeats.
+    // Heartbeats whose readings move while their settings stay, until their attributes settle; then
+    // one setting, version or limit field changes along with the readings, and back: the kept mapping
+    // writes what a fresh one writes into a fresh tree, view by view, each time.
+    void aSettingMovesAmongMovingReadings_data()
+    {
+        QTest::addColumn<std::function<void(Heartbeat_t &)>>("change");
+        using Change = std::function<void(Heartbeat_t &)>;
+        const QList<std::pair<const char *, Change>> changes{
+            {"product", [](Heartbeat_t &h) { h.productId = 1; }},
+            {"firmware major", [](Heartbeat_t &h) { h.firmwareVersionMajor = 9; }},
+            {"firmware minor", [](Heartbeat_t &h) { h.firmwareVersionMinor = 9; }},
+            {"firmware revision", [](Heartbeat_t &h) { h.firmwareVersionRevision = 9; }},
+            {"hardware major", [](Heartbeat_t &h) { h.hardwareVersionMajor = 9; }},
+            {"hardware minor", [](Heartbeat_t &h) { h.hardwareVersionMinor = 9; }},
+            {"power mode", [](Heartbeat_t &h) { h.statusBits ^= 0x01; }},
+            {"mute mode", [](Heartbeat_t &h) { h.statusBits ^= 0x04; }},
+            {"hardware features", [](Heartbeat_t &h) { h.hardwareFeatures ^= 0x01; }},
+            {"mic gain", [](Heartbeat_t &h) { h.audioMicGain = int8_t(h.audioMicGain + 1); }},
+            {"rf channel", [](Heartbeat_t &h) { h.rfModemChannel = uint8_t(h.rfModemChannel + 1); }},
+            {"rf power inner", [](Heartbeat_t &h) { h.rfModemPowerInner = uint8_t(h.rfModemPowerInner + 1); }},
+            {"rf power outer", [](Heartbeat_t &h) { h.rfModemPowerOuter = uint8_t(h.rfModemPowerOuter + 1); }},
+            {"led", [](Heartbeat_t &h) { h.ledEnable ^= 1; }},
+            {"sleep interval", [](Heartbeat_t &h) { h.sleepWakeInterval = uint16_t(h.sleepWakeInterval + 100); }},
+            {"sleep duration", [](Heartbeat_t &h) { h.sleepWakeDuration = uint16_t(h.sleepWakeDuration + 1); }},
+            {"frequency", [](Heartbeat_t &h) { h.frequency += 25; }},
+            {"frequency min", [](Heartbeat_t &h) { h.frequencyMin += 25; }},
+            {"frequency max", [](Heartbeat_t &h) { h.frequencyMax -= 25; }},
+            {"frequency step", [](Heartbeat_t &h) { h.frequencyStep = uint16_t(h.frequencyStep + 1); }},
+            {"group mask", [](Heartbeat_t &h) { h.groupMask ^= 0x4; }},
+            {"ui mask", [](Heartbeat_t &h) { h.uiFeatureBitMask ^= 0x149; }},
+            {"pa power count", [](Heartbeat_t &h) { h.paPowerCount = uint8_t(h.paPowerCount + 1); }},
+            {"pa power selected", [](Heartbeat_t &h) { h.paPowerSelected = uint8_t(h.paPowerSelected + 1); }},
+            {"pa power level", [](Heartbeat_t &h) { h.paPowerLevel3 = uint8_t(h.paPowerLevel3 + 1); }},
+            {"companding available", [](Heartbeat_t &h) { h.compandingTableAvailable ^= 1; }},
+            {"companding selected", [](Heartbeat_t &h) { h.compandingTableSelected ^= 1; }},
+            {"name", [](Heartbeat_t &h) { h.name = QStringLiteral("Lead vocal"); }},
+            {"ui type", [](Heartbeat_t &h) { h.uiType = uint8_t(h.uiType + 1); }},
+            {"designed capacity", [](Heartbeat_t &h) { h.batteryDesignedCapacity += 10; }},
+            {"low frequency rolloff", [](Heartbeat_t &h) { h.lowFreqRolloff ^= 0x09; }},
+            // Fields that no write reads.
+            {"last rssi", [](Heartbeat_t &h) { h.lastRssi = int8_t(h.lastRssi - 7); }},
+            {"side version byte", [](Heartbeat_t &h) { h.firmwareSideVersion = uint8_t(h.firmwareSideVersion + 1); }},
+        };
+        for (const auto &[szName, change] : changes)
+            QTest::newRow(szName) << change;
+    }
+    void aSettingMovesAmongMovingReadings()
+    {
+        QFETCH(std::function<void(Heartbeat_t &)>, change);
+        Fixture kept;
+        QSharedPointer<DeviceAttributes> pFreshTree =
+            Orvo::TransmitterDevice::GetDefaultAttributesMap("zeltTransmitter");
+        QDateTime now = kFirstBeat;
+        for (int nStep = 0; nStep < 12; ++nStep) {
+            Heartbeat_t heartbeat = TypicalHeartbeat(3, uint16_t(10 + nStep));
+            heartbeat.batteryVoltage = uint16_t(3700 - nStep);
+            heartbeat.batteryStateOfCharge = uint8_t(87 - nStep);
+            heartbeat.mcuTemperature = int8_t(36 + nStep % 3);
+            // Settled for a while, then the setting changes, stays for two heartbeats and goes back.
+            if (nStep >= 6 && nStep < 9)
+                change(heartbeat);
+            now = now.addMSecs(200);
+            const AttributeItem::ItemViewList_t keptViews = kept.Apply(heartbeat, false, 0, now);
+            HeartbeatMapping fresh(*pFreshTree);
+            AttributeItem::ItemViewList_t freshViews;
+            fresh.Apply(heartbeat, false, 0, now, freshViews);
+
+            const QByteArray what = "step " + QByteArray::number(nStep);
+            QCOMPARE(Keys(keptViews), Keys(freshViews));
+            for (int i = 0; i < freshViews.size(); ++i)
+                QVERIFY2(Utils::IsSameValue(keptViews.at(i).value, freshViews.at(i).value),
+                         qPrintable(what + " " + freshViews.at(i).item));
+            QVERIFY2(Utils::IsSameValue(kept.pTree->GetMap(), pFreshTree->GetMap()), what.constData());
+        }
+    }
+
     void historyChangesNothingThatIsWritten()
     {
         Fixture kept;
