@@ -53,9 +53,10 @@ Item {
         yellowBarHeightMax = Math.trunc(getBarHeight(125))
     }
 
-    // Stacked so that the later segments lie over the earlier ones.
-    Rectangle {
-        id: redBar
+    // The bar's three segments, stacked so that the later ones lie over the earlier ones. They are
+    // not in the window: `bar` paints them (a rounded segment shown as a Rectangle item makes a new
+    // pixmap of its corners whenever its height changes, with every reading).
+    readonly property Rectangle redBar: Rectangle {
         objectName: "audioBarRed"
         x: root.width - width
         y: root.height - height
@@ -66,26 +67,33 @@ Item {
         visible: height > 0
     }
 
-    Rectangle {
+    readonly property Rectangle yellowBar: Rectangle {
         objectName: "audioBarYellow"
         x: root.width - width
         y: root.height - height
         width: root.barWidth
-        height: Math.min(redBar.height, root.yellowBarHeightMax)
+        height: Math.min(root.redBar.height, root.yellowBarHeightMax)
         radius: root.barRadius
         color: Style.colors.yellowLEDColor
         visible: height > 0
     }
 
-    Rectangle {
+    readonly property Rectangle greenBar: Rectangle {
         objectName: "audioBarGreen"
         x: root.width - width
         y: root.height - height
         width: root.barWidth
-        height: Math.min(redBar.height, root.greenBarHeightMax)
+        height: Math.min(root.redBar.height, root.greenBarHeightMax)
         radius: root.barRadius
         color: Style.colors.greenLEDColor
         visible: height > 0
+    }
+
+    PaintedRectangles {
+        objectName: "audioBar"
+        width: root.width
+        height: root.height
+        rectangles: [root.redBar, root.yellowBar, root.greenBar]
     }
 
     // The scale: "PEAK" at the top, "%" at the bottom, the marks a third of the height apart.

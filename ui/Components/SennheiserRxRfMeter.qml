@@ -63,36 +63,46 @@ Item {
         intercept = -gradient * Math.log(lowest)
     }
 
-    // The bars: antenna 1 at the left edge, antenna 2 at the right edge.
-    Repeater {
-        model: 2
+    // The bars: antenna 1 at the left edge, antenna 2 at the right edge, each with its squelch
+    // segment. They are not in the window: `bars` paints them (a rounded bar shown as a Rectangle
+    // item makes a new pixmap of its corners whenever its height changes, with every reading).
+    component AntennaBar: Rectangle {
+        id: bar
 
-        delegate: Rectangle {
-            id: bar
+        required property int index
+        readonly property int level: index === 0 ? root.rssiAntenna1 : root.rssiAntenna2
+        readonly property bool squelchFail: level < root.squelch
+        readonly property alias segment: segment
 
-            required property int index
-            readonly property int level: index === 0 ? root.rssiAntenna1 : root.rssiAntenna2
-            readonly property bool squelchFail: level < root.squelch
+        objectName: "rssiBarAntenna" + (index + 1)
+        x: index === 0 ? 0 : root.width - width
+        y: root.height - height
+        width: root.barWidth
+        height: root.drawnHeight(level)
+        radius: root.barRadius
+        color: Style.colors.highlightColor
+        visible: height > 0
 
-            objectName: "rssiBarAntenna" + (index + 1)
-            x: index === 0 ? 0 : root.width - width
-            y: root.height - height
-            width: root.barWidth
-            height: root.drawnHeight(level)
+        Rectangle {
+            id: segment
+            objectName: "squelchSegment"
+            y: bar.height - height
+            width: bar.width
+            height: bar.squelchFail ? bar.height : Math.min(root.squelchHeight, bar.height)
             radius: root.barRadius
-            color: Style.colors.highlightColor
+            color: bar.squelchFail ? Style.colors.errorColor : Style.colors.brandColor
             visible: height > 0
-
-            Rectangle {
-                objectName: "squelchSegment"
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: bar.squelchFail ? bar.height : Math.min(root.squelchHeight, bar.height)
-                radius: root.barRadius
-                color: bar.squelchFail ? Style.colors.errorColor : Style.colors.brandColor
-                visible: height > 0
-            }
         }
+    }
+
+    readonly property AntennaBar bar1: AntennaBar { index: 0 }
+    readonly property AntennaBar bar2: AntennaBar { index: 1 }
+
+    PaintedRectangles {
+        objectName: "rssiBars"
+        width: root.width
+        height: root.height
+        rectangles: [root.bar1, root.bar1.segment, root.bar2, root.bar2.segment]
     }
 
     // The scale: mark k lies k fifths of the height below the top; its lines end on that place.

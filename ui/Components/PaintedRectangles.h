@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ui/Components/ShapeNodes.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QQmlListProperty>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+// Draws Rectangle items that are not shown themselves as one item: `rectangles` lists them in the
+// order they are painted (a later one over an earlier one). A listed rectangle belongs to no
+// window: it has no visual parent, or a parent that has none and is listed too (a segment inside a
+// bar), so the window neither walks nor paints it; it keeps its bindings, its properties and its
+// `visible` for whoever reads them. Each one that is visible (after its parents) and has a size is
+// painted with its colour and radius (no border or gradient, at full opacity) at its place in this
+// item's coordinates: its x and y plus those of its parents.
+//
+// Why: the software renderer keeps the corners of a rounded Rectangle item as a small pixmap that
+// it makes again whenever the rectangle's size changes, which a live bar does with every reading.
+// Painted here (ShapeNodes: one image node painted as that renderer paints Rectangle items, the
+// corners kept once per radius and colour; with a GPU renderer the renderer's own rectangle nodes)
+// a meter's bars look the same, cost no pixmap per reading and are one node instead of one per bar.
+//
+// A change of a listed rectangle's place, size, visibility, colour or radius paints the item again
+// in the next frame; a change of a parent's place that is not listed does not.
+//
+// Ownership: a QML item, owned by the QML engine or its visual parent; it holds its rectangles
+// weakly (their owner is the document that declares them). Thread: the GUI thread (its nodes on
+// the render thread). Failure: a listed object that is no Rectangle, or that is gone, is left out.
+class PaintedRectangles : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQmlListProperty<QQuickItem> rectangles READ rectangles NOTIFY rectanglesChanged)
+    // How many rectangles the last paint drew (read by tests after a frame).
+    Q_PROPERTY(int painted READ painted)
+
+public:
+    explicit PaintedRectangles(QQuickItem *parent = nullptr);
+
+    QQmlListProperty<QQuickItem> rectangles();
+    int painted() const { return m_nPainted; }
+
+    // The rectangles as they are painted now, in this item's coordinates.
+    QList<Shape> Shapes() const;
+
+signals:
+    void rectanglesChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    struct Listed
+    {
+        QPointer<QQuickItem> item;
+        QList<QMetaObject::Connection> connections;
+    };
+
+    void Append(QQuickItem *pItem);
+    void Clear();
+    static void AppendItem(QQmlListProperty<QQuickItem> *pList, QQuickItem *pItem);
+    static qsizetype CountItems(QQmlListProperty<QQuickItem> *pList);
+    static QQuickItem *ItemAt(QQmlListProperty<QQuickItem> *pList, qsizetype index);
+    static void ClearItems(QQmlListProperty<QQuickItem> *pList);
+
+    QList<Listed> m_listed;
+    int m_nPainted = 0;
+    ShapeNodes m_nodes;
+};
