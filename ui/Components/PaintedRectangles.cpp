@@ -2,7 +2,13 @@
 
 #include <QColor>
 #include <QLoggingCategory>
+#include <QMatrix4x4>
 #include <QMetaMethod>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+#include <QtMath>
 
 namespace {
 
@@ -28,6 +34,60 @@ QPointF PlaceOf(const QQuickItem &rectangle)
         place += pItem->position();
     return place;
 }
+
+// The software renderer's node: paints the shapes straight into the window's painter, with the
+// node's transform, as that renderer paints each Rectangle item (RectanglePainting), whenever the
+// renderer paints its area. It holds a copy of the shapes, made while the GUI thread is blocked.
+class PaintedRectanglesNode : public QSGRenderNode
+{
+public:
+    explicit PaintedRectanglesNode(QQuickWindow &window) : m_window(window) {}
+
+    void SetShapes(const QList<Shape> &shapes)
+    {
+        m_shapes = shapes;
+        // What a shape paints: its rectangle aligned outward to whole units, and a unit more for
+        // the smoothed edge of a rounded corner.
+        QRectF bounds;
+        for (const Shape &shape : m_shapes)
+            bounds |= QRectF(shape.rect.toAlignedRect()).adjusted(-1, -1, 1, 1);
+        m_bounds = bounds;
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    void render(const RenderState *pState) override
+    {
+        auto *pPainter = static_cast<QPainter *>(
+            m_window.rendererInterface()->getResource(&m_window, QSGRendererInterface::PainterResource));
+        if (!pPainter)
+            return;
+        pPainter->save();
+        // The clip (in the device's pixels) before the transform, as the renderer hands it over.
+        const QRegion *pClip = pState->clipRegion();
+        if (pClip && !pClip->isEmpty())
+            pPainter->setClipRegion(*pClip, Qt::ReplaceClip);
+        pPainter->setTransform(matrix()->toTransform());
+        pPainter->setOpacity(inheritedOpacity());
+        for (const Shape &shape : std::as_const(m_shapes)) {
+            // Each shape in its own coordinates, as each Rectangle item is painted at its place.
+            pPainter->save();
+            pPainter->translate(shape.rect.topLeft());
+            m_painting.Paint(*pPainter, QRectF(QPointF(0, 0), shape.rect.size()), shape.radius, shape.color);
+            pPainter->restore();
+        }
+        pPainter->restore();
+    }
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return m_bounds; }
+
+private:
+    QQuickWindow &m_window;
+    QList<Shape> m_shapes;
+    QRectF m_bounds;
+    RectanglePainting m_painting;
+};
 
 } // namespace
 
@@ -117,8 +177,9 @@ QList<Shape> PaintedRectangles::Shapes() const
 void PaintedRectangles::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    // The image's place on the pixel grid follows the item's.
-    update();
+    // A GPU renderer's image follows the item's place on the pixel grid.
+    if (!m_fSoftware)
+        update();
 }
 
 void PaintedRectangles::itemChange(ItemChange change, const ItemChangeData &value)
@@ -132,5 +193,22 @@ QSGNode *PaintedRectangles::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDat
 {
     const QList<Shape> shapes = Shapes();
     m_nPainted = int(shapes.size());
-    return m_nodes.Update(*this, oldNode, shapes, false);
+    QQuickWindow *pWindow = window();
+    const bool fSoftware = pWindow && pWindow->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (oldNode && fSoftware != m_fSoftware) {
+        delete oldNode;
+        oldNode = nullptr;
+    }
+    m_fSoftware = fSoftware;
+    if (!fSoftware)
+        return m_nodes.Update(*this, oldNode, shapes, false);
+    if (shapes.isEmpty()) {
+        delete oldNode;
+        return nullptr;
+    }
+    auto *pNode = static_cast<PaintedRectanglesNode *>(oldNode);
+    if (!pNode)
+        pNode = new PaintedRectanglesNode(*pWindow);
+    pNode->SetShapes(shapes);
+    return pNode;
 }

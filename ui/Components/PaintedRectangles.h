@@ -19,9 +19,11 @@
 //
 // Why: the software renderer keeps the corners of a rounded Rectangle item as a small pixmap that
 // it makes again whenever the rectangle's size changes, which a live bar does with every reading.
-// Painted here (ShapeNodes: one image node painted as that renderer paints Rectangle items, the
-// corners kept once per radius and colour; with a GPU renderer the renderer's own rectangle nodes)
-// a meter's bars look the same, cost no pixmap per reading and are one node instead of one per bar.
+// With that renderer the item is one render node that paints the rectangles straight into the
+// window's painter, as the renderer paints Rectangle items (RectanglePainting, the corners kept
+// once per radius and colour), whenever the renderer paints its area: no pixmap and no image per
+// reading, and one node instead of one per bar. With a GPU renderer it makes the renderer's own
+// rectangle nodes (ShapeNodes).
 //
 // A change of a listed rectangle's place, size, visibility, colour or radius paints the item again
 // in the next frame; a change of a parent's place that is not listed does not.
@@ -70,5 +72,7 @@ private:
 
     QList<Listed> m_listed;
     int m_nPainted = 0;
+    // The kind of node last made: the renderer only changes with the window.
+    bool m_fSoftware = false;
     ShapeNodes m_nodes;
 };
