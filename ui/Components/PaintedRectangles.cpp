@@ -6,8 +6,8 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSGRenderNode>
 #include <QSGRendererInterface>
+#include <QSGRenderNode>
 #include <QtMath>
 
 namespace {
