@@ -37,9 +37,11 @@ Item {
         return channelAttributes ? Attributes.getValue(channelAttributes[key]) : undefined
     }
 
+    // The live readings test validity (neither undefined nor null, the rule of Utils.isValueValid)
+    // in place: a call of the singleton's function for each test cost more than the reading.
     function numberReading(key) {
         const value = readingOf(key)
-        const number = Utils.isValueValid(value) ? Number(value) : NaN
+        const number = value !== undefined && value !== null ? Number(value) : NaN
         return isFinite(number) ? number : 0
     }
 
@@ -56,6 +58,9 @@ Item {
     // each read). Each level reads the list itself: through a property of its own the list would
     // make each sample evaluate that property and then, as it notifies, both levels again.
     readonly property var antennasKey: Devices.rx.channel.antennasKey
+    readonly property var rssiKey: Devices.rx.channel.antenna.rssiKey
+    readonly property var squelchKey: Devices.rx.channel.squelchValueKey
+    readonly property var audioLevelKey: Devices.rx.channel.audioLevelRmsKey
 
     // The level of antenna k (0 for A) in uV: the leading integer digits of its "rssi", else 0 (a
     // number in the range where its text is plain digits is cut without making that text).
@@ -63,15 +68,17 @@ Item {
         if (!channelAttributes)
             return 0
         const antennas = channelAttributes[antennasKey]
-        if (!Utils.isValueValid(antennas) || !(antennas.length > k))
+        if (antennas === undefined || antennas === null || !(antennas.length > k))
             return 0
         const antenna = antennas[k]
-        if (!Utils.isValueValid(antenna))
+        if (antenna === undefined || antenna === null)
             return 0
-        const value = Attributes.getValue(antenna[Devices.rx.channel.antenna.rssiKey])
+        const value = Attributes.getValue(antenna[rssiKey])
         if (typeof value === "number" && Math.abs(value) < 1e21 && (value === 0 || Math.abs(value) >= 1e-6))
             return Math.trunc(value)
-        const level = Utils.isValueValid(value) ? parseInt(String(value), 10) : NaN
+        if (value === undefined || value === null)
+            return 0
+        const level = parseInt(String(value), 10)
         return isNaN(level) ? 0 : level
     }
 
@@ -81,8 +88,8 @@ Item {
     }
     readonly property int rfLevelA: rfLevel(0)
     readonly property int rfLevelB: rfLevel(1)
-    readonly property real squelchLevel: numberReading(Devices.rx.channel.squelchValueKey)
-    readonly property real audioLevel: numberReading(Devices.rx.channel.audioLevelRmsKey)
+    readonly property real squelchLevel: numberReading(squelchKey)
+    readonly property real audioLevel: numberReading(audioLevelKey)
     readonly property bool afActive: stateReading(Devices.rx.channel.commandStatusAfKey)
     readonly property bool comActive: stateReading(Devices.rx.channel.commandStatusComKey)
     readonly property bool muted: stateReading(Devices.rx.channel.audioMuteKey)
