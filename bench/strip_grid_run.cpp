@@ -44,7 +44,9 @@
 // SONAVIK_BENCH_ITEM_DUMP lists one strip's, every strip's with the value "all", with a star on those that draw and an
 // O on the rectangles that the software renderer counts as opaque), those opaque rectangles (the renderer unites them
 // on every frame, at a cost that grows with the square of their number), the pictures and the hidden items (which keep
-// their nodes in the window's tree under an opacity of 0, so the renderer walks them too). Not a test and not a Google
+// their nodes in the window's tree under an opacity of 0, so the renderer walks them too); after the last window the
+// window's scene-graph nodes are counted by kind, as the software renderer walks all of them on every frame (the
+// geometry and render nodes are those it then checks against the frame's changed area). Not a test and not a Google
 // Benchmark: one run with a printed summary. Under the QML profiler the engine allows its debugging services, so that
 // the bindings a heartbeat evaluates can be counted:
 //   scripts/netns-run /usr/lib/qt6/bin/qmlprofiler -o FILE build/bench/sonavik_strip_grid_run --seconds 5
@@ -61,6 +63,8 @@
 #include "tests/support/ui/StoreRows.h"
 #include "tests/support/ui/UiTestSetup.h"
 
+#include <private/qquickwindow_p.h>
+#include <private/qsgrenderer_p.h>
 #include <QColor>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -79,6 +83,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -984,6 +989,41 @@ int main(int argc, char *argv[])
     Spin(500);
     const Window_t idle = Measure(app, *pWindow, writer, receivers, options.nSeconds);
     Print("C  grid with strips, no writes", idle, options.nSeconds);
+
+    // The window's scene-graph nodes by kind, as the renderer walks them on every frame (counted on
+    // the render thread as a frame starts rendering, after its synchronisation).
+    {
+        std::atomic_int nCounted{0};
+        QMap<int, int> kinds;
+        int nTotal = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            pWindow, &QQuickWindow::beforeRendering, pWindow,
+            [&] {
+                if (nCounted.load() > 0)
+                    return;
+                QSGRenderer *pRenderer = QQuickWindowPrivate::get(pWindow)->renderer;
+                std::function<void(const QSGNode *)> count = [&](const QSGNode *pNode) {
+                    ++kinds[int(pNode->type())];
+                    ++nTotal;
+                    for (const QSGNode *pChild = pNode->firstChild(); pChild; pChild = pChild->nextSibling())
+                        count(pChild);
+                };
+                if (pRenderer && pRenderer->rootNode())
+                    count(pRenderer->rootNode());
+                nCounted = 1;
+            },
+            Qt::DirectConnection);
+        pWindow->update();
+        for (int nWait = 0; nWait < 100 && nCounted.load() == 0; ++nWait)
+            Spin(10);
+        QObject::disconnect(counting);
+        // In the order of QSGNode::NodeType.
+        static const char *const s_aszKinds[] = {"basic", "geometry", "transform", "clip", "opacity", "root", "render"};
+        std::printf("scene-graph nodes: %d (%.1f per strip):", nTotal, nStrips > 0 ? double(nTotal) / nStrips : 0.0);
+        for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
+            std::printf(" %s %d", kind.key() >= 0 && kind.key() < 7 ? s_aszKinds[kind.key()] : "?", kind.value());
+        std::printf("\n");
+    }
 
     // With a render thread the frames are drawn there: the goal is judged on the whole process.
     const double dAdded = (full.dProcessCore - empty.dProcessCore) * 100;
