@@ -1,5 +1,7 @@
 #include "ui/Components/PaintedRectangles.h"
 
+#include "ui/Components/ItemListProperty.h"
+
 #include <QColor>
 #include <QLoggingCategory>
 #include <QMatrix4x4>
@@ -98,8 +100,7 @@ PaintedRectangles::PaintedRectangles(QQuickItem *parent) : QQuickItem(parent)
 
 QQmlListProperty<QQuickItem> PaintedRectangles::rectangles()
 {
-    return QQmlListProperty<QQuickItem>(this, nullptr, &PaintedRectangles::AppendItem, &PaintedRectangles::CountItems,
-                                        &PaintedRectangles::ItemAt, &PaintedRectangles::ClearItems);
+    return ItemListProperty(this);
 }
 
 void PaintedRectangles::Append(QQuickItem *pItem)
@@ -135,24 +136,14 @@ void PaintedRectangles::Clear()
     emit rectanglesChanged();
 }
 
-void PaintedRectangles::AppendItem(QQmlListProperty<QQuickItem> *pList, QQuickItem *pItem)
+qsizetype PaintedRectangles::ItemCount() const
 {
-    static_cast<PaintedRectangles *>(pList->object)->Append(pItem);
+    return m_listed.size();
 }
 
-qsizetype PaintedRectangles::CountItems(QQmlListProperty<QQuickItem> *pList)
+QQuickItem *PaintedRectangles::ItemAt(qsizetype index) const
 {
-    return static_cast<PaintedRectangles *>(pList->object)->m_listed.size();
-}
-
-QQuickItem *PaintedRectangles::ItemAt(QQmlListProperty<QQuickItem> *pList, qsizetype index)
-{
-    return static_cast<PaintedRectangles *>(pList->object)->m_listed.value(index).item.data();
-}
-
-void PaintedRectangles::ClearItems(QQmlListProperty<QQuickItem> *pList)
-{
-    static_cast<PaintedRectangles *>(pList->object)->Clear();
+    return m_listed.value(index).item.data();
 }
 
 QList<Shape> PaintedRectangles::Shapes() const

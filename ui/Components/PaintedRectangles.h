@@ -65,10 +65,9 @@ private:
 
     void Append(QQuickItem *pItem);
     void Clear();
-    static void AppendItem(QQmlListProperty<QQuickItem> *pList, QQuickItem *pItem);
-    static qsizetype CountItems(QQmlListProperty<QQuickItem> *pList);
-    static QQuickItem *ItemAt(QQmlListProperty<QQuickItem> *pList, qsizetype index);
-    static void ClearItems(QQmlListProperty<QQuickItem> *pList);
+    qsizetype ItemCount() const;
+    QQuickItem *ItemAt(qsizetype index) const;
+    template <typename Owner> friend QQmlListProperty<QQuickItem> ItemListProperty(Owner *pOwner);
 
     QList<Listed> m_listed;
     int m_nPainted = 0;

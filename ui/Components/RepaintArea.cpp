@@ -1,5 +1,7 @@
 #include "ui/Components/RepaintArea.h"
 
+#include "ui/Components/ItemListProperty.h"
+
 #include <private/qquickitem_p.h>
 #include <private/qsgplaintexture_p.h>
 #include <QQuickWindow>
@@ -42,8 +44,7 @@ RepaintArea::RepaintArea(QQuickItem *parent) : QQuickItem(parent)
 
 QQmlListProperty<QQuickItem> RepaintArea::items()
 {
-    return QQmlListProperty<QQuickItem>(this, nullptr, &RepaintArea::AppendItem, &RepaintArea::CountItems,
-                                        &RepaintArea::ItemAt, &RepaintArea::ClearItems);
+    return ItemListProperty(this);
 }
 
 void RepaintArea::Append(QQuickItem *pItem)
@@ -62,24 +63,14 @@ void RepaintArea::Clear()
     emit itemsChanged();
 }
 
-void RepaintArea::AppendItem(QQmlListProperty<QQuickItem> *pList, QQuickItem *pItem)
+qsizetype RepaintArea::ItemCount() const
 {
-    static_cast<RepaintArea *>(pList->object)->Append(pItem);
+    return m_items.size();
 }
 
-qsizetype RepaintArea::CountItems(QQmlListProperty<QQuickItem> *pList)
+QQuickItem *RepaintArea::ItemAt(qsizetype index) const
 {
-    return static_cast<RepaintArea *>(pList->object)->m_items.size();
-}
-
-QQuickItem *RepaintArea::ItemAt(QQmlListProperty<QQuickItem> *pList, qsizetype index)
-{
-    return static_cast<RepaintArea *>(pList->object)->m_items.value(index).data();
-}
-
-void RepaintArea::ClearItems(QQmlListProperty<QQuickItem> *pList)
-{
-    static_cast<RepaintArea *>(pList->object)->Clear();
+    return m_items.value(index).data();
 }
 
 QRectF RepaintArea::coveredRect() const
