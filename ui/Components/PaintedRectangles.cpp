@@ -16,17 +16,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPaintedRectangles, "sonavik.ui.paintedrectangles")
 
-// A Rectangle's own properties, read through its meta-object (the class is Qt Quick's private one).
-QColor ColorOf(const QQuickItem &rectangle)
-{
-    return rectangle.property("color").value<QColor>();
-}
-
-qreal RadiusOf(const QQuickItem &rectangle)
-{
-    return rectangle.property("radius").toReal();
-}
-
 // The rectangle's place in the coordinates of the item that paints it: its own x and y plus its
 // parents' (none of them is in a window).
 QPointF PlaceOf(const QQuickItem &rectangle)
@@ -111,9 +100,12 @@ void PaintedRectangles::Append(QQuickItem *pItem)
         qCWarning(lcPaintedRectangles) << "Not a Rectangle, left out:" << pItem;
         return;
     }
-    Listed listed{pItem, {}};
-    const QMetaMethod repaint = staticMetaObject.method(staticMetaObject.indexOfSlot("update()"));
+    // A Rectangle's own properties are read through its meta-object (the class is Qt Quick's
+    // private one), found once here.
     const QMetaObject *pMeta = pItem->metaObject();
+    Listed listed{
+        pItem, {}, pMeta->property(pMeta->indexOfProperty("color")), pMeta->property(pMeta->indexOfProperty("radius"))};
+    const QMetaMethod repaint = staticMetaObject.method(staticMetaObject.indexOfSlot("update()"));
     for (const char *szSignal : {"xChanged()", "yChanged()", "widthChanged()", "heightChanged()", "visibleChanged()",
                                  "colorChanged()", "radiusChanged()"}) {
         const int index = pMeta->indexOfSignal(szSignal);
@@ -156,8 +148,8 @@ QList<Shape> PaintedRectangles::Shapes() const
             continue;
         Shape shape;
         shape.rect = QRectF(PlaceOf(*pRectangle), pRectangle->size());
-        shape.radius = RadiusOf(*pRectangle);
-        shape.color = ColorOf(*pRectangle);
+        shape.radius = listed.radius.read(pRectangle).toReal();
+        shape.color = listed.color.read(pRectangle).value<QColor>();
         if (shape.color.alpha() == 0)
             continue;
         shapes.append(shape);
@@ -193,10 +185,7 @@ QSGNode *PaintedRectangles::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDat
     m_fSoftware = fSoftware;
     if (!fSoftware)
         return m_nodes.Update(*this, oldNode, shapes, false);
-    if (shapes.isEmpty()) {
-        delete oldNode;
-        return nullptr;
-    }
+    // Kept while nothing is painted (a bar at 0), with the corners it keeps.
     auto *pNode = static_cast<PaintedRectanglesNode *>(oldNode);
     if (!pNode)
         pNode = new PaintedRectanglesNode(*pWindow);

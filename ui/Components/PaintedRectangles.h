@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QQmlListProperty>
 #include <QQuickItem>
@@ -61,6 +62,8 @@ private:
     {
         QPointer<QQuickItem> item;
         QList<QMetaObject::Connection> connections;
+        QMetaProperty color;
+        QMetaProperty radius;
     };
 
     void Append(QQuickItem *pItem);

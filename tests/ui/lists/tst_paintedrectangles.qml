@@ -64,6 +64,7 @@ TestCase {
         property color barColor: "#00AFEF"
         property color segmentColor: "#0069B1"
         property bool barVisible: true
+        property bool wideVisible: true
         width: 80
         height: 100
 
@@ -85,6 +86,7 @@ TestCase {
             height: 50
             radius: 6
             color: "#80FF0000"
+            visible: painted.wideVisible
         }
 
         readonly property PaintedRectangles drawing: drawing
@@ -116,6 +118,7 @@ TestCase {
                 height: reference.painted.wide.height
                 radius: reference.painted.wide.radius
                 color: reference.painted.wide.color
+                visible: reference.painted.wide.visible
             }
             Rectangle {
                 id: bar
@@ -151,8 +154,8 @@ TestCase {
         }
     }
 
-    // No pixel of the two holders differs; something is drawn.
-    function compareHolders(what) {
+    // No pixel of the two holders differs; something is drawn unless `empty`.
+    function compareHolders(what, empty) {
         const painted = grabImage(paintedHolder)
         const expected = grabImage(referenceHolder)
         compare(painted.width, expected.width)
@@ -171,7 +174,7 @@ TestCase {
             }
         }
         compare(differences, 0, what + ": differing pixels, the first at " + first)
-        verify(drawn > 0, what + ": nothing drawn")
+        verify(empty ? drawn === 0 : drawn > 0, what + ": " + drawn + " pixels drawn")
     }
 
     // Each row changes the painted rectangles after the first frame; `count` is how many of the
@@ -185,6 +188,7 @@ TestCase {
             { tag: "square corners", change: { radius: 0 }, count: 3 },
             { tag: "the bar hidden, and its segment with it", change: { barVisible: false }, count: 1 },
             { tag: "no segment", change: { segmentHeight: 0 }, count: 2 },
+            { tag: "nothing left, which is then wiped", change: { barVisible: false, wideVisible: false }, count: 0 },
             { tag: "above its holder", change: { barHeight: 95.5 }, count: 3 }
         ]
     }
@@ -200,7 +204,7 @@ TestCase {
             for (const key in data.change)
                 painted[key] = data.change[key]
             waitForRendering(painted)
-            compareHolders(data.tag)
+            compareHolders(data.tag, data.count === 0)
             compare(painted.drawing.painted, data.count)
         } finally {
             // Destroyed first: its bindings read the painted side's rectangles.
