@@ -405,22 +405,30 @@ void TransmitterDevice::RemoveExpiredRssiGateways(qint64 nNowMs)
 
 void TransmitterDevice::WriteBestRssi(const BestRssi_t &best, AttributeItem::ItemViewList_t &rssiViews)
 {
-    // The reading that the caches took last, into attributes that nothing changed since: each of the
-    // three writes would be left out, so none is made.
+    // A field of the reading that the caches took last, into an attribute that nothing changed since:
+    // its write would be left out, so it is not made. Most relays move the RSSI alone, from the same
+    // gateway on the same channel, so that only that write goes through.
     RssiCache_t &cache = m_rssi;
-    if (cache.fBestWritten && best.rssi == cache.lastBest.rssi && best.rfChannel == cache.lastBest.rfChannel
-        && best.sGatewayId == cache.lastBest.sGatewayId && cache.best[0].IsCurrent() && cache.best[1].IsCurrent()
-        && cache.best[2].IsCurrent())
-        return;
-    // As one batch without a signal would write them.
-    const QVariant inputs[] = {QVariant(best.rssi), QVariant(best.sGatewayId), QVariant(best.rfChannel)};
+    const bool fSame[] = {cache.fBestWritten && best.rssi == cache.lastBest.rssi,
+                          cache.fBestWritten && best.sGatewayId == cache.lastBest.sGatewayId,
+                          cache.fBestWritten && best.rfChannel == cache.lastBest.rfChannel};
     const QString *bestItems[] = {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel};
+    // As one batch without a signal would write them.
     for (int i = 0; i < 3; ++i) {
         AttributeWriteCache &write = m_rssi.best[i];
+        if (fSame[i] && write.IsCurrent())
+            continue;
+        // The views of the heartbeat that the relay carries join these in the same list: room for
+        // them as well, so that the heartbeat does not move the list to a larger one.
+        if (rssiViews.capacity() == 0)
+            rssiViews.reserve(m_nLastHeartbeatViews + 4);
+        const QVariant input = i == 0   ? QVariant(best.rssi)
+                               : i == 1 ? QVariant(best.sGatewayId)
+                                        : QVariant(best.rfChannel);
         if (write.GetNode())
-            write.Write(*bestItems[i], inputs[i], rssiViews);
+            write.Write(*bestItems[i], input, rssiViews);
         else
-            rssiViews.append(GetAttributes()->SetValues({{*bestItems[i], inputs[i]}}, false));
+            rssiViews.append(GetAttributes()->SetValues({{*bestItems[i], input}}, false));
     }
     cache.lastBest = best;
     cache.fBestWritten = cache.best[0].GetNode() && cache.best[1].GetNode() && cache.best[2].GetNode();

@@ -348,7 +348,27 @@ private Q_SLOTS:
             COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -60);
             COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "A");
             COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), 1u);
+            // A reading that moves the RSSI alone, after another writer changed one of the three.
+            transmitter.pDevice->GetAttributes()->SetValues({{*pItem, other}}, false);
+            transmitter.Relay(TypicalHeartbeat(3, 14), "A", -58, 1);
+            COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -58);
+            COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "A");
+            COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), 1u);
+            transmitter.Relay(TypicalHeartbeat(3, 14), "A", -60, 1);
         }
+
+        // A moving RSSI from the same gateway on the same channel writes the RSSI alone.
+        const auto revisionOf = [&transmitter](const QString &sItem) {
+            return transmitter.pDevice->GetAttributes()->FindMapItem(sItem)->GetRevision();
+        };
+        const quint64 nIdRevision = revisionOf(Item::sMaxRssiGatewayId);
+        const quint64 nChannelRevision = revisionOf(Item::sMaxRssiGatewayRfChannel);
+        const quint64 nRssiRevision = revisionOf(Item::sMaxRssi);
+        transmitter.Relay(TypicalHeartbeat(3, 15), "A", -52, 1);
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -52);
+        QVERIFY(revisionOf(Item::sMaxRssi) != nRssiRevision);
+        QCOMPARE(revisionOf(Item::sMaxRssiGatewayId), nIdRevision);
+        QCOMPARE(revisionOf(Item::sMaxRssiGatewayRfChannel), nChannelRevision);
     }
 
     void silentGatewaysLeaveTheRssiList()
