@@ -166,6 +166,7 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
         m_complaints.LogDebug({QStringLiteral("Invalid ZELT Gateway relay packet"), GetId()});
         return;
     }
+    PrefetchRssiWrites();
     // One clock read for the whole relay: its RSSI entry and, for a heartbeat, "lastHeartbeat".
     const Now_t now = m_clock();
     const uint8_t rfChannel = Wire::ToU8(pPayload->settings.value(DevicePayload::Settings::sRfChannel));
@@ -210,6 +211,37 @@ void TransmitterDevice::PrefetchRssi() const
     }
     for (const AttributeWriteCache &best : m_rssi.best)
         best.Prefetch();
+    // The list whose values the relay lets go of next: its header and its elements.
+    if (!m_fNextRssiListReleased) {
+        // A list is a pointer to its shared header (its count of holders) first, then one to its
+        // elements and its size.
+        static_assert(sizeof(QVariantList) == 3 * sizeof(void *));
+        const QVariantList &released = m_rssiLists[m_nNextRssiList];
+        if (const void *pHeader = *reinterpret_cast<const void *const *>(&released)) {
+            __builtin_prefetch(pHeader);
+            __builtin_prefetch(released.constData());
+        }
+    }
+}
+
+void TransmitterDevice::PrefetchRssiWrites() const
+{
+    if (!m_rssi.fBuilt)
+        return;
+    for (const RssiGateway_t &gateway : m_rssi.gateways) {
+        gateway.rssi.PrefetchForWrite();
+        if (gateway.pTimestamp)
+            gateway.pTimestamp->PrefetchForWrite();
+    }
+    m_rssi.best[0].PrefetchForWrite();
+    // The shared data of each element's map in the list let go of next, whose count of holders the
+    // release reads first.
+    if (!m_fNextRssiListReleased) {
+        for (const QVariant &element : m_rssiLists[m_nNextRssiList]) {
+            if (element.typeId() == QMetaType::QVariantMap)
+                __builtin_prefetch(*static_cast<const void *const *>(element.constData()));
+        }
+    }
 }
 
 int TransmitterDevice::FindHeard(const QString &sGatewayId) const

@@ -246,6 +246,10 @@ private:
     // Asks the processor for the attributes of the RSSI entries and the best reading ahead of a relay's
     // writes (those that the cache knows). Changes nothing.
     void PrefetchRssi() const;
+    // Its second step, a while after the first (once the attributes themselves are in): what the
+    // writes of the relaying gateway's entry and of the best RSSI read besides the attributes, and the
+    // maps of the list whose values the relay lets go of. Changes nothing.
+    void PrefetchRssiWrites() const;
     void RebuildRssiCache();
     RssiGateway_t *FindRssiGateway(const QString &sGatewayId);
     // The family text of the emitted updates, read again when the tree's structure or the item changed.
