@@ -59,7 +59,8 @@ TransmitterDevice::TransmitterDevice(const QSharedPointer<DummyConnector> &pConn
     : Orvo::TransmitterDevice(Item::Family::sZeltTransmitter, pConnector ? pConnector->GetId() : QString()),
       m_pConnector(QSharedPointer<DummyConnector>::create(GetId())),
       m_rangeEntry([this]() { OnRangeTimeout(); }),
-      m_mapping(*GetAttributes()),
+      m_pTree(GetAttributes().data()),
+      m_mapping(*m_pTree),
       m_clock(&SystemClock)
 {}
 
@@ -180,9 +181,9 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
     AttributeItem::ItemViewList_t rssiViews;
     // The best reading is no attribute that the mapping writes: its writes leave what the mapping knows
     // of its own attributes as it was.
-    const quint64 nWritesBefore = GetAttributes()->GetItemWrites();
+    const quint64 nWritesBefore = m_pTree->GetItemWrites();
     UpdateRssi(sGatewayId, rssi, rfChannel, now, rssiViews);
-    m_mapping.DiscountWrites(GetAttributes()->GetItemWrites() - nWritesBefore);
+    m_mapping.DiscountWrites(m_pTree->GetItemWrites() - nWritesBefore);
 
     TransmitterDevicePayload::CommandId_e command = TransmitterDevicePayload::NoCommand;
     uint16_t transactionId = 0;
@@ -196,7 +197,7 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
     else if (command == TransmitterDevicePayload::Heartbeat)
         fEmitted = ParseHeartbeatPayload(payload, linkId, fSecured, now.dateTime, rssiViews);
     if (!fEmitted)
-        GetAttributes()->NotifyUpdated(rssiViews);
+        m_pTree->NotifyUpdated(rssiViews);
 }
 
 void TransmitterDevice::PrefetchRssi() const
@@ -255,7 +256,7 @@ int TransmitterDevice::FindHeard(const QString &sGatewayId) const
 
 bool TransmitterDevice::IsRssiCacheValid() const
 {
-    const Orvo::Attributes &tree = *GetAttributes();
+    const Orvo::Attributes &tree = *m_pTree;
     if (!m_rssi.fBuilt || m_rssi.nRootVersion != tree.GetStructureVersion())
         return false;
     if (m_rssi.pList && m_rssi.pList->GetStructureVersion() != m_rssi.nListVersion)
@@ -271,7 +272,7 @@ bool TransmitterDevice::IsRssiCacheValid() const
 
 void TransmitterDevice::RebuildRssiCache()
 {
-    const Orvo::Attributes &tree = *GetAttributes();
+    const Orvo::Attributes &tree = *m_pTree;
     // Looked up without the lines of missing attributes: the reads and writes of a relay log them.
     const auto itemOf = [](const NestedMapAttributeItem &node, const QString &sItem) -> MapAttributeItem * {
         return node.Contains(sItem) ? node.FindMapItem(sItem) : nullptr;
@@ -332,7 +333,7 @@ TransmitterDevice::RssiGateway_t *TransmitterDevice::FindOrAddRssiGateway(const 
     if (RssiGateway_t *pGateway = FindRssiGateway(sGatewayId))
         return pGateway;
     // A gateway that this transmitter has no entry for yet.
-    Orvo::Attributes &tree = *GetAttributes();
+    Orvo::Attributes &tree = *m_pTree;
     const AttributeItem::NestedItems_t path{{Item::sRssiList, sGatewayId}};
     if (!tree.GetNestedMapAttributeItem(path, false)) {
         tree.AddStatus(path, RssiItem::sRssi, AttributeItem::SignedInteger);
@@ -460,7 +461,7 @@ void TransmitterDevice::WriteBestRssi(const BestRssi_t &best, AttributeItem::Ite
         if (write.GetNode())
             write.Write(*bestItems[i], input, rssiViews);
         else
-            rssiViews.append(GetAttributes()->SetValues({{*bestItems[i], input}}, false));
+            rssiViews.append(m_pTree->SetValues({{*bestItems[i], input}}, false));
     }
     cache.lastBest = best;
     cache.fBestWritten = cache.best[0].GetNode() && cache.best[1].GetNode() && cache.best[2].GetNode();
@@ -512,10 +513,9 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
     // Every accepted heartbeat also publishes the current RSSI list. A list that nothing changed since
     // the last one was published (no relay changed an entry's values, no gateway came or went) goes
     // out as that same list again, whose shared data the row and the live object find the same at once.
-    const MapListAttributeItem *pList =
-        IsRssiCacheValid() ? m_rssi.pList : GetAttributes()->FindMapList(Item::sRssiList);
+    const MapListAttributeItem *pList = IsRssiCacheValid() ? m_rssi.pList : m_pTree->FindMapList(Item::sRssiList);
     QVariantList &lastRssiList = m_rssiLists[m_nNextRssiList ^ 1];
-    const quint64 nRootVersion = GetAttributes()->GetStructureVersion();
+    const quint64 nRootVersion = m_pTree->GetStructureVersion();
     if (pList && m_pPublishedRssiList == pList && m_nPublishedRssiRootVersion == nRootVersion
         && pList->IsConversionCurrent(m_publishedRssiStamp)) {
         views.append(ItemView_t(Item::sRssiList, QVariant(lastRssiList)));
@@ -534,25 +534,44 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
         m_nNextRssiList ^= 1;
         m_fNextRssiListReleased = false;
     }
-    emit AttributesUpdated(Family(), GetId(), views);
+    emit AttributesUpdated(Family(), Id(), views);
     return true;
+}
+
+bool TransmitterDevice::IsCurrent(const TextCache_t &cache) const
+{
+    return cache.fKnown && cache.nRootVersion == m_pTree->GetStructureVersion()
+           && (!cache.pItem || cache.pItem->GetRevision() == cache.nRevision);
+}
+
+void TransmitterDevice::Take(TextCache_t &cache, const MapAttributeItem *pItem, const QString &sText) const
+{
+    cache.pItem = pItem;
+    cache.nRootVersion = m_pTree->GetStructureVersion();
+    cache.nRevision = pItem ? pItem->GetRevision() : 0;
+    cache.sText = sText;
+    cache.fKnown = true;
 }
 
 const QString &TransmitterDevice::Family()
 {
     // As DeviceAttributes::GetFamily reads it: the value of the top-level "family" as a text.
-    const Orvo::Attributes &tree = *GetAttributes();
-    if (!m_family.fKnown || m_family.nRootVersion != tree.GetStructureVersion()
-        || (m_family.pItem && m_family.pItem->GetRevision() != m_family.nRevision)) {
-        m_family.pItem = tree.Contains(DeviceAttributes::Item::sFamily)
-                             ? tree.FindMapItem(DeviceAttributes::Item::sFamily)
-                             : nullptr;
-        m_family.nRootVersion = tree.GetStructureVersion();
-        m_family.nRevision = m_family.pItem ? m_family.pItem->GetRevision() : 0;
-        m_family.sFamily = m_family.pItem ? m_family.pItem->Value().toString() : QString();
-        m_family.fKnown = true;
+    if (!IsCurrent(m_family)) {
+        const Orvo::Attributes &tree = *m_pTree;
+        const MapAttributeItem *pItem = tree.Contains(DeviceAttributes::Item::sFamily)
+                                            ? tree.FindMapItem(DeviceAttributes::Item::sFamily)
+                                            : nullptr;
+        Take(m_family, pItem, pItem ? pItem->Value().toString() : QString());
     }
-    return m_family.sFamily;
+    return m_family.sText;
+}
+
+const QString &TransmitterDevice::Id()
+{
+    // GetId reads the tree's id item.
+    if (!IsCurrent(m_id))
+        Take(m_id, m_pTree->GetIdItem(), GetId());
+    return m_id.sText;
 }
 
 qint64 TransmitterDevice::RangeRestNs() const
@@ -578,7 +597,7 @@ void TransmitterDevice::OnRangeTimeout()
         m_pRangeQueue->Schedule(m_rangeEntry, RangeExpiryQueue::NowNs() + nRestNs);
         return;
     }
-    Orvo::Attributes &tree = *GetAttributes();
+    Orvo::Attributes &tree = *m_pTree;
     tree.SetValue(Item::sInControlRange, false);
     tree.SetValue(Item::sInMonitorRange, false);
 }
@@ -602,7 +621,7 @@ void TransmitterDevice::SetConfig(const AttributeItem::NestedItems_t &path, cons
             {QStringLiteral("Cannot update the value of ZELT Transmitter nested config attributes"), GetId()});
         return;
     }
-    Orvo::Attributes &tree = *GetAttributes();
+    Orvo::Attributes &tree = *m_pTree;
     bool fChanged = false;
     tree.SetRequestedValue(key, value, fChanged);
     // Refused by the tree (a request pending, no such configuration item): nothing goes out.
@@ -612,7 +631,7 @@ void TransmitterDevice::SetConfig(const AttributeItem::NestedItems_t &path, cons
 
 void TransmitterDevice::SendSetConfigToGateway(const QString &key, const QVariant &value, uint16_t linkId)
 {
-    const Orvo::Attributes &tree = *GetAttributes();
+    const Orvo::Attributes &tree = *m_pTree;
     const auto product = static_cast<ProductId_e>(Wire::ToU8(tree.GetValue(Item::sProductId)));
     const uint16_t destination = GetTransmitterId();
     const bool fSecured = tree.GetValue(Item::sIsSecured).toBool();
@@ -670,7 +689,7 @@ void TransmitterDevice::SendCommand(const AttributeItem::NestedItems_t &path, co
         Utils::LogWarning({QStringLiteral("Cannot send ZELT Transmitter nested command attributes"), GetId()});
         return;
     }
-    if (!GetAttributes()->IsCommand(key)) {
+    if (!m_pTree->IsCommand(key)) {
         Utils::LogDebug({QStringLiteral("Unknown ZELT Transmitter command"), key});
         return;
     }
@@ -683,7 +702,7 @@ void TransmitterDevice::SendCommandToGateway(const QString &key, const QVariant 
     if (key != Item::sIdentifyMe)
         return;
     const QByteArray frame = TransmitterPacketBuilder::BuildIdentifyMeFramePacket(
-        0, GetTransmitterId(), GetNextTransactionId(), linkId, GetAttributes()->GetValue(Item::sIsSecured).toBool());
+        0, GetTransmitterId(), GetNextTransactionId(), linkId, m_pTree->GetValue(Item::sIsSecured).toBool());
     if (!SendToGateway(frame))
         Utils::LogDebug({QStringLiteral("Cannot send ZELT Transmitter command"), key, GetId()});
 }

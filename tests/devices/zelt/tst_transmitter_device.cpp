@@ -3,6 +3,7 @@
 #include "core/MapAttributeItem.h"
 #include "core/ModelUtils.h"
 #include "core/QSListModel.h"
+#include "devices/DeviceAttributes.h"
 #include "devices/zelt/RangeExpiryQueue.h"
 #include "lib/valuecompare/ValueCompare.h"
 
@@ -115,6 +116,29 @@ private Q_SLOTS:
         QVERIFY(!transmitter.pDevice->IsUpdateable());
         QCOMPARE(transmitter.pDevice->RangeIntervalMs(), 10000);
         QVERIFY(!transmitter.RangeQueued());
+    }
+
+    // A heartbeat's update names the family and the id that the tree holds then, also after other code
+    // wrote them.
+    void heartbeatUpdatesNameTheTreesFamilyAndId()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 10));
+        transmitter.Relay(TypicalHeartbeat(3, 11));
+        QCOMPARE(transmitter.updates.size(), 2);
+        QCOMPARE(transmitter.updates.last().at(0).toString(), QStringLiteral("zeltTransmitter"));
+        QCOMPARE(transmitter.updates.last().at(1).toString(), kId);
+
+        const QString sOtherId = QStringLiteral("4321");
+        transmitter.pDevice->GetAttributes()->SetValues(
+            {{DeviceAttributes::Item::sFamily, QStringLiteral("otherFamily")}, {MapAttributeItem::Item::sId, sOtherId}},
+            false);
+        transmitter.updates.clear();
+        transmitter.Relay(TypicalHeartbeat(3, 12));
+        QCOMPARE(transmitter.pDevice->GetId(), sOtherId);
+        QCOMPARE(transmitter.updates.size(), 1);
+        QCOMPARE(transmitter.updates.last().at(0).toString(), QStringLiteral("otherFamily"));
+        QCOMPARE(transmitter.updates.last().at(1).toString(), sOtherId);
     }
 
     void broadcastGroupIds_data()
