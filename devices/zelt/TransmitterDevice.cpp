@@ -59,7 +59,8 @@ TransmitterDevice::TransmitterDevice(const QSharedPointer<DummyConnector> &pConn
     : Orvo::TransmitterDevice(Item::Family::sZeltTransmitter, pConnector ? pConnector->GetId() : QString()),
       m_pConnector(QSharedPointer<DummyConnector>::create(GetId())),
       m_rangeEntry([this]() { OnRangeTimeout(); }),
-      m_mapping(*GetAttributes()),
+      m_pTree(GetAttributes().data()),
+      m_mapping(*m_pTree),
       m_clock(&SystemClock)
 {}
 
@@ -166,6 +167,7 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
         m_complaints.LogDebug({QStringLiteral("Invalid ZELT Gateway relay packet"), GetId()});
         return;
     }
+    PrefetchRssiWrites();
     // One clock read for the whole relay: its RSSI entry and, for a heartbeat, "lastHeartbeat".
     const Now_t now = m_clock();
     const uint8_t rfChannel = Wire::ToU8(pPayload->settings.value(DevicePayload::Settings::sRfChannel));
@@ -179,9 +181,9 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
     AttributeItem::ItemViewList_t rssiViews;
     // The best reading is no attribute that the mapping writes: its writes leave what the mapping knows
     // of its own attributes as it was.
-    const quint64 nWritesBefore = GetAttributes()->GetItemWrites();
+    const quint64 nWritesBefore = m_pTree->GetItemWrites();
     UpdateRssi(sGatewayId, rssi, rfChannel, now, rssiViews);
-    m_mapping.DiscountWrites(GetAttributes()->GetItemWrites() - nWritesBefore);
+    m_mapping.DiscountWrites(m_pTree->GetItemWrites() - nWritesBefore);
 
     TransmitterDevicePayload::CommandId_e command = TransmitterDevicePayload::NoCommand;
     uint16_t transactionId = 0;
@@ -195,7 +197,7 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
     else if (command == TransmitterDevicePayload::Heartbeat)
         fEmitted = ParseHeartbeatPayload(payload, linkId, fSecured, now.dateTime, rssiViews);
     if (!fEmitted)
-        GetAttributes()->NotifyUpdated(rssiViews);
+        m_pTree->NotifyUpdated(rssiViews);
 }
 
 void TransmitterDevice::PrefetchRssi() const
@@ -210,6 +212,37 @@ void TransmitterDevice::PrefetchRssi() const
     }
     for (const AttributeWriteCache &best : m_rssi.best)
         best.Prefetch();
+    // The list whose values the relay lets go of next: its header and its elements.
+    if (!m_fNextRssiListReleased) {
+        // A list is a pointer to its shared header (its count of holders) first, then one to its
+        // elements and its size.
+        static_assert(sizeof(QVariantList) == 3 * sizeof(void *));
+        const QVariantList &released = m_rssiLists[m_nNextRssiList];
+        if (const void *pHeader = *reinterpret_cast<const void *const *>(&released)) {
+            __builtin_prefetch(pHeader);
+            __builtin_prefetch(released.constData());
+        }
+    }
+}
+
+void TransmitterDevice::PrefetchRssiWrites() const
+{
+    if (!m_rssi.fBuilt)
+        return;
+    for (const RssiGateway_t &gateway : m_rssi.gateways) {
+        gateway.rssi.PrefetchForWrite();
+        if (gateway.pTimestamp)
+            gateway.pTimestamp->PrefetchForWrite();
+    }
+    m_rssi.best[0].PrefetchForWrite();
+    // The shared data of each element's map in the list let go of next, whose count of holders the
+    // release reads first.
+    if (!m_fNextRssiListReleased) {
+        for (const QVariant &element : m_rssiLists[m_nNextRssiList]) {
+            if (element.typeId() == QMetaType::QVariantMap)
+                __builtin_prefetch(*static_cast<const void *const *>(element.constData()));
+        }
+    }
 }
 
 int TransmitterDevice::FindHeard(const QString &sGatewayId) const
@@ -223,7 +256,7 @@ int TransmitterDevice::FindHeard(const QString &sGatewayId) const
 
 bool TransmitterDevice::IsRssiCacheValid() const
 {
-    const Orvo::Attributes &tree = *GetAttributes();
+    const Orvo::Attributes &tree = *m_pTree;
     if (!m_rssi.fBuilt || m_rssi.nRootVersion != tree.GetStructureVersion())
         return false;
     if (m_rssi.pList && m_rssi.pList->GetStructureVersion() != m_rssi.nListVersion)
@@ -239,7 +272,7 @@ bool TransmitterDevice::IsRssiCacheValid() const
 
 void TransmitterDevice::RebuildRssiCache()
 {
-    const Orvo::Attributes &tree = *GetAttributes();
+    const Orvo::Attributes &tree = *m_pTree;
     // Looked up without the lines of missing attributes: the reads and writes of a relay log them.
     const auto itemOf = [](const NestedMapAttributeItem &node, const QString &sItem) -> MapAttributeItem * {
         return node.Contains(sItem) ? node.FindMapItem(sItem) : nullptr;
@@ -300,7 +333,7 @@ TransmitterDevice::RssiGateway_t *TransmitterDevice::FindOrAddRssiGateway(const 
     if (RssiGateway_t *pGateway = FindRssiGateway(sGatewayId))
         return pGateway;
     // A gateway that this transmitter has no entry for yet.
-    Orvo::Attributes &tree = *GetAttributes();
+    Orvo::Attributes &tree = *m_pTree;
     const AttributeItem::NestedItems_t path{{Item::sRssiList, sGatewayId}};
     if (!tree.GetNestedMapAttributeItem(path, false)) {
         tree.AddStatus(path, RssiItem::sRssi, AttributeItem::SignedInteger);
@@ -405,22 +438,30 @@ void TransmitterDevice::RemoveExpiredRssiGateways(qint64 nNowMs)
 
 void TransmitterDevice::WriteBestRssi(const BestRssi_t &best, AttributeItem::ItemViewList_t &rssiViews)
 {
-    // The reading that the caches took last, into attributes that nothing changed since: each of the
-    // three writes would be left out, so none is made.
+    // A field of the reading that the caches took last, into an attribute that nothing changed since:
+    // its write would be left out, so it is not made. Most relays move the RSSI alone, from the same
+    // gateway on the same channel, so that only that write goes through.
     RssiCache_t &cache = m_rssi;
-    if (cache.fBestWritten && best.rssi == cache.lastBest.rssi && best.rfChannel == cache.lastBest.rfChannel
-        && best.sGatewayId == cache.lastBest.sGatewayId && cache.best[0].IsCurrent() && cache.best[1].IsCurrent()
-        && cache.best[2].IsCurrent())
-        return;
-    // As one batch without a signal would write them.
-    const QVariant inputs[] = {QVariant(best.rssi), QVariant(best.sGatewayId), QVariant(best.rfChannel)};
+    const bool fSame[] = {cache.fBestWritten && best.rssi == cache.lastBest.rssi,
+                          cache.fBestWritten && best.sGatewayId == cache.lastBest.sGatewayId,
+                          cache.fBestWritten && best.rfChannel == cache.lastBest.rfChannel};
     const QString *bestItems[] = {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel};
+    // As one batch without a signal would write them.
     for (int i = 0; i < 3; ++i) {
         AttributeWriteCache &write = m_rssi.best[i];
+        if (fSame[i] && write.IsCurrent())
+            continue;
+        // The views of the heartbeat that the relay carries join these in the same list: room for
+        // them as well, so that the heartbeat does not move the list to a larger one.
+        if (rssiViews.capacity() == 0)
+            rssiViews.reserve(m_nLastHeartbeatViews + 4);
+        const QVariant input = i == 0   ? QVariant(best.rssi)
+                               : i == 1 ? QVariant(best.sGatewayId)
+                                        : QVariant(best.rfChannel);
         if (write.GetNode())
-            write.Write(*bestItems[i], inputs[i], rssiViews);
+            write.Write(*bestItems[i], input, rssiViews);
         else
-            rssiViews.append(GetAttributes()->SetValues({{*bestItems[i], inputs[i]}}, false));
+            rssiViews.append(m_pTree->SetValues({{*bestItems[i], input}}, false));
     }
     cache.lastBest = best;
     cache.fBestWritten = cache.best[0].GetNode() && cache.best[1].GetNode() && cache.best[2].GetNode();
@@ -472,10 +513,9 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
     // Every accepted heartbeat also publishes the current RSSI list. A list that nothing changed since
     // the last one was published (no relay changed an entry's values, no gateway came or went) goes
     // out as that same list again, whose shared data the row and the live object find the same at once.
-    const MapListAttributeItem *pList =
-        IsRssiCacheValid() ? m_rssi.pList : GetAttributes()->FindMapList(Item::sRssiList);
+    const MapListAttributeItem *pList = IsRssiCacheValid() ? m_rssi.pList : m_pTree->FindMapList(Item::sRssiList);
     QVariantList &lastRssiList = m_rssiLists[m_nNextRssiList ^ 1];
-    const quint64 nRootVersion = GetAttributes()->GetStructureVersion();
+    const quint64 nRootVersion = m_pTree->GetStructureVersion();
     if (pList && m_pPublishedRssiList == pList && m_nPublishedRssiRootVersion == nRootVersion
         && pList->IsConversionCurrent(m_publishedRssiStamp)) {
         views.append(ItemView_t(Item::sRssiList, QVariant(lastRssiList)));
@@ -494,25 +534,44 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
         m_nNextRssiList ^= 1;
         m_fNextRssiListReleased = false;
     }
-    emit AttributesUpdated(Family(), GetId(), views);
+    emit AttributesUpdated(Family(), Id(), views);
     return true;
+}
+
+bool TransmitterDevice::IsCurrent(const TextCache_t &cache) const
+{
+    return cache.fKnown && cache.nRootVersion == m_pTree->GetStructureVersion()
+           && (!cache.pItem || cache.pItem->GetRevision() == cache.nRevision);
+}
+
+void TransmitterDevice::Take(TextCache_t &cache, const MapAttributeItem *pItem, const QString &sText) const
+{
+    cache.pItem = pItem;
+    cache.nRootVersion = m_pTree->GetStructureVersion();
+    cache.nRevision = pItem ? pItem->GetRevision() : 0;
+    cache.sText = sText;
+    cache.fKnown = true;
 }
 
 const QString &TransmitterDevice::Family()
 {
     // As DeviceAttributes::GetFamily reads it: the value of the top-level "family" as a text.
-    const Orvo::Attributes &tree = *GetAttributes();
-    if (!m_family.fKnown || m_family.nRootVersion != tree.GetStructureVersion()
-        || (m_family.pItem && m_family.pItem->GetRevision() != m_family.nRevision)) {
-        m_family.pItem = tree.Contains(DeviceAttributes::Item::sFamily)
-                             ? tree.FindMapItem(DeviceAttributes::Item::sFamily)
-                             : nullptr;
-        m_family.nRootVersion = tree.GetStructureVersion();
-        m_family.nRevision = m_family.pItem ? m_family.pItem->GetRevision() : 0;
-        m_family.sFamily = m_family.pItem ? m_family.pItem->Value().toString() : QString();
-        m_family.fKnown = true;
+    if (!IsCurrent(m_family)) {
+        const Orvo::Attributes &tree = *m_pTree;
+        const MapAttributeItem *pItem = tree.Contains(DeviceAttributes::Item::sFamily)
+                                            ? tree.FindMapItem(DeviceAttributes::Item::sFamily)
+                                            : nullptr;
+        Take(m_family, pItem, pItem ? pItem->Value().toString() : QString());
     }
-    return m_family.sFamily;
+    return m_family.sText;
+}
+
+const QString &TransmitterDevice::Id()
+{
+    // GetId reads the tree's id item.
+    if (!IsCurrent(m_id))
+        Take(m_id, m_pTree->GetIdItem(), GetId());
+    return m_id.sText;
 }
 
 qint64 TransmitterDevice::RangeRestNs() const
@@ -538,7 +597,7 @@ void TransmitterDevice::OnRangeTimeout()
         m_pRangeQueue->Schedule(m_rangeEntry, RangeExpiryQueue::NowNs() + nRestNs);
         return;
     }
-    Orvo::Attributes &tree = *GetAttributes();
+    Orvo::Attributes &tree = *m_pTree;
     tree.SetValue(Item::sInControlRange, false);
     tree.SetValue(Item::sInMonitorRange, false);
 }
@@ -562,7 +621,7 @@ void TransmitterDevice::SetConfig(const AttributeItem::NestedItems_t &path, cons
             {QStringLiteral("Cannot update the value of ZELT Transmitter nested config attributes"), GetId()});
         return;
     }
-    Orvo::Attributes &tree = *GetAttributes();
+    Orvo::Attributes &tree = *m_pTree;
     bool fChanged = false;
     tree.SetRequestedValue(key, value, fChanged);
     // Refused by the tree (a request pending, no such configuration item): nothing goes out.
@@ -572,7 +631,7 @@ void TransmitterDevice::SetConfig(const AttributeItem::NestedItems_t &path, cons
 
 void TransmitterDevice::SendSetConfigToGateway(const QString &key, const QVariant &value, uint16_t linkId)
 {
-    const Orvo::Attributes &tree = *GetAttributes();
+    const Orvo::Attributes &tree = *m_pTree;
     const auto product = static_cast<ProductId_e>(Wire::ToU8(tree.GetValue(Item::sProductId)));
     const uint16_t destination = GetTransmitterId();
     const bool fSecured = tree.GetValue(Item::sIsSecured).toBool();
@@ -630,7 +689,7 @@ void TransmitterDevice::SendCommand(const AttributeItem::NestedItems_t &path, co
         Utils::LogWarning({QStringLiteral("Cannot send ZELT Transmitter nested command attributes"), GetId()});
         return;
     }
-    if (!GetAttributes()->IsCommand(key)) {
+    if (!m_pTree->IsCommand(key)) {
         Utils::LogDebug({QStringLiteral("Unknown ZELT Transmitter command"), key});
         return;
     }
@@ -643,7 +702,7 @@ void TransmitterDevice::SendCommandToGateway(const QString &key, const QVariant 
     if (key != Item::sIdentifyMe)
         return;
     const QByteArray frame = TransmitterPacketBuilder::BuildIdentifyMeFramePacket(
-        0, GetTransmitterId(), GetNextTransactionId(), linkId, GetAttributes()->GetValue(Item::sIsSecured).toBool());
+        0, GetTransmitterId(), GetNextTransactionId(), linkId, m_pTree->GetValue(Item::sIsSecured).toBool());
     if (!SendToGateway(frame))
         Utils::LogDebug({QStringLiteral("Cannot send ZELT Transmitter command"), key, GetId()});
 }

@@ -193,6 +193,9 @@ private:
     int64_t m_nLastRangeHeartbeatNs = 0;
     // The nanoseconds left of the range interval from the last heartbeat (<= 0 when it is over).
     qint64 RangeRestNs() const;
+    // The device's tree, which the device holds for its whole life (GetAttributes without the copy
+    // of a shared pointer, whose count a relay would otherwise move several times).
+    DeviceAttributes *const m_pTree;
     HeartbeatMapping m_mapping;
     // Reads the heartbeat payloads (a record repeated but for its counter is not decoded again).
     HeartbeatReader m_heartbeatReader;
@@ -246,19 +249,29 @@ private:
     // Asks the processor for the attributes of the RSSI entries and the best reading ahead of a relay's
     // writes (those that the cache knows). Changes nothing.
     void PrefetchRssi() const;
+    // Its second step, a while after the first (once the attributes themselves are in): what the
+    // writes of the relaying gateway's entry and of the best RSSI read besides the attributes, and the
+    // maps of the list whose values the relay lets go of. Changes nothing.
+    void PrefetchRssiWrites() const;
     void RebuildRssiCache();
     RssiGateway_t *FindRssiGateway(const QString &sGatewayId);
-    // The family text of the emitted updates, read again when the tree's structure or the item changed.
-    struct FamilyCache_t
+    // The family and the id of the emitted updates, each the text of a top-level item (GetFamily,
+    // GetId), read again when the tree's structure or the item changed: a heartbeat looks at the
+    // item's revision only, not at its value and the text's shared data.
+    struct TextCache_t
     {
         const MapAttributeItem *pItem = nullptr;
         quint64 nRootVersion = 0;
         quint64 nRevision = 0;
-        QString sFamily;
+        QString sText;
         bool fKnown = false;
     };
-    FamilyCache_t m_family;
+    TextCache_t m_family;
+    TextCache_t m_id;
+    bool IsCurrent(const TextCache_t &cache) const;
+    void Take(TextCache_t &cache, const MapAttributeItem *pItem, const QString &sText) const;
     const QString &Family();
+    const QString &Id();
     // The "rssiList" published by the last two accepted heartbeats. The one before last is let go of by
     // the model row and the live object once the last one reaches them; the next heartbeat then
     // converts the list into it again in place (MapListAttributeItem::ConvertInto) instead of making a

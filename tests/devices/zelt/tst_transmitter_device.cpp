@@ -3,6 +3,7 @@
 #include "core/MapAttributeItem.h"
 #include "core/ModelUtils.h"
 #include "core/QSListModel.h"
+#include "devices/DeviceAttributes.h"
 #include "devices/zelt/RangeExpiryQueue.h"
 #include "lib/valuecompare/ValueCompare.h"
 
@@ -115,6 +116,29 @@ private Q_SLOTS:
         QVERIFY(!transmitter.pDevice->IsUpdateable());
         QCOMPARE(transmitter.pDevice->RangeIntervalMs(), 10000);
         QVERIFY(!transmitter.RangeQueued());
+    }
+
+    // A heartbeat's update names the family and the id that the tree holds then, also after other code
+    // wrote them.
+    void heartbeatUpdatesNameTheTreesFamilyAndId()
+    {
+        Transmitter transmitter;
+        transmitter.Relay(TypicalHeartbeat(3, 10));
+        transmitter.Relay(TypicalHeartbeat(3, 11));
+        QCOMPARE(transmitter.updates.size(), 2);
+        QCOMPARE(transmitter.updates.last().at(0).toString(), QStringLiteral("zeltTransmitter"));
+        QCOMPARE(transmitter.updates.last().at(1).toString(), kId);
+
+        const QString sOtherId = QStringLiteral("4321");
+        transmitter.pDevice->GetAttributes()->SetValues(
+            {{DeviceAttributes::Item::sFamily, QStringLiteral("otherFamily")}, {MapAttributeItem::Item::sId, sOtherId}},
+            false);
+        transmitter.updates.clear();
+        transmitter.Relay(TypicalHeartbeat(3, 12));
+        QCOMPARE(transmitter.pDevice->GetId(), sOtherId);
+        QCOMPARE(transmitter.updates.size(), 1);
+        QCOMPARE(transmitter.updates.last().at(0).toString(), QStringLiteral("otherFamily"));
+        QCOMPARE(transmitter.updates.last().at(1).toString(), sOtherId);
     }
 
     void broadcastGroupIds_data()
@@ -348,7 +372,27 @@ private Q_SLOTS:
             COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -60);
             COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "A");
             COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), 1u);
+            // A reading that moves the RSSI alone, after another writer changed one of the three.
+            transmitter.pDevice->GetAttributes()->SetValues({{*pItem, other}}, false);
+            transmitter.Relay(TypicalHeartbeat(3, 14), "A", -58, 1);
+            COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -58);
+            COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayId), "A");
+            COMPARE_VALUE(transmitter.Value(Item::sMaxRssiGatewayRfChannel), 1u);
+            transmitter.Relay(TypicalHeartbeat(3, 14), "A", -60, 1);
         }
+
+        // A moving RSSI from the same gateway on the same channel writes the RSSI alone.
+        const auto revisionOf = [&transmitter](const QString &sItem) {
+            return transmitter.pDevice->GetAttributes()->FindMapItem(sItem)->GetRevision();
+        };
+        const quint64 nIdRevision = revisionOf(Item::sMaxRssiGatewayId);
+        const quint64 nChannelRevision = revisionOf(Item::sMaxRssiGatewayRfChannel);
+        const quint64 nRssiRevision = revisionOf(Item::sMaxRssi);
+        transmitter.Relay(TypicalHeartbeat(3, 15), "A", -52, 1);
+        COMPARE_VALUE(transmitter.Value(Item::sMaxRssi), -52);
+        QVERIFY(revisionOf(Item::sMaxRssi) != nRssiRevision);
+        QCOMPARE(revisionOf(Item::sMaxRssiGatewayId), nIdRevision);
+        QCOMPARE(revisionOf(Item::sMaxRssiGatewayRfChannel), nChannelRevision);
     }
 
     void silentGatewaysLeaveTheRssiList()
