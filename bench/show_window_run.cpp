@@ -24,7 +24,8 @@
 //     counted), on which the CPU figure is judged, as sonavik_show_run judges its own.
 // Goals: no block of the GUI thread over 16 ms; the window adds at most 10 % of a core to the show
 // without it (scripts/show-window-run runs both and compares); start-up to the first frame with the
-// session under 2 s. It ends the program itself (no save question: the session is not saved).
+// session under 2 s. It ends the program itself (no save question: the session is not saved). Its USB
+// scanners, as sonavik_show_run's, find no serial port, so that both runs do the same but for the window.
 //
 // The session and the program's settings are written first, by this program in another mode, into a
 // home folder of their own, which the measured run then uses as its XDG folders:
@@ -42,6 +43,7 @@
 #include "bench/EventKinds.h"
 #include "bench/ProcessFigures.h"
 #include "core/QSListModel.h"
+#include "devices/SerialPortList.h"
 #include "stores/AppActionCreator.h"
 #include "stores/AppActionTypes.h"
 #include "stores/AppStore.h"
@@ -1483,5 +1485,8 @@ int main(int argc, char *argv[])
     }
     // The module's C++ types, kept in the program by this call (a static library without a plugin).
     Components::RegisterQmlTypes();
+    // The USB scanners list no port of this machine, as in sonavik_show_run: the comparison is of the
+    // window alone (a listing of the system's ports costs about half a per cent of a core here).
+    SerialPortList::SetProvider([]() { return SerialPortList::PortList_t(); });
     return RunSonavik(argc, argv, QUrl(QString::fromLatin1(s_szMainDocument)));
 }
