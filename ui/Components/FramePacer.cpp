@@ -18,7 +18,7 @@ qint64 NowNs()
 
 } // namespace
 
-FramePacer::FramePacer(QObject *parent) : QObject(parent)
+FramePacer::FramePacer(QObject *parent) : WindowPacer(parent)
 {
     m_fallback.setSingleShot(true);
     // A frame that never reports its swap no longer holds requests back.
@@ -31,27 +31,18 @@ FramePacer::FramePacer(QObject *parent) : QObject(parent)
 
 FramePacer::~FramePacer()
 {
-    Release();
+    ReleaseTarget();
 }
 
-void FramePacer::setTarget(QQuickWindow *pWindow)
+void FramePacer::Attach(QQuickWindow &window)
 {
-    if (pWindow == m_pWindow)
-        return;
-    Release();
-    m_pWindow = pWindow;
-    if (m_pWindow) {
-        m_pWindow->installEventFilter(this);
-        if (const QScreen *pScreen = m_pWindow->screen(); pScreen && pScreen->refreshRate() >= 1)
-            m_nRefreshNs = qint64(1e9 / pScreen->refreshRate());
-        // They come on the render thread (on the GUI thread with the basic render loop).
-        m_synchronized = connect(m_pWindow, &QQuickWindow::afterSynchronizing, this, &FramePacer::OnSynchronized,
-                                 Qt::DirectConnection);
-        m_drawing =
-            connect(m_pWindow, &QQuickWindow::beforeRendering, this, &FramePacer::OnDrawing, Qt::DirectConnection);
-        m_swapped = connect(m_pWindow, &QQuickWindow::frameSwapped, this, &FramePacer::OnSwapped, Qt::DirectConnection);
-    }
-    emit targetChanged();
+    window.installEventFilter(this);
+    if (const QScreen *pScreen = window.screen(); pScreen && pScreen->refreshRate() >= 1)
+        m_nRefreshNs = qint64(1e9 / pScreen->refreshRate());
+    // They come on the render thread (on the GUI thread with the basic render loop).
+    Connect(&window, &QQuickWindow::afterSynchronizing, this, &FramePacer::OnSynchronized, Qt::DirectConnection);
+    Connect(&window, &QQuickWindow::beforeRendering, this, &FramePacer::OnDrawing, Qt::DirectConnection);
+    Connect(&window, &QQuickWindow::frameSwapped, this, &FramePacer::OnSwapped, Qt::DirectConnection);
 }
 
 void FramePacer::setFallbackMs(int nMs)
@@ -63,19 +54,16 @@ void FramePacer::setFallbackMs(int nMs)
     emit fallbackMsChanged();
 }
 
-void FramePacer::Release()
+void FramePacer::Detach(QQuickWindow *pWindow)
 {
-    disconnect(m_synchronized);
-    disconnect(m_drawing);
-    disconnect(m_swapped);
-    if (m_pWindow)
-        m_pWindow->removeEventFilter(this);
+    if (pWindow)
+        pWindow->removeEventFilter(this);
     m_fDrawing = false;
     m_nSynchronizedNs = 0;
-    if (m_fHeld.exchange(false) && m_pWindow)
-        m_pWindow->requestUpdate();
+    // The window asks for the frame that was held back itself now.
+    if (m_fHeld.exchange(false) && pWindow)
+        pWindow->requestUpdate();
     m_fallback.stop();
-    m_pWindow = nullptr;
 }
 
 bool FramePacer::eventFilter(QObject *pWatched, QEvent *pEvent)

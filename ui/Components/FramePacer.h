@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "ui/Components/WindowPacer.h"
+
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -23,15 +23,14 @@
 // comes at the pace the render thread allows anyway. Without a render thread (the basic render
 // loop draws on the GUI thread) the pacer does nothing.
 //
-// Ownership: a QML object, owned by the QML engine or its parent; it holds the window weakly, and
-// its filter of the window's events goes with it. Thread: the GUI thread; the drawing's start and
-// the swap are recorded from the render thread (atomic flags). Failure: none; without a window it
-// does nothing.
-class FramePacer : public QObject
+// Ownership: a QML object, owned by the QML engine or its parent; it holds the window weakly
+// (WindowPacer), and its filter of the window's events goes with it. Thread: the GUI thread; the
+// drawing's start and the swap are recorded from the render thread (atomic flags). Failure: none;
+// without a window it does nothing.
+class FramePacer : public WindowPacer
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickWindow *target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(int fallbackMs READ fallbackMs WRITE setFallbackMs NOTIFY fallbackMsChanged)
     // Whether the window's frames come from a render thread (known from its first frame on): only
     // then are requests held back.
@@ -43,9 +42,6 @@ public:
     explicit FramePacer(QObject *parent = nullptr);
     ~FramePacer() override;
 
-    QQuickWindow *target() const { return m_pWindow; }
-    void setTarget(QQuickWindow *pWindow);
-
     int fallbackMs() const { return m_nFallbackMs; }
     void setFallbackMs(int nMs);
 
@@ -55,13 +51,15 @@ public:
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
 
 signals:
-    void targetChanged();
     void fallbackMsChanged();
     void pacingChanged();
     void heldRequestsChanged();
 
+protected:
+    void Attach(QQuickWindow &window) override;
+    void Detach(QQuickWindow *pWindow) override;
+
 private:
-    void Release();
     // The render thread has synchronised a frame, starts drawing it, or has swapped it.
     void OnSynchronized();
     void OnDrawing();
@@ -71,10 +69,6 @@ private:
     // The window asks for the frame it held back.
     void AskAgain();
 
-    QPointer<QQuickWindow> m_pWindow;
-    QMetaObject::Connection m_synchronized;
-    QMetaObject::Connection m_drawing;
-    QMetaObject::Connection m_swapped;
     QTimer m_fallback;
     int m_nFallbackMs = 50;
     // A screen refresh, in nanoseconds.

@@ -83,4 +83,37 @@ TestCase {
         tryVerify(function () { return grabImage(window.contentItem).pixel(100, 50) === Qt.color("blue") }, 5000)
         compare(window.pacer.heldRequests, held)
     }
+
+    // A pacer moved to another window lets go of the first one (whose frames come unheld) and
+    // forgets a window that is destroyed under it.
+    function test_followsItsTarget() {
+        const first = createTemporaryObject(windowComponent, testCase)
+        const second = createTemporaryObject(windowComponent, testCase)
+        tryVerify(function () { return first.frames > 0 && second.frames > 0 }, 5000)
+        const pacer = first.pacer
+        const targetSpy = createTemporaryObject(targetSpyComponent, testCase, { target: pacer })
+        pacer.target = second
+        compare(pacer.target, second)
+        compare(targetSpy.count, 1)
+        const held = pacer.heldRequests
+        changer.window = first
+        changer.start()
+        const framesBefore = first.frames
+        tryVerify(function () { return first.frames >= framesBefore + 10 }, 10000)
+        changer.stop()
+        compare(pacer.heldRequests, held)
+        second.destroy()
+        tryVerify(function () { return pacer.target === null }, 5000)
+        pacer.target = first
+        compare(pacer.target, first)
+        first.box.color = "green"
+        tryVerify(function () { return grabImage(first.contentItem).pixel(100, 50) === Qt.color("green") }, 5000)
+    }
+
+    Component {
+        id: targetSpyComponent
+        SignalSpy {
+            signalName: "targetChanged"
+        }
+    }
 }
