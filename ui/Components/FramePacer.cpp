@@ -25,6 +25,11 @@ FramePacer::FramePacer(QObject *parent) : WindowPacer(parent)
     connect(&m_fallback, &QTimer::timeout, this, [this]() {
         m_fDrawing = false;
         m_nSynchronizedNs = 0;
+        // The end of a refresh after a synchronisation that started no drawing is no fallback.
+        if (m_fWaitsForSwap) {
+            ++m_nFallbacks;
+            emit fallbacksChanged();
+        }
         AskAgain();
     });
 }
@@ -71,7 +76,8 @@ bool FramePacer::eventFilter(QObject *pWatched, QEvent *pEvent)
     if (pEvent->type() != QEvent::UpdateRequest || pWatched != m_pWindow)
         return false;
     m_fHeld = true;
-    const int nBusyMs = BusyMs();
+    bool fDrawing = false;
+    const int nBusyMs = BusyMs(fDrawing);
     if (nBusyMs == 0) {
         // The render thread is free (or became free meanwhile): the request goes on.
         m_fHeld = false;
@@ -79,13 +85,15 @@ bool FramePacer::eventFilter(QObject *pWatched, QEvent *pEvent)
     }
     ++m_nHeld;
     emit heldRequestsChanged();
+    m_fWaitsForSwap = fDrawing;
     m_fallback.start(nBusyMs);
     return true;
 }
 
-int FramePacer::BusyMs() const
+int FramePacer::BusyMs(bool &fDrawing) const
 {
-    if (m_fDrawing)
+    fDrawing = m_fDrawing;
+    if (fDrawing)
         return std::max(m_nFallbackMs, 1);
     const qint64 nSynchronizedNs = m_nSynchronizedNs;
     if (nSynchronizedNs == 0)

@@ -37,6 +37,9 @@ class FramePacer : public WindowPacer
     Q_PROPERTY(bool pacing READ pacing NOTIFY pacingChanged)
     // The update requests held back since the start, for the benchmarks and the tests.
     Q_PROPERTY(int heldRequests READ heldRequests NOTIFY heldRequestsChanged)
+    // Of those, the ones asked again by the fallback timer instead of at a swap or at the end of a
+    // refresh, for the benchmarks and the tests.
+    Q_PROPERTY(int fallbacks READ fallbacks NOTIFY fallbacksChanged)
 
 public:
     explicit FramePacer(QObject *parent = nullptr);
@@ -47,6 +50,7 @@ public:
 
     bool pacing() const { return m_fPacing; }
     int heldRequests() const { return m_nHeld; }
+    int fallbacks() const { return m_nFallbacks; }
 
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
 
@@ -54,6 +58,7 @@ signals:
     void fallbackMsChanged();
     void pacingChanged();
     void heldRequestsChanged();
+    void fallbacksChanged();
 
 protected:
     void Attach(QQuickWindow &window) override;
@@ -64,8 +69,9 @@ private:
     void OnSynchronized();
     void OnDrawing();
     void OnSwapped();
-    // How long the render thread stays busy with the frame it has (0: it is free).
-    int BusyMs() const;
+    // How long the render thread stays busy with the frame it has (0: it is free), and whether it
+    // draws it (then until its swap, at most the fallback).
+    int BusyMs(bool &fDrawing) const;
     // The window asks for the frame it held back.
     void AskAgain();
 
@@ -78,6 +84,9 @@ private:
     std::atomic<bool> m_fDrawing{false};
     std::atomic<bool> m_fHeld{false};
     int m_nHeld = 0;
+    int m_nFallbacks = 0;
+    // Whether the request held back waits for a swap (else for the end of a refresh).
+    bool m_fWaitsForSwap = false;
     bool m_fPacing = false;
     std::atomic<bool> m_fPacingSeen{false};
 };

@@ -71,6 +71,8 @@ TestCase {
             verify(window.pacer.heldRequests > 0)
         else
             compare(window.pacer.heldRequests, 0)
+        // The fallback timer asks again only for requests held back.
+        verify(window.pacer.fallbacks >= 0 && window.pacer.fallbacks <= window.pacer.heldRequests)
     }
 
     function test_letsGoOfTheWindow() {
