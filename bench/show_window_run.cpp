@@ -17,14 +17,16 @@
 //     thread's CPU clock and on the wall clock, so a nested event takes its share from the one that
 //     sent it; the kinds that Qt sends from within another event's handling, such as an item's
 //     ChildAdded, are left with the event that sent them), the frames (the intervals of frameSwapped, and the time from
-//     beforeSynchronizing to frameSwapped), the process's CPU time per second of wall time and by thread, the X
-//     server's CPU time (SONAVIK_XSERVER_PID), VmRSS before and after and VmHWM, the device updates the stores' models
-//     report;
+//     beforeSynchronizing to frameSwapped; the update requests that the window's frame pacer held back, and
+//     how many of them its fallback timer asked again), the process's CPU time per second of wall time and by thread,
+//     the X server's CPU time (SONAVIK_XSERVER_PID), VmRSS before and after and VmHWM, the device updates the stores'
+//     models report;
 //   - a second window of the same length with the probe and the recording stopped (the frames still
 //     counted), on which the CPU figure is judged, as sonavik_show_run judges its own.
 // Goals: no block of the GUI thread over 16 ms; the window adds at most 10 % of a core to the show
 // without it (scripts/show-window-run runs both and compares); start-up to the first frame with the
-// session under 2 s. It ends the program itself (no save question: the session is not saved).
+// session under 2 s. It ends the program itself (no save question: the session is not saved). Its USB
+// scanners, as sonavik_show_run's, find no serial port, so that both runs do the same but for the window.
 //
 // The session and the program's settings are written first, by this program in another mode, into a
 // home folder of their own, which the measured run then uses as its XDG folders:
@@ -42,6 +44,7 @@
 #include "bench/EventKinds.h"
 #include "bench/ProcessFigures.h"
 #include "core/QSListModel.h"
+#include "devices/SerialPortList.h"
 #include "stores/AppActionCreator.h"
 #include "stores/AppActionTypes.h"
 #include "stores/AppStore.h"
@@ -1008,6 +1011,7 @@ private:
         m_threadsBefore = ThreadCpuTimes();
         m_xBefore = XServerCpu();
         m_frames.Reset();
+        m_pacingBefore = Pacing();
         m_probe.Reset();
         m_recorder.Start();
         m_window.start();
@@ -1018,6 +1022,21 @@ private:
                      s_options.nSeconds + s_options.nQuietSeconds);
         std::fflush(stderr);
         QTimer::singleShot(s_options.nSeconds * 1000, this, [this]() { MeasureQuiet(); });
+    }
+
+    // The main window's frame pacer's counts so far (none without a pacer).
+    struct Pacing_t
+    {
+        int nHeld = 0;
+        int nFallbacks = 0;
+    };
+    Pacing_t Pacing() const
+    {
+        const QObject *pPacer =
+            m_pWindow ? m_pWindow->findChild<QObject *>(QStringLiteral("windowFramePacer")) : nullptr;
+        if (!pPacer)
+            return {};
+        return {pPacer->property("heldRequests").toInt(), pPacer->property("fallbacks").toInt()};
     }
 
     void MeasureQuiet()
@@ -1032,6 +1051,7 @@ private:
         m_lateness = m_probe.Lateness();
         m_busy = m_probe.Busy();
         m_frames.Take(m_intervals, m_renders, m_nFrames);
+        m_pacingAfter = Pacing();
         for (const ModelCount &count : m_counts)
             m_nUpdates += count.nRows;
         m_probe.Stop();
@@ -1125,6 +1145,9 @@ private:
                     Percentile(m_intervals, 0.5), Percentile(m_intervals, 0.99), Max(m_intervals),
                     CountAbove(m_intervals, 33.4), Percentile(m_renders, 0.5), Percentile(m_renders, 0.99),
                     Max(m_renders));
+        std::printf("  frame pacer: %d update requests held back until the render thread was free, %d of them asked "
+                    "again by its fallback timer\n",
+                    m_pacingAfter.nHeld - m_pacingBefore.nHeld, m_pacingAfter.nFallbacks - m_pacingBefore.nFallbacks);
         std::printf("  GUI thread lateness (%d ms timer, %zu firings): max %.2f ms, p50 %.2f, p99 %.2f, p99.9 %.2f ms; "
                     "%zu firings over %d ms late\n",
                     m_probe.IntervalMs(), m_lateness.size(), maxLate, Percentile(m_lateness, 0.5),
@@ -1398,6 +1421,8 @@ private:
     quint64 m_nUpdatesBeforeQuiet = 0;
     long m_nRssBefore = 0;
     long m_nRssAfter = 0;
+    Pacing_t m_pacingBefore;
+    Pacing_t m_pacingAfter;
     std::map<int, ThreadCpuTime> m_threadsBefore;
     std::map<int, ThreadCpuTime> m_threadsAfter;
     std::map<int, ThreadCpuTime> m_quietThreadsBefore;
@@ -1483,5 +1508,8 @@ int main(int argc, char *argv[])
     }
     // The module's C++ types, kept in the program by this call (a static library without a plugin).
     Components::RegisterQmlTypes();
+    // The USB scanners list no port of this machine, as in sonavik_show_run: the comparison is of the
+    // window alone (a listing of the system's ports costs about half a per cent of a core here).
+    SerialPortList::SetProvider([]() { return SerialPortList::PortList_t(); });
     return RunSonavik(argc, argv, QUrl(QString::fromLatin1(s_szMainDocument)));
 }

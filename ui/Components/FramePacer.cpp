@@ -18,40 +18,36 @@ qint64 NowNs()
 
 } // namespace
 
-FramePacer::FramePacer(QObject *parent) : QObject(parent)
+FramePacer::FramePacer(QObject *parent) : WindowPacer(parent)
 {
     m_fallback.setSingleShot(true);
     // A frame that never reports its swap no longer holds requests back.
     connect(&m_fallback, &QTimer::timeout, this, [this]() {
         m_fDrawing = false;
         m_nSynchronizedNs = 0;
+        // The end of a refresh after a synchronisation that started no drawing is no fallback.
+        if (m_fWaitsForSwap) {
+            ++m_nFallbacks;
+            emit fallbacksChanged();
+        }
         AskAgain();
     });
 }
 
 FramePacer::~FramePacer()
 {
-    Release();
+    ReleaseTarget();
 }
 
-void FramePacer::setTarget(QQuickWindow *pWindow)
+void FramePacer::Attach(QQuickWindow &window)
 {
-    if (pWindow == m_pWindow)
-        return;
-    Release();
-    m_pWindow = pWindow;
-    if (m_pWindow) {
-        m_pWindow->installEventFilter(this);
-        if (const QScreen *pScreen = m_pWindow->screen(); pScreen && pScreen->refreshRate() >= 1)
-            m_nRefreshNs = qint64(1e9 / pScreen->refreshRate());
-        // They come on the render thread (on the GUI thread with the basic render loop).
-        m_synchronized = connect(m_pWindow, &QQuickWindow::afterSynchronizing, this, &FramePacer::OnSynchronized,
-                                 Qt::DirectConnection);
-        m_drawing =
-            connect(m_pWindow, &QQuickWindow::beforeRendering, this, &FramePacer::OnDrawing, Qt::DirectConnection);
-        m_swapped = connect(m_pWindow, &QQuickWindow::frameSwapped, this, &FramePacer::OnSwapped, Qt::DirectConnection);
-    }
-    emit targetChanged();
+    window.installEventFilter(this);
+    if (const QScreen *pScreen = window.screen(); pScreen && pScreen->refreshRate() >= 1)
+        m_nRefreshNs = qint64(1e9 / pScreen->refreshRate());
+    // They come on the render thread (on the GUI thread with the basic render loop).
+    Connect(&window, &QQuickWindow::afterSynchronizing, this, &FramePacer::OnSynchronized, Qt::DirectConnection);
+    Connect(&window, &QQuickWindow::beforeRendering, this, &FramePacer::OnDrawing, Qt::DirectConnection);
+    Connect(&window, &QQuickWindow::frameSwapped, this, &FramePacer::OnSwapped, Qt::DirectConnection);
 }
 
 void FramePacer::setFallbackMs(int nMs)
@@ -63,19 +59,16 @@ void FramePacer::setFallbackMs(int nMs)
     emit fallbackMsChanged();
 }
 
-void FramePacer::Release()
+void FramePacer::Detach(QQuickWindow *pWindow)
 {
-    disconnect(m_synchronized);
-    disconnect(m_drawing);
-    disconnect(m_swapped);
-    if (m_pWindow)
-        m_pWindow->removeEventFilter(this);
+    if (pWindow)
+        pWindow->removeEventFilter(this);
     m_fDrawing = false;
     m_nSynchronizedNs = 0;
-    if (m_fHeld.exchange(false) && m_pWindow)
-        m_pWindow->requestUpdate();
+    // The window asks for the frame that was held back itself now.
+    if (m_fHeld.exchange(false) && pWindow)
+        pWindow->requestUpdate();
     m_fallback.stop();
-    m_pWindow = nullptr;
 }
 
 bool FramePacer::eventFilter(QObject *pWatched, QEvent *pEvent)
@@ -83,7 +76,8 @@ bool FramePacer::eventFilter(QObject *pWatched, QEvent *pEvent)
     if (pEvent->type() != QEvent::UpdateRequest || pWatched != m_pWindow)
         return false;
     m_fHeld = true;
-    const int nBusyMs = BusyMs();
+    bool fDrawing = false;
+    const int nBusyMs = BusyMs(fDrawing);
     if (nBusyMs == 0) {
         // The render thread is free (or became free meanwhile): the request goes on.
         m_fHeld = false;
@@ -91,13 +85,15 @@ bool FramePacer::eventFilter(QObject *pWatched, QEvent *pEvent)
     }
     ++m_nHeld;
     emit heldRequestsChanged();
+    m_fWaitsForSwap = fDrawing;
     m_fallback.start(nBusyMs);
     return true;
 }
 
-int FramePacer::BusyMs() const
+int FramePacer::BusyMs(bool &fDrawing) const
 {
-    if (m_fDrawing)
+    fDrawing = m_fDrawing;
+    if (fDrawing)
         return std::max(m_nFallbackMs, 1);
     const qint64 nSynchronizedNs = m_nSynchronizedNs;
     if (nSynchronizedNs == 0)

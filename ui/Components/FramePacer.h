@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "ui/Components/WindowPacer.h"
+
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -23,58 +23,58 @@
 // comes at the pace the render thread allows anyway. Without a render thread (the basic render
 // loop draws on the GUI thread) the pacer does nothing.
 //
-// Ownership: a QML object, owned by the QML engine or its parent; it holds the window weakly, and
-// its filter of the window's events goes with it. Thread: the GUI thread; the drawing's start and
-// the swap are recorded from the render thread (atomic flags). Failure: none; without a window it
-// does nothing.
-class FramePacer : public QObject
+// Ownership: a QML object, owned by the QML engine or its parent; it holds the window weakly
+// (WindowPacer), and its filter of the window's events goes with it. Thread: the GUI thread; the
+// drawing's start and the swap are recorded from the render thread (atomic flags). Failure: none;
+// without a window it does nothing.
+class FramePacer : public WindowPacer
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickWindow *target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(int fallbackMs READ fallbackMs WRITE setFallbackMs NOTIFY fallbackMsChanged)
     // Whether the window's frames come from a render thread (known from its first frame on): only
     // then are requests held back.
     Q_PROPERTY(bool pacing READ pacing NOTIFY pacingChanged)
     // The update requests held back since the start, for the benchmarks and the tests.
     Q_PROPERTY(int heldRequests READ heldRequests NOTIFY heldRequestsChanged)
+    // Of those, the ones asked again by the fallback timer instead of at a swap or at the end of a
+    // refresh, for the benchmarks and the tests.
+    Q_PROPERTY(int fallbacks READ fallbacks NOTIFY fallbacksChanged)
 
 public:
     explicit FramePacer(QObject *parent = nullptr);
     ~FramePacer() override;
-
-    QQuickWindow *target() const { return m_pWindow; }
-    void setTarget(QQuickWindow *pWindow);
 
     int fallbackMs() const { return m_nFallbackMs; }
     void setFallbackMs(int nMs);
 
     bool pacing() const { return m_fPacing; }
     int heldRequests() const { return m_nHeld; }
+    int fallbacks() const { return m_nFallbacks; }
 
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
 
 signals:
-    void targetChanged();
     void fallbackMsChanged();
     void pacingChanged();
     void heldRequestsChanged();
+    void fallbacksChanged();
+
+protected:
+    void Attach(QQuickWindow &window) override;
+    void Detach(QQuickWindow *pWindow) override;
 
 private:
-    void Release();
     // The render thread has synchronised a frame, starts drawing it, or has swapped it.
     void OnSynchronized();
     void OnDrawing();
     void OnSwapped();
-    // How long the render thread stays busy with the frame it has (0: it is free).
-    int BusyMs() const;
+    // How long the render thread stays busy with the frame it has (0: it is free), and whether it
+    // draws it (then until its swap, at most the fallback).
+    int BusyMs(bool &fDrawing) const;
     // The window asks for the frame it held back.
     void AskAgain();
 
-    QPointer<QQuickWindow> m_pWindow;
-    QMetaObject::Connection m_synchronized;
-    QMetaObject::Connection m_drawing;
-    QMetaObject::Connection m_swapped;
     QTimer m_fallback;
     int m_nFallbackMs = 50;
     // A screen refresh, in nanoseconds.
@@ -84,6 +84,9 @@ private:
     std::atomic<bool> m_fDrawing{false};
     std::atomic<bool> m_fHeld{false};
     int m_nHeld = 0;
+    int m_nFallbacks = 0;
+    // Whether the request held back waits for a swap (else for the end of a refresh).
+    bool m_fWaitsForSwap = false;
     bool m_fPacing = false;
     std::atomic<bool> m_fPacingSeen{false};
 };

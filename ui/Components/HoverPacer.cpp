@@ -46,7 +46,7 @@ void SetFrameHoverEnabled(QQuickWindow *pWindow, bool fEnabled)
 
 } // namespace
 
-HoverPacer::HoverPacer(QObject *parent) : QObject(parent)
+HoverPacer::HoverPacer(QObject *parent) : WindowPacer(parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(s_nDefaultIntervalMs);
@@ -55,29 +55,20 @@ HoverPacer::HoverPacer(QObject *parent) : QObject(parent)
 
 HoverPacer::~HoverPacer()
 {
-    Release();
+    ReleaseTarget();
 }
 
-void HoverPacer::setTarget(QQuickWindow *pWindow)
+void HoverPacer::Attach(QQuickWindow &window)
 {
-    if (pWindow == m_pWindow)
-        return;
-    Release();
-    m_pWindow = pWindow;
-    if (m_pWindow) {
-        SetFrameHoverEnabled(m_pWindow, false);
-        // Emitted on the GUI thread once a frame, before the scene graph is synchronised.
-        m_frames = connect(m_pWindow, &QQuickWindow::afterAnimating, this, &HoverPacer::OnFrame, Qt::DirectConnection);
-    }
-    emit targetChanged();
+    SetFrameHoverEnabled(&window, false);
+    // Emitted on the GUI thread once a frame, before the scene graph is synchronised.
+    Connect(&window, &QQuickWindow::afterAnimating, this, &HoverPacer::OnFrame, Qt::DirectConnection);
 }
 
-void HoverPacer::Release()
+void HoverPacer::Detach(QQuickWindow *pWindow)
 {
-    disconnect(m_frames);
     m_timer.stop();
-    SetFrameHoverEnabled(m_pWindow, true);
-    m_pWindow = nullptr;
+    SetFrameHoverEnabled(pWindow, true);
 }
 
 void HoverPacer::setInterval(int nMs)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "ui/Components/WindowPacer.h"
+
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -20,37 +20,34 @@
 // sends none. A hover state follows a moved item at most `interval` later; a real pointer move is
 // handled at once, as before.
 //
-// Ownership: a QML object, owned by the QML engine or its parent; it holds the window weakly and
-// gives the window (`target`) its own per-frame hover back when it lets go of it (another window,
-// null, or its destruction). Thread: the GUI thread. Failure: none; without a window it does nothing.
-class HoverPacer : public QObject
+// Ownership: a QML object, owned by the QML engine or its parent; it holds the window weakly
+// (WindowPacer) and gives the window (`target`) its own per-frame hover back when it lets go of it
+// (another window, null, or its destruction). Thread: the GUI thread. Failure: none; without a
+// window it does nothing.
+class HoverPacer : public WindowPacer
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickWindow *target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
 
 public:
     explicit HoverPacer(QObject *parent = nullptr);
     ~HoverPacer() override;
 
-    QQuickWindow *target() const { return m_pWindow; }
-    void setTarget(QQuickWindow *pWindow);
-
     int interval() const { return m_timer.interval(); }
     void setInterval(int nMs);
 
 signals:
-    void targetChanged();
     void intervalChanged();
 
+protected:
+    void Attach(QQuickWindow &window) override;
+    // The window sends its own per-frame hover again.
+    void Detach(QQuickWindow *pWindow) override;
+
 private:
-    // Lets go of the window, which sends its own per-frame hover again.
-    void Release();
     void OnFrame();
     void DeliverHover();
 
-    QPointer<QQuickWindow> m_pWindow;
-    QMetaObject::Connection m_frames;
     QTimer m_timer;
 };

@@ -20,9 +20,10 @@ Item {
     objectName: "ZeltTransmitterCommandWidget"
 
     required property TxLiveData txLiveData
-    // Above 0, everything but the signal bars (the switches, the captions, the gateway's name and the
-    // battery) is kept as one picture drawn at this scale (the strip's zoom): of what the widget
-    // shows, only the bars change with most heartbeats.
+    // Above 0, everything but the signal bars and the battery with its percentage (the switches, the
+    // captions, the gateway's name and the charge sign) is kept as one picture drawn at this scale
+    // (the strip's zoom): of what the widget shows, only the bars and the charge change with most
+    // heartbeats.
     property real cacheZoom: 0
     // An item in the widget's place in which to draw the part that the picture holds (a panel's
     // frame, which keeps it in its own picture); null: the widget itself.
@@ -250,34 +251,21 @@ Item {
                 Layout.fillHeight: true
                 Layout.preferredHeight: 1
 
+                // The battery's and its percentage's places in the row; the two lie over the picture.
                 RowLayout {
                     anchors.fill: parent
                     spacing: 0
 
-                    Battery {
-                        id: battery
-                        objectName: "battery"
+                    Item {
+                        id: batteryPlace
                         Layout.alignment: Qt.AlignVCenter
                         Layout.preferredWidth: 27
                         Layout.preferredHeight: Math.min(batteryRow.height, 12)
-                        noChargeFillColor: "#525252"
-                        percentage: root.stateOfCharge
-                        enabled: root.inControlRange
                     }
-
-                    Text {
-                        objectName: "batteryPercentage"
+                    Item {
+                        id: batteryPercentagePlace
                         Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignVCenter
-                        enabled: root.inControlRange
-                        text: battery.percentage === battery.unknownSocValue ? "?" : Utils.percentText(battery.percentage)
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignRight
-                        verticalAlignment: Text.AlignVCenter
-                        font.family: Style.headingFont
-                        font.pixelSize: 10
-                        font.bold: false
-                        color: enabled ? Style.colors.textColor : Style.colors.componentDisabledColor
+                        Layout.fillHeight: true
                     }
                 }
 
@@ -292,6 +280,48 @@ Item {
                     color: root.chargeIconColor(enabled)
                 }
             }
+        }
+    }
+
+    // The battery and its percentage change with the charge, which a transmitter may report with
+    // every heartbeat: over the picture, as the signal bars are, so that a new charge no longer paints
+    // the whole picture again; kept as a small picture of their own, so that they are painted as the
+    // picture would paint them (on its whole pixels).
+    Item {
+        id: batteryLive
+        objectName: "batteryLive"
+        x: column.x + batteryRow.x
+        y: column.y + batteryRow.y
+        width: batteryRow.width
+        height: batteryRow.height
+        enabled: root.inControlRange
+        DrawingCache.zoom: root.cacheZoom
+
+        Battery {
+            id: battery
+            objectName: "battery"
+            x: batteryPlace.x
+            y: batteryPlace.y
+            width: batteryPlace.width
+            height: batteryPlace.height
+            noChargeFillColor: "#525252"
+            percentage: root.stateOfCharge
+        }
+
+        Text {
+            objectName: "batteryPercentage"
+            x: batteryPercentagePlace.x
+            y: batteryPercentagePlace.y
+            width: batteryPercentagePlace.width
+            height: batteryPercentagePlace.height
+            text: battery.percentage === battery.unknownSocValue ? "?" : Utils.percentText(battery.percentage)
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            font.family: Style.headingFont
+            font.pixelSize: 10
+            font.bold: false
+            color: enabled ? Style.colors.textColor : Style.colors.componentDisabledColor
         }
     }
 

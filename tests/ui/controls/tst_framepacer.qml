@@ -71,6 +71,8 @@ TestCase {
             verify(window.pacer.heldRequests > 0)
         else
             compare(window.pacer.heldRequests, 0)
+        // The fallback timer asks again only for requests held back.
+        verify(window.pacer.fallbacks >= 0 && window.pacer.fallbacks <= window.pacer.heldRequests)
     }
 
     function test_letsGoOfTheWindow() {
@@ -82,5 +84,38 @@ TestCase {
         window.box.color = "blue"
         tryVerify(function () { return grabImage(window.contentItem).pixel(100, 50) === Qt.color("blue") }, 5000)
         compare(window.pacer.heldRequests, held)
+    }
+
+    // A pacer moved to another window lets go of the first one (whose frames come unheld) and
+    // forgets a window that is destroyed under it.
+    function test_followsItsTarget() {
+        const first = createTemporaryObject(windowComponent, testCase)
+        const second = createTemporaryObject(windowComponent, testCase)
+        tryVerify(function () { return first.frames > 0 && second.frames > 0 }, 5000)
+        const pacer = first.pacer
+        const targetSpy = createTemporaryObject(targetSpyComponent, testCase, { target: pacer })
+        pacer.target = second
+        compare(pacer.target, second)
+        compare(targetSpy.count, 1)
+        const held = pacer.heldRequests
+        changer.window = first
+        changer.start()
+        const framesBefore = first.frames
+        tryVerify(function () { return first.frames >= framesBefore + 10 }, 10000)
+        changer.stop()
+        compare(pacer.heldRequests, held)
+        second.destroy()
+        tryVerify(function () { return pacer.target === null }, 5000)
+        pacer.target = first
+        compare(pacer.target, first)
+        first.box.color = "green"
+        tryVerify(function () { return grabImage(first.contentItem).pixel(100, 50) === Qt.color("green") }, 5000)
+    }
+
+    Component {
+        id: targetSpyComponent
+        SignalSpy {
+            signalName: "targetChanged"
+        }
     }
 }

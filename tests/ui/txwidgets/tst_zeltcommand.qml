@@ -278,6 +278,30 @@ TestCase {
         compare(part("battery").width, 27)
     }
 
+    // The battery and its percentage, which change with the charge, lie over the widget's picture
+    // (not in it), in their places in the battery row: the battery at its left end, the percentage
+    // from there to the row's right end.
+    function test_batteryOverThePicture() {
+        show({ inControlRange: true, batteryStateOfCharge: 64 })
+        const staticPart = part("staticPart")
+        const row = part("batteryRow")
+        for (const name of ["battery", "batteryPercentage"]) {
+            for (let item = part(name); item; item = item.parent)
+                verify(item !== staticPart, name + " lies in the picture")
+        }
+        const battery = part("battery")
+        const text = part("batteryPercentage")
+        const batteryPlace = row.mapFromItem(battery, 0, 0)
+        compare(batteryPlace.x, 0)
+        compare(batteryPlace.y, Math.round((row.height - battery.height) / 2))
+        compare(battery.height, Math.min(row.height, 12))
+        const textPlace = row.mapFromItem(text, 0, 0)
+        compare(textPlace.x, 27)
+        compare(textPlace.y, 0)
+        compare(textPlace.x + text.width, row.width)
+        compare(text.height, row.height)
+    }
+
     function test_chargeIcon_data() {
         return [
             { tag: "unplugged", state: 0, inRange: true, visible: false },
