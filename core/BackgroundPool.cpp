@@ -8,11 +8,20 @@ namespace Utils {
 
 namespace {
 
+std::atomic<bool> &StopFlag()
+{
+    static std::atomic<bool> fStop{false};
+    return fStop;
+}
+
 // Runs while the application object goes, before it clears its instance pointer: a task that still
 // runs may read the application object (the maintenance tool's check looks up the program's folder),
 // and none may run on into the destruction of the statics it uses (the serial port list's provider).
+// The flag first: a task that waits for a process gives up within its slice instead of waiting out
+// its whole time-out.
 void WaitForBackgroundWork()
 {
+    StopFlag().store(true);
     BackgroundPool().waitForDone();
 }
 
@@ -28,6 +37,11 @@ QThreadPool &BackgroundPool()
     }();
     Q_UNUSED(fRegistered);
     return pool;
+}
+
+const std::atomic<bool> &BackgroundStopRequested()
+{
+    return StopFlag();
 }
 
 } // namespace Utils

@@ -573,7 +573,8 @@ void AppStore::CheckForAppUpdate()
 {
     if (m_updateWatcher.isRunning())
         return;
-    // The worker gets copies of all it reads, so that it never touches the store.
+    // The worker gets copies of all it reads, so that it never touches the store. The check gives up
+    // on the pool's stop flag: a user who quits while the tool runs does not wait for it.
     const QString sTempRepository = AppOptions::GetInstance().GetValue(SonavikOptions::TempRepository::s_sOptionId);
     const MaintenanceTool tool = m_maintenanceTool;
     m_updateWatcher.setFuture(QtConcurrent::run(&Utils::BackgroundPool(), Utils::HandOff([tool, sTempRepository]() {

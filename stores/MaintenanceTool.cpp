@@ -1,12 +1,17 @@
 #include "stores/MaintenanceTool.h"
 
+#include "core/BackgroundPool.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+
+#include <algorithm>
 
 #ifndef SONAVIK_MAINTENANCE_TOOL
 #define SONAVIK_MAINTENANCE_TOOL ""
@@ -19,6 +24,8 @@ namespace {
 const QString sCheckUpdatesArgument = QStringLiteral("--checkupdates");
 const QString sTempRepositoryArgument = QStringLiteral("--set-temp-repository=\"%1\"");
 const QString sUpdaterArgument = QStringLiteral("--updater");
+// The longest wait for a killed tool to end: it ends at once, unless the system is stuck.
+constexpr int s_nKillWaitMs = 5000;
 
 } // namespace
 
@@ -47,8 +54,14 @@ QString MaintenanceTool::ExistingPath() const
 
 bool MaintenanceTool::CheckForUpdates(const QString &sTempRepository, int nTimeoutMs) const
 {
+    return CheckForUpdates(sTempRepository, nTimeoutMs, Utils::BackgroundStopRequested());
+}
+
+bool MaintenanceTool::CheckForUpdates(const QString &sTempRepository, int nTimeoutMs,
+                                      const std::atomic<bool> &fStop) const
+{
     const QString sPath = ExistingPath();
-    if (sPath.isEmpty())
+    if (sPath.isEmpty() || fStop.load())
         return false;
 
     QStringList arguments{sCheckUpdatesArgument};
@@ -59,10 +72,34 @@ bool MaintenanceTool::CheckForUpdates(const QString &sTempRepository, int nTimeo
 
     QProcess process;
     process.start(sPath, arguments, QIODevice::ReadWrite);
+    // The wait in short slices: the program may end while the tool still runs, and then the check
+    // must not hold the program's exit up for the rest of its time-out.
+    const QDeadlineTimer deadline(nTimeoutMs);
+    bool fFinished = false;
+    bool fStopped = false;
+    for (;;) {
+        const qint64 nSliceMs =
+            deadline.isForever() ? s_nStopSliceMs : std::clamp<qint64>(deadline.remainingTime(), 0, s_nStopSliceMs);
+        fFinished = process.waitForFinished(static_cast<int>(nSliceMs));
+        if (fFinished || process.state() == QProcess::NotRunning || deadline.hasExpired())
+            break;
+        fStopped = fStop.load();
+        if (fStopped)
+            break;
+    }
     // A tool that did not start or is still running has not answered: its output, if any, is no
-    // finding. The process object ends a tool that still runs.
-    if (!process.waitForFinished(nTimeoutMs)) {
-        qWarning() << QStringLiteral("Maintenance tool did not finish the update check: %1").arg(process.errorString());
+    // finding. A tool that still runs is ended here, and its end is waited for (a killed process ends
+    // at once), so that it neither outlives the program nor leaves a warning of the process object.
+    if (!fFinished) {
+        if (fStopped)
+            qInfo() << QStringLiteral("Maintenance tool's update check stopped: the program is ending");
+        else
+            qWarning()
+                << QStringLiteral("Maintenance tool did not finish the update check: %1").arg(process.errorString());
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(s_nKillWaitMs);
+        }
         return false;
     }
 

@@ -3,6 +3,7 @@
 #include "core/BackgroundPool.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 using namespace Orvo;
@@ -27,20 +29,32 @@ private Q_SLOTS:
         auto pApplication = std::make_unique<QCoreApplication>(argc, argv);
         const QString sDir = QCoreApplication::applicationDirPath();
 
-        // One thread: the first task runs while the application object goes, the second still
-        // waits for the thread then. Both read the application object, as the update check does.
+        // Two threads. On one, the first task runs while the application object goes and the second
+        // still waits for the thread then; both read the application object, as the update check
+        // does. On the other, a task waits for the stop flag as the update check waits for its tool,
+        // with a bound far beyond the test's: only the flag ends it.
         struct Seen_t
         {
             QSemaphore started;
             QMutex mutex;
             QStringList dirs;
             std::atomic<int> nEnded{0};
+            std::atomic<bool> fStoppedByFlag{false};
         };
         const auto pSeen = std::make_shared<Seen_t>();
         QThreadPool &pool = Utils::BackgroundPool();
-        pool.setMaxThreadCount(1);
-        const int nTasks = 2;
-        for (int n = 0; n < nTasks; ++n) {
+        pool.setMaxThreadCount(2);
+        const std::atomic<bool> &fStop = Utils::BackgroundStopRequested();
+        pool.start([pSeen, &fStop]() {
+            pSeen->started.release();
+            QDeadlineTimer bound(std::chrono::seconds(60));
+            while (!fStop.load() && !bound.hasExpired())
+                QThread::msleep(10);
+            pSeen->fStoppedByFlag.store(fStop.load());
+            pSeen->nEnded.fetch_add(1);
+        });
+        const int nReaders = 2;
+        for (int n = 0; n < nReaders; ++n) {
             pool.start([pSeen]() {
                 pSeen->started.release();
                 QThread::msleep(300);
@@ -52,12 +66,15 @@ private Q_SLOTS:
                 pSeen->nEnded.fetch_add(1);
             });
         }
-        QVERIFY(pSeen->started.tryAcquire(1, 10000));
+        QVERIFY(pSeen->started.tryAcquire(2, 10000));
+        QVERIFY(!fStop.load());
 
         pApplication.reset();
-        QCOMPARE(pSeen->nEnded.load(), nTasks);
+        QVERIFY(fStop.load());
+        QCOMPARE(pSeen->nEnded.load(), nReaders + 1);
+        QVERIFY(pSeen->fStoppedByFlag.load());
         const QMutexLocker locker(&pSeen->mutex);
-        QCOMPARE(pSeen->dirs, QStringList(nTasks, sDir));
+        QCOMPARE(pSeen->dirs, QStringList(nReaders, sDir));
     }
 };
 

@@ -4,14 +4,22 @@
 #include "core/BackgroundPool.h"
 #include "stores/AppActionTypes.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <thread>
+
+#include <signal.h>
+#include <sys/types.h>
 
 using namespace Orvo;
 using TestSupport::MessageCatcher;
@@ -120,6 +128,50 @@ private Q_SLOTS:
         MessageCatcher catcher;
         QVERIFY(!MaintenanceTool(sTool).CheckForUpdates(QString(), 300));
         QVERIFY(catcher.Has("Maintenance tool did not finish the update check"));
+    }
+
+    void aRaisedStopFlagEndsTheCheck_data()
+    {
+        QTest::addColumn<bool>("raisedBeforeTheStart");
+        QTest::newRow("while the tool runs") << false;
+        QTest::newRow("before the start") << true;
+    }
+
+    void aRaisedStopFlagEndsTheCheck()
+    {
+        // The tool would answer only after the check's whole time-out; the flag alone ends the wait.
+        QFETCH(bool, raisedBeforeTheStart);
+        const QString sPidFile = m_tools.filePath(QStringLiteral("stopped %1.pid").arg(QTest::currentDataTag()));
+        const QString sTool =
+            Tool(QStringLiteral("stopped %1").arg(QTest::currentDataTag()),
+                 QStringLiteral("echo $$ > '%1.part'; mv '%1.part' '%1'; exec sleep 60").arg(sPidFile));
+        std::atomic<bool> fStop{raisedBeforeTheStart};
+        std::thread stopper([&fStop, sPidFile, raisedBeforeTheStart]() {
+            if (raisedBeforeTheStart)
+                return;
+            QDeadlineTimer bound(MaintenanceTool::s_nCheckTimeoutMs);
+            while (!QFileInfo::exists(sPidFile) && !bound.hasExpired())
+                QThread::msleep(10);
+            fStop.store(true);
+        });
+        MessageCatcher catcher;
+        const bool fAvailable =
+            MaintenanceTool(sTool).CheckForUpdates(QString(), MaintenanceTool::s_nCheckTimeoutMs, fStop);
+        stopper.join();
+        QVERIFY(!fAvailable);
+        QVERIFY2(catcher.Warnings().isEmpty(), qPrintable(catcher.Messages().join('\n')));
+        if (raisedBeforeTheStart) {
+            QVERIFY(!QFileInfo::exists(sTool + ".args"));
+            QCOMPARE(catcher.Count(), 0);
+            return;
+        }
+        QVERIFY(catcher.Has("Maintenance tool's update check stopped: the program is ending"));
+        // The tool was ended and its end waited for: no process of that number is left.
+        bool fNumber = false;
+        const pid_t nPid = TestSupport::ReadFile(sPidFile).trimmed().toInt(&fNumber);
+        QVERIFY(fNumber && nPid > 0);
+        QCOMPARE(::kill(nPid, 0), -1);
+        QCOMPARE(errno, ESRCH);
     }
 
     void startUpdaterStartsTheToolDetached()
