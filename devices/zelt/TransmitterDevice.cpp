@@ -227,7 +227,8 @@ void TransmitterDevice::PrefetchRssi() const
 
 void TransmitterDevice::PrefetchRssiWrites() const
 {
-    if (!m_rssi.fBuilt)
+    // The cached nodes are read here, not only asked for: a node that other code removed is gone.
+    if (!IsRssiCacheValid())
         return;
     for (const RssiGateway_t &gateway : m_rssi.gateways) {
         gateway.rssi.PrefetchForWrite();
