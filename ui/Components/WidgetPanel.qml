@@ -13,6 +13,12 @@ import Components
 // the panel's, for the parts that it keeps so; 0 (the default) keeps none. A widget with a
 // `staticParent` draws its unchanging part in the frame, in the widget's place, so that it is in
 // the frame's picture. The panel's `color`, `radius` and `border` are those of its frame.
+//
+// With a `liveParent` (an item outside the picture that holds the panel, placed as the panel's
+// parent is: the same coordinates) the panel's frame is part of that larger picture and keeps none
+// of its own, and the widget is shown in the live parent, over the picture, in its place in the
+// panel, following the panel's visibility: a widget with a `staticParent` then has only its live
+// parts (the meters) outside the picture, so that a frame walks those and not the panel.
 Item {
     id: panel
 
@@ -27,6 +33,9 @@ Item {
     property alias source: widgetLoader.source
     readonly property alias widget: widgetLoader.item
     property real cacheZoom: 0
+    property Item liveParent: null
+    // The widget's top in the panel.
+    readonly property real widgetTop: header.y + header.height + widgetMargin
 
     implicitHeight: headerHeight + widgetLoader.height + 2 * widgetMargin
 
@@ -40,7 +49,8 @@ Item {
         objectName: "widgetPanelFrameHolder"
         width: panel.width
         height: panel.height
-        DrawingCache.zoom: panel.cacheZoom
+        // With a live parent the frame is drawn in the picture that holds the panel.
+        DrawingCache.zoom: panel.liveParent ? 0 : panel.cacheZoom
 
         Rectangle {
             id: frame
@@ -101,8 +111,7 @@ Item {
         Item {
             id: widgetBackdrop
             objectName: "widgetPanelBackdrop"
-            x: widgetLoader.x
-            y: widgetLoader.y
+            y: panel.widgetTop
             width: widgetLoader.width
             height: widgetLoader.height
         }
@@ -111,9 +120,12 @@ Item {
     Loader {
         id: widgetLoader
         objectName: "widgetPanelLoader"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        y: header.y + header.height + panel.widgetMargin
+        parent: panel.liveParent ? panel.liveParent : panel
+        x: panel.liveParent ? panel.x : 0
+        y: (panel.liveParent ? panel.y : 0) + panel.widgetTop
+        width: panel.width
+        visible: panel.visible
+        enabled: panel.enabled
         // The widgets are of many types: the properties are looked up by name.
         onLoaded: {
             const widget = item

@@ -28,11 +28,11 @@ Item {
 
     property string channelId: channelLiveData.defaultUuid
     property alias background: backgroundRect
-    // The zoom at which the grid shows the strip. The parts of the strip that no live reading
-    // changes (the header, the tab bar, the panels' headers, the widgets' switches, captions and
-    // scales) each keep their drawing as one picture at this zoom while the software renderer draws
-    // the window (DrawingCache), so that a frame walks one node for each part instead of every item
-    // in it; no live reading is in such a part.
+    // The zoom at which the grid shows the strip. What no live reading changes (the card with its
+    // header, tab bar and panel frames, the widgets' switches and captions) keeps its drawing as one
+    // picture at this zoom while the software renderer draws the window (DrawingCache), and the
+    // meters' scales as pictures of their own, so that a frame walks one node for the card instead
+    // of every item in it; no live reading is in such a part.
     property real zoom: 1
 
     signal zeltRssiMonitorRequested(string txUuid)
@@ -379,8 +379,10 @@ Item {
     implicitHeight: layout.implicitHeight - 2 * layout.hoverMargin
     height: implicitHeight
 
-    // The card's background with its shadow, its body and its footer, kept as one picture: this
-    // holder reaches past the card by the widest ring.
+    // The card as one picture: its background with the shadow, its body and its footer, and the
+    // card's column (header, tab bar, the panels' frames and their widgets' unchanging parts) put
+    // into this holder, which reaches past the card by the widest ring. The panels show their
+    // widgets over it (panelLiveLayer), so that a frame walks the live meters and this picture.
     Item {
         id: backgroundArea
         readonly property int reach: 3
@@ -389,8 +391,6 @@ Item {
         width: strip.width + 2 * reach
         height: strip.height + 2 * reach
         DrawingCache.zoom: strip.zoom
-        // What changes over it lies over the panels, whose pictures keep opaque parts of their own.
-        DrawingCache.opaquePart: false
 
         Rectangle {
             id: backgroundRect
@@ -418,8 +418,8 @@ Item {
         Rectangle {
             id: contentBody
             objectName: "stripContentBody"
-            x: backgroundArea.reach + layout.x + contentBase.x
-            y: backgroundArea.reach + layout.y + contentBase.y
+            x: layout.x + contentBase.x
+            y: layout.y + contentBase.y
             width: contentBase.width
             height: contentBase.height
             radius: contentBase.radius
@@ -466,8 +466,10 @@ Item {
 
             readonly property int hoverMargin: 2
 
-            x: -hoverMargin
-            y: -hoverMargin
+            // Drawn in the card's picture.
+            parent: backgroundArea
+            x: backgroundArea.reach - hoverMargin
+            y: backgroundArea.reach - hoverMargin
             width: strip.width + 2 * hoverMargin
             clip: true
             spacing: 0
@@ -495,9 +497,6 @@ Item {
                         secondaryRadius: 2
                         radiusAlignment: Qt.AlignTop
                         color: "#3D3D3D"
-                        DrawingCache.zoom: strip.zoom
-                        // What changes over it lies over the panels, whose pictures keep opaque parts of their own.
-                        DrawingCache.opaquePart: false
 
                             // The name bar, and the frequency under it (the two keep the
                             // indentation of the column they were in).
@@ -609,9 +608,6 @@ Item {
                         width: parent.width
                         height: barTop + tabBar.height + tabContent.radius
                         z: 1
-                        DrawingCache.zoom: strip.zoom
-                        // What changes over it lies over the panels, whose pictures keep opaque parts of their own.
-                        DrawingCache.opaquePart: false
 
                         // The shadow strip under the header (beside it, not in it: the header's
                         // picture holds what lies within the header).
@@ -699,6 +695,7 @@ Item {
                                 id: txPanel
                                 objectName: "txPanel"
                                 cacheZoom: strip.zoom
+                                liveParent: panelLiveLayer
                                 width: parent.width
                                 headerHeight: 18
                                 widgetHeight: 111
@@ -733,6 +730,7 @@ Item {
                                 id: rxPanel
                                 objectName: "rxPanel"
                                 cacheZoom: strip.zoom
+                                liveParent: panelLiveLayer
                                 visible: strip.rxPanelShown
                                 width: parent.width
                                 headerHeight: 18
@@ -768,9 +766,6 @@ Item {
                             TextDivider {
                                 id: expander
                                 objectName: "rxPanelExpander"
-                                // Kept as a picture: hidden (as it mostly is), the renderer then walks
-                                // one item of it instead of six.
-                                cacheZoom: strip.zoom
                                 visible: strip.expanderShown
                                 width: parent.width - 2 * 5
                                 x: 5
@@ -798,6 +793,16 @@ Item {
                 height: footer.implicitHeight
             }
         }
+
+    // The panels' widgets over the card's picture, where the panels' column lies in it.
+    Item {
+        id: panelLiveLayer
+        objectName: "stripLiveLayer"
+        x: backgroundArea.x + layout.x + contentBase.x + tabContent.x + panelColumn.x
+        y: backgroundArea.y + layout.y + contentBase.y + tabContent.y + panelColumn.y
+        width: panelColumn.width
+        height: panelColumn.height
+    }
 
     ChannelDeviceSyncMonitor {
         id: syncMonitor
