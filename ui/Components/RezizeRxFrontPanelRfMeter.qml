@@ -119,6 +119,8 @@ Item {
         objectName: "staticPart"
         anchors.fill: parent
         DrawingCache.zoom: root.cacheZoom
+        // Over the picture of the panel under it, which keeps the opaque part.
+        DrawingCache.opaquePart: false
 
         RowLayout {
             id: row

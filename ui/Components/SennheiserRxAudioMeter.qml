@@ -107,6 +107,8 @@ Item {
         width: root.width + 2 * margin
         height: root.height + 2 * margin
         DrawingCache.zoom: root.cacheZoom
+        // Over the picture of the panel under it, which keeps the opaque part.
+        DrawingCache.opaquePart: false
 
         Column {
             objectName: "audioScale"

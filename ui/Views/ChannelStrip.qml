@@ -380,12 +380,13 @@ Item {
     height: implicitHeight
 
     // The card as one picture: its background with the shadow, its body and its footer, and the
-    // card's column (header, tab bar, the panels' frames and their widgets' unchanging parts) put
-    // into this holder, which reaches past the card by the widest ring. The panels show their
-    // widgets over it (panelLiveLayer), so that a frame walks the live meters and this picture.
+    // card's column (header, tab bar, the panels' frames and their widgets' unchanging parts) and
+    // the synchronisation sign on its corner put into this holder, which reaches past the card by
+    // the widest ring and by the sign's overhang. The panels show their widgets over it
+    // (panelLiveLayer), so that a frame walks the live meters and this picture.
     Item {
         id: backgroundArea
-        readonly property int reach: 3
+        readonly property int reach: Math.max(3, Math.ceil(syncMonitor.width / 3), Math.ceil(syncMonitor.height / 3))
         x: -reach
         y: -reach
         width: strip.width + 2 * reach
@@ -807,11 +808,12 @@ Item {
     ChannelDeviceSyncMonitor {
         id: syncMonitor
         objectName: "stripSyncMonitor"
-        DrawingCache.zoom: strip.zoom
+        // On the card's top-right corner, a third of it past the card's edges, in the card's picture.
+        parent: backgroundArea
         anchors.right: parent.right
-        anchors.rightMargin: -width / 3
+        anchors.rightMargin: backgroundArea.reach - width / 3
         anchors.top: parent.top
-        anchors.topMargin: -height / 3
+        anchors.topMargin: backgroundArea.reach - height / 3
         z: 10
         uuid: strip.channelId
         txLiveData: strip.txLiveData

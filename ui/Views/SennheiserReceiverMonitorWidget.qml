@@ -332,6 +332,8 @@ Item {
         width: rfHeader.width
         height: rfHeader.height
         DrawingCache.zoom: root.cacheZoom
+        // Over the picture of the panel under it, which keeps the opaque part.
+        DrawingCache.opaquePart: false
 
         Text {
             objectName: "antennaAText"

@@ -229,12 +229,31 @@ Item {
                     }
                 }
 
-                // The bars' place in the row; the bars themselves lie over the picture.
+                // The bars' place in the row; the bars themselves lie over the picture. Their input
+                // is taken here, under them: the renderer does not walk an item in the picture.
                 Item {
                     id: signalBarsPlace
                     Layout.alignment: Qt.AlignVCenter
                     Layout.preferredWidth: signalBars.implicitWidth
                     Layout.preferredHeight: Math.min(controlRow.height, 14)
+
+                    MouseArea {
+                        id: signalBarsArea
+                        objectName: "rssiSignalBarsArea"
+                        anchors.fill: parent
+                        // Disabled bars take no input: no tool tip, no RSSI monitor.
+                        enabled: signalBars.enabled
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        readonly property bool toolTipShown: containsMouse
+                        // Made only while shown, so that a new reading costs nothing while it is not.
+                        readonly property string toolTipText: toolTipShown ? String(root.rssi) + "dB" : ""
+                        ToolTip.visible: toolTipShown
+                        ToolTip.text: toolTipText
+                        ToolTip.delay: Style.tooltip.delay
+                        ToolTip.timeout: Style.tooltip.timeout
+                        onReleased: root.openRssiMonitor()
+                    }
                 }
             }
 
@@ -296,6 +315,8 @@ Item {
         height: batteryRow.height
         enabled: root.inControlRange
         DrawingCache.zoom: root.cacheZoom
+        // Over the picture of the panel under it, which keeps the opaque part.
+        DrawingCache.opaquePart: false
 
         Battery {
             id: battery
@@ -340,23 +361,5 @@ Item {
         maximum: Devices.tx.rssiFullBars
         value: root.rssi
         enabled: root.inControlRange && root.gatewayNameValid
-
-        MouseArea {
-            id: signalBarsArea
-            objectName: "rssiSignalBarsArea"
-            anchors.fill: parent
-            // Disabled bars take no input: no tool tip, no RSSI monitor.
-            enabled: signalBars.enabled
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            readonly property bool toolTipShown: containsMouse
-            // Made only while shown, so that a new reading costs nothing while it is not.
-            readonly property string toolTipText: toolTipShown ? String(root.rssi) + "dB" : ""
-            ToolTip.visible: toolTipShown
-            ToolTip.text: toolTipText
-            ToolTip.delay: Style.tooltip.delay
-            ToolTip.timeout: Style.tooltip.timeout
-            onReleased: root.openRssiMonitor()
-        }
     }
 }

@@ -509,8 +509,9 @@ TestCase {
         verify(strip.height < 220 + 14, strip.height)
         // The sign sits on the top-right corner, a third of it outside.
         const monitor = findChild(strip, "stripSyncMonitor")
-        fuzzyCompare(monitor.x, 94 - monitor.width * 2 / 3, 0.01)
-        fuzzyCompare(monitor.y, -monitor.height / 3, 0.01)
+        const corner = monitor.mapToItem(strip, 0, 0)
+        fuzzyCompare(corner.x, 94 - monitor.width * 2 / 3, 0.01)
+        fuzzyCompare(corner.y, -monitor.height / 3, 0.01)
         compare(monitor.uuid, channelId)
         compare(monitor.txLiveData, strip.txLiveData)
         compare(monitor.rxChannelLiveData, strip.rxChannelLiveData)
