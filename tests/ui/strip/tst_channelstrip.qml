@@ -1,12 +1,14 @@
 import QtQuick
 import QtTest
 import OrvoStyle
+import Components
 import Views
 import Sonavik
 
 // The channel strip over the real stores: the widget of each tab, side and family, when a panel
 // reloads and when it keeps its widget, the tab bar, the writes of the name and the frequency in
-// their order, the receiver panel's visibility, the footer and colour, the menu button.
+// their order, the receiver panel's visibility, the footer and colour, the menu button, the card
+// drawn as one picture with the widgets over it.
 TestCase {
     id: testCase
     name: "ChannelStrip"
@@ -516,6 +518,59 @@ TestCase {
         compare(monitor.txLiveData, strip.txLiveData)
         compare(monitor.rxChannelLiveData, strip.rxChannelLiveData)
         compare(monitor.nameAttribute, strip.channelLiveData.deviceAttributes.name)
+    }
+
+    // Whether `item` lies under `ancestor` in the window (its visual parents, not its object ones).
+    function drawnUnder(item, ancestor) {
+        for (let up = item.parent; up; up = up.parent) {
+            if (up === ancestor)
+                return true
+        }
+        return false
+    }
+
+    function test_widgetsOverTheCard_data() {
+        return [
+            { tag: "home, both panels", rx: "kv70SlxdReceiver", tab: 0, rxShown: true, meters: ["rssiSignalBars", "kv70RfLeds"] },
+            { tag: "home, receiver panel hidden", rx: "rezizeReceiver", tab: 0, rxShown: false, meters: ["rssiSignalBars"] },
+            { tag: "settings", rx: "rezizeReceiver", tab: 1, rxShown: true, meters: [] }
+        ]
+    }
+
+    // The card (background, header, tab bar, the panels' frames and the sign on its corner) is one
+    // picture; each panel's widget lies over it in the strip's live layer, in the panel's place,
+    // shown while the panel is, with its live meters; its unchanging part stays in the picture.
+    function test_widgetsOverTheCard(data) {
+        const channelId = deviceChannel("zeltTransmitter", data.rx, { inMonitorRange: true, inControlRange: true }, data.tab)
+        if (!data.rxShown)
+            AppActions.ChannelConfigSetRequest(channelId, "rxPanelVisible", false)
+        const strip = makeStrip(channelId)
+        const card = findChild(strip, "stripBackground").parent
+        verify(card.DrawingCache.active)
+        const liveLayer = findChild(strip, "stripLiveLayer")
+        verify(!drawnUnder(liveLayer, card))
+        for (const name of ["stripHeader", "stripTabBarArea", "widgetPanelFrame", "stripSyncMonitor", "stripGroupText"])
+            verify(drawnUnder(findChild(strip, name), card), name)
+        for (const panelName of ["txPanel", "rxPanel"]) {
+            const panel = findChild(strip, panelName)
+            compare(panel.visible, panelName === "txPanel" || data.rxShown)
+            tryVerify(function () { return panel.widget !== null }, 5000, panelName)
+            const widget = panel.widget
+            verify(drawnUnder(widget, liveLayer), panelName)
+            compare(widget.visible, panel.visible, panelName)
+            if (!panel.visible)
+                continue
+            const place = panel.mapToItem(strip, 0, panel.widgetTop)
+            const shown = widget.mapToItem(strip, 0, 0)
+            fuzzyCompare(shown.x, place.x, 0.01)
+            fuzzyCompare(shown.y, place.y, 0.01)
+            compare(widget.width, panel.width)
+        }
+        for (const meter of data.meters)
+            verify(drawnUnder(findChild(strip, meter), liveLayer), meter)
+        // The home widgets' unchanging parts (switches, captions) lie in the card's picture.
+        if (data.tab === 0)
+            verify(drawnUnder(findChild(strip, "powerSwitch"), card))
     }
 
     function test_panelBodies() {
