@@ -43,8 +43,9 @@
 // shown under it (those the renderer walks: an item whose drawing is kept as a picture counts, its children do not;
 // SONAVIK_BENCH_ITEM_DUMP lists one strip's, every strip's with the value "all", with a star on those that draw and an
 // O on the rectangles that the software renderer counts as opaque), those opaque rectangles (the renderer unites them
-// on every frame, at a cost that grows with the square of their number), the pictures and the hidden items (which keep
-// their nodes in the window's tree under an opacity of 0, so the renderer walks them too); after the last window the
+// on every frame, at a cost that grows with the square of their number), the pictures and the hidden items (Qt leaves a
+// hidden item's nodes out of the window's tree unless a picture keeps its drawing, which then walks them under an
+// opacity of 0, so these are a count of what the grid holds, not of what the renderer walks); after the last window the
 // window's scene-graph nodes are counted by kind, as the software renderer walks all of them on every frame (the
 // geometry and render nodes are those it then checks against the frame's changed area). Not a test and not a Google
 // Benchmark: one run with a printed summary. Under the QML profiler the engine allows its debugging services, so that
@@ -887,8 +888,8 @@ int main(int argc, char *argv[])
         // The items that the renderer walks: those shown (visible with their parents) under the grid,
         // less those within layers (a layered item itself counts, its layer's item too).
         int nShown = 0, nDrawing = 0, nOpaque = 0, nLayers = 0, nHidden = 0;
-        // A hidden item keeps its nodes in the window's tree (under an opacity of 0), so the renderer
-        // walks it and everything under it as well.
+        // A hidden item and everything under it (no nodes in the window's tree, unless a picture keeps
+        // its drawing).
         std::function<void(const QQuickItem *)> hidden = [&](const QQuickItem *pItem) {
             ++nHidden;
             const QList<QQuickItem *> children = pItem->childItems();
@@ -920,7 +921,7 @@ int main(int argc, char *argv[])
                     nStrips > 0 ? double(nDrawing) / nStrips : 0.0, nOpaque,
                     nStrips > 0 ? double(nOpaque) / nStrips : 0.0, nLayers,
                     nStrips > 0 ? double(nLayers) / nStrips : 0.0);
-        std::printf("hidden items the renderer walks besides: %d (%.1f per strip)\n", nHidden,
+        std::printf("hidden items besides: %d (%.1f per strip)\n", nHidden,
                     nStrips > 0 ? double(nHidden) / nStrips : 0.0);
         if (qEnvironmentVariableIsSet("SONAVIK_BENCH_ITEM_DUMP")) {
             std::function<void(const QQuickItem *, int, bool)> dump = [&](const QQuickItem *pItem, int depth,
@@ -929,7 +930,7 @@ int main(int argc, char *argv[])
                     const int nBefore = nHidden;
                     if (!fLayered)
                         hidden(pItem);
-                    std::printf("%*s%s %s (hidden: %d items walked)\n", 2 * depth, "", pItem->metaObject()->className(),
+                    std::printf("%*s%s %s (hidden: %d items)\n", 2 * depth, "", pItem->metaObject()->className(),
                                 qPrintable(pItem->objectName()), nHidden - nBefore);
                     return;
                 }
