@@ -166,6 +166,12 @@ void TransmitterStore::Pace(std::function<void()> fnEvent, Pacing_e pacing)
     QMetaObject::invokeMethod(this, &TransmitterStore::TakeEventSlice, Qt::QueuedConnection);
 }
 
+bool TransmitterStore::MayTakeNow(Pacing_e pacing)
+{
+    return pacing == Pacing_e::AtOnceWhenIdle && m_pendingEvents.empty() && !m_fSlicePosted && !m_fInSlice
+           && MayTakeAtOnce();
+}
+
 bool TransmitterStore::MayTakeAtOnce()
 {
     if (!m_atOnceWindow.isValid() || m_atOnceWindow.nsecsElapsed() >= m_nEventSliceNs * s_nAtOnceWindowSlices) {
@@ -183,14 +189,18 @@ void TransmitterStore::TakeEventSlice()
     m_fInSlice = true;
     QElapsedTimer slice;
     slice.start();
+    TakeQueuedEvents(slice, true);
+}
+
+void TransmitterStore::TakeQueuedEvents(const QElapsedTimer &slice, bool fAtLeastOne)
+{
     // At least one event a slice, however long it takes. What the events queue meanwhile (the
     // update of the heartbeat that a payload carried) is taken in the same slice while time is left.
-    while (!m_pendingEvents.empty()) {
+    while (!m_pendingEvents.empty() && (fAtLeastOne || slice.nsecsElapsed() < m_nEventSliceNs)) {
+        fAtLeastOne = false;
         const std::function<void()> fnEvent = std::move(m_pendingEvents.front());
         m_pendingEvents.pop_front();
         fnEvent();
-        if (slice.nsecsElapsed() >= m_nEventSliceNs)
-            break;
     }
     m_fInSlice = false;
     // The rest in a later slice, on a zero-interval timer rather than a posted call: posted calls go
@@ -206,6 +216,17 @@ void TransmitterStore::ConnectPaced(Sender *pSender, void (Sender::*signal)(Argu
                                     void (TransmitterStore::*slot)(Arguments...), Pacing_e pacing)
 {
     connect(pSender, signal, this, [this, slot, pacing](Arguments... arguments) {
+        // An event that would be queued alone and taken at once is taken without the queue, as the
+        // first of its slice: neither it nor its arguments are copied.
+        if (QThread::currentThread() == thread() && MayTakeNow(pacing)) {
+            QElapsedTimer slice;
+            slice.start();
+            m_fInSlice = true;
+            (this->*slot)(arguments...);
+            TakeQueuedEvents(slice, false);
+            m_nAtOnceNs += slice.nsecsElapsed();
+            return;
+        }
         // The arguments are copied into the queue, as a queued connection copies them.
         auto fnEvent = [this, slot, arguments...]() { (this->*slot)(arguments...); };
         if (QThread::currentThread() == thread())

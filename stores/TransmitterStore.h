@@ -245,7 +245,13 @@ private:
     // Whether the window of events taken at once has time left; starts a new window when the last
     // one is over.
     bool MayTakeAtOnce();
+    // Whether an event of that pacing that comes now is taken at once: the queue is empty, no slice
+    // is posted or running, and the window has time left (which this starts anew when it is over).
+    bool MayTakeNow(Pacing_e pacing);
     void TakeEventSlice();
+    // The rest of a slice that began at slice: the queued events while its time lasts (at least one
+    // with fAtLeastOne), then the next slice posted for what is left.
+    void TakeQueuedEvents(const QElapsedTimer &slice, bool fAtLeastOne);
     template <typename Sender, typename... Arguments>
     void ConnectPaced(Sender *pSender, void (Sender::*signal)(Arguments...),
                       void (TransmitterStore::*slot)(Arguments...), Pacing_e pacing);

@@ -178,7 +178,12 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
         MapListAttributeItem::ReleaseConvertedValues(m_rssiLists[m_nNextRssiList]);
         m_fNextRssiListReleased = true;
     }
-    AttributeItem::ItemViewList_t rssiViews;
+    // The views of the relay and its heartbeat go into the list that the last relay on this thread
+    // kept, whose room stays: a fresh list of a heartbeat's views is a few kilobytes, and each request
+    // of that size makes the allocator merge every small block freed since. One list for all the
+    // transmitters of the thread, so that its memory is still in the processor's cache. Taken out, so
+    // that a relay read while this one emits makes a list of its own.
+    AttributeItem::ItemViewList_t rssiViews = std::move(SpareViews());
     // The best reading is no attribute that the mapping writes: its writes leave what the mapping knows
     // of its own attributes as it was.
     const quint64 nWritesBefore = m_pTree->GetItemWrites();
@@ -196,8 +201,27 @@ void TransmitterDevice::ReadDevicePayload(const Orvo::DevicePayload::Ptr_t &pPay
         m_complaints.LogDebug({QStringLiteral("Invalid ZELT Transmitter frame packet"), GetId()});
     else if (command == TransmitterDevicePayload::Heartbeat)
         fEmitted = ParseHeartbeatPayload(payload, linkId, fSecured, now.dateTime, rssiViews);
-    if (!fEmitted)
-        m_pTree->NotifyUpdated(rssiViews);
+    // The tree's signal is queued and holds what it sends: the few views of the best reading go out as
+    // a list of their own, and the kept one stays with this device alone.
+    if (!fEmitted && !rssiViews.isEmpty())
+        m_pTree->NotifyUpdated(AttributeItem::ItemViewList_t(rssiViews.cbegin(), rssiViews.cend()));
+    KeepViews(rssiViews);
+}
+
+AttributeItem::ItemViewList_t &TransmitterDevice::SpareViews()
+{
+    thread_local AttributeItem::ItemViewList_t s_spare;
+    return s_spare;
+}
+
+void TransmitterDevice::KeepViews(AttributeItem::ItemViewList_t &views)
+{
+    // Emptied in place while nobody else holds the list (what the update's receivers kept of it they
+    // copied); one that a queued receiver still holds is left to it, and the next relay makes another.
+    if (views.isDetached() && views.capacity() >= SpareViews().capacity()) {
+        views.clear();
+        SpareViews() = std::move(views);
+    }
 }
 
 void TransmitterDevice::PrefetchRssi() const
@@ -505,8 +529,7 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
         return false;
     m_wLastHeartbeatCounter = heartbeat.heartbeatCounter;
 
-    AttributeItem::ItemViewList_t views = std::move(rssiViews);
-    rssiViews = AttributeItem::ItemViewList_t();
+    AttributeItem::ItemViewList_t &views = rssiViews;
     views.reserve(views.size() + m_nLastHeartbeatViews + 1);
     const qsizetype nBefore = views.size();
     m_mapping.Apply(heartbeat, fSecured, linkId, now, views);

@@ -165,8 +165,8 @@ private:
     // Removes the expired gateways from "rssiList" and from the times they were heard.
     void RemoveExpiredRssiGateways(qint64 nNowMs);
     void WriteBestRssi(const BestRssi_t &best, AttributeItem::ItemViewList_t &rssiViews);
-    // Maps an accepted heartbeat and emits its views, after the views of the relay's RSSI (which it
-    // takes); true when it emitted.
+    // Maps an accepted heartbeat and emits its views, appended to the views of the relay's RSSI; true
+    // when it emitted.
     bool ParseHeartbeatPayload(const QByteArray &payload, uint16_t linkId, bool fSecured, const QDateTime &now,
                                AttributeItem::ItemViewList_t &rssiViews);
     void SetConfig(const AttributeItem::NestedItems_t &path, const QString &key, const QVariant &value,
@@ -288,6 +288,12 @@ private:
     MapListAttributeItem::ConversionStamp_t m_publishedRssiStamp;
     // The views of the last accepted heartbeat, for the room the next one reserves.
     qsizetype m_nLastHeartbeatViews = 64;
+    // The list of a relay's views that the relays of this thread share, empty between relays with the
+    // room of the last one (KeepViews).
+    static AttributeItem::ItemViewList_t &SpareViews();
+    // Makes the list the spare one, emptied, when nothing else holds it and it has at least the room
+    // of the spare one.
+    static void KeepViews(AttributeItem::ItemViewList_t &views);
 };
 
 } // namespace Zelt
