@@ -81,6 +81,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -1372,6 +1373,11 @@ private:
 
     struct Step
     {
+        // A step is named and made with its request; its figures are filled in as it runs.
+        Step(const char *szStepName, std::function<std::function<bool()>()> stepRequest)
+            : szName(szStepName), request(std::move(stepRequest))
+        {}
+
         const char *szName;
         std::function<std::function<bool()>()> request;
         double ms = 0;
