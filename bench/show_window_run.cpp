@@ -39,6 +39,7 @@
 // them under Xvfb and openbox there). Not a test and not a Google Benchmark: one long run with a
 // printed summary.
 
+#include "app/startup/SlicedIncubationController.h"
 #include "app/startup/Startup.h"
 #include "bench/BenchShow.h"
 #include "bench/EventKinds.h"
@@ -81,6 +82,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -933,6 +935,11 @@ private:
         Step &step = m_steps[m_nStep];
         m_probe.Reset();
         m_recorder.ClearStretches();
+        if (Orvo::SlicedIncubationController *pIncubation = Incubation()) {
+            step.collectionsBefore = pIncubation->CollectionsBeforeSlices();
+            step.collectionsWithin = pIncubation->CollectionsInSlices();
+            pIncubation->ResetLongest();
+        }
         const qint64 nStart = NowNs();
         const std::function<bool()> taken = step.request();
         // The change reaches the grid at once or through queued actions: the mark is armed once it
@@ -985,6 +992,12 @@ private:
                     before.afterBusyMs = Max(m_probe.Busy());
                     before.latest = m_recorder.LatestStretch();
                     before.latestMs = m_recorder.LatestStretchMs();
+                    if (const Orvo::SlicedIncubationController *pIncubation = Incubation()) {
+                        before.collectionsBefore = pIncubation->CollectionsBeforeSlices() - before.collectionsBefore;
+                        before.collectionsWithin = pIncubation->CollectionsInSlices() - before.collectionsWithin;
+                        before.longestCollectionMs = pIncubation->LongestCollectionMs();
+                        before.longestSliceMs = pIncubation->LongestSliceMs();
+                    }
                     NextStep();
                 });
             },
@@ -1112,6 +1125,9 @@ private:
                         step.szName, step.ms, step.blockMs, step.busyMs, step.completeMs, step.completeBlockMs,
                         step.completeBusyMs, step.afterBlockMs, step.afterBusyMs);
             PrintLatest(step.latest, step.latestMs);
+            std::printf("      incubation: %d collections before its slices (the longest %.1f ms), %d within them; "
+                        "the longest slice %.1f ms\n",
+                        step.collectionsBefore, step.longestCollectionMs, step.collectionsWithin, step.longestSliceMs);
         }
         std::printf("measured window: %.1f s\n", m_wallSeconds);
         std::printf("  CPU (application process, every thread): %.3f s = %.2f %% of one core\n", m_cpuSeconds,
@@ -1372,6 +1388,11 @@ private:
 
     struct Step
     {
+        // A step is named and made with its request; its figures are filled in as it runs.
+        Step(const char *szStepName, std::function<std::function<bool()>()> stepRequest)
+            : szName(szStepName), request(std::move(stepRequest))
+        {}
+
         const char *szName;
         std::function<std::function<bool()>()> request;
         double ms = 0;
@@ -1387,7 +1408,20 @@ private:
         // What the GUI thread did in the interval in which the probe fired the latest.
         EventRecorder::Kinds_t latest;
         double latestMs = 0;
+        // The program's incubation over the step and the second after (wall times): its
+        // collections before a slice and within one, the longest collection and slice.
+        int collectionsBefore = 0;
+        int collectionsWithin = 0;
+        double longestCollectionMs = 0;
+        double longestSliceMs = 0;
     };
+
+    // The program's incubation controller (null if the engine has another one).
+    Orvo::SlicedIncubationController *Incubation() const
+    {
+        QQmlEngine *pEngine = m_pGrid ? qmlEngine(m_pGrid) : nullptr;
+        return pEngine ? dynamic_cast<Orvo::SlicedIncubationController *>(pEngine->incubationController()) : nullptr;
+    }
 
     EventRecorder m_recorder;
     HeapCensus m_census;

@@ -17,7 +17,6 @@
 #include <QJsonParseError>
 #include <QLocale>
 #include <QMetaMethod>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
@@ -341,8 +340,21 @@ bool AppStore::LoadAppData()
 
 bool AppStore::SaveAppData()
 {
+    PostAppData();
+    return m_pAppDataWriter->Wait();
+}
+
+bool AppStore::FlushAppData()
+{
+    return m_pAppDataWriter ? m_pAppDataWriter->Wait() : true;
+}
+
+void AppStore::PostAppData()
+{
     qDebug() << QStringLiteral("Saving application data file");
-    return SaveFromHydrators(GetAppDataFilename(), m_AppDataHydrators);
+    if (!m_pAppDataWriter)
+        m_pAppDataWriter = std::make_unique<OrderedFileWriter>(GetAppDataFilename());
+    m_pAppDataWriter->Post(DehydrateToJson(m_AppDataHydrators));
 }
 
 bool AppStore::LoadSession(const QString &sPath)
@@ -414,31 +426,20 @@ void AppStore::OnSessionDataChanged()
 
 void AppStore::OnAppDataChanged()
 {
-    SaveAppData();
+    PostAppData();
 }
 
 bool AppStore::SaveFromHydrators(const QString &sPath, const Hydrators_t &hydrators)
 {
-    // The new content goes to a temporary file beside the target, which replaces the target only
-    // once all of it is written: a failed write leaves the previous file whole.
-    QSaveFile file(sPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << QStringLiteral("Failed to open file") << ": " << sPath;
-        return false;
-    }
+    return OrderedFileWriter::WriteFileAtomically(sPath, DehydrateToJson(hydrators));
+}
 
+QByteArray AppStore::DehydrateToJson(const Hydrators_t &hydrators)
+{
     QVariantMap content;
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
         content.insert(it.key(), it.value()->Dehydrate());
-    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Compact);
-
-    const bool fWritten = file.write(json) == json.size();
-    if (!fWritten || !file.commit()) {
-        qWarning() << QStringLiteral("Failed to write file") << ": " << sPath << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Compact);
 }
 
 bool AppStore::LoadToHydrators(const QString &sPath, const Hydrators_t &hydrators)

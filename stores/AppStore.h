@@ -2,6 +2,7 @@
 
 #include "core/qml/Store.h"
 #include "stores/MaintenanceTool.h"
+#include "stores/OrderedFileWriter.h"
 #include "stores/SessionStoreCreators.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <memory>
 
 namespace Orvo {
 
@@ -23,8 +25,10 @@ namespace Orvo {
 // application store itself), registers them by store id in the session registry and wires their
 // signals to one another. InitializeApplication then loads the application data, applies the UI
 // scale bounds of the command line and loads the last session (or starts a new one); only after that
-// does a change of the application store's settings rewrite the application-data file at once, and
-// a change of any session store mark the session out of date.
+// does a change of the application store's settings rewrite the application-data file, and a change
+// of any session store mark the session out of date. A change's content is taken at once and written
+// on the background pool, newest last, so that the GUI thread never waits for the disk (a zoom step
+// would otherwise wait for the committed file); the store's destruction waits for those writes.
 //
 // Both files are compact JSON objects with one member per registered hydrator, keyed by store id, in
 // key order. Writes go through a temporary file that replaces the old one only when the whole write
@@ -116,7 +120,11 @@ public:
     static QString GetAppDataFilename();
 
     bool LoadAppData();
+    // Writes the application data now and returns whether the file was written.
     bool SaveAppData();
+    // Waits until the application data that changes of the settings queued is on disk; true when
+    // the last write succeeded.
+    bool FlushAppData();
 
     // Loads every session store from the file; clears the out-of-date flag when that worked. The
     // active session file name stays as it is.
@@ -139,6 +147,7 @@ public:
 
     // The file writer and reader of both files.
     static bool SaveFromHydrators(const QString &sPath, const Hydrators_t &hydrators);
+    static QByteArray DehydrateToJson(const Hydrators_t &hydrators);
     static bool LoadToHydrators(const QString &sPath, const Hydrators_t &hydrators);
 
     // Applies "--scale-factor" ("minimum:maximum:step") to the bounds of "scaleFactor" and brings
@@ -187,6 +196,8 @@ private:
     void CreateSessionStores(const SessionStoreCreators &creators);
     void ConnectSessionStores();
     void StepScaleFactor(int nSteps);
+    // Queues the application data's current content for the background write.
+    void PostAppData();
 
     std::array<Store *, 6> m_sessionStores{};
     Hydrators_t m_SessionHydrators;
@@ -195,6 +206,8 @@ private:
     QFutureWatcher<bool> m_updateWatcher;
     bool m_fSessionOutOfDate = false;
     const MaintenanceTool m_maintenanceTool;
+    // Made at the first save; its destructor waits for what was queued.
+    std::unique_ptr<OrderedFileWriter> m_pAppDataWriter;
 };
 
 } // namespace Orvo

@@ -1,5 +1,6 @@
 #include "app/startup/SlicedIncubationController.h"
 
+#include <QElapsedTimer>
 #include <QQmlEngine>
 
 #include <private/qv4engine_p.h>
@@ -60,12 +61,16 @@ void SlicedIncubationController::Step()
 {
     // Never twice in a row: a collection that freed too little for the margin leaves it to the slice.
     const Near_e near = m_fCollectedBefore ? Near_e::None : CollectionNear();
+    QElapsedTimer timer;
+    timer.start();
     if (near != Near_e::None) {
         Collect(near);
         m_fCollectedBefore = true;
+        m_longestCollectionMs = std::max(m_longestCollectionMs, double(timer.nsecsElapsed()) / 1e6);
     } else {
         Slice();
         m_fCollectedBefore = false;
+        m_longestSliceMs = std::max(m_longestSliceMs, double(timer.nsecsElapsed()) / 1e6);
     }
     if (incubatingObjectCount() > 0)
         m_pause.start(PauseMs);

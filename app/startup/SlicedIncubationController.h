@@ -42,6 +42,16 @@ public:
     // Since the start: the collections run before a slice, and those that came within one.
     int CollectionsBeforeSlices() const { return m_nCollectionsBefore; }
     int CollectionsInSlices() const { return m_nCollectionsWithin; }
+    // The longest of the collections run before a slice and the longest slice (with any collection
+    // within it), wall time in milliseconds since the start or the last ResetLongest, for the
+    // benchmarks.
+    double LongestCollectionMs() const { return m_longestCollectionMs; }
+    double LongestSliceMs() const { return m_longestSliceMs; }
+    void ResetLongest()
+    {
+        m_longestCollectionMs = 0;
+        m_longestSliceMs = 0;
+    }
 
 protected:
     void incubatingObjectCountChanged(int nIncubatingObjectCount) override;
@@ -77,6 +87,8 @@ private:
     bool m_fCollectedBefore = false;
     int m_nCollectionsBefore = 0;
     int m_nCollectionsWithin = 0;
+    double m_longestCollectionMs = 0;
+    double m_longestSliceMs = 0;
 };
 
 } // namespace Orvo

@@ -108,10 +108,17 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 before slices, %2 within")
                                     .arg(controller.CollectionsBeforeSlices())
                                     .arg(controller.CollectionsInSlices())));
+            QVERIFY(controller.LongestCollectionMs() > 0);
         } else {
             QCOMPARE(controller.CollectionsBeforeSlices(), 0);
             QCOMPARE(controller.CollectionsInSlices(), 0);
+            QCOMPARE(controller.LongestCollectionMs(), 0.0);
         }
+        // The slices are timed; a reset forgets them.
+        QVERIFY(controller.LongestSliceMs() > 0);
+        controller.ResetLongest();
+        QCOMPARE(controller.LongestSliceMs(), 0.0);
+        QCOMPARE(controller.LongestCollectionMs(), 0.0);
     }
 
     // Objects made at once (not incubated) are left to the engine.

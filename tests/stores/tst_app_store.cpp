@@ -99,9 +99,16 @@ private:
 
     QString AppDataFile() const { return m_dataHome->OrvoFolder() + QStringLiteral("/Sonavik/SVDataFile.svd"); }
 
-    QVariantMap AppDataOnDisk() const
+    // The application data on disk once the store's queued writes are done.
+    QByteArray AppDataBytes(AppStore &store) const
     {
-        return QJsonDocument::fromJson(TestSupport::ReadFile(AppDataFile())).object().toVariantMap();
+        store.FlushAppData();
+        return TestSupport::ReadFile(AppDataFile());
+    }
+
+    QVariantMap AppDataOnDisk(AppStore &store) const
+    {
+        return QJsonDocument::fromJson(AppDataBytes(store)).object().toVariantMap();
     }
 
     QString SessionPath(const QString &szName) const { return m_sessions.filePath(szName); }
@@ -502,9 +509,9 @@ private Q_SLOTS:
     {
         auto pStore = MakeStore();
         pStore->RequestSetConfig(Item::s_szThemeName, "dark");
-        const QByteArray saved = TestSupport::ReadFile(AppDataFile());
+        const QByteArray saved = AppDataBytes(*pStore);
         QVERIFY(!saved.contains(' ') && !saved.contains('\n'));
-        const QVariantMap onDisk = AppDataOnDisk();
+        const QVariantMap onDisk = AppDataOnDisk(*pStore);
         QCOMPARE(onDisk.keys(), QStringList{"appStore"});
         const QVariantMap appStore = onDisk.value("appStore").toMap();
         QCOMPARE(appStore.keys(), (QStringList{"advancedGroupControl", "id", "scaleFactor", "sessionFileName",
@@ -525,9 +532,9 @@ private Q_SLOTS:
         auto pStore = MakeStore();
         QCOMPARE(catcher.Warnings().size(), 1);
         QCOMPARE(ScaleFactor(*pStore).value(SubItem::sValue).toDouble(), 1.4);
-        QCOMPARE(TestSupport::ReadFile(AppDataFile()), QByteArray("{not json"));
+        QCOMPARE(AppDataBytes(*pStore), QByteArray("{not json"));
         pStore->ToggleAdvancedGroupControl();
-        QCOMPARE(AppDataOnDisk().value("appStore").toMap().value("advancedGroupControl").toMap().value("value"),
+        QCOMPARE(AppDataOnDisk(*pStore).value("appStore").toMap().value("advancedGroupControl").toMap().value("value"),
                  QVariant(true));
     }
 
@@ -562,7 +569,7 @@ private Q_SLOTS:
         QCOMPARE(ScaleFactor(*pStore).value(SubItem::sValue).toDouble(), 1.4);
         QCOMPARE(pStore->GetSessionFileName(), QString());
         pStore->ToggleAdvancedGroupControl();
-        QCOMPARE(AppDataOnDisk().value("appStore").toMap().value("advancedGroupControl").toMap().value("value"),
+        QCOMPARE(AppDataOnDisk(*pStore).value("appStore").toMap().value("advancedGroupControl").toMap().value("value"),
                  QVariant(true));
     }
 
@@ -578,7 +585,7 @@ private Q_SLOTS:
         SetLabels(*pStore, "edited-");
         QVERIFY(pStore->IsSessionOutOfDate());
         pStore->RequestSetConfig(Item::s_szThemeName, "dark");
-        const QByteArray appData = TestSupport::ReadFile(AppDataFile());
+        const QByteArray appData = AppDataBytes(*pStore);
         QVERIFY(!appData.isEmpty());
 
         MessageCatcher catcher;
@@ -589,7 +596,7 @@ private Q_SLOTS:
         QCOMPARE(Labels(*pStore), LabelsWith("edited-"));
         QVERIFY(pStore->IsSessionOutOfDate());
         pStore->dispatch(AppActionTypes::SaveSession, Message());
-        QCOMPARE(TestSupport::ReadFile(AppDataFile()), appData);
+        QCOMPARE(AppDataBytes(*pStore), appData);
         pStore->dispatch(AppActionTypes::NewSession, Message());
         QVERIFY(pStore->LoadSession(sOpen));
         QCOMPARE(Labels(*pStore), LabelsWith("edited-"));
@@ -714,13 +721,13 @@ private Q_SLOTS:
         QFETCH(QString, type);
         auto pStore = MakeStore();
         pStore->TestStore(Kind::Group)->SetLabel("changed");
-        const QByteArray appData = TestSupport::ReadFile(AppDataFile());
+        const QByteArray appData = AppDataBytes(*pStore);
         const QVariant attributes = pStore->Dehydrate();
         MessageCatcher catcher;
         pStore->dispatch(type, Message({{"szUuid", "u"}, {"szNote", "n"}}));
         QCOMPARE(catcher.Count(), 0);
         QCOMPARE(pStore->Dehydrate(), attributes);
-        QCOMPARE(TestSupport::ReadFile(AppDataFile()), appData);
+        QCOMPARE(AppDataBytes(*pStore), appData);
         QVERIFY(pStore->IsSessionOutOfDate());
         QCOMPARE(pStore->TestStore(Kind::Group)->Label(), QStringLiteral("changed"));
     }
@@ -757,7 +764,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(sPath));
         QCOMPARE(pStore->GetSessionFileName(), sPath);
         QVERIFY(pStore->HasActiveSessionFile());
-        QCOMPARE(AppDataOnDisk().value("appStore").toMap().value("sessionFileName").toMap().value("value"),
+        QCOMPARE(AppDataOnDisk(*pStore).value("appStore").toMap().value("sessionFileName").toMap().value("value"),
                  QVariant(sPath));
     }
 
@@ -807,7 +814,9 @@ private Q_SLOTS:
                                                                          {"value", 2.0}}));
         QCOMPARE(pStore->GetStoreAttributes()->GetValue(Item::szScaleFactor).toDouble(), 2.0);
         QCOMPARE(pStore->GetAttributeModel()->value("scaleFactor").toMap().value("value").toDouble(), 2.0);
-        QCOMPARE(AppDataOnDisk().value("appStore").toMap().value("scaleFactor").toMap().value("value").toDouble(), 2.0);
+        QCOMPARE(
+            AppDataOnDisk(*pStore).value("appStore").toMap().value("scaleFactor").toMap().value("value").toDouble(),
+            2.0);
     }
 
     void toggleAdvancedGroupControl()
@@ -817,7 +826,7 @@ private Q_SLOTS:
         QCOMPARE(pStore->GetStoreAttributes()->GetValue(Item::szAdvancedGroupControl), QVariant(true));
         pStore->dispatch(AppActionTypes::ToggleAdvancedGroupControl, Message());
         QCOMPARE(pStore->GetStoreAttributes()->GetValue(Item::szAdvancedGroupControl), QVariant(false));
-        QCOMPARE(AppDataOnDisk().value("appStore").toMap().value("advancedGroupControl").toMap().value("value"),
+        QCOMPARE(AppDataOnDisk(*pStore).value("appStore").toMap().value("advancedGroupControl").toMap().value("value"),
                  QVariant(false));
     }
 
@@ -848,19 +857,21 @@ private Q_SLOTS:
         QCOMPARE(ScaleFactor(*pStore).value(SubItem::sValue).toDouble(), 2.0);
 
         // At the maximum nothing changes, so nothing is written.
+        QVERIFY(pStore->FlushAppData());
         QVERIFY(TestSupport::WriteFile(AppDataFile(), QByteArray()));
         pStore->dispatch(AppActionTypes::IncreaseScaleFactor, Message());
         QCOMPARE(ScaleFactor(*pStore).value(SubItem::sValue).toDouble(), 2.0);
-        QCOMPARE(QFileInfo(AppDataFile()).size(), 0);
+        QCOMPARE(AppDataBytes(*pStore).size(), 0);
 
         pStore->dispatch(AppActionTypes::DecreaseScaleFactor, Message());
         QCOMPARE(ScaleFactor(*pStore).value(SubItem::sValue).toDouble(), 1.5);
         pStore->dispatch(AppActionTypes::DecreaseScaleFactor, Message());
         QCOMPARE(ScaleFactor(*pStore).value(SubItem::sValue).toDouble(), 1.0);
+        QVERIFY(pStore->FlushAppData());
         QVERIFY(TestSupport::WriteFile(AppDataFile(), QByteArray()));
         pStore->dispatch(AppActionTypes::DecreaseScaleFactor, Message());
         QCOMPARE(ScaleFactor(*pStore).value(SubItem::sValue).toDouble(), 1.0);
-        QCOMPARE(QFileInfo(AppDataFile()).size(), 0);
+        QCOMPARE(AppDataBytes(*pStore).size(), 0);
     }
 
     void scaleFactorOption_data()
@@ -927,8 +938,9 @@ private Q_SLOTS:
         QCOMPARE(scaleFactor.value(SubItem::sValue).toDouble(), factor);
         QCOMPARE(catcher.Has("Invalid scale factor limits, the defaults apply"), warned);
         // Bringing the factor into the bounds at start is no change to save.
-        QCOMPARE(AppDataOnDisk().value("appStore").toMap().value("scaleFactor").toMap().value("value").toDouble(),
-                 stored);
+        QCOMPARE(
+            AppDataOnDisk(*pStore).value("appStore").toMap().value("scaleFactor").toMap().value("value").toDouble(),
+            stored);
     }
 
     void updateCheckWithoutTool()
