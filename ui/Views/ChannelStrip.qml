@@ -391,7 +391,9 @@ Item {
         y: -reach
         width: strip.width + 2 * reach
         height: strip.height + 2 * reach
-        DrawingCache.zoom: strip.zoom
+        // Not while the menu button pulses (the heartbeat log runs): its opacity changes on every
+        // frame and would paint the whole card again each time; the card then draws as it is.
+        DrawingCache.zoom: strip.heartbeatLogEnabled ? 0 : strip.zoom
 
         Rectangle {
             id: backgroundRect

@@ -613,10 +613,16 @@ TestCase {
         compare(button.text, Style.icons.ellipsisV)
         compare(button.font.pixelSize, 10)
         compare(button.opacity, 1.0)
+        // The card is kept as a picture except while the button pulses, which would paint it
+        // again on every frame.
+        const card = findChild(strip, "stripBackground").parent
+        verify(card.DrawingCache.active)
         verify(StoreRows.setTransmitter(txKey, { heartbeatLogEnabled: true }))
         tryVerify(function () { return button.opacity < 1.0 })
+        verify(!card.DrawingCache.active)
         verify(StoreRows.setTransmitter(txKey, { heartbeatLogEnabled: false }))
         compare(button.opacity, 1.0)
+        verify(card.DrawingCache.active)
     }
 
     // Each click makes a menu of its own that goes when it closes.
