@@ -539,6 +539,30 @@ std::pair<QVariant, QVariant> CounterMaps()
 
 // A role written by name through the object's C++ interface, with a value that changes on every write
 // or with the same value again (the stored attribute map compared in full).
+// A deep copy of a value, with its own data down to the texts of keys and entries, as a map that a
+// device's heartbeat makes anew arrives.
+QVariant OwnCopy(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        QVariantMap copy;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            copy.insert(QString(it.key().constData(), it.key().size()), OwnCopy(it.value()));
+        return copy;
+    }
+    if (value.typeId() == QMetaType::QVariantList) {
+        QVariantList copy;
+        for (const QVariant &element : value.toList())
+            copy.append(OwnCopy(element));
+        return copy;
+    }
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        return QString(text.constData(), text.size());
+    }
+    return value;
+}
+
 template <typename Map> void RoleInsert(benchmark::State &state, Map &map, bool fChanging)
 {
     const auto [first, second] = CounterMaps();
@@ -564,6 +588,21 @@ void BM_LiveObjectRole_Unchanged(benchmark::State &state)
     RoleInsert(state, live, false);
 }
 BENCHMARK(BM_LiveObjectRole_Unchanged);
+
+// The same attribute map again, as a copy with its own data: compared entry by entry, nothing signalled.
+void BM_LiveObjectRole_EqualCopy(benchmark::State &state)
+{
+    DeviceLiveData live(UuidOf(0), nullptr);
+    const QVariant first = CounterMaps().first;
+    const QVariant copy = OwnCopy(first);
+    live.insert(Item::sHeartbeatCounter, first);
+    for (auto _ : state)
+        live.insert(Item::sHeartbeatCounter, copy);
+    if (!live.value(Item::sHeartbeatCounter).toMap().isSharedWith(first.toMap()))
+        state.SkipWithError("the equal copy replaced the value");
+    state.counters["entries"] = double(first.toMap().size());
+}
+BENCHMARK(BM_LiveObjectRole_EqualCopy);
 
 void BM_LiveObjectRole_BaselinePropertyMap_Changed(benchmark::State &state)
 {
