@@ -320,6 +320,46 @@ private Q_SLOTS:
         QTest::newRow("list, equal numbers") << QVariant(list) << QVariant(listNumeric) << false << QVariant(list);
         QTest::newRow("list, texts") << QVariant(QVariantList{"a", "b"}) << QVariant(QStringList{"a", "b"}) << false
                                      << QVariant(QVariantList{"a", "b"});
+        // The entries of a map by kind: reals, texts, booleans and nested maps, each against an equal
+        // value with its own data and against one that differs in one field.
+        const QVariantMap meter{
+            {"level", -12.5},
+            {"name", "Lead vocal"},
+            {"muted", false},
+            {"nan", qQNaN()},
+            {"zero", 0.0},
+            {"sub", QVariantMap{{"gain", 3.25}, {"mode", "auto"}, {"deep", QVariantMap{{"x", 1.5}}}}}};
+        QVariantMap meterAgain;
+        meterAgain.insert("level", -12.5);
+        meterAgain.insert("name", QString(QStringLiteral("Lead vocal").constData(), 10));
+        meterAgain.insert("muted", false);
+        meterAgain.insert("nan", qQNaN());
+        meterAgain.insert("zero", -0.0);
+        meterAgain.insert(
+            "sub", QVariantMap{{"gain", 3.25}, {"mode", QString("au") + "to"}, {"deep", QVariantMap{{"x", 1.5}}}});
+        const auto changed = [&meter](const QString &key, const QVariant &value) {
+            QVariantMap map = meter;
+            map.insert(key, value);
+            return QVariant(map);
+        };
+        QVariantMap deeper = meter.value("sub").toMap();
+        deeper.insert("deep", QVariantMap{{"x", 1.75}});
+        QTest::newRow("same shared map") << QVariant(meter) << QVariant(meter) << false << QVariant(meter);
+        QTest::newRow("entries, equal copy") << QVariant(meter) << QVariant(meterAgain) << false << QVariant(meter);
+        QTest::newRow("entries, other real")
+            << QVariant(meter) << changed("level", -12.0) << true << changed("level", -12.0);
+        QTest::newRow("entries, real and number")
+            << QVariant(meter) << changed("level", qQNaN()) << true << changed("level", qQNaN());
+        QTest::newRow("entries, real and text")
+            << QVariant(meter) << changed("level", "-12.5") << true << changed("level", "-12.5");
+        QTest::newRow("entries, other text")
+            << QVariant(meter) << changed("name", "Lead vocaL") << true << changed("name", "Lead vocaL");
+        QTest::newRow("entries, boolean and number")
+            << QVariant(meter) << changed("muted", 0) << true << changed("muted", 0);
+        QTest::newRow("entries, other boolean")
+            << QVariant(meter) << changed("muted", true) << true << changed("muted", true);
+        QTest::newRow("entries, nested field")
+            << QVariant(meter) << changed("sub", deeper) << true << changed("sub", deeper);
         QTest::newRow("map, hash") << QVariant(
             attribute) << QVariant(QVariantHash{{"attributeType", "status"}, {"value", 3u}, {"valueType", 2}})
                                    << false << QVariant(attribute);
