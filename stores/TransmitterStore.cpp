@@ -149,19 +149,16 @@ TransmitterStore::~TransmitterStore()
 
 void TransmitterStore::Pace(std::function<void()> fnEvent, Pacing_e pacing)
 {
+    // Alone in the queue, it is taken now: a posted slice would cost the loop a pass of its own
+    // (over every socket and timer) for each read of a gateway.
+    if (MayTakeNow(pacing)) {
+        TakeNow(fnEvent);
+        return;
+    }
     m_pendingEvents.push_back(std::move(fnEvent));
     // A slice that is running takes it, or posts the next slice for it.
     if (m_fSlicePosted || m_fInSlice)
         return;
-    // Alone in the queue, it is taken now: a posted slice would cost the loop a pass of its own
-    // (over every socket and timer) for each read of a gateway.
-    if (pacing == Pacing_e::AtOnceWhenIdle && m_pendingEvents.size() == 1 && MayTakeAtOnce()) {
-        QElapsedTimer taken;
-        taken.start();
-        TakeEventSlice();
-        m_nAtOnceNs += taken.nsecsElapsed();
-        return;
-    }
     m_fSlicePosted = true;
     QMetaObject::invokeMethod(this, &TransmitterStore::TakeEventSlice, Qt::QueuedConnection);
 }
@@ -170,6 +167,16 @@ bool TransmitterStore::MayTakeNow(Pacing_e pacing)
 {
     return pacing == Pacing_e::AtOnceWhenIdle && m_pendingEvents.empty() && !m_fSlicePosted && !m_fInSlice
            && MayTakeAtOnce();
+}
+
+template <typename Event> void TransmitterStore::TakeNow(const Event &event)
+{
+    QElapsedTimer slice;
+    slice.start();
+    m_fInSlice = true;
+    event();
+    TakeQueuedEvents(slice, false);
+    m_nAtOnceNs += slice.nsecsElapsed();
 }
 
 bool TransmitterStore::MayTakeAtOnce()
@@ -183,8 +190,7 @@ bool TransmitterStore::MayTakeAtOnce()
 
 void TransmitterStore::TakeEventSlice()
 {
-    // A slice taken at once finds this false; a posted one that a slice taken at once has emptied
-    // the queue for finds nothing to do.
+    // A posted slice whose queue a slice taken at once has emptied since finds nothing to do.
     m_fSlicePosted = false;
     m_fInSlice = true;
     QElapsedTimer slice;
@@ -219,12 +225,7 @@ void TransmitterStore::ConnectPaced(Sender *pSender, void (Sender::*signal)(Argu
         // An event that would be queued alone and taken at once is taken without the queue, as the
         // first of its slice: neither it nor its arguments are copied.
         if (QThread::currentThread() == thread() && MayTakeNow(pacing)) {
-            QElapsedTimer slice;
-            slice.start();
-            m_fInSlice = true;
-            (this->*slot)(arguments...);
-            TakeQueuedEvents(slice, false);
-            m_nAtOnceNs += slice.nsecsElapsed();
+            TakeNow([&]() { (this->*slot)(arguments...); });
             return;
         }
         // The arguments are copied into the queue, as a queued connection copies them.

@@ -248,6 +248,9 @@ private:
     // Whether an event of that pacing that comes now is taken at once: the queue is empty, no slice
     // is posted or running, and the window has time left (which this starts anew when it is over).
     bool MayTakeNow(Pacing_e pacing);
+    // Takes the event as the first of a slice that begins now, then what it queued while time is
+    // left; its time counts against the window of events taken at once.
+    template <typename Event> void TakeNow(const Event &event);
     void TakeEventSlice();
     // The rest of a slice that began at slice: the queued events while its time lasts (at least one
     // with fAtLeastOne), then the next slice posted for what is left.
