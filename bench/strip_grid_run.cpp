@@ -10,7 +10,7 @@
 //   scripts/netns-run build/bench/sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N]
 //                                                        [--rate HZ] [--receivers N] [--live-frame-ms N]
 //                                                        [--tab 0-2] [--no-shadow] [--unassociated]
-//                                                        [--frame-hover]
+//                                                        [--frame-hover] [--scale FACTOR]
 // With --receivers N (30 by default, 0 for none) there are as many receiver units, the families in turn (a Rezize unit
 // with two channels, a Kv70 with four, an EM 3732 with two: s_receiverFamilies), every channel metering at its family's
 // store rate (Rezize and Kv70 five samples a second, EM 3732 ten), each sample changing the antennas' readings (in dBm,
@@ -35,6 +35,7 @@
 // strip; --frame-hover gives the window back Qt Quick's hover event on every frame that the program's windows pace
 // (HoverPacer), to tell what that costs; --unassociated leaves the channels without their transmitters (the strips then
 // hold no live transmitter object, which tells the strips' own cost from that of keeping checked-out objects in step);
+// --scale FACTOR shows the grid at that zoom (1 by default; the window grows with it, so that every strip still shows);
 // --live-frame-ms N sets the interval of the live frames in which the vaults pass values on to the views (the program's
 // by default, 0 for every value at once). The cost of the strips is B - A; the goals are under 10 % of one core and no
 // block over 16 ms. Between A and B the resident memory (VmRSS) is read before and after the strips are made: the
@@ -206,6 +207,8 @@ struct Options_t
     bool fFrameHover = false;
     // The tab every strip shows (-1: the channels' default, the home tab).
     int nTab = -1;
+    // The grid's zoom (the application's scale factor).
+    double dScale = 1.0;
     // The views' live frames, as the program has them unless told otherwise (0: every value at once).
     int nLiveFrameMs = UiModelObjectVault::s_nShowLiveFrameMs;
 };
@@ -228,6 +231,8 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
             options.nReceivers = arguments.at(++i).toInt(&fOk);
         else if (option == QLatin1String("--live-frame-ms") && fHasValue)
             options.nLiveFrameMs = arguments.at(++i).toInt(&fOk);
+        else if (option == QLatin1String("--scale") && fHasValue)
+            options.dScale = arguments.at(++i).toDouble(&fOk);
         else if (option == QLatin1String("--tab") && fHasValue)
             options.nTab = arguments.at(++i).toInt(&fOk);
         else if (option == QLatin1String("--no-shadow"))
@@ -244,7 +249,8 @@ bool ParseOptions(const QStringList &arguments, Options_t &options)
         }
     }
     return options.nSeconds > 0 && options.nStrips >= 0 && options.nTransmitters > 0 && options.dRateHz > 0
-           && options.nReceivers >= 0 && options.nLiveFrameMs >= 0 && options.nTab >= -1 && options.nTab <= 2;
+           && options.nReceivers >= 0 && options.nLiveFrameMs >= 0 && options.nTab >= -1 && options.nTab <= 2
+           && options.dScale >= 0.5 && options.dScale <= 3.0;
 }
 
 QString TransmitterId(int n)
@@ -620,8 +626,8 @@ void Print(const char *szName, const Window_t &window, int nSeconds)
                 window.dRenderThreadCore * 100, window.dRasteriserCore * 100, window.dOtherThreadsCore * 100);
 }
 
-// The grid fills a window in which every strip of the run shows at scale 1 (20 columns of 113 by
-// 374 pixels); the main window's toast and window table are stand-ins.
+// The grid fills a window in which every strip of the run shows at the run's scale (20 columns of
+// 113 by 374 pixels at scale 1); the main window's toast and window table are stand-ins.
 const char *const s_szDocument = R"(
 import QtQuick
 import QtQuick.Window
@@ -631,12 +637,14 @@ import Components
 
 Window {
     id: benchWindow
+    // The grid's zoom, set by the run.
+    property real benchScale: 1
     // The lists behind the strips' combo boxes are the application's, shared by every view that
     // lists devices: made here, they are part of the baseline, not of the strips.
     readonly property var sharedLists: [Transmitters.model, ReceiverChannels.model, Frequencies.model]
 
-    width: 20 * 113 + 40
-    height: 5 * 374 + 40
+    width: 20 * Math.ceil(113 * benchScale) + 40
+    height: 5 * Math.ceil(374 * benchScale) + 40
     visible: true
     color: "black"
 
@@ -659,7 +667,7 @@ Window {
         rootWindow: fakeRoot
     }
 
-    Component.onCompleted: AppActions.SetStoreConfigRequest("appStore", {}, "scaleFactor", 1.0)
+    Component.onCompleted: AppActions.SetStoreConfigRequest("appStore", {}, "scaleFactor", benchScale)
 }
 )";
 
@@ -790,7 +798,7 @@ int main(int argc, char *argv[])
     if (!ParseOptions(app.arguments(), options)) {
         std::fprintf(stderr, "Usage: sonavik_strip_grid_run [--seconds N] [--strips N] [--transmitters N] "
                              "[--rate HZ] [--receivers N] [--live-frame-ms N] [--tab 0-2] [--no-shadow] "
-                             "[--unassociated] [--frame-hover]\n");
+                             "[--unassociated] [--frame-hover] [--scale FACTOR]\n");
         return 2;
     }
     UiModelObjectVault::SetLiveFrameInterval(options.nLiveFrameMs);
@@ -804,6 +812,7 @@ int main(int argc, char *argv[])
     setup.applicationAvailable();
     QQmlApplicationEngine engine;
     setup.qmlEngineAvailable(&engine);
+    engine.setInitialProperties({{QStringLiteral("benchScale"), options.dScale}});
     engine.loadData(QByteArray(s_szDocument));
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "The grid document did not load\n");
@@ -840,9 +849,9 @@ int main(int argc, char *argv[])
     Spin(2000);
 
     std::printf("%d strips, %d Zelt transmitters at %.1f heartbeats/s each, %d receivers with %d channels metering, "
-                "windows of %d s, %s\n",
+                "windows of %d s, zoom %.2f, %s\n",
                 options.nStrips, options.nTransmitters, options.dRateHz, options.nReceivers, receivers.Channels(),
-                options.nSeconds, qPrintable(QGuiApplication::platformName()));
+                options.nSeconds, options.dScale, qPrintable(QGuiApplication::platformName()));
     const Window_t empty = Measure(app, *pWindow, writer, receivers, options.nSeconds);
     Print("A  empty grid, transmitters live", empty, options.nSeconds);
 
