@@ -260,10 +260,4 @@ Item {
         enabled: root.rxIsActive
         levelBarInput: root.audioValue
     }
-
-    // The two meters change with the same readings: painted again as one rectangle around both.
-    RepaintArea {
-        objectName: "meterRepaintArea"
-        items: [rfMeter, audioMeter]
-    }
 }

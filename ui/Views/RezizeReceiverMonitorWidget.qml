@@ -252,10 +252,4 @@ Item {
         quality: root.rxChannelLiveData !== null
                  ? root.leadingInteger(root.channelValue(Devices.rx.channel.channelQualityKey)) : 0
     }
-
-    // The meters change with the same readings: painted again as one rectangle around them.
-    RepaintArea {
-        objectName: "meterRepaintArea"
-        items: [rfBars, audiobars, qualityMeter]
-    }
 }

@@ -387,11 +387,4 @@ Item {
         cacheZoom: root.cacheZoom
         value: root.audioLevel
     }
-
-    // The two meters change with the same readings: painted again as one rectangle around both (the
-    // antennas' letters, which change far less often, paint their own).
-    RepaintArea {
-        objectName: "meterRepaintArea"
-        items: [rfBars, audiobars]
-    }
 }
