@@ -35,7 +35,8 @@ Item {
     implicitHeight: 60
 
     // The height above the meter's bottom at which a level of dev percent stands, within the meter.
-    function getBarHeight(dev) {
+    // Typed, so that the bar's binding that calls it on every reading is compiled ahead of time.
+    function getBarHeight(dev: real): real {
         if (axisMarks.length === 0)
             return 0
         if (dev > axisMarks[0].value)

@@ -44,14 +44,16 @@ Item {
 
     // The height above the meter's bottom at which a level of uV microvolts stands; not finite for
     // 0 uV and below.
-    function getBarHeight(uV) {
+    // Typed, so that the bars' bindings that call them are compiled ahead of time with them (they
+    // run on every reading).
+    function getBarHeight(uV: real): real {
         return gradient * Math.log(uV) + intercept
     }
 
     // The height that is drawn for a level: never below 0, 0 where the scale has no place for it.
-    function drawnHeight(uV) {
+    function drawnHeight(uV: real): real {
         const height = getBarHeight(uV)
-        return isFinite(height) && height > 0 ? height : 0
+        return height > 0 && height < Infinity ? height : 0
     }
 
     Component.onCompleted: {
@@ -65,21 +67,23 @@ Item {
 
     // The bars: antenna 1 at the left edge, antenna 2 at the right edge, each with its squelch
     // segment. They are not in the window: `bars` paints them (a rounded bar shown as a Rectangle
-    // item makes a new pixmap of its corners whenever its height changes, with every reading).
+    // item makes a new pixmap of its corners whenever its height changes, with every reading). The
+    // component reads only its own properties, which each bar binds to the meter's: the ids of the
+    // document are out of an inline component's reach for the ahead-of-time compiler, and a binding
+    // that names one runs as script on every reading.
     component AntennaBar: Rectangle {
         id: bar
 
         required property int index
-        readonly property int level: index === 0 ? root.rssiAntenna1 : root.rssiAntenna2
-        readonly property bool squelchFail: level < root.squelch
+        property int level: 0
+        property int squelch: 0
+        property real squelchHeight: 0
+        property real meterHeight: 0
+        readonly property bool squelchFail: level < squelch
         readonly property alias segment: segment
 
         objectName: "rssiBarAntenna" + (index + 1)
-        x: index === 0 ? 0 : root.width - width
-        y: root.height - height
-        width: root.barWidth
-        height: root.drawnHeight(level)
-        radius: root.barRadius
+        y: meterHeight - height
         color: Style.colors.highlightColor
         visible: height > 0
 
@@ -88,15 +92,35 @@ Item {
             objectName: "squelchSegment"
             y: bar.height - height
             width: bar.width
-            height: bar.squelchFail ? bar.height : Math.min(root.squelchHeight, bar.height)
-            radius: root.barRadius
+            height: bar.squelchFail ? bar.height : Math.min(bar.squelchHeight, bar.height)
+            radius: bar.radius
             color: bar.squelchFail ? Style.colors.errorColor : Style.colors.brandColor
             visible: height > 0
         }
     }
 
-    readonly property AntennaBar bar1: AntennaBar { index: 0 }
-    readonly property AntennaBar bar2: AntennaBar { index: 1 }
+    readonly property AntennaBar bar1: AntennaBar {
+        index: 0
+        level: root.rssiAntenna1
+        squelch: root.squelch
+        squelchHeight: root.squelchHeight
+        meterHeight: root.height
+        x: 0
+        width: root.barWidth
+        height: root.drawnHeight(level)
+        radius: root.barRadius
+    }
+    readonly property AntennaBar bar2: AntennaBar {
+        index: 1
+        level: root.rssiAntenna2
+        squelch: root.squelch
+        squelchHeight: root.squelchHeight
+        meterHeight: root.height
+        x: root.width - width
+        width: root.barWidth
+        height: root.drawnHeight(level)
+        radius: root.barRadius
+    }
 
     PaintedRectangles {
         objectName: "rssiBars"
