@@ -429,6 +429,45 @@ private Q_SLOTS:
         QCOMPARE(pModel->count(), 1);
     }
 
+    // The update of the heartbeat that a relay carries belongs to the relay's event: taken within it,
+    // also when the relay waited in a backlog, and so before the events queued after the relay.
+    void aRelaysUpdateGoesBeforeTheEventsQueuedAfterTheRelay()
+    {
+        FakeZeltGateway *pGateway = m_pGateways->Add(77);
+        QVERIFY(pGateway);
+        QVERIFY(m_pGateways->HearUntilRow(*pGateway, 10));
+        auto pZelt = Tx().GetTransmitterController("zeltTransmitter");
+        QSListModel *pModel = Tx().GetTxConnectedModel();
+        QVariantMap nameMap = pZelt->GetAttributes(FakeGateways::kTransmitter)->GetSubItemMap(TxItem::sName);
+        const auto name = [&]() { return RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(); };
+        const auto counter = [&]() {
+            return RowValue(pModel, FakeGateways::kTransmitter, TxItem::sHeartbeatCounter).toUInt();
+        };
+        UseOrderSlices();
+        Deliver();
+        QTest::qWait(kPastAtOnceWindowMs);
+        const QString sNameBefore = name();
+        // The row as each change of it leaves it.
+        QList<QPair<uint, QString>> seen;
+        const QMetaObject::Connection watching = connect(pModel, &QAbstractItemModel::dataChanged, this, [&]() {
+            seen.append({counter(), name()});
+        });
+
+        // A device that comes again waits for a posted slice, and the relay and the rename behind it.
+        emit pZelt->DeviceAdded("zeltTransmitter", FakeGateways::kTransmitter);
+        emit Tx().GetGatewayController()->DevicePayloadAvailable(ZeltTest::Relay(
+            QStringLiteral("77"), FakeGateways::kTransmitter,
+            ZeltTest::HeartbeatFrame(ZeltTest::TypicalHeartbeat(3, 51), FakeGateways::kTransmitterId), -60));
+        nameMap.insert(SubItem::sValue, QStringLiteral("After"));
+        emit pZelt->AttributesUpdated("zeltTransmitter", FakeGateways::kTransmitter,
+                                      {AttributeItem::ItemView_t(TxItem::sName, nameMap)});
+        QVERIFY(seen.isEmpty());
+        Deliver();
+        disconnect(watching);
+        const QList<QPair<uint, QString>> expected{{51u, sNameBefore}, {51u, QStringLiteral("After")}};
+        QCOMPARE(seen, expected);
+    }
+
     void anUpdateInsideAMissingListOrOfAMissingRowIsWarned()
     {
         QVERIFY(AddSlot("rx1", kSlot1, "Guitar"));
