@@ -19,6 +19,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
 
 namespace Orvo {
 
@@ -226,6 +227,13 @@ void TransmitterStore::ConnectPaced(Sender *pSender, void (Sender::*signal)(Argu
         // first of its slice: neither it nor its arguments are copied.
         if (QThread::currentThread() == thread() && MayTakeNow(pacing)) {
             TakeNow([&]() { (this->*slot)(arguments...); });
+            return;
+        }
+        // What the transmitter emits while it reads the relay that the store hands it (the update of
+        // the heartbeat the relay carried) is part of the relay's event: taken within it, before the
+        // events queued after the relay, without a copy into the queue.
+        if (pacing == Pacing_e::AtOnceWhenIdle && m_fHandingOverRelay && QThread::currentThread() == thread()) {
+            (this->*slot)(arguments...);
             return;
         }
         // The arguments are copied into the queue, as a queued connection copies them.
@@ -601,7 +609,10 @@ void TransmitterStore::OnZeltDataPacketFromGatewayAvailable(const Orvo::DevicePa
     if (pPayload && pPayload->destinationIds.size() == 1)
         m_pConnectedTransmitters->PrefetchRow(m_pConnectedTransmitters->indexOf(
             m_pConnectedTransmitters->getModelUuidKey(), pPayload->destinationIds.constFirst()));
+    // A transmitter on this thread reads the relay now and emits its heartbeat's update meanwhile.
+    const bool fOuter = std::exchange(m_fHandingOverRelay, true);
     m_pZeltTransmitterController->RequestSendDevicePayload(pPayload);
+    m_fHandingOverRelay = fOuter;
 }
 
 void TransmitterStore::OnZeltDataPacketFromTransmitterAvailable(const Orvo::DevicePayload::Ptr_t &pPayload)

@@ -288,6 +288,9 @@ private:
     bool m_fSlicePosted = false;
     // A slice is taking events (the events it runs may queue more).
     bool m_fInSlice = false;
+    // A relay from a gateway is being handed to the Zelt transmitters (what they report meanwhile
+    // belongs to its event).
+    bool m_fHandingOverRelay = false;
     QTimer m_nextSliceTimer;
     // The window of events taken at once: when it began, and the time its slices took so far.
     QElapsedTimer m_atOnceWindow;

@@ -506,9 +506,11 @@ bool TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, uint16_
              GetId(), QString::number(productId)});
         return false;
     }
-    Heartbeat_t heartbeat;
-    if (!m_heartbeatReader.Read(payload, heartbeat, &m_complaints))
+    // The reader's own record, read in place: its texts are looked at only by writes that need them.
+    const Heartbeat_t *pHeartbeat = m_heartbeatReader.Read(payload, &m_complaints);
+    if (!pHeartbeat)
         return false;
+    const Heartbeat_t &heartbeat = *pHeartbeat;
 
     // Every heartbeat of a supported product keeps the transmitter in range, an accepted one or not.
     // Its time is taken before the entry is queued, so that the entry never expires before the

@@ -167,6 +167,15 @@ std::pair<qsizetype, qsizetype> HeartbeatLayout(uint8_t productId)
 
 bool HeartbeatReader::Read(const QByteArray &payload, Heartbeat_t &heartbeat, Utils::LogRateLimiter *pComplaints)
 {
+    const Heartbeat_t *pRead = Read(payload, pComplaints);
+    if (!pRead)
+        return false;
+    heartbeat = *pRead;
+    return true;
+}
+
+const HeartbeatReader::Heartbeat_t *HeartbeatReader::Read(const QByteArray &payload, Utils::LogRateLimiter *pComplaints)
+{
     static_assert(sizeof(RawB14Heartbeat_t) <= size_t(s_nRecordBytesMax)
                       && sizeof(RawHv320Heartbeat_t) <= size_t(s_nRecordBytesMax),
                   "every layout fits the copy of the last record");
@@ -178,20 +187,20 @@ bool HeartbeatReader::Read(const QByteArray &payload, Heartbeat_t &heartbeat, Ut
         && std::memcmp(pBytes + m_nCounterOffset + 2, m_record + m_nCounterOffset + 2,
                        size_t(m_nRecordSize - m_nCounterOffset - 2))
                == 0) {
-        heartbeat = m_last;
-        heartbeat.heartbeatCounter = qFromBigEndian<quint16>(pBytes + m_nCounterOffset);
+        m_last.heartbeatCounter = qFromBigEndian<quint16>(pBytes + m_nCounterOffset);
         std::memcpy(m_record + m_nCounterOffset, pBytes + m_nCounterOffset, 2);
-        m_last.heartbeatCounter = heartbeat.heartbeatCounter;
-        return true;
+        return &m_last;
     }
+    // Decoded aside, so that a rejected payload leaves the last record as it was.
+    Heartbeat_t heartbeat;
     if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat, pComplaints))
-        return false;
+        return nullptr;
     const auto [nSize, nCounterOffset] = HeartbeatLayout(ByteAt(payload, 0));
     m_nRecordSize = nSize;
     m_nCounterOffset = nCounterOffset;
     std::memcpy(m_record, pBytes, size_t(nSize));
-    m_last = heartbeat;
-    return true;
+    m_last = std::move(heartbeat);
+    return &m_last;
 }
 
 } // namespace Zelt

@@ -57,6 +57,9 @@ public:
     using Heartbeat_t = TransmitterPacketParser::Heartbeat_t;
 
     bool Read(const QByteArray &payload, Heartbeat_t &heartbeat, Utils::LogRateLimiter *pComplaints = nullptr);
+    // The same, without a copy: the record read, which the reader keeps until its next Read, or null
+    // for a rejected payload. A record like the last one costs no look at the texts it holds.
+    const Heartbeat_t *Read(const QByteArray &payload, Utils::LogRateLimiter *pComplaints = nullptr);
 
 private:
     // The bytes of the last record read (m_nRecordSize of them; none before the first) and what they

@@ -99,6 +99,19 @@ class TestTransmitterStore : public QObject
         return QTest::qWaitFor([&]() { return RowOf(Tx().GetTxConnectedModel(), sId) >= 0; }, kWaitMs);
     }
 
+    // Gateway 77 heard until its transmitter has a row; nameMap: the transmitter's name as its tree
+    // holds it.
+    bool HearTheTransmitterOfGateway77(QVariantMap &nameMap)
+    {
+        FakeZeltGateway *pGateway = m_pGateways->Add(77);
+        if (!pGateway || !m_pGateways->HearUntilRow(*pGateway, 10))
+            return false;
+        nameMap = Tx().GetTransmitterController("zeltTransmitter")
+                      ->GetAttributes(FakeGateways::kTransmitter)
+                      ->GetSubItemMap(TxItem::sName);
+        return true;
+    }
+
 private Q_SLOTS:
     // The store's gateway scanner broadcasts its discovery probe.
     void initTestCase() { CONNECTOR_TEST_REQUIRE_NETNS(); }
@@ -331,12 +344,10 @@ private Q_SLOTS:
     // started meanwhile runs before the backlog is gone.
     void aBacklogOfDeviceEventsIsTakenInSlicesInOrder()
     {
-        FakeZeltGateway *pGateway = m_pGateways->Add(77);
-        QVERIFY(pGateway);
-        QVERIFY(m_pGateways->HearUntilRow(*pGateway, 10));
+        QVariantMap nameMap;
+        QVERIFY(HearTheTransmitterOfGateway77(nameMap));
         auto pZelt = Tx().GetTransmitterController("zeltTransmitter");
         QSListModel *pModel = Tx().GetTxConnectedModel();
-        QVariantMap nameMap = pZelt->GetAttributes(FakeGateways::kTransmitter)->GetSubItemMap(TxItem::sName);
         QSignalSpy changed(pModel, &QAbstractItemModel::dataChanged);
         constexpr int nEvents = 20000;
         for (int n = 1; n <= nEvents; ++n) {
@@ -391,12 +402,10 @@ private Q_SLOTS:
     // it, so the order holds; a device that comes or goes always waits for a slice of its own.
     void aReportThatFindsTheStoreIdleIsTakenAtOnceAndOtherwiseInItsTurn()
     {
-        FakeZeltGateway *pGateway = m_pGateways->Add(77);
-        QVERIFY(pGateway);
-        QVERIFY(m_pGateways->HearUntilRow(*pGateway, 10));
+        QVariantMap nameMap;
+        QVERIFY(HearTheTransmitterOfGateway77(nameMap));
         auto pZelt = Tx().GetTransmitterController("zeltTransmitter");
         QSListModel *pModel = Tx().GetTxConnectedModel();
-        QVariantMap nameMap = pZelt->GetAttributes(FakeGateways::kTransmitter)->GetSubItemMap(TxItem::sName);
         const auto rename = [&](const QString &sName) {
             nameMap.insert(SubItem::sValue, sName);
             emit pZelt->AttributesUpdated("zeltTransmitter", FakeGateways::kTransmitter,
@@ -427,6 +436,43 @@ private Q_SLOTS:
         Deliver();
         QCOMPARE(name(), QStringLiteral("Last"));
         QCOMPARE(pModel->count(), 1);
+    }
+
+    // The update of the heartbeat that a relay carries belongs to the relay's event: taken within it,
+    // also when the relay waited in a backlog, and so before the events queued after the relay.
+    void aRelaysUpdateGoesBeforeTheEventsQueuedAfterTheRelay()
+    {
+        QVariantMap nameMap;
+        QVERIFY(HearTheTransmitterOfGateway77(nameMap));
+        auto pZelt = Tx().GetTransmitterController("zeltTransmitter");
+        QSListModel *pModel = Tx().GetTxConnectedModel();
+        const auto name = [&]() { return RowValue(pModel, FakeGateways::kTransmitter, TxItem::sName).toString(); };
+        const auto counter = [&]() {
+            return RowValue(pModel, FakeGateways::kTransmitter, TxItem::sHeartbeatCounter).toUInt();
+        };
+        UseOrderSlices();
+        Deliver();
+        QTest::qWait(kPastAtOnceWindowMs);
+        const QString sNameBefore = name();
+        // The row as each change of it leaves it.
+        QList<QPair<uint, QString>> seen;
+        const QMetaObject::Connection watching = connect(pModel, &QAbstractItemModel::dataChanged, this, [&]() {
+            seen.append({counter(), name()});
+        });
+
+        // A device that comes again waits for a posted slice, and the relay and the rename behind it.
+        emit pZelt->DeviceAdded("zeltTransmitter", FakeGateways::kTransmitter);
+        emit Tx().GetGatewayController()->DevicePayloadAvailable(ZeltTest::Relay(
+            QStringLiteral("77"), FakeGateways::kTransmitter,
+            ZeltTest::HeartbeatFrame(ZeltTest::TypicalHeartbeat(3, 51), FakeGateways::kTransmitterId), -60));
+        nameMap.insert(SubItem::sValue, QStringLiteral("After"));
+        emit pZelt->AttributesUpdated("zeltTransmitter", FakeGateways::kTransmitter,
+                                      {AttributeItem::ItemView_t(TxItem::sName, nameMap)});
+        QVERIFY(seen.isEmpty());
+        Deliver();
+        disconnect(watching);
+        const QList<QPair<uint, QString>> expected{{51u, sNameBefore}, {51u, QStringLiteral("After")}};
+        QCOMPARE(seen, expected);
     }
 
     void anUpdateInsideAMissingListOrOfAMissingRowIsWarned()

@@ -632,6 +632,8 @@ private Q_SLOTS:
                                heartbeat.name, QString::number(heartbeat.heartbeatCounter)};
         };
         HeartbeatReader reader;
+        // The same payloads through a reader that hands out its own record instead of a copy.
+        HeartbeatReader inPlaceReader;
         for (int n = 0; n < payloads.size(); ++n) {
             const QByteArray &payload = payloads.at(n);
             Heartbeat_t parsed;
@@ -651,10 +653,21 @@ private Q_SLOTS:
                 fRead = reader.Read(payload, read);
                 readerLines = catcher.Messages();
             }
+            const Heartbeat_t *pInPlace = nullptr;
+            QStringList inPlaceLines;
+            {
+                MessageCatcher catcher;
+                pInPlace = inPlaceReader.Read(payload);
+                inPlaceLines = catcher.Messages();
+            }
             const QByteArray where = "payload " + QByteArray::number(n);
             QVERIFY2(fRead == fParsed, where.constData());
             QVERIFY2(readerLines == parserLines, where.constData());
             QVERIFY2(fieldsOf(read) == fieldsOf(parsed), where.constData());
+            QVERIFY2((pInPlace != nullptr) == fParsed, where.constData());
+            QVERIFY2(inPlaceLines == parserLines, where.constData());
+            if (pInPlace)
+                QVERIFY2(fieldsOf(*pInPlace) == fieldsOf(parsed), where.constData());
         }
     }
 
