@@ -418,8 +418,14 @@ public:
             const double nowSeconds = MonotonicSeconds();
             const ThreadUsage usage = ThreadUsageNow();
             if (busyMs > m_listedMs) {
-                // What the interval held: each kind's events (count x longest = total).
-                QByteArray what = QByteArrayLiteral("(probe interval):");
+                // What the interval held: each kind's events (count x longest = total), and the CPU
+                // time of the thread outside every event (the event loop's own work between events,
+                // or time the system charged to the thread).
+                double eventsMs = 0;
+                for (const auto &entry : m_stretch.Current())
+                    eventsMs += entry.second.totalMs;
+                QByteArray what = QByteArrayLiteral("(probe interval; outside events ")
+                                  + QByteArray::number(busyMs - eventsMs, 'f', 2) + " ms):";
                 for (const auto &[kind, k] : BenchSupport::SortedKinds(
                          m_stretch.Current(), [](const Kind &a, const Kind &b) { return a.totalMs > b.totalMs; })) {
                     if (k.totalMs >= 0.1)
