@@ -91,7 +91,10 @@ ComboBox {
         objectName: "comboInput"
         enabled: control.enabled && control.editable
         autoScroll: control.editable
-        readOnly: control.down || control.readOnly
+        // Not editable while the list is open. Only an editable box turns it so: each change of
+        // `readOnly` makes the line ask the clipboard whether it can paste, which under X is a
+        // round trip to the server, and a box that is not editable takes no typing anyway.
+        readOnly: control.readOnly || (control.editable && control.down)
         inputMethodHints: control.inputMethodHints
         validator: control.validator
         selectByMouse: true

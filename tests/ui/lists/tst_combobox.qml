@@ -95,6 +95,7 @@ TestCase {
     }
 
     SignalSpy { id: acceptedSpy; signalName: "accepted" }
+    SignalSpy { id: readOnlySpy; signalName: "readOnlyChanged" }
 
     function makeCombo(model, parentItem, properties) {
         const initial = properties || {}
@@ -226,6 +227,28 @@ TestCase {
         combo.readOnly = false
         verify(Qt.colorEqual(caret.color, Style.colors.highlightColor))
         verify(Qt.colorEqual(frame.border.color, Style.colors.brandColor))
+    }
+
+    // While the list is open an editable box's line takes no typing; a box that is not editable
+    // leaves the line's read-only flag alone (each change of it makes the line ask the clipboard).
+    function test_lineReadOnlyWhileOpen_data() {
+        return [
+            { tag: "editable", editable: true, whileOpen: true, changes: 2 },
+            { tag: "not editable", editable: false, whileOpen: false, changes: 0 }
+        ]
+    }
+
+    function test_lineReadOnlyWhileOpen(data) {
+        const combo = makeCombo(fiveRows, null, { "editable": data.editable })
+        const input = findChild(combo, "comboInput")
+        readOnlySpy.clear()
+        readOnlySpy.target = input
+        verify(!input.readOnly)
+        openPopup(combo)
+        compare(input.readOnly, data.whileOpen)
+        closePopup(combo)
+        verify(!input.readOnly)
+        compare(readOnlySpy.count, data.changes)
     }
 
     function test_placeholder() {
