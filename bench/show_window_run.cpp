@@ -601,10 +601,13 @@ public:
         if (!pMemory)
             return;
         m_passMs.clear();
+        m_passCpuMs.clear();
         m_nUsedBefore = pMemory->getUsedMem();
         for (int n = 0; n < nPasses; ++n) {
             const qint64 nStart = NowNs();
+            const double cpuStart = ThreadCpuSeconds();
             pMemory->runGC();
+            m_passCpuMs.push_back(1e3 * (ThreadCpuSeconds() - cpuStart));
             m_passMs.push_back(double(NowNs() - nStart) / 1e6);
         }
         // The strings of the compiled documents' tables, which live as long as the documents.
@@ -637,7 +640,11 @@ public:
                     nStrips > 0 ? double(m_nObjects) / nStrips : 0.0, nStrips);
         for (double ms : m_passMs)
             std::printf(" %.2f", ms);
-        std::printf(" ms\n");
+        // The GUI thread's own CPU time in each, which a loaded machine lengthens less than the wall.
+        std::printf(" ms (own CPU");
+        for (double ms : m_passCpuMs)
+            std::printf(" %.2f", ms);
+        std::printf(" ms)\n");
         std::vector<std::pair<QByteArray, Kind>> sorted(m_kinds.begin(), m_kinds.end());
         std::sort(sorted.begin(), sorted.end(),
                   [](const auto &a, const auto &b) { return a.second.nObjects > b.second.nObjects; });
@@ -736,6 +743,7 @@ private:
     mutable std::map<QByteArray, size_t> m_texts;
     QSet<const QV4::Heap::Base *> m_documentStrings;
     std::vector<double> m_passMs;
+    std::vector<double> m_passCpuMs;
     size_t m_nObjects = 0;
     size_t m_nSlots = 0;
     size_t m_nChunks = 0;
