@@ -106,6 +106,18 @@ corpora = {
         heartbeat(3, 84), heartbeat(4, 84), heartbeat(98, 84), heartbeat(1, 85), heartbeat(3, 83),
         bytes.fromhex("010000075F"), bytes.fromhex("020000075F"),
     ],
+    # Records: kind and gateway, then a heartbeat payload (0), changes of the last one (1), relay data
+    # verbatim (2) or a write of other code into the tree (3).
+    "transmitter_device": [
+        bytes([0x00, 0xC4, 0, 84]) + heartbeat(3, 84),
+        bytes([0x10, 0xB9, 0x22, 85]) + heartbeat(1, 85) + bytes([0x01, 0xB9, 0x22, 0, 0x25, 0xBA, 0x22, 0]),
+        bytes([0x01, 0xC4, 0, 0, 0x05, 0xC0, 0, 0, 0xE9, 0xC1, 0, 1, 4, 0x33, 0xC1, 0xC2, 0, 1, 77, 0x10]),
+        bytes([0x01, 0xC4, 0, 0, 0x03, 0, 0x21, 5, 0x01, 0xC4, 0, 0, 0x03, 2, 0x30, 0, 0x01, 0xC4, 0, 0,
+               0x03, 3, 0, 9, 0x01, 0xC4, 0, 1, 50, 0x41]),
+        bytes([0x02, len(identify) + 4, 0x01, 0xC4]) + identify + b"\0\0" + bytes([0x00, 0xC4, 0, 84]) + heartbeat(98, 84),
+        bytes([0x00, 0xC4, 0, 84]) + heartbeat(3, 84) + bytes([0x01, 0xC4, 0, 2, 79, 0, 80, 0]),
+        bytes([0x01, 0xC4, 0, 0, 0x00, 0, 0, 0, 0x00, 0x80, 0x18, 3, 0x32, 0x01, 0x41]),
+    ],
 }
 
 def rezize_stream(selector, split, text):
