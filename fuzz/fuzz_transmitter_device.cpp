@@ -37,6 +37,8 @@
 #include "devices/zelt/TransmitterPacketParser.h"
 #include "lib/valuecompare/ValueCompare.h"
 
+#include "tests/support/ZeltTransmitterTestData.h"
+
 #include <QCoreApplication>
 #include <QSet>
 
@@ -66,34 +68,10 @@ QVariantMap WithoutRssi(QVariantMap map)
     return map;
 }
 
-// A B14 record with every field inside its limits, the start of the records that kind 1 changes.
+// The typical B14 record of the tests, the start of the records that kind 1 changes.
 QByteArray TypicalPayload()
 {
-    Heartbeat_t heartbeat;
-    heartbeat.productId = HvB14;
-    heartbeat.firmwareVersionMajor = 1;
-    heartbeat.firmwareVersionMinor = 4;
-    heartbeat.firmwareVersionRevision = 2;
-    heartbeat.hardwareVersionMajor = 3;
-    heartbeat.hardwareVersionMinor = 1;
-    heartbeat.statusBits = 0x2D;
-    heartbeat.batteryVoltage = 3700;
-    heartbeat.audioMicGain = -3;
-    heartbeat.rfModemChannel = 7;
-    heartbeat.sleepWakeInterval = 2000;
-    heartbeat.sleepWakeDuration = 50;
-    heartbeat.frequency = 470125;
-    heartbeat.frequencyMin = 470000;
-    heartbeat.frequencyMax = 542000;
-    heartbeat.frequencyStep = 25;
-    heartbeat.uiFeatureBitMask = 0x2B6;
-    heartbeat.paPowerCount = 3;
-    heartbeat.paPowerSelected = 2;
-    heartbeat.name = QStringLiteral("Lead vocal");
-    heartbeat.uiType = 2;
-    heartbeat.batteryStateOfCharge = 87;
-    heartbeat.heartbeatCounter = 1;
-    return RawB14Heartbeat_t(heartbeat).ToByteArray();
+    return RawB14Heartbeat_t(ZeltTest::TypicalHeartbeat(HvB14, 1)).ToByteArray();
 }
 
 // A write of other code into the tree, kept to be replayed into the reference tree.
