@@ -661,7 +661,9 @@ private Q_SLOTS:
     void transmittersOnOneQueueFallEachOneIntervalAfterItsLast()
     {
         const auto pQueue = Zelt::RangeExpiryQueue::Ptr_t::create();
-        constexpr int nIntervalMs = 80;
+        // Long enough that all the heartbeats below are in before the first one's interval ends,
+        // also under a sanitizer's slowdown on a loaded machine.
+        constexpr int nIntervalMs = 400;
         constexpr int nTransmitters = 3;
         std::vector<std::unique_ptr<Transmitter>> transmitters;
         std::vector<QElapsedTimer> sinceLast(nTransmitters);
