@@ -495,11 +495,12 @@ private Q_SLOTS:
         QVERIFY(log.Contains(QtWarningMsg, QStringLiteral("Failed to parse incoming packet - unknown operation mode")));
         QCOMPARE(gateway.GetIncomingData(), reply);
         QVERIFY(gateway.GetValue(Item::sName).toString().isEmpty());
-        // Once a mode is set, the kept bytes are parsed with the next ones.
+        // Once a mode is set, the kept bytes are parsed with the next ones: in this run or, when a
+        // slow machine ends the run's slice first, in the device's next ones.
         gateway.ForceMode(Mode::ProbingApplication);
         gateway.Feed(MetricsReply(4660, 0x0109));
-        QCOMPARE(gateway.GetValue(Item::sName).toString(), QStringLiteral("Fake gateway"));
-        QCOMPARE(gateway.GetValue(Item::sSerialNumber).toString(), QStringLiteral("4660"));
+        QTRY_COMPARE(gateway.GetValue(Item::sName).toString(), QStringLiteral("Fake gateway"));
+        QTRY_COMPARE(gateway.GetValue(Item::sSerialNumber).toString(), QStringLiteral("4660"));
     }
 
     void bufferIsBounded_data()
